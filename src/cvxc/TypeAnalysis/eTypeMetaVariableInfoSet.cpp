@@ -106,7 +106,9 @@ std::vector<eTypeMetaVariableInfo*> _effectiveVars(const std::vector<eTypeMetaVa
 }
 
 set _union(const set& first, const set& second) {
-  set result = _effectiveVars(second);
+  set result;
+  result.reserve(second.size());
+  for (eTypeMetaVariableInfo* v : second) result.push_back(_effective_var(v));
   // Inserted in front in the first set's order: built back to front.
   set front;
   for (eTypeMetaVariableInfo* v : first) {

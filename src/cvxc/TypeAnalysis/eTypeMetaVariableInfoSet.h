@@ -4,6 +4,7 @@
 // new members in front.
 #pragma once
 
+#include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -15,7 +16,7 @@ namespace cvx::compiler::eTypeMetaVariableInfoSet {
 
 using eTree::eTypeExpression;
 using eTree::eTypeMetaVariableInfo;
-using set = std::vector<eTypeMetaVariableInfo*>;
+using set = twoEnded::list<eTypeMetaVariableInfo*>;
 
 // The end of the chain of bindings to meta-variables, from a variable that is bound to another.
 eTypeMetaVariableInfo* _effective_var_ofBound(eTypeMetaVariableInfo* variable);

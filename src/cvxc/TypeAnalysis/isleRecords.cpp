@@ -84,9 +84,9 @@ namespace {
 
 // The second list appended to the first, into whichever is longer: the shorter one's pieces are
 // moved. Both lists' runs stay, placed in the joined list.
-template <class T>
-std::vector<T> joinLists(std::vector<T>& first, std::vector<T>& second, runList& firstRuns,
-                         const runList& secondRuns, std::uint64_t& work) {
+template <class List>
+List joinLists(List& first, List& second, runList& firstRuns, const runList& secondRuns,
+               std::uint64_t& work) {
   settledRuns::appended(firstRuns, second.size());
   runList runs = secondRuns;
   runs.insert(runs.end(), firstRuns.begin(), firstRuns.end());

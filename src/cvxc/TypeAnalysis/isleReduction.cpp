@@ -4,6 +4,7 @@
 // loops, and nested forced unifications run on deep-stack segments.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
+#include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -173,36 +174,71 @@ struct waitingRun {
   std::size_t after;
 };
 
+// Makes room for a block of the size in front of the list and answers where its pieces go, in
+// order: a list with room in front opens it; a vector is built again with the block in front.
+template <class T> class blockInFront {
+public:
+  blockInFront(twoEnded::list<T>& list, std::size_t size) : out_(list.openFront(size)) {}
+  blockInFront(std::vector<T>& list, std::size_t size) : vector_(&list) {
+    // Room for a few pieces more: the piece reduced next is often put in front of this list.
+    const std::size_t all = size + list.size();
+    combined_.reserve(all + all / 8 + 4);
+  }
+  template <class It> void put(It first, It last) {
+    if (out_)
+      out_ = std::copy(std::make_move_iterator(first), std::make_move_iterator(last), out_);
+    else
+      combined_.insert(combined_.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+  }
+  void put(T& piece) { put(&piece, &piece + 1); }
+  // The list's own pieces go behind the block.
+  void close() {
+    if (!vector_) return;
+    std::move(vector_->begin(), vector_->end(), std::back_inserter(combined_));
+    vector_->swap(combined_);
+  }
+
+private:
+  T* out_ = nullptr;
+  std::vector<T>* vector_ = nullptr;
+  std::vector<T> combined_;
+};
+
 // Puts the waiting block in front of the result's list, in list order: the pieces met last
-// first, each waiting run in its place. Runs of the result stay; the waiting runs are carried,
-// and stretches of single pieces long enough become runs (by `form`).
-template <class T, class Take, class Form>
-void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, std::vector<T>& resultList,
+// first, each waiting run in its place (`take` gives the run's pieces in the list it came from).
+// Runs of the result stay; the waiting runs are carried, and stretches of single pieces long
+// enough become runs (by `form`, over the result's list).
+template <class T, class List, class Take, class Form>
+void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, List& resultList,
                      tci::runList& resultRuns, Take take, Form form) {
   std::size_t blockSize = settled.size();
   for (const waitingRun& w : waiting) blockSize += w.run.size;
   if (blockSize == 0) return;
-  std::vector<T> combined;
-  // Room for a few pieces more: the piece reduced next is often put in front of this list.
-  const std::size_t size = blockSize + resultList.size();
-  combined.reserve(size + size / 8 + 4);
   // The block's runs as (begin in the block, run), in list order.
   std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
-  std::vector<std::pair<std::size_t, std::size_t>> stretches;     // single pieces: begin, size
-  const auto putSingles = [&](std::size_t from, std::size_t to) { // settled[from, to), last met first
-    if (from == to) return;
-    stretches.emplace_back(combined.size(), to - from);
-    for (std::size_t k = to; k-- > from;) combined.push_back(std::move(settled[k]));
-  };
-  std::size_t to = settled.size();
-  for (std::size_t w = waiting.size(); w-- > 0;) {
-    putSingles(waiting[w].after, to);
-    to = waiting[w].after;
-    blockRuns.emplace_back(combined.size(), waiting[w].run);
-    take(waiting[w].run, combined);
+  std::vector<std::pair<std::size_t, std::size_t>> stretches; // single pieces: begin, size
+  {
+    blockInFront<T> block(resultList, blockSize);
+    std::size_t at = 0;
+    std::size_t to = settled.size();
+    const auto putSingles = [&](std::size_t from) { // settled[from, to), last met first
+      if (from == to) return;
+      stretches.emplace_back(at, to - from);
+      for (std::size_t k = to; k-- > from;) block.put(settled[k]);
+      at += to - from;
+      to = from;
+    };
+    for (std::size_t w = waiting.size(); w-- > 0;) {
+      putSingles(waiting[w].after);
+      blockRuns.emplace_back(at, waiting[w].run);
+      const auto [first, last] = take(waiting[w].run);
+      block.put(first, last);
+      at += waiting[w].run.size;
+    }
+    putSingles(0);
+    block.close();
   }
-  putSingles(0, to);
-  for (auto& [begin, size] : stretches) form(combined, begin, size, blockRuns);
+  for (auto& [begin, size] : stretches) form(resultList, begin, size, blockRuns);
   // The nearest the back first. The waiting runs came in list order: often the list is only to be
   // turned round.
   const auto nearerBack = [](const auto& a, const auto& b) { return a.first > b.first; };
@@ -211,13 +247,11 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
     if (!std::is_sorted(blockRuns.begin(), blockRuns.end(), nearerBack))
       std::sort(blockRuns.begin(), blockRuns.end(), nearerBack);
   }
-  const std::size_t behind = resultList.size();
+  const std::size_t behind = resultList.size() - blockSize;
   for (auto& [begin, run] : blockRuns) {
     run.fromBack = blockSize - begin - run.size + behind;
     resultRuns.push_back(run);
   }
-  std::move(resultList.begin(), resultList.end(), std::back_inserter(combined));
-  resultList.swap(combined);
   settled.clear();
   waiting.clear();
 }
@@ -294,12 +328,12 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   const auto putVariablesInFront = [&] {
     putBlockInFront(
         settledVariables, waitingVariables, result.variables, result.variableRuns,
-        [&](const tci::settledRun& run, std::vector<eTypeMetaVariableInfo*>& into) {
+        [&](const tci::settledRun& run) {
           const auto first =
               variables.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, variables.size()));
-          into.insert(into.end(), first, first + static_cast<std::ptrdiff_t>(run.size));
+          return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
         },
-        [](const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+        [](const eTypeMetaVariableInfoSet::set& list, std::size_t begin, std::size_t size,
            std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
           tci::runList formed;
           settledRuns::formVariableRuns(list, begin, size, formed);
@@ -351,11 +385,10 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   const auto putOneofsInFront = [&] {
     putBlockInFront(
         settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
-        [&](const tci::settledRun& run, std::vector<tci::oneof>& into) {
+        [&](const tci::settledRun& run) {
           const auto first =
               oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
-          into.insert(into.end(), std::make_move_iterator(first),
-                      std::make_move_iterator(first + static_cast<std::ptrdiff_t>(run.size)));
+          return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
         },
         [](const std::vector<tci::oneof>& list, std::size_t begin, std::size_t size,
            std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {

@@ -28,8 +28,8 @@ template <class T> using restore = std::vector<stretch<T>>;
 inline constexpr std::size_t lookAhead = 16;
 
 // What turns `after` back into `before`; `same` tells pieces that need not be kept.
-template <class T, class Same>
-restore<T> restoreOf(const std::vector<T>& before, const std::vector<T>& after, Same same) {
+template <class List, class Same, class T = typename List::value_type>
+restore<T> restoreOf(const List& before, const List& after, Same same) {
   restore<T> r;
   // The common end first, as it stands.
   std::size_t beforeEnd = before.size();
@@ -76,7 +76,7 @@ restore<T> restoreOf(const std::vector<T>& before, const std::vector<T>& after, 
 }
 
 // Turns the list after the change back into the list before it; the restore is used up.
-template <class T> void apply(std::vector<T>& list, restore<T>& r) {
+template <class List, class T = typename List::value_type> void apply(List& list, restore<T>& r) {
   // From the last stretch to the first, so that the places of those before it stay.
   for (std::size_t k = r.size(); k-- > 0;) {
     stretch<T>& s = r[k];

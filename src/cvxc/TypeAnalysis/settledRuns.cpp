@@ -8,8 +8,8 @@
 namespace cvx::compiler::settledRuns {
 namespace {
 
-template <class T, class Join>
-void formRuns(const std::vector<T>& list, std::size_t begin, std::size_t end, runList& runs, Join join) {
+template <class List, class Join>
+void formRuns(const List& list, std::size_t begin, std::size_t end, runList& runs, Join join) {
   // From the back, in pieces of at most the longest run; a short rest at the front is left out.
   while (end - begin >= shortestRun) {
     const std::size_t size = std::min(longestRun, end - begin);
@@ -36,7 +36,7 @@ void placeFromBack(runList& runs, std::size_t first) {
 
 } // namespace
 
-void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+void formVariableRuns(const typeConstraintIsle::variableSet& list, std::size_t begin, std::size_t size,
                       runList& runs) {
   const std::size_t first = runs.size();
   formRuns(list, begin, begin + size, runs,
@@ -44,7 +44,7 @@ void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size
   placeFromBack(runs, first);
 }
 
-void formMergeRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begin, std::size_t size,
                    runList& runs) {
   const std::size_t first = runs.size();
   formRuns(list, begin, begin + size, runs,

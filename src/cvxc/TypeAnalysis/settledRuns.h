@@ -33,7 +33,7 @@ inline std::size_t beginOf(const settledRun& run, std::size_t listSize) {
 }
 
 // Whether the list holds the run where it was and nothing it reads has changed.
-template <class T> bool holds(const settledRun& run, const std::vector<T>& list) {
+template <class List> bool holds(const settledRun& run, const List& list) {
   if (run.size == 0 || run.fromBack + run.size > list.size()) return false;
   const std::size_t begin = beginOf(run, list.size());
   return identity(list[begin]) == run.first && identity(list[begin + run.size - 1]) == run.last &&
@@ -42,10 +42,10 @@ template <class T> bool holds(const settledRun& run, const std::vector<T>& list)
 
 // Runs over the settled variables list[begin, begin + size), placed as if the list ended at
 // begin + size; appended to the runs, the nearest the back first.
-void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+void formVariableRuns(const typeConstraintIsle::variableSet& list, std::size_t begin, std::size_t size,
                       runList& runs);
 // Merge runs over list[begin, begin + size), whose variables are the ends of their chains.
-void formMergeRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begin, std::size_t size,
                    runList& runs);
 // The same for the stretches of settled one-ofs in list[begin, begin + size).
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs);

@@ -53,7 +53,7 @@ template <class Visit> eTypeMetaVariableInfo* walkChain(eTypeMetaVariableInfo* s
 } // namespace
 
 void state::index(std::size_t slot) {
-  passes_[slot] = inIndex;
+  rest_[slot].passes = inIndex;
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables) {
     eTypeMetaVariableInfo* effective = walkChain(stored, [&](eTypeMetaVariableInfo* v) { ++chains_[v]; });
     holders_[effective].push_back(holder{stored, slot});
@@ -75,8 +75,7 @@ void state::compact() {
       if (kept != k) {
         slots_[kept] = std::move(slots_[k]);
         if (indexed_) {
-          passes_[kept] = passes_[k];
-          putAt_[kept] = putAt_[k];
+          rest_[kept] = rest_[k];
         }
       }
       ++kept;
@@ -84,8 +83,7 @@ void state::compact() {
   slots_.resize(kept);
   live_.assign(kept, 1);
   if (indexed_) {
-    passes_.resize(kept);
-    putAt_.resize(kept);
+    rest_.resize(kept);
   }
 }
 
@@ -95,7 +93,7 @@ void state::rebuild() {
   chains_.clear();
   unindexed_.clear();
   for (std::size_t k = 0; k < slots_.size(); ++k)
-    if (passes_[k] == inIndex)
+    if (rest_[k].passes == inIndex)
       index(k);
     else
       unindexed_.push_back(k);
@@ -106,12 +104,11 @@ void state::rebuild() {
 
 void state::startIndex() {
   indexed_ = true;
-  passes_.assign(slots_.size(), inIndex);
-  putAt_.assign(slots_.size(), putTime{});
+  rest_.assign(slots_.size(), rest{inIndex, {}});
   rebuild();
 }
 
-std::uint64_t state::markAll(const std::vector<eTypeMetaVariableInfo*>& variables) {
+std::uint64_t state::markAll(const vs::set& variables) {
   const std::uint64_t token = eTypeMetaVariableInfo::newMarkToken();
   for (eTypeMetaVariableInfo* v : variables) v->setMark(token);
   return token;
@@ -123,7 +120,7 @@ state::putTime state::now() {
 }
 
 bool state::chainsUnchangedSincePut(std::size_t slot) const {
-  const putTime& put = putAt_[slot];
+  const putTime& put = rest_[slot].put;
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
   // The numbers start again with each compilation; a log emptied since has lost its entries.
   if (eTree::runContext().typeMetaVariableCounter < put.lastVariable || log.epoch != put.logEpoch)
@@ -139,14 +136,13 @@ bool state::touches(std::size_t slot, std::uint64_t marked) const {
                      [&](eTypeMetaVariableInfo* v) { return vs::_effective_var(v)->isMarked(marked); });
 }
 
-void state::passOver(const std::vector<eTypeMetaVariableInfo*>& variables,
-                     std::vector<std::size_t>& touched) {
+void state::passOver(const vs::set& variables, std::vector<std::size_t>& touched) {
   const std::uint64_t marked = markAll(variables);
   for (std::size_t k = 0; k < slots_.size(); ++k)
     if (live_[k] && touches(k, marked)) touched.push_back(k);
 }
 
-void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched) {
+void state::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) {
   sync();
   for (eTypeMetaVariableInfo* v : variables) {
     const auto found = holders_.find(v);
@@ -160,10 +156,10 @@ void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::ve
   for (eTypeMetaVariableInfo* v : variables) oldest = std::min(oldest, v->number());
   for (std::size_t slot : unindexed_) {
     if (!live_[slot]) continue;
-    const bool madeLater = oldest > putAt_[slot].lastVariable && chainsUnchangedSincePut(slot);
+    const bool madeLater = oldest > rest_[slot].put.lastVariable && chainsUnchangedSincePut(slot);
     if (!madeLater && touches(slot, marked)) {
       touched.push_back(slot);
-    } else if (++passes_[slot] >= passesBeforeIndex) {
+    } else if (++rest_[slot].passes >= passesBeforeIndex) {
       index(slot);
       continue;
     }
@@ -200,8 +196,7 @@ void state::put(isle i) {
   slots_.push_back(std::move(i));
   live_.push_back(1);
   ++liveCount_;
-  passes_.push_back(0);
-  putAt_.push_back(now());
+  rest_.push_back(rest{0, now()});
   unindexed_.push_back(slots_.size() - 1);
   // Taken isles leave holes; past a half the slots are compacted. The isles not indexed yet stay
   // so: the isle that a chain of conjuncts takes out again at every step is never indexed.
@@ -227,7 +222,7 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
   for (std::size_t slot : touched) {
     if (s.indexed_) {
-      if (s.passes_[slot] == state::inIndex) s.forgetChains(slot);
+      if (s.rest_[slot].passes == state::inIndex) s.forgetChains(slot);
     } else
       s.storedVariables_ -= s.slots_[slot].variables.size();
     s.slots_[slot] = isle{};

@@ -55,10 +55,9 @@ private:
   // Starts the index with every isle in it.
   void startIndex();
   // The live slots with a variable whose effective variable is one of the given ones.
-  void passOver(const std::vector<eTree::eTypeMetaVariableInfo*>& variables,
-                std::vector<std::size_t>& touched);
+  void passOver(const eTypeMetaVariableInfoSet::set& variables, std::vector<std::size_t>& touched);
   // Marks the variables with a fresh token, which touches reads.
-  static std::uint64_t markAll(const std::vector<eTree::eTypeMetaVariableInfo*>& variables);
+  static std::uint64_t markAll(const eTypeMetaVariableInfoSet::set& variables);
   // Whether the effective variable of one of the slot's variables carries the mark.
   bool touches(std::size_t slot, std::uint64_t marked) const;
   // When an isle was put back: the last meta-variable made then, and the place in the log of
@@ -75,7 +74,7 @@ private:
   bool chainsUnchangedSincePut(std::size_t slot) const;
   // The indexed slots the variables touch, then the slots not indexed yet (passed over; those
   // passed over often enough join the index).
-  void lookUp(const std::vector<eTree::eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched);
+  void lookUp(const eTypeMetaVariableInfoSet::set& variables, std::vector<std::size_t>& touched);
   void index(std::size_t slot);
   void forgetChains(std::size_t slot);
   // Compacts the slots and builds the index again from the isles that were in it; the others stay
@@ -86,10 +85,14 @@ private:
 
   std::vector<isle> slots_;
   std::vector<char> live_;
-  // Per slot, while the state keeps its index: inIndex, or the look-ups that passed over it.
-  std::vector<std::uint8_t> passes_;
+  // Per slot, while the state keeps its index: inIndex, or the look-ups that passed over it; and
+  // when the isle was put back.
+  struct rest {
+    std::uint8_t passes = 0;
+    putTime put;
+  };
+  std::vector<rest> rest_;
   std::vector<std::size_t> unindexed_; // the slots put back and not indexed yet (some taken since)
-  std::vector<putTime> putAt_;         // per slot, while the state keeps its index
   std::size_t liveCount_ = 0;
   bool conflict_ = false; // the one live isle is a conflict
   bool indexed_ = false;

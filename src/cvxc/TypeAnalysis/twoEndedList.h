@@ -1,0 +1,189 @@
+// A list of pointers kept in one array with room at both ends once it has grown at an end: pieces
+// are put in and taken out at the front as cheaply as at the back, and an insertion or erasure
+// inside moves the shorter side. An isle's variables grow at the front (a reduction puts what it
+// settled in front) and at the back (a merge appends the newer isle), and a merge drops the older
+// copies of shared variables, which stand at the front. A copy takes only the pieces, as a
+// std::vector's does; std::deque would allocate even for the many short lists of small isles.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace cvx::compiler::twoEnded {
+
+template <class T> class list {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "the list moves its pieces as bytes");
+
+public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using reverse_iterator = std::reverse_iterator<T*>;
+  using const_reverse_iterator = std::reverse_iterator<const T*>;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = T&;
+  using const_reference = const T&;
+
+  list() = default;
+  list(std::initializer_list<T> values) : list(values.begin(), values.end()) {}
+  template <class It, class = typename std::iterator_traits<It>::iterator_category> list(It first, It last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  list(const std::vector<T>& values) : list(values.begin(), values.end()) {}
+  list(const list& other) {
+    reserveRoom(0, other.size_);
+    copyBytes(begin(), other.begin(), other.size_);
+    size_ = other.size_;
+  }
+  list(list&& other) noexcept
+      : buffer_(other.buffer_), capacity_(other.capacity_), first_(other.first_), size_(other.size_) {
+    other.buffer_ = nullptr;
+    other.capacity_ = other.first_ = other.size_ = 0;
+  }
+  ~list() { release(); }
+  list& operator=(const list& other) {
+    if (this != &other) {
+      list copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+  list& operator=(list&& other) noexcept {
+    if (this != &other) {
+      release();
+      buffer_ = other.buffer_;
+      capacity_ = other.capacity_;
+      first_ = other.first_;
+      size_ = other.size_;
+      other.buffer_ = nullptr;
+      other.capacity_ = other.first_ = other.size_ = 0;
+    }
+    return *this;
+  }
+
+  T* begin() { return buffer_ + first_; }
+  T* end() { return begin() + size_; }
+  const T* begin() const { return buffer_ + first_; }
+  const T* end() const { return begin() + size_; }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t k) { return buffer_[first_ + k]; }
+  const T& operator[](std::size_t k) const { return buffer_[first_ + k]; }
+  T& front() { return (*this)[0]; }
+  const T& front() const { return (*this)[0]; }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+
+  void swap(list& other) noexcept {
+    std::swap(buffer_, other.buffer_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(first_, other.first_);
+    std::swap(size_, other.size_);
+  }
+  void clear() { size_ = 0; }
+  // Room for the count of pieces, at the back.
+  void reserve(std::size_t count) {
+    if (count > size_) reserveRoom(0, count - size_);
+  }
+  void push_back(T value) {
+    reserveRoom(0, 1);
+    buffer_[first_ + size_++] = value;
+  }
+  void push_front(T value) {
+    reserveRoom(1, 0);
+    buffer_[--first_] = value;
+    ++size_;
+  }
+  // Opens the count of places in front of the list and answers the first; the caller fills them.
+  T* openFront(std::size_t count) {
+    reserveRoom(count, 0);
+    first_ -= count;
+    size_ += count;
+    return begin();
+  }
+
+  T* insert(const T* at, T value) { return insert(at, &value, &value + 1); }
+  template <class It, class = typename std::iterator_traits<It>::iterator_category>
+  T* insert(const T* at, It first, It last) {
+    const std::size_t k = index(at);
+    const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
+    if (count == 0) return begin() + k;
+    if (k < size_ - k) {
+      // The front side is shorter: it moves forward to open the gap.
+      reserveRoom(count, 0);
+      copyBytes(begin() - count, begin(), k);
+      first_ -= count;
+    } else {
+      reserveRoom(0, count);
+      copyBytes(begin() + k + count, begin() + k, size_ - k);
+    }
+    size_ += count;
+    std::copy(first, last, begin() + k);
+    return begin() + k;
+  }
+  T* erase(const T* at) { return erase(at, at + 1); }
+  T* erase(const T* from, const T* to) {
+    const std::size_t k = index(from);
+    const std::size_t count = index(to) - k;
+    if (k < size_ - k - count) {
+      // The front side is shorter: it moves back over the gap.
+      copyBytes(begin() + count, begin(), k);
+      first_ += count;
+    } else {
+      copyBytes(begin() + k, begin() + k + count, size_ - k - count);
+    }
+    size_ -= count;
+    return begin() + k;
+  }
+
+  friend bool operator==(const list& a, const list& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const list& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+private:
+  void release() {
+    if (buffer_) std::allocator<T>().deallocate(buffer_, capacity_);
+  }
+  std::size_t index(const T* at) const { return static_cast<std::size_t>(at - begin()); }
+  static void copyBytes(T* to, const T* from, std::size_t count) {
+    if (count != 0) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
+  }
+  // Makes the free places at the front at least `front`, at the back at least `back`. What grows
+  // gets room in proportion to the size, so that repeated growth costs little; the other end
+  // keeps what it had, up to as much.
+  void reserveRoom(std::size_t front, std::size_t back) {
+    const std::size_t backRoom = capacity_ - first_ - size_;
+    if (first_ >= front && backRoom >= back) return;
+    const std::size_t newFront = first_ >= front ? std::min(first_, size_ + 4) : front + size_ + 4;
+    const std::size_t newBack = backRoom >= back ? std::min(backRoom, size_ + 4) : back + size_ + 4;
+    const std::size_t capacity = newFront + size_ + newBack;
+    T* buffer = std::allocator<T>().allocate(capacity);
+    copyBytes(buffer + newFront, begin(), size_);
+    release();
+    buffer_ = buffer;
+    capacity_ = capacity;
+    first_ = newFront;
+  }
+
+  T* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t first_ = 0;
+  std::size_t size_ = 0;
+};
+
+} // namespace cvx::compiler::twoEnded

@@ -1,0 +1,89 @@
+// The list with room at both ends, against a std::vector doing the same: random insertions and
+// erasures at the ends and inside (each side of the middle moves a different part), blocks opened
+// in front, copies and moves, over sizes that make it grow at either end many times.
+#include "cvxc/TypeAnalysis/twoEndedList.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler {
+namespace {
+
+using list = twoEnded::list<const int*>;
+
+TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
+  static const int pieces[64] = {};
+  std::mt19937 random(32);
+  const auto piece = [&] { return &pieces[random() % 64]; };
+  const auto below = [&](std::size_t n) { return n == 0 ? std::size_t{0} : random() % n; };
+  list l;
+  std::vector<const int*> v;
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    switch (random() % 9) {
+    case 0:
+      l.push_back(piece());
+      v.push_back(l.back());
+      break;
+    case 1:
+      l.push_front(piece());
+      v.insert(v.begin(), l.front());
+      break;
+    case 2: { // one piece at any place
+      const std::size_t at = below(v.size() + 1);
+      const int* p = piece();
+      const int* const* placed = l.insert(l.begin() + at, p);
+      EXPECT_EQ(placed, l.begin() + at);
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), p);
+      break;
+    }
+    case 3: { // a block at any place
+      std::vector<const int*> block(below(20));
+      for (const int*& p : block) p = piece();
+      const std::size_t at = below(v.size() + 1);
+      l.insert(l.begin() + at, block.begin(), block.end());
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+      break;
+    }
+    case 4:
+    case 5: { // a stretch out of any place, empty ones too
+      const std::size_t from = below(v.size() + 1);
+      const std::size_t count = below(std::min<std::size_t>(v.size() - from, 30) + 1);
+      const int* const* next = l.erase(l.begin() + from, l.begin() + from + count);
+      EXPECT_EQ(next, l.begin() + from);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(from),
+              v.begin() + static_cast<std::ptrdiff_t>(from + count));
+      break;
+    }
+    case 6: { // a block opened in front and filled
+      const std::size_t count = below(40);
+      const int** out = l.openFront(count);
+      std::vector<const int*> block(count);
+      for (std::size_t k = 0; k < count; ++k) out[k] = block[k] = piece();
+      v.insert(v.begin(), block.begin(), block.end());
+      break;
+    }
+    case 7: { // a copy goes on alone; the original moves into another list and back
+      list copy(l);
+      list moved(std::move(l));
+      EXPECT_TRUE(l.empty());
+      copy.push_front(piece());
+      l = std::move(moved);
+      ASSERT_TRUE(copy.size() == v.size() + 1 && std::equal(copy.begin() + 1, copy.end(), v.begin()));
+      break;
+    }
+    default:
+      if (v.size() > 3000) {
+        l.clear();
+        v.clear();
+      }
+      break;
+    }
+    ASSERT_TRUE(l == v);
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler
