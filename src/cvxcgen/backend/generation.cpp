@@ -73,12 +73,6 @@ sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std
                                         : file.sharedSectionNumber(sharedName, sharedCharacteristics)};
 }
 
-laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
-  ObjectFile& file = currentObjectFile();
-  backendAssert(kind.objectFile == file.serial(), "a section kind of another object file");
-  return file.layText(*kind.name, kind.characteristics, kind.packTarget, text, nameLength);
-}
-
 ISegment* GEN_SetCurrentSegment(ISegment* segment) {
   ISegment* previous = state().segment;
   state().segment = segment;

@@ -47,7 +47,7 @@ sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std
 // the kind's name and characteristics, GEN_AllowPackingIntoSharedSection with its shared section
 // if it has one, and GEN_CreateNamedReferedEntityToFill(nameLength) defined at the section's
 // offset 0; the caller fills the name at once. A kind of another object file is a broken contract.
-laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
+inline laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);
 // Lets the writer move the segment's bytes into the shared section `sharedName` (made with
@@ -97,5 +97,11 @@ void dropCurrentObjectFile();
 // Adds a relocation of `type` at the current position of the current segment, emits the addend
 // as its 32-bit field and marks the entity referenced.
 void emitFixUp(TReferedEntity* entity, int32_t addend, relocationType type);
+
+// Inline: a unit lays tens of thousands of texts.
+inline laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
+  return currentObjectFile().layText(kind.objectFile, *kind.name, kind.characteristics, kind.packTarget, text,
+                                     nameLength);
+}
 
 } // namespace cvx::cgen

@@ -53,10 +53,12 @@ TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint3
   return *segments_.back();
 }
 
-laidText ObjectFile::layText(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
-                             std::u16string_view text, std::size_t nameLength) {
+laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
+                             uint8_t packTarget, std::u16string_view text, std::size_t nameLength) {
   static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
-  backendAssert(text.size() < 0x7FFFFFFF && nameLength < 0x7FFFFFFF, "a text too long for a section");
+  if (kindSerial != serial_) throw backendError("a section kind of another object file");
+  if (text.size() >= 0x7FFFFFFF || nameLength >= 0x7FFFFFFF)
+    throw backendError("a text too long for a section");
   const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
   const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
   const std::size_t entityAt = sizeof(TSegment);

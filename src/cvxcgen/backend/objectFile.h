@@ -59,8 +59,9 @@ public:
   // makes it, its pack target set, and a named entity defined at its offset 0 with room for a name
   // of `nameLength` units (and a NUL) that the caller fills at once. The section, the entity, the
   // name and the text are one piece of the pool: a unit lays tens of thousands of texts so.
-  laidText layText(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
-                   std::u16string_view text, std::size_t nameLength);
+  // `kindSerial` is the serial of the object file that kept the name: another's is refused.
+  laidText layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
+                   uint8_t packTarget, std::u16string_view text, std::size_t nameLength);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.

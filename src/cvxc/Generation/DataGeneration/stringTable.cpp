@@ -87,10 +87,11 @@ void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_vie
     for (char16_t unit : prefix) *at++ = unit;
   }
   *at++ = u'$';
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    std::memcpy(at, hexPairs[(hash >> shift) & 0xFF].data(), 2 * sizeof(char16_t));
-    at += 2;
-  }
+  std::memcpy(at, hexPairs[hash >> 24].data(), 2 * sizeof(char16_t));
+  std::memcpy(at + 2, hexPairs[(hash >> 16) & 0xFF].data(), 2 * sizeof(char16_t));
+  std::memcpy(at + 4, hexPairs[(hash >> 8) & 0xFF].data(), 2 * sizeof(char16_t));
+  std::memcpy(at + 6, hexPairs[hash & 0xFF].data(), 2 * sizeof(char16_t));
+  at += 8;
   *at++ = u'$';
   if (!text.empty()) std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
   at += text.size();
@@ -116,7 +117,8 @@ std::u16string_view stringTable::textOf(const entry& e) {
   return {e.text, e.length};
 }
 
-std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t hash) const {
+// Inline: every text a unit lays is looked up.
+inline std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t hash) const {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     if (index_[slot] == 0) return slot;

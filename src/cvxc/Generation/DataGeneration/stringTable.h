@@ -57,7 +57,7 @@ private:
   };
   static std::u16string_view textOf(const entry& e);
   // The slot holding the text's entry number, or the empty slot where it belongs.
-  std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
+  inline std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
   void growIndex();
   // A copy of the units in the table's chunks.
   const char16_t* keep(std::u16string_view units);
