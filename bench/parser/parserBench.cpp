@@ -5,6 +5,8 @@
 // Before the timed runs, the first parse of the process through the syntax-tree builder gives the
 // memory figure: the most memory the parse had at once, per source line (the tree it leaves plus
 // the parser's working memory at its peak; the source text itself is not counted).
+// `parser_bench --once` parses the source once with the null builder and prints nothing else: the
+// run to give a profiler (valgrind --tool=callgrind) for the parser's own instructions per line.
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -116,20 +118,29 @@ bool reportParseMemory(const std::u16string& source, int lines, const inputSourc
   return clean;
 }
 
+// One parse with the null builder; whether it was clean.
+bool parseOnce(std::u16string text, const inputSourceFile_interface& file) {
+  NullBuilder builder;
+  NullMessages sink;
+  auto tree = syntax::ParseText(&file, text.data(), text.size(), &builder, &sink);
+  return tree && sink.count == 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
   int lines = 0;
   const std::u16string source = cvx::bench::generateSource(100000, lines);
   NullSourceFile file;
+  if (argc > 1 && std::string(argv[1]) == "--once") {
+    const bool clean = parseOnce(source, file);
+    std::printf("parser: %d lines, %zu characters, parsed once%s\n", lines, source.size(),
+                clean ? "" : " (the source had errors)");
+    return clean ? 0 : 1;
+  }
   const bool memoryClean = reportParseMemory(source, lines, file);
 
-  Timing parser = timeRuns(5, source, [&](std::u16string text) {
-    NullBuilder builder;
-    NullMessages sink;
-    auto tree = syntax::ParseText(&file, text.data(), text.size(), &builder, &sink);
-    return tree && sink.count == 0;
-  });
+  Timing parser = timeRuns(5, source, [&](std::u16string text) { return parseOnce(std::move(text), file); });
   report("parser", lines, source.size(), parser);
 
   // Phase 1 as the compiler runs it: the text moved in, nodes in the run-wide arena, messages to

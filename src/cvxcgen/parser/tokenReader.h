@@ -468,12 +468,17 @@ template <class ColumnOf> inline int ParseSession::readOtherToken(ColumnOf termi
 template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalColumnOf) {
   if (readAside_) return readOtherToken(terminalColumnOf);
   for (;;) {
-    while (lexical::isSpace(*pos_)) ++pos_;
+    // accelerate the common case: blanks are one test each, the other white space is a case below
+    while (*pos_ == u' ') ++pos_;
     const std::uint32_t column = columnOf(pos_);
     const char16_t c = *pos_;
     // The character after c, where c is not a NUL.
     auto next = [&] { return pos_[1]; };
     switch (c) {
+    case u'\t':
+    case char16_t{0xA0}:
+      ++pos_;
+      continue;
     case u'\n':
       ++pos_;
       newLine(pos_);

@@ -211,6 +211,10 @@ TEST(Tokens, Positions) {
   EXPECT_EQ(l.positions[1], "2:1-2:2");
   l = lex("a\r\nb", 0);
   EXPECT_EQ(l.positions[1], "2:1-2:2");
+  // Tabs and no-break spaces are white space like blanks, one column each.
+  l = lex("a\t\xC2\xA0 \xC2\xA0\tb", 0);
+  EXPECT_EQ(l.positions[1], "1:7-1:8");
+  EXPECT_TRUE(l.messages.empty());
 }
 
 struct ClampCase {
