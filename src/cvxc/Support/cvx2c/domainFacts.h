@@ -50,8 +50,8 @@ public:
   // The test of a C++ form and the text in one look-up, for a declared name: when the name's base
   // domain is known to have a C++ form, the same as appendParameterType; false, with nothing
   // appended, when it is not known to have one.
-  bool appendTextIfKnownCppForm(textBuffer& out, const eTree::eTypeExpression* type,
-                                const eTree::eTypeName* name, parameterForm form) {
+  [[gnu::always_inline]] bool appendTextIfKnownCppForm(textBuffer& out, const eTree::eTypeExpression* type,
+                                                       const eTree::eTypeName* name, parameterForm form) {
     facts& known = factsOf(name->info->domainInfo());
     if (!known.base) [[unlikely]]
       known.base = &baseFactsOf(name->info->domainInfo());

@@ -49,7 +49,8 @@ bool isPlainScope(const eScopeExprOpt* scope) {
 }
 
 // The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
-void appendDeclaredName(textBuffer& out, scopeGenerator& gen, std::u16string_view name, std::int32_t arity) {
+[[gnu::always_inline]] inline void appendDeclaredName(textBuffer& out, scopeGenerator& gen,
+                                                      std::u16string_view name, std::int32_t arity) {
   const unsigned before = gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(arity)})++;
   if (before == 0) {
     appendAvoidingCppKeywords(out, name);
@@ -58,8 +59,10 @@ void appendDeclaredName(textBuffer& out, scopeGenerator& gen, std::u16string_vie
   appendJoinedAvoidingCppKeywords(out, name, u"_"sv, decimalUnits(before));
 }
 
-// A domain's name, bare or under formal names, is not generic; anything else is walked.
+// A domain's name, bare or under formal names, is not generic, nor is a missing result; anything
+// else is walked.
 bool isGenericTypeOrWalk(const T* type) {
+  if (is<T::notypeexpression>(type)) return false;
   const T* bare = type;
   while (is<T::formallynamedtype>(bare)) bare = as<T::formallynamedtype>(bare).type;
   return !is<T::typename_>(bare) && isGenericType(type);
