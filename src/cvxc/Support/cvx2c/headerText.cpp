@@ -22,12 +22,4 @@ std::u16string _getIdent(unsigned level) {
   return std::u16string(level, u'\t');
 }
 
-void headerText::incIdent() {
-  ++level_;
-}
-
-void headerText::decIdent() {
-  if (level_ > 0) --level_;
-}
-
 } // namespace cvx::compiler::cvx2c

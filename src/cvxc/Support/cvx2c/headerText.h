@@ -119,8 +119,10 @@ public:
     (append(pieces), ...);
     text_ += u'\n';
   }
-  void incIdent();
-  void decIdent();
+  void incIdent() { ++level_; }
+  void decIdent() {
+    if (level_ > 0) --level_;
+  }
   unsigned level() const { return level_; }
   indentation ident() const { return {level_}; }
   std::u16string_view text() const { return text_; }

@@ -15,7 +15,7 @@ public:
   smallStack() = default;
   explicit smallStack(Pointer first) { push(first); }
   bool empty() const { return size_ == 0; }
-  void push(Pointer entry) {
+  [[gnu::always_inline]] void push(Pointer entry) {
     if (size_ < InlineCount)
       inline_[size_] = entry;
     else
