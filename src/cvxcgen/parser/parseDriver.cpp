@@ -237,10 +237,10 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     int rule;
     if (row.takesDefaultAtOnce) {
       rule = row.defaultAction; // a rule (see statesReducedAtOnceHaveARule)
-    } else if (row.defaultAction == -1 && !haveLookahead_ && top != base && row.hasNoActions) {
-      return result_; // accepted
     } else {
       if (!haveLookahead_) {
+        // Accepted without reading the end (asked only where a token would be read).
+        if (row.defaultAction == -1 && top != base && row.hasNoActions) return result_;
         stack_.setTop(top);
         lookaheadColumn = readToken(terminalColumnOf);
         haveLookahead_ = true;
