@@ -14,6 +14,7 @@ enum class sideField : std::uint8_t {
   variableTypeLibTerm = 1,    // eVariableInfo: the type-library term of a polymorphic clause
   applicationFixedReturnType, // eApplicationInfo: the return type a reserved term fixes
   namedTermVariableTypes,     // eNamedTermInfo: the chosen candidate's type variables (a list head)
+  typeNameSubstitution,       // eTypeNameInfo: a substitution other than the empty one
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

@@ -1,8 +1,10 @@
-// A copied type-name information keeps what the original resolved: the domain, the member name
-// and the domain's type parameters. A copy that lost the parameters would hand back a declaration
-// of a generic domain without them, and a generic synonym could no longer be unfolded through it.
+// A copied type-name information keeps what the original resolved: the domain, the member name,
+// the domain's type parameters and the substitution in force. A copy that lost the parameters would hand back
+// a declaration of a generic domain without them, and a generic synonym could no longer be unfolded through
+// it.
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 
@@ -34,6 +36,15 @@ TEST_F(typeNameInfoCopyTest, aCopyKeepsTheResolvedDomainNameAndTypeParameters) {
   EXPECT_EQ(copied[1], parameters[1]);
   const auto& declaration = as<eMemberDeclaration::domain>(copy->_tryGetDeclaration());
   EXPECT_EQ(declaration.parameters.size(), 2u);
+
+  // The substitution the name was resolved under goes with the copy, the empty one as well.
+  EXPECT_EQ(copy->getTypeSubstitution(), typeSubstitution::null());
+  typeSubstitution* substitution = typeSubstitution::_new(
+      fx.at(2), parameters, mkList<eTypeExpression>({fx.typeName(u"integer"), fx.typeName(u"string")}));
+  original->setTypeSubstitution(substitution);
+  EXPECT_EQ(eTypeNameInfo::_new_info(*original)->getTypeSubstitution(), substitution);
+  original->setTypeSubstitution(typeSubstitution::null());
+  EXPECT_EQ(eTypeNameInfo::_new_info(*original)->getTypeSubstitution(), typeSubstitution::null());
 
   // A copy of a name that was never resolved stays undeclared and has no parameters.
   const eTypeNameInfo* unresolved = eTypeNameInfo::_new_info(*eTypeNameInfo::_new(fx.at(3)));

@@ -22,16 +22,23 @@ const eMemberName* dummyName() {
 }
 } // namespace
 
-eTypeNameInfo::eTypeNameInfo(const cursor& position)
-    : eBaseInfo(position), memberName_(dummyName()), typeSubstitution_(typeSubstitution::null()) {}
+// The first type name makes the empty substitution, as it always did (its creation number is in
+// the dumps).
+eTypeNameInfo::eTypeNameInfo(const cursor& position) : eBaseInfo(position), memberName_(dummyName()) {
+  emptySubstitution();
+}
 
 eTypeNameInfo::eTypeNameInfo(const eTypeNameInfo& other)
     : eBaseInfo(static_cast<const eCursorInfo&>(other)), memberName_(other.memberName_),
-      isByValue_(other.isByValue_), typeSubstitution_(other.typeSubstitution_) {
+      isByValue_(other.isByValue_) {
   parameters_.set(*this, other.parameters());
   // The declaration as the other resolved it, without a second attribute check.
   if (const auto* domain = other.domainInfo_.peekValue()) domainInfo_.set(*this, *domain, "domaininfo");
-  checkFieldStore(*this, typeSubstitution_, "typesubstitution");
+  setTypeSubstitution(other.getTypeSubstitution());
+}
+
+typeSubstitution* eTypeNameInfo::emptySubstitution() {
+  return typeSubstitution::null();
 }
 
 eTypeNameInfo* eTypeNameInfo::_new(const cursor& position) {
@@ -44,7 +51,10 @@ eTypeNameInfo* eTypeNameInfo::_new_info(const eTypeNameInfo& other) {
 
 void eTypeNameInfo::setTypeSubstitution(typeSubstitution* substitution) {
   checkFieldStore(*this, substitution, "typesubstitution");
-  typeSubstitution_ = substitution;
+  const bool other = substitution != runContext().nullSubstitution;
+  if (!other && !hasTypeSubstitution_) return;
+  setSideFieldValue(*this, sideField::typeNameSubstitution, other ? substitution : nullptr);
+  hasTypeSubstitution_ = other;
 }
 
 void eTypeNameInfo::setDeclaration(const eMemberDeclaration* declaration) {
@@ -88,7 +98,7 @@ const eTypeExpression* eTypeNameInfo::_tryUnfoldSynonymTypeName(eList<eTypeExpre
   if (domain->errorFlag()) return nullptr;
   const eTypeExpression* synonym = domain->_tryGetSynonymType();
   if (!synonym) return nullptr;
-  const eTypeExpression* substituted = typeSubstitution_->_substitute(synonym);
+  const eTypeExpression* substituted = getTypeSubstitution()->_substitute(synonym);
   return eTools::_substituteTypeVariables(arguments, parameters_.get(), substituted);
 }
 
@@ -103,7 +113,7 @@ void eTypeNameInfo::dumpFields(eInfoDump& out) const {
   for (const eTypeVariable* v : parameters_.get()) out.node("", v);
   out.endList();
   out.flag("isByValue", isByValue_);
-  out.ref("typeSubstitution", typeSubstitution_);
+  out.ref("typeSubstitution", getTypeSubstitution());
 }
 
 eTypeVariableInfo* eTypeVariableInfo::_new(const cursor& position) {

@@ -7,6 +7,8 @@
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eListField.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <span>
@@ -26,7 +28,14 @@ public:
   const eMemberName* memberName() const { return memberName_; }
   eList<eTypeVariable> parameters() const { return parameters_.get(); }
   void setTypeSubstitution(typeSubstitution* substitution);
-  typeSubstitution* getTypeSubstitution() const { return typeSubstitution_; }
+  // The substitution in force where the name was resolved (the empty one unless another is set).
+  typeSubstitution* getTypeSubstitution() const {
+    if (hasTypeSubstitution_)
+      return static_cast<typeSubstitution*>(
+          const_cast<void*>(sideFieldValue(*this, sideField::typeNameSubstitution)));
+    typeSubstitution* empty = runContext().nullSubstitution;
+    return empty ? empty : emptySubstitution();
+  }
   void setDeclSubst(const declSubst* declaration);
   void setDeclSubst_withAttributeCheck(const declSubst* declaration,
                                        std::span<const attribute::attributeKind> inForce);
@@ -49,11 +58,14 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
+  static typeSubstitution* emptySubstitution();
+
   requiredField<eDomainInfo*> domainInfo_;
   const eMemberName* memberName_;
   eListField<eTypeVariable> parameters_;
   bool isByValue_ = false;
-  typeSubstitution* typeSubstitution_;
+  // Most names are resolved under the empty substitution: another one is a side field.
+  bool hasTypeSubstitution_ = false;
 };
 
 class eTypeVariableInfo : public eBaseInfo {
