@@ -206,6 +206,19 @@ const eTypeExpression* _tryFunctionToPredicate(const eTypeExpression* type) {
 // Types nest as deep as the parser allows (a list type of 100,000 stars): each level runs on
 // deep-stack room.
 const eTypeExpression* _functionToPredicate(const eTypeExpression* type) {
+  switch (static_cast<K>(type->kind)) {
+  case K::arrowtype:
+  case K::typemetavariable:
+  case K::boxtype:
+  case K::typelibtype:
+  case K::typeapplication:
+    break;
+  default:
+    // A type with no types inside changes only as a synonym of a function type, whose parts ask
+    // for room themselves.
+    if (const eTypeExpression* predicate = _tryFunctionToPredicate(type)) return predicate;
+    return type;
+  }
   const eTypeExpression* out = nullptr;
   deepStack::call([&] { out = functionToPredicateLevel(type); });
   return out;

@@ -75,6 +75,12 @@ TEST_F(normalizePolyTest, predicateTypesGetTheirHiddenArgumentsInFront) {
   const eTypeExpression* integer = fx.typeName(u"integer");
   const eTypeExpression* a = fx.typeVariable(u"A");
   const eTypeExpression* b = fx.typeVariable(u"B");
+  // adder = (integer) -> integer.
+  const eTypeExpression* function = arrow({integer}, integer, inputs(1));
+  eDomainInfo* synonym = eDomainInfo::_new(fx.at(2), 0, u"adder", &fx.scope(), function);
+  synonym->setSynonymType(function);
+  fx.declareDomain(synonym, u"adder");
+  const eTypeExpression* adder = fx.typeName(u"adder");
   const std::vector<row> rows = {
       {"a function becomes a predicate with its result last",
        [&] { return predicate(arrow({integer}, integer, inputs(1))); },
@@ -98,6 +104,9 @@ TEST_F(normalizePolyTest, predicateTypesGetTheirHiddenArgumentsInFront) {
        "(s::integer) -> s::integer procedure ", true},
       {"a function-typed argument is converted inside the list",
        [&] { return predicate(arrow({arrow({integer}, integer, inputs(1))}, nullptr, inputs(1))); },
+       "((s::integer, s::integer) procedure (i,o)) procedure (i)", false},
+      {"an argument named by a synonym of a function type is converted",
+       [&] { return predicate(arrow({adder}, nullptr, inputs(1))); },
        "((s::integer, s::integer) procedure (i,o)) procedure (i)", false},
   };
   for (const row& r : rows) {
