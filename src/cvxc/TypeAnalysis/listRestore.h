@@ -31,10 +31,13 @@ inline constexpr std::size_t lookAhead = 16;
 template <class List, class Same, class T = typename List::value_type>
 restore<T> restoreOf(const List& before, const List& after, Same same) {
   restore<T> r;
+  // Read through the lists' own iterators, which a list with room at its ends answers directly.
+  const auto was = before.begin();
+  const auto now = after.begin();
   // The common end first, as it stands.
   std::size_t beforeEnd = before.size();
   std::size_t afterEnd = after.size();
-  while (beforeEnd > 0 && afterEnd > 0 && same(before[beforeEnd - 1], after[afterEnd - 1])) {
+  while (beforeEnd > 0 && afterEnd > 0 && same(was[beforeEnd - 1], now[afterEnd - 1])) {
     --beforeEnd;
     --afterEnd;
   }
@@ -44,14 +47,13 @@ restore<T> restoreOf(const List& before, const List& after, Same same) {
     stretch<T> s;
     s.at = a;
     s.changed = afterCount;
-    s.before.assign(before.begin() + static_cast<std::ptrdiff_t>(b),
-                    before.begin() + static_cast<std::ptrdiff_t>(b + beforeCount));
+    s.before.assign(was + static_cast<std::ptrdiff_t>(b), was + static_cast<std::ptrdiff_t>(b + beforeCount));
     r.push_back(std::move(s));
     b += beforeCount;
     a += afterCount;
   };
   while (b < beforeEnd && a < afterEnd) {
-    if (same(before[b], after[a])) {
+    if (same(was[b], now[a])) {
       ++b;
       ++a;
       continue;
@@ -63,7 +65,7 @@ restore<T> restoreOf(const List& before, const List& after, Same same) {
         const std::size_t fromAfter = skipped - fromBefore;
         if (fromBefore > lookAhead || fromAfter > lookAhead) continue;
         if (b + fromBefore >= beforeEnd || a + fromAfter >= afterEnd) continue;
-        if (same(before[b + fromBefore], after[a + fromAfter])) {
+        if (same(was[b + fromBefore], now[a + fromAfter])) {
           keep(fromBefore, fromAfter);
           found = true;
           break;
