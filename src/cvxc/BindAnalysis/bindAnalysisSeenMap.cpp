@@ -211,6 +211,10 @@ seen _insert(seen map, eSymbol name, const eBindingState* state) {
 seen _replace(seen map, eSymbol name, const eBindingState* state) {
   const eBindingState* old = _tryLookUp(map, name);
   if (!old) return _insert(map, name, state);
+  return _replacePresent(map, name, old, state);
+}
+
+seen _replacePresent(seen map, eSymbol name, const eBindingState* old, const eBindingState* state) {
   if (old == state) return map;
   return seen{replaceState(map.root, name, state), map.count};
 }

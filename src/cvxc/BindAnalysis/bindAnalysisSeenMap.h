@@ -33,6 +33,8 @@ seen _insert(seen map, eSymbol name, const eBindingState* state);
 // stays as it was, so that maps derived from one another keep sharing their roots and unions of
 // them are taken along the changed paths only.
 seen _replace(seen map, eSymbol name, const eBindingState* state);
+// The same for a name the map holds with the state `old` (the caller has looked it up already).
+seen _replacePresent(seen map, eSymbol name, const eBindingState* old, const eBindingState* state);
 // The map without the name and the state it had; nothing when the name is absent.
 std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name);
 // Every name of both; a name in both gets _unifyBindingState(state in first, state in second).

@@ -57,7 +57,7 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
     const eBindingState* best = _bestBinding(current, state);
     setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::boundtobound, current, best);
     addUsage_SeenVariable(variable, occurrence);
-    return bindAnalysisSeenMap::_replace(map, name.symbol, best);
+    return bindAnalysisSeenMap::_replacePresent(map, name.symbol, current, best);
   }
   if (variable) {
     checkBeingBoundVariable(occurrence, name.symbol, name.text, state, true);
