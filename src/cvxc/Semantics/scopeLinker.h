@@ -97,7 +97,9 @@ void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* m
 // The same with `scope` current, restoring the current scope afterwards.
 void link_eMemberDeclaration_withCurrentScope(phase4Context& context, const eMemberDeclaration* member,
                                               eTree::eScope* scope);
-void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
+// Links the type names of a type; true when the type holds no type variable and no qualified type
+// name (what the check of type variables would look into).
+bool link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored);
 // Links a type name to its domain; an unknown or ambiguous name is reported once (c205, c217) and
 // bound to the placeholder domain "unsigned".

@@ -295,7 +295,8 @@ void checkTypeVariables_memberDeclaration(eScope* scope, const eMemberDeclaratio
   if (is<eMemberDeclaration::domain>(member))
     for (const eTypeVariable* parameter : as<eMemberDeclaration::domain>(member).parameters)
       found.push_back(parameter);
-  collect(member->info->_getType(), found);
+  // The linker noted whether the type holds anything to look into.
+  if (!member->info->typeHoldsNoVariable()) collect(member->info->_getType(), found);
   checkTypeVariables_list(scope, found, allowGlobal(member), member->info->originalType());
 }
 

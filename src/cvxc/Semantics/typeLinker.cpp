@@ -83,10 +83,13 @@ declSubstList trylink_eTypeName(phase4Context& context, const eScope::lookUpIden
   return scope->_scopeSupport()->_lookUpDS_qualified(substitution, ident);
 }
 
-void link_eMemberInfo(phase4Context& context, const eMemberInfo* member, const ignoredAttributes& extra) {
+void link_eMemberInfo(phase4Context& context, eMemberInfo* member, const ignoredAttributes& extra) {
   ignoredAttributes ignored = ignoredForMember(member);
   ignored.insert(ignored.end(), extra.begin(), extra.end());
-  link_eTypeExpression(context, member->_getType(), true, ignored);
+  const eTypeExpression* type = member->_getType();
+  const bool noVariable = link_eTypeExpression(context, type, true, ignored);
+  // Linking may give the member a new type (which forgets the note).
+  if (member->_getType() == type) member->typeHoldsNoVariable(noVariable);
 }
 
 void link_eTypeNameOpt(phase4Context& context, const eTypeName* name, const ignoredAttributes& ignored) {
@@ -102,8 +105,11 @@ const eRange* link_eRange(phase4Context& context, const eRange* range) {
 }
 
 // The whole type of a domain may also be an integral, real or compound type; the linked type.
+// `noVariable` tells whether it holds no type variable and no qualified type name (a numeric or
+// compound type holds none at its top).
 const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, const eTypeExpression* type,
-                                                     const ignoredAttributes& ignored) {
+                                                     const ignoredAttributes& ignored, bool& noVariable) {
+  noVariable = true;
   if (is<eTypeExpression::integraltype>(type)) {
     const auto& integral = as<eTypeExpression::integraltype>(type);
     link_eTypeNameOpt(context, integral.base, ignored);
@@ -123,15 +129,17 @@ const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, con
     return alignment == compound.alignment ? type
                                            : mkTypeExpression::compoundtype(compound.functors, alignment);
   }
-  link_eTypeExpression(context, type, true, ignored);
+  noVariable = link_eTypeExpression(context, type, true, ignored);
   return type;
 }
 
 void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* member) {
-  if (is<eMemberDeclaration::domain>(member))
-    member->info->setType(
-        link_eTypeExpression_inDomain(context, member->info->_getType(), ignoredForMember(member->info)));
-  else if (is<eMemberDeclaration::functor>(member))
+  if (is<eMemberDeclaration::domain>(member)) {
+    bool noVariable = false;
+    member->info->setType(link_eTypeExpression_inDomain(context, member->info->_getType(),
+                                                        ignoredForMember(member->info), noVariable));
+    member->info->typeHoldsNoVariable(noVariable);
+  } else if (is<eMemberDeclaration::functor>(member))
     link_eMemberInfo(context, member->info, ignoredForFunctor(member->info));
   else
     link_eMemberInfo(context, member->info, {});
@@ -223,15 +231,20 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   if (target) eTools::addScopeDependency_eScope(context.currentScope, at, target);
 }
 
-void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
+bool link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored) {
   // The flows and argument attributes of an arrow type need its argument types linked first.
   smallVector<const eTypeExpression::arrowtype*> arrows;
+  bool noVariable = true;
   typeWalk().run(eList<eTypeExpression>{&type, 1}, [&](const eTypeExpression* next, typeWalk&) {
     if (is<eTypeExpression::arrowtype>(next)) {
       arrows.push_back(&as<eTypeExpression::arrowtype>(next));
     } else if (is<eTypeExpression::typename_>(next)) {
-      link_eTypeName(context, as<eTypeExpression::typename_>(next).name, 0, mandatoryArguments, ignored);
+      const eTypeName* name = as<eTypeExpression::typename_>(next).name;
+      if (is<eScopeExprOpt::scope>(name->scope)) noVariable = false;
+      link_eTypeName(context, name, 0, mandatoryArguments, ignored);
+    } else if (is<eTypeExpression::typevariable>(next)) {
+      noVariable = false;
     } else if (is<eTypeExpression::typeapplication>(next)) {
       const auto& application = as<eTypeExpression::typeapplication>(next);
       link_eTypeName(context, application.name, application.parameters.size(), mandatoryArguments, ignored);
@@ -250,6 +263,7 @@ void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, b
     for (const argumentAttribute* attribute : arrow->info->argumentAttributeList())
       link_term(context, attribute->_tryGetTerm_toLink());
   }
+  return noVariable;
 }
 
 void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* member) {

@@ -63,6 +63,7 @@ std::u16string eMemberInfo::_gen_GetExternalName() const {
 
 void eMemberInfo::setType(const eTypeExpression* type) {
   type_.set(*this, type, "type");
+  typeHoldsNoVariable_ = false;
 }
 
 void eMemberInfo::setNormalizedType(const eTypeExpression* type) {

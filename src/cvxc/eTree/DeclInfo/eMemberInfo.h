@@ -52,8 +52,14 @@ public:
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
   virtual bool hasExternalName() const { return !isLocal_; }
+  // A new type forgets whether the type holds no type variable.
   void setType(const eTypeExpression* type);
   const eTypeExpression* _getType() const { return type_.get(*this, "type"); }
+  // Whether the current type is known to hold no type variable and no qualified type name: the
+  // linker notes it while it walks the type, so that the check of type variables need not walk it
+  // again.
+  bool typeHoldsNoVariable() const { return typeHoldsNoVariable_; }
+  void typeHoldsNoVariable(bool value) { typeHoldsNoVariable_ = value; }
   void setNormalizedType(const eTypeExpression* type);
   const eTypeExpression* _tryGetNormalizedType() const { return normalizedType_; }
   const eTypeExpression* _getMayBeNormalizedType() const {
@@ -107,6 +113,7 @@ private:
   bool isLocal_ = false;
   bool isDelayed_ = false;
   bool isInternal_ = false;
+  bool typeHoldsNoVariable_ = false;
   std::uint32_t recursionFlag_ = 0;
   eText originalName_;
   const eTypeExpression* originalType_ = nullptr;
