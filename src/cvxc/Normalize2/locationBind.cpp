@@ -31,6 +31,17 @@ const eTerm* locationBind::_bindLocations1(const eTerm* term) {
 locationBind::split locationBind::bindLocations_split(const eTerm* term) {
   const eTerm* none = mkTerm::noterm();
   split out{none, term};
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::andterm:
+  case eTerm::Kind::orterm:
+  case eTerm::Kind::commoncase:
+  case eTerm::Kind::termreference:
+  case eTerm::Kind::bind:
+    break;
+  default:
+    // Any other goal is kept where it is, with no room to ask for.
+    return out;
+  }
   deepStack::call([&] {
     switch (static_cast<eTerm::Kind>(term->kind)) {
     case eTerm::Kind::andterm: {
