@@ -211,14 +211,8 @@ void clauseAnalysis::setAllVariables() {
   std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
     return a->creationNumber() < b->creationNumber();
   });
-  const auto wasMet = [&](const variableInfo* variable) {
-    const auto at = std::lower_bound(
-        met_.begin(), met_.end(), variable->creationNumber(),
-        [](const variableInfo* v, std::uint32_t number) { return v->creationNumber() < number; });
-    return at != met_.end() && (*at)->creationNumber() == variable->creationNumber();
-  };
   clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
-    if (!wasMet(variable)) clauseinfo_.addDeletedVariableInfo(variable);
+    if (!metnumbers_.contains(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
     return true;
   });
   clauseinfo_.resetVariableInfo();
