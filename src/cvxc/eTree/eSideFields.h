@@ -15,6 +15,8 @@ enum class sideField : std::uint8_t {
   applicationFixedReturnType, // eApplicationInfo: the return type a reserved term fixes
   namedTermVariableTypes,     // eNamedTermInfo: the chosen candidate's type variables (a list head)
   typeNameSubstitution,       // eTypeNameInfo: a substitution other than the empty one
+  clauseSubstitution,         // eClauseInfo: a substitution other than the empty one
+  clauseEntryGuard,           // eClauseInfo: the entry guard (its record, in the holder's region)
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

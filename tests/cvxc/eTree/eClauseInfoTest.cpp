@@ -1,6 +1,7 @@
 // Clause, variable and term information: shared variables of head locations and their depth
-// rule, the retired-member report, clones, term types with their lazy meta-variables, formulas,
-// occurrences' binding data and the debug offsets of variables.
+// rule, the retired-member report, clones (with their entry guard, without the substitution),
+// term types with their lazy meta-variables, formulas, occurrences' binding data and the debug
+// offsets of variables.
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -9,6 +10,7 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 
@@ -110,7 +112,20 @@ TEST_F(clauseInfoTest, clonesShareFlagsAndLinesButNothingElse) {
   eClauseInfo* original = fx.beginClause(40);
   original->isDelegate(true);
   original->addVariableInfo(variableInfo::_new(runtime::InsertSymbol(u"X")));
+  const eTerm* ready = fx.name(u"ready");
+  original->entryGuardInfoOpt(eClauseInfo::entryGuardInfo{fx.at(39), u"entry", u"Entry", ready});
+  original->setTypeSubstitution(typeSubstitution::_new(fx.at(40), {}, {}));
   eClauseInfo* clone = eClauseInfo::_new_info(*original);
+  // The entry guard goes with the clone, the substitution does not.
+  const std::optional<eClauseInfo::entryGuardInfo> guard = clone->entryGuardInfoOpt();
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_EQ(guard->term, ready);
+  EXPECT_EQ(guard->second, u"Entry");
+  EXPECT_EQ(clone->getTypeSubstitution(), typeSubstitution::null());
+  EXPECT_NE(original->getTypeSubstitution(), typeSubstitution::null());
+  original->entryGuardInfoOpt(std::nullopt);
+  EXPECT_FALSE(original->entryGuardInfoOpt().has_value());
+  EXPECT_TRUE(clone->entryGuardInfoOpt().has_value());
   EXPECT_TRUE(original->isCloned());
   EXPECT_TRUE(clone->isCloned());
   EXPECT_TRUE(clone->isDelegate());

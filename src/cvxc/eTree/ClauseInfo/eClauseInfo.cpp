@@ -18,17 +18,20 @@
 
 namespace cvx::compiler::eTree {
 
-eClauseInfo::eClauseInfo(const cursor& position)
-    : eValidityInfo(position), typeSubstitution_(typeSubstitution::null()) {}
+// A clause makes the empty substitution if none exists yet, as it always did (its creation number
+// is in the dumps).
+eClauseInfo::eClauseInfo(const cursor& position) : eValidityInfo(position) {
+  emptySubstitution();
+}
 
 eClauseInfo::eClauseInfo(eClauseInfo& other)
     : eValidityInfo(static_cast<const eCursorInfo&>(other)),
       isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
       isCloned_(true), stackFrame_(other.stackFrame_),
       firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
-      totalUserClauses_(other.totalUserClauses_),
-      entryGuard_(other.entryGuard_ ? holderRegion().make<entryGuardInfo>(*other.entryGuard_) : nullptr),
-      typeSubstitution_(typeSubstitution::null()) {
+      totalUserClauses_(other.totalUserClauses_) {
+  entryGuardInfoOpt(other.entryGuardInfoOpt());
+  emptySubstitution(); // a copy starts with the empty substitution
   other.isCloned_ = true;
   for (std::uint32_t line : other.headLines_) headLines_.add(*this, line, "deb_headlineno_list");
   for (std::uint32_t line : other.lastLines_) lastLines_.add(*this, line, "deb_lastclauselineno_list");
@@ -137,9 +140,23 @@ const eMemberDeclaration* eClauseInfo::_tryGetMemberDeclaration() const {
   return declaration ? *declaration : nullptr;
 }
 
+typeSubstitution* eClauseInfo::emptySubstitution() {
+  return typeSubstitution::null();
+}
+
 void eClauseInfo::setTypeSubstitution(typeSubstitution* substitution) {
   checkFieldStore(*this, substitution, "typesubstitution");
-  typeSubstitution_ = substitution;
+  const bool other = substitution != runContext().nullSubstitution;
+  if (!other && !hasTypeSubstitution_) return;
+  setSideFieldValue(*this, sideField::clauseSubstitution, other ? substitution : nullptr);
+  hasTypeSubstitution_ = other;
+}
+
+void eClauseInfo::entryGuardInfoOpt(std::optional<entryGuardInfo> guard) {
+  if (!guard && !hasEntryGuard_) return;
+  setSideFieldValue(*this, sideField::clauseEntryGuard,
+                    guard ? holderRegion().make<entryGuardInfo>(*guard) : nullptr);
+  hasEntryGuard_ = guard.has_value();
 }
 
 void eClauseInfo::addVariableInfo(variableInfo* variable) {
@@ -283,7 +300,7 @@ void eClauseInfo::dumpFields(eInfoDump& out) const {
   out.flag("isDelegate", isDelegate_);
   out.flag("isCloned", isCloned_);
   out.ref("thisVariable", thisVariable_);
-  out.ref("typeSubstitution", typeSubstitution_);
+  out.ref("typeSubstitution", getTypeSubstitution());
 }
 
 } // namespace cvx::compiler::eTree

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "cvxc/eTree/ClauseInfo/eAddressRange.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eValidityInfo.h"
 #include "cvxc/eTree/eYield.h"
@@ -46,7 +48,14 @@ public:
   void resetMemberDeclaration(const eMemberDeclaration* declaration);
   const eMemberDeclaration* _tryGetMemberDeclaration() const;
   void setTypeSubstitution(typeSubstitution* substitution);
-  typeSubstitution* getTypeSubstitution() const { return typeSubstitution_; }
+  // The empty substitution unless another is set.
+  typeSubstitution* getTypeSubstitution() const {
+    if (hasTypeSubstitution_)
+      return static_cast<typeSubstitution*>(
+          const_cast<void*>(sideFieldValue(*this, sideField::clauseSubstitution)));
+    typeSubstitution* empty = runContext().nullSubstitution;
+    return empty ? empty : emptySubstitution();
+  }
   void resetVariableInfo() { variables_.clear(); }
   void addVariableInfo(variableInfo* variable);
   void _getVariableInfo_nd(eYield<variableInfo*> yield) const;
@@ -75,11 +84,10 @@ public:
   bool isCloned() const { return isCloned_; }
   void thisVariableInfoOpt(variableInfo* variable);
   variableInfo* thisVariableInfoOpt() const { return thisVariable_; }
-  void entryGuardInfoOpt(std::optional<entryGuardInfo> guard) {
-    entryGuard_ = guard ? holderRegion().make<entryGuardInfo>(*guard) : nullptr;
-  }
+  void entryGuardInfoOpt(std::optional<entryGuardInfo> guard);
   std::optional<entryGuardInfo> entryGuardInfoOpt() const {
-    return entryGuard_ ? std::optional<entryGuardInfo>(*entryGuard_) : std::nullopt;
+    if (!hasEntryGuard_) return std::nullopt;
+    return *static_cast<const entryGuardInfo*>(sideFieldValue(*this, sideField::clauseEntryGuard));
   }
   bool isAnonymous() const;
   // With debug information on, the start and end lines of the other clause's cursor.
@@ -117,11 +125,15 @@ private:
   void addLocation(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
                    const eTypeExpression* type);
   void checkMemberCanHaveClause(const eMemberDeclaration* declaration);
+  static typeSubstitution* emptySubstitution();
 
   // The flags first: they fill the base's last word.
   bool isPropertyImplementationAsFact_ = false;
   bool isDelegate_ = false;
   bool isCloned_ = false;
+  // Few clauses have an entry guard or a substitution other than the empty one: side fields.
+  bool hasEntryGuard_ = false;
+  bool hasTypeSubstitution_ = false;
   listField<std::uint32_t> headLines_;
   listField<std::uint32_t> lastLines_;
   requiredField<eAddressRange*> addressRange_;
@@ -135,8 +147,6 @@ private:
   listField<typeVarEntry> typeVariables_;
   listField<eTermReferenceInfo*> localSubroutines_;
   variableInfo* thisVariable_ = nullptr;
-  const entryGuardInfo* entryGuard_ = nullptr; // set on few clauses: held apart, in the holder's region
-  typeSubstitution* typeSubstitution_;
 };
 
 } // namespace cvx::compiler::eTree
