@@ -21,7 +21,7 @@ public:
   ~bumpPool() override;
 
   // `bytes` (not 0) at a multiple of `alignment` (a power of two).
-  void* take(std::size_t bytes, std::size_t alignment) {
+  [[gnu::always_inline]] void* take(std::size_t bytes, std::size_t alignment) {
     const std::uintptr_t at = (next_ + alignment - 1) & ~(alignment - 1);
     if (at > end_ || bytes > end_ - at) return takeFromNewBlock(bytes, alignment);
     next_ = at + bytes;

@@ -11,10 +11,6 @@ TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteri
     : owner_(owner), raw_(chunkSize, firstChunk), name_(&owner.keepSectionName(name)),
       characteristics_(characteristics) {}
 
-TSegment::TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics,
-                   TPool::filledChunk first)
-    : owner_(owner), raw_(first), name_(&keptName), characteristics_(characteristics) {}
-
 // The relocation list's memory is the pool's; only what it moved to the heap is its own.
 TSegment::~TSegment() {
   if (relocations_) relocations_->~relocationList();

@@ -22,8 +22,8 @@ public:
            std::byte* firstChunk = nullptr);
   // A segment whose raw bytes start as the filled chunk lent by the caller (see TPool).
   // `keptName` is the owner's copy (ObjectFile::keepSectionName).
-  TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics,
-           TPool::filledChunk first);
+  TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics, TPool::filledChunk first)
+      : owner_(owner), raw_(first), name_(&keptName), characteristics_(characteristics) {}
   TSegment(const TSegment&) = delete;
   TSegment& operator=(const TSegment&) = delete;
   ~TSegment() override;

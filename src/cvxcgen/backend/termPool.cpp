@@ -31,7 +31,7 @@ int TermPool::openAllocators() {
   return hasCurrentObjectFile() ? currentObjectFile().openAllocators() : 0;
 }
 
-std::byte* TermPool::appendTarget(size_t n) {
+std::byte* TermPool::appendTargetSlowly(size_t n) {
   // Data after a string that went straight into the segment would be lost at finish.
   backendAssert(!writtenDirectly_, "read-only data added after the block was written directly");
   backendAssert(!finished_, "read-only data added to a finished allocator");

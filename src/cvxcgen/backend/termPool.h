@@ -68,7 +68,15 @@ private:
     TReferedEntity* entity;
   };
   // Room for n more bytes at the end of the block.
-  std::byte* appendTarget(size_t n);
+  // Inline for the room there is: a unit lays tens of thousands of blocks a few words at a time.
+  std::byte* appendTarget(size_t n) {
+    if (writtenDirectly_ || finished_ || n > capacity_ - size_) return appendTargetSlowly(n);
+    std::byte* at = bytes_ + size_;
+    size_ += static_cast<uint32_t>(n);
+    return at;
+  }
+  // Checks the block still takes data and grows it.
+  std::byte* appendTargetSlowly(size_t n);
   void defineEntityHere();
 
   bool writtenDirectly_ = false;
