@@ -181,7 +181,7 @@ private:
   // token's record is filled where its kind is recognised, so that a punctuation token's kind,
   // length and column are constants there. Every other token is read by nextToken.
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
-  template <int kind, std::size_t length, class ColumnOf>
+  template <int kind, std::size_t length, char16_t first = 0, class ColumnOf>
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
   [[gnu::always_inline]] int readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf);

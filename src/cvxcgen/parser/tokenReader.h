@@ -378,7 +378,7 @@ inline Symbol ParseSession::punctuationSymbol(int kind, const char16_t* text, st
   return s;
 }
 
-template <int kind, std::size_t length, class ColumnOf>
+template <int kind, std::size_t length, char16_t first, class ColumnOf>
 inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf) {
   const char16_t* const text = pos_;
   TokenRecord* r = newRecord();
@@ -388,6 +388,13 @@ inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminal
     // Braces carry no symbol.
     r->symbol = nullptr;
     r->symbolLength = 0;
+  } else if constexpr (length == 1) {
+    // The character is the case's own: its symbol's slot is known here.
+    static_assert(first != 0 && first < asciiSymbolCount);
+    Symbol& known = asciiSymbols_[first];
+    if (!known) known = internLowerCased(text, 1);
+    r->symbol = known;
+    r->symbolLength = 1;
   } else {
     r->symbol = punctuationSymbol(kind, text, length);
     r->symbolLength = static_cast<std::uint32_t>(length);
@@ -492,64 +499,64 @@ template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalCo
       continue;
     case u'/':
       if (next() == u'*') break; // a block comment
-      return readPunctuation<token::MULOP, 1>(column, terminalColumnOf);
+      return readPunctuation<token::MULOP, 1, u'/'>(column, terminalColumnOf);
     case u'_':
       if (lexical::isNameChar(next())) return readName(token::UPPERNAME, column, terminalColumnOf);
-      return readPunctuation<token::UNDERSCORE, 1>(column, terminalColumnOf);
+      return readPunctuation<token::UNDERSCORE, 1, u'_'>(column, terminalColumnOf);
     case u':':
       if (next() == u'-') return readPunctuation<token::IF_SIGN, 2>(column, terminalColumnOf);
       if (next() == u':') return readPunctuation<token::DOUBLECOLON, 2>(column, terminalColumnOf);
       if (next() == u'=') return readPunctuation<token::ASSIGN, 2>(column, terminalColumnOf);
-      return readPunctuation<token::COLON, 1>(column, terminalColumnOf);
+      return readPunctuation<token::COLON, 1, u':'>(column, terminalColumnOf);
     case u'<':
       if (next() == u'=' || next() == u'>') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
-      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1, u'<'>(column, terminalColumnOf);
     case u'>':
       if (next() == u'=' || next() == u'<') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
-      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1, u'>'>(column, terminalColumnOf);
     case u'=':
       if (next() == u'=') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
-      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1, u'='>(column, terminalColumnOf);
     case u'-':
       if (next() == u'>') return readPunctuation<token::ARROW, 2>(column, terminalColumnOf);
-      return readPunctuation<token::MINUS, 1>(column, terminalColumnOf);
+      return readPunctuation<token::MINUS, 1, u'-'>(column, terminalColumnOf);
     case u'.':
       if (next() == u'.') {
         if (pos_[2] == u'.') return readPunctuation<token::ELLIPSIS, 3>(column, terminalColumnOf);
         return readPunctuation<token::DOTDOT, 2>(column, terminalColumnOf);
       }
-      return readPunctuation<token::DOT, 1>(column, terminalColumnOf);
+      return readPunctuation<token::DOT, 1, u'.'>(column, terminalColumnOf);
     case u'|':
       if (next() == u'|') return readPunctuation<token::DOUBLEBAR, 2>(column, terminalColumnOf);
-      return readPunctuation<token::BAR, 1>(column, terminalColumnOf);
+      return readPunctuation<token::BAR, 1, u'|'>(column, terminalColumnOf);
     case u'!':
-      return readPunctuation<token::CUT, 1>(column, terminalColumnOf);
+      return readPunctuation<token::CUT, 1, u'!'>(column, terminalColumnOf);
     case u'$':
-      return readPunctuation<token::DOLLAR, 1>(column, terminalColumnOf);
+      return readPunctuation<token::DOLLAR, 1, u'$'>(column, terminalColumnOf);
     case u'(':
-      return readPunctuation<token::LPAR, 1>(column, terminalColumnOf);
+      return readPunctuation<token::LPAR, 1, u'('>(column, terminalColumnOf);
     case u')':
-      return readPunctuation<token::RPAR, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RPAR, 1, u')'>(column, terminalColumnOf);
     case u'*':
-      return readPunctuation<token::MULOP, 1>(column, terminalColumnOf);
+      return readPunctuation<token::MULOP, 1, u'*'>(column, terminalColumnOf);
     case u'+':
-      return readPunctuation<token::PLUS, 1>(column, terminalColumnOf);
+      return readPunctuation<token::PLUS, 1, u'+'>(column, terminalColumnOf);
     case u',':
-      return readPunctuation<token::COMMA, 1>(column, terminalColumnOf);
+      return readPunctuation<token::COMMA, 1, u','>(column, terminalColumnOf);
     case u';':
-      return readPunctuation<token::SEMICOLON, 1>(column, terminalColumnOf);
+      return readPunctuation<token::SEMICOLON, 1, u';'>(column, terminalColumnOf);
     case u'[':
-      return readPunctuation<token::LBRACKET, 1>(column, terminalColumnOf);
+      return readPunctuation<token::LBRACKET, 1, u'['>(column, terminalColumnOf);
     case u']':
-      return readPunctuation<token::RBRACKET, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RBRACKET, 1, u']'>(column, terminalColumnOf);
     case u'^':
-      return readPunctuation<token::POWER, 1>(column, terminalColumnOf);
+      return readPunctuation<token::POWER, 1, u'^'>(column, terminalColumnOf);
     case u'{':
-      return readPunctuation<token::LBRACE, 1>(column, terminalColumnOf);
+      return readPunctuation<token::LBRACE, 1, u'{'>(column, terminalColumnOf);
     case u'}':
-      return readPunctuation<token::RBRACE, 1>(column, terminalColumnOf);
+      return readPunctuation<token::RBRACE, 1, u'}'>(column, terminalColumnOf);
     case u'\\':
-      return readPunctuation<token::BACKSLASH, 1>(column, terminalColumnOf);
+      return readPunctuation<token::BACKSLASH, 1, u'\\'>(column, terminalColumnOf);
     default:
       if (c >= u'a' && c <= u'z') return readName(rawName, column, terminalColumnOf);
       if (c >= u'0' && c <= u'9') return readNumber(column, terminalColumnOf);
