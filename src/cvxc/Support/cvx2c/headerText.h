@@ -30,6 +30,8 @@ public:
   operator std::u16string_view() const { return view(); }
   // Forgets the text; the storage stays for the next one.
   void clear() { end_ = data_.get(); }
+  // Cuts the text back to its first `size` units.
+  void truncate(std::size_t size) { end_ = data_.get() + size; }
   // Makes room for `more` units, so that appending that many moves nothing (a piece of the text
   // itself may then be appended).
   void reserve(std::size_t more) {

@@ -49,14 +49,19 @@ bool isPlainScope(const eScopeExprOpt* scope) {
 }
 
 // The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
-[[gnu::always_inline]] inline void appendDeclaredName(textBuffer& out, scopeGenerator& gen,
-                                                      std::u16string_view name, std::int32_t arity) {
-  const unsigned before = gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(arity)})++;
+// The name as declared after `before` earlier declarations of it.
+[[gnu::always_inline]] inline void appendNumberedName(textBuffer& out, std::u16string_view name,
+                                                      unsigned before) {
   if (before == 0) {
     appendAvoidingCppKeywords(out, name);
     return;
   }
   appendJoinedAvoidingCppKeywords(out, name, u"_"sv, decimalUnits(before));
+}
+
+[[gnu::always_inline]] inline void appendDeclaredName(textBuffer& out, scopeGenerator& gen,
+                                                      std::u16string_view name, std::int32_t arity) {
+  appendNumberedName(out, name, gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(arity)})++);
 }
 
 // A domain's name, bare or under formal names, is not generic, nor is a missing result; anything
@@ -156,32 +161,36 @@ bool appendKnownCppFormParameters(textBuffer& out, eList<T> arguments, const eFl
 }
 
 // Accelerate the common case: a predicate type of a C++ convention whose result and arguments are
-// all domain names known to have a C++ form is tested and its texts are written in one walk, to
-// the scratch buffer until the test is passed. Answers false, having written nothing to the header
-// and declared no name, when the general way must decide.
+// all domain names known to have a C++ form is tested and written in one walk, straight into the
+// header. Answers false when the general way must decide; the header's text is then cut back and
+// the name's declaration taken back, as if nothing had been tried.
 bool writeKnownCppFormPredicate(scopeGenerator& gen, ePredicateInfo& predicate, const T::arrowtype& arrow,
                                 eList<T> arguments, bool isVirtual) {
   const std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
   if (!convention || *convention == eCallingConvention::cc_ravave) return false;
-  textBuffer& scratch = gen.scratch;
-  scratch.clear();
-  if (!appendKnownCppFormResult(scratch, arrow.returnType, gen.domains)) return false;
-  const std::size_t resultSize = scratch.size();
-  if (!appendKnownCppFormParameters(scratch, arguments, arrow.flowPattern, gen.domains)) return false;
-  const std::u16string_view texts = scratch;
   textBuffer& text = gen.out.textToExtend();
+  const std::size_t start = text.size();
   text += gen.out.ident();
   if (isVirtual)
     text += u"virtual "sv;
   else
     text += u"static "sv;
-  text += texts.substr(0, resultSize);
+  if (!appendKnownCppFormResult(text, arrow.returnType, gen.domains)) {
+    text.truncate(start);
+    return false;
+  }
   text += u' ';
   appendCallingConvention(text, *convention);
   text += u' ';
-  appendDeclaredName(text, gen, predicate.originalName(), predicate.getArity());
+  const eText name = predicate.originalName();
+  unsigned& declared = gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(predicate.getArity())});
+  appendNumberedName(text, name, declared++);
   text += u'(';
-  text += texts.substr(resultSize);
+  if (!appendKnownCppFormParameters(text, arguments, arrow.flowPattern, gen.domains)) {
+    --declared; // a count of none reads as a name never declared
+    text.truncate(start);
+    return false;
+  }
   if (isVirtual)
     text += u") = 0 ;\n"sv;
   else

@@ -38,8 +38,6 @@ struct unitGenerator {
   reusableNameCounts templateNames;
   predeclarationTables predeclarations;
   headerText text;
-  // Where a declaration's pieces are written while it is not yet known whether they are used.
-  textBuffer scratch;
   headerSaver saver;
 };
 
@@ -58,7 +56,6 @@ struct scopeGenerator {
   reusablePointerSet<const eTree::eDomainInfo*>& preDeclaredDomains;
   // How often each structure or template name has been requested.
   reusableNameCounts& templateNames;
-  textBuffer& scratch;
 };
 
 } // namespace cvx::compiler::cvx2c
