@@ -297,6 +297,8 @@ void checkTypeVariables_memberDeclaration(eScope* scope, const eMemberDeclaratio
       found.push_back(parameter);
   // The linker noted whether the type holds anything to look into.
   if (!member->info->typeHoldsNoVariable()) collect(member->info->_getType(), found);
+  // Nothing found, nothing to check: the member's kind and original type are not read.
+  if (found.empty()) return;
   checkTypeVariables_list(scope, found, allowGlobal(member), member->info->originalType());
 }
 
