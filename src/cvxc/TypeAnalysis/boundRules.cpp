@@ -39,10 +39,27 @@ std::vector<record> supertypeRecords(const eTypeMetaVariableInfo* v) {
   return records;
 }
 
-eTypeMetaVariableInfo::boundList storedList(const boundList& bounds) {
+bool isSameBound(const bound& a, const bound& b) {
+  return a.literal == b.literal && a.kind == b.kind && a.type == b.type && a.position == b.position;
+}
+
+// The bounds as a list in the region. Stored bounds never change, so a bound equal to the one at
+// its place in the variable's present list is shared, and a list equal to the present one is
+// that list: adding a bound replaces or appends one bound and leaves the other kind's list alone.
+eTypeMetaVariableInfo::boundList storedList(const boundList& bounds,
+                                            const eTypeMetaVariableInfo::boundList& present) {
   std::vector<const bound*> stored;
   stored.reserve(bounds.size());
-  for (const bound& b : bounds) stored.push_back(eTree::currentRegion().make<bound>(b));
+  bool same = bounds.size() == present.size();
+  for (std::size_t k = 0; k < bounds.size(); ++k) {
+    if (k < present.size() && isSameBound(bounds[k], *present[k])) {
+      stored.push_back(present[k]);
+    } else {
+      stored.push_back(eTree::currentRegion().make<bound>(bounds[k]));
+      same = false;
+    }
+  }
+  if (same) return present;
   return eTree::mkList<bound>(std::span<const bound* const>(stored.data(), stored.size()));
 }
 
@@ -158,7 +175,9 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
     if (!inserted) return std::nullopt;
     if (inserted->conflict) return inserted->conflict;
     target = std::move(inserted->list);
-    v->setBounds(undo, storedList(lower), storedList(upper));
+    eTypeMetaVariableInfo::boundList presentLower, presentUpper;
+    v->getBounds(presentLower, presentUpper);
+    v->setBounds(undo, storedList(lower, presentLower), storedList(upper, presentUpper));
   }
   if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return d;
   return propagateBound(undo, v, b);

@@ -97,6 +97,44 @@ TEST_F(isleTest, theBoundListRule) {
   EXPECT_EQ(text(lowerConflict->conflict->first), "string");
 }
 
+// Bounds added to a variable: the list of the bound's kind changes (in place, or appended), the
+// other kind's list keeps its bounds, and the undo brings back the lists of before.
+TEST_F(isleTest, aVariableKeepsItsBoundListsThroughAdditionsAndUndo) {
+  eUndoSource undo;
+  const eTypeExpression* v = meta(u"B");
+  tci::isle i = tci::isle::working({}, {info(v)}, {});
+  const auto lines = [](const tci::boundList& bounds) {
+    std::string out;
+    for (const bound& b : bounds) out += (out.empty() ? "" : ", ") + std::to_string(b.position.start >> 12);
+    return out;
+  };
+  struct row {
+    const char* name;
+    bound added;
+    const char* upperAfter;
+    const char* lowerAfter;
+    const char* upperLines;
+  };
+  const row rows[] = {
+      {"first upper bound", upper(t(u"integer64"), 1), "integer64", "", "1"},
+      {"a lower bound leaves the upper list", lower(t(u"integer"), 2), "integer64", "integer", "1"},
+      {"a tighter upper bound replaces in place", upper(t(u"integer"), 3), "integer", "integer", "3"},
+      {"a literal upper bound is appended", upper(t(u"real"), 4, M::literal), "integer, real", "integer",
+       "3, 4"},
+      {"a looser upper bound adds nothing", upper(t(u"integer64"), 5), "integer, real", "integer", "3, 4"},
+  };
+  for (const row& r : rows) {
+    i = tci::_addBound(undo, info(v), r.added, i);
+    ASSERT_FALSE(i.isConflict()) << r.name;
+    EXPECT_EQ(names(tci::_getUpperBounds(info(v))), r.upperAfter) << r.name;
+    EXPECT_EQ(names(tci::_getLowerBounds(info(v))), r.lowerAfter) << r.name;
+    EXPECT_EQ(lines(tci::_getUpperBounds(info(v))), r.upperLines) << r.name;
+  }
+  undo.sendAction();
+  EXPECT_EQ(names(tci::_getUpperBounds(info(v))), "");
+  EXPECT_EQ(names(tci::_getLowerBounds(info(v))), "");
+}
+
 TEST_F(isleTest, candidateOrder) {
   EXPECT_EQ(candidates([&](auto y) { tci::_getLowerSuperType_multi(t(u"$integerUnsignedLiteral"), y); }),
             "unsigned, integer, unsigned64, integer64, real, real32");
