@@ -170,7 +170,11 @@ void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindi
 }
 
 void clauseAnalysis::report(const cursor& position, const message::message& m) {
-  ++reported_;
+  const bool repeated = std::any_of(reported_.begin(), reported_.end(), [&](const reportedMessage& r) {
+    return r.position == position && r.reported.kind == m.kind && r.reported.arguments == m.arguments;
+  });
+  if (repeated) return;
+  reported_.push_back(reportedMessage{position, m});
   clauseinfo_.errorAndContinue(position, m);
 }
 

@@ -163,14 +163,19 @@ private:
   // The last walk of each shared term: a term reference is walked once per path that reaches it,
   // mostly from the same values (the default of a case, from every key). The walk depends on
   // nothing but the term and the values, and a second one would only repeat the first's
-  // side effects, so its result is reused, unless it reported something (each walk reports).
+  // side effects and messages, so its result is reused.
   struct referenceWalk {
     analysisValues before;
     analysisValues after;
   };
   std::unordered_map<const eTermReferenceInfo*, referenceWalk> referencewalks_;
-  // The messages reported so far.
-  std::uint32_t reported_ = 0;
+  // The messages reported in the clause. A shared term is walked again from other values, and
+  // would report its occurrences once per walk: each message is reported once, the first time.
+  struct reportedMessage {
+    cursor position;
+    message::message reported;
+  };
+  std::vector<reportedMessage> reported_;
 };
 
 void bindAnalyze2(eCompilationUnit& unit);

@@ -208,9 +208,8 @@ analysisValues clauseAnalysis::bind_termReference(const eTermReferenceInfo* refe
                                                   const analysisValues& values) {
   const auto known = referencewalks_.find(reference);
   if (known != referencewalks_.end() && known->second.before == values) return known->second.after;
-  const std::uint32_t reportedBefore = reported_;
   const analysisValues after = bind_eTerm1(reference->term(), values);
-  if (reported_ == reportedBefore) referencewalks_.insert_or_assign(reference, referenceWalk{values, after});
+  referencewalks_.insert_or_assign(reference, referenceWalk{values, after});
   return after;
 }
 

@@ -158,7 +158,7 @@ TEST_F(secondBindAnalysisTest, mixedBindingTable) {
 
 // A term shared by reference (the default of a case, reached from every key) is walked from the
 // values of each path that reaches it: the paths here reach it from different values, and from the
-// same values twice.
+// same values twice. What it reports is reported once, however many paths reach it.
 TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
   using V = std::vector<std::string>;
   auto shared = [&](const eTerm* term) {
@@ -194,13 +194,19 @@ TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
          return fx.conj(either(first, second), useX());
        },
        V{}},
-      {"every path through the shared term reports",
+      {"two paths from the same values report once",
        [&] {
          const auto [first, second] = shared(useX());
          return fx.conj(either(getX(), succeed()), either(first, second));
        },
-       V{"c998 The variable 'X' can be both free and bound @40",
-         "c998 The variable 'X' can be both free and bound @40"}},
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"two paths from different values report once",
+       [&] {
+         const auto [first, second] = shared(useX());
+         const eTerm* getY = fx.call(u"get", {occurrence(u"Y", 'f', 'b', transition::beingbound)});
+         return fx.conj(either(getX(), succeed()), either(fx.conj(getY, first), second));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
   };
   for (const row& r : rows) {
     messageMgr::reset();
