@@ -176,7 +176,17 @@ cursorOpt _if_Backtrack(const mode& c, const mode& t, const mode& e) {
 }
 } // namespace
 
+namespace {
+// A first part that only succeeds, before any cut, passes every outcome of the second through
+// unchanged (each rule above then picks the second's field), whatever its own cursor.
+bool onlySucceedsPreCut(const mode& m) {
+  return set(m.SucceedPreCut) && !set(m.FailPreCut) && !set(m.FailPostCut) && !set(m.SucceedPostCut) &&
+         !set(m.Backtrack);
+}
+} // namespace
+
 mode _modeAnd(const mode& a, const mode& b) {
+  if (onlySucceedsPreCut(a)) return b;
   mode r;
   r.FailPreCut = _and_FailPreCut(a, b);
   r.FailPostCut = _and_FailPostCut(a, b);

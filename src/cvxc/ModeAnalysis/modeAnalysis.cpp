@@ -71,17 +71,31 @@ const mode* cachedMode(const eTerm* term) {
   return nullptr;
 }
 
-mode cutModeOf(const eTerm* term) {
-  if (const mode* cached = cachedMode(term)) return *cached;
+// Computes the mode of a term whose information (if any) stores none, and stores it there.
+mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
   mode result;
   deepStack::call([&] { result = _ma_eTerm1(term); });
-  setMode(term, result);
+  if (info) info->setCutMode(result);
   return result;
+}
+
+mode cutModeOf(const eTerm* term) {
+  eFormulaInfo* info = eTools::_tryGetTermInfo(term);
+  if (info)
+    if (const mode* cached = info->_tryGetCutMode()) return *cached;
+  return calculateAndStore(term, info);
 }
 
 // A right-nested chain of conjunctions (or of disjunctions) in a loop: the left parts in source
 // order, then the combination from the innermost pair outwards, storing every inner link's mode.
+// A single link (the common left part of an enclosing conjunction) is combined at once, in the
+// same order: its left part first, then its right part.
 template <class Link> mode chainMode(const eTerm* term, mode (*combine)(const mode&, const mode&)) {
+  const Link& first = as<Link>(term);
+  if (!is<Link>(first.right) || cachedMode(first.right)) {
+    const mode left = cutModeOf(first.left);
+    return combine(left, cutModeOf(first.right));
+  }
   eTree::smallVector<const Link*, 16> links;
   const eTerm* rest = term;
   do {
@@ -116,9 +130,23 @@ mode _getArrowTypeMode(const eCursorInfo& call, const eTerm* callee) {
   return cutMode::_mk_mode(call, as<eTypeExpression::arrowtype>(type).info->_getMode());
 }
 
+// Leaves whose mode is a procedure at their own cursor; as the first part of a conjunction such a
+// mode leaves the second as it is.
+bool isProcedureLeaf(const eTerm* term) {
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::location:
+  case eTerm::Kind::constant:
+  case eTerm::Kind::namedterm:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Arguments are walked without the cache: and(Xn, ... and(X1, start)).
 mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
   for (const eTerm* argument : arguments) {
+    if (isProcedureLeaf(argument)) continue;
     mode walked;
     deepStack::call([&] { walked = _ma_eTerm1(argument); });
     accumulated = cutMode::_modeAnd(walked, accumulated);
@@ -442,8 +470,15 @@ predicateMode _getPredicateMode_cutMode(const mode& m) {
   return cutMode::_toMode(m);
 }
 
+namespace {
+// The tree tools ask only for terms whose information stores no mode: the store is not read again.
+mode calculateMissingMode(const eTerm* term) {
+  return calculateAndStore(term, eTools::_tryGetTermInfo(term));
+}
+} // namespace
+
 void installCutModeCalculation() {
-  eTools::setCutModeCalculation(&_getCutMode_eTerm);
+  eTools::setCutModeCalculation(&calculateMissingMode);
 }
 
 } // namespace cvx::compiler::modeAnalysis

@@ -53,6 +53,8 @@ TEST_F(cutModeAlgebraTest, binaryCombinatorsKeepTheCursorOfOneOperandPerField) {
       {"and: after a cut the second's pre-cut outcomes are post-cut", _modeAnd, "...K.", "B.B.B", ".B.BB"},
       {"and: a post-cut failure of the first stays", _modeAnd, ".AA..", "B.B..", "BAB.."},
       {"and: erroneous first hides the second", _modeAnd, ".....", "B.B.B", "....."},
+      {"and: procedure then anything gives the second as it is", _modeAnd, "..A..", "BBBBB", "BBBBB"},
+      {"and: succeeding before and after a cut is no plain procedure", _modeAnd, "..AA.", "B.B.B", "BBBBB"},
       {"or: determ or determ leaves a backtrack point at the first success", _modeOr, "A.A..", "B.B..",
        "B.A.A"},
       {"or: procedure first backtracks even before a failure", _modeOr, "..P..", "F....", "..P.P"},

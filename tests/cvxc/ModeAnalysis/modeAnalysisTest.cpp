@@ -187,6 +187,13 @@ TEST_F(modeAnalysisTest, leafAndCompoundRules) {
                                as<eTerm::termapplication>(callAt('Z', P::pm_nondeterm)).applied,
                                mkList<eTerm>({callAt('G', P::pm_determ)})),
        "G.A.A"},
+      {"a call: constant and name arguments add nothing",
+       mkTerm::termapplication(
+           eApplicationInfo::_new(letterCursor('A')),
+           as<eTerm::termapplication>(callAt('Z', P::pm_determ)).applied,
+           mkList<eTerm>({fx.integer(1), as<eTerm::termapplication>(callAt('N', P::pm_nondeterm)).applied,
+                          callAt('M', P::pm_multi)})),
+       "A.A.M"},
       {"a cut scope makes post-cut outcomes plain",
        mkTerm::cutscope(
            eFormulaInfo::_new(letterCursor('S')),
