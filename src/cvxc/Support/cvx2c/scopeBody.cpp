@@ -56,7 +56,8 @@ public:
 
 private:
   // Takes the names the type mentions at its top and stacks the types below it that need a walk.
-  void visit(const T* type) {
+  // Inlined into the walk: a call per type cost more than most types' own work.
+  [[gnu::always_inline]] void visit(const T* type) {
     while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
     switch (static_cast<T::Kind>(type->kind)) {
     case T::Kind::typeapplication: {
