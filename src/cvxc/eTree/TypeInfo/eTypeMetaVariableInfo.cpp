@@ -11,6 +11,9 @@
 
 namespace cvx::compiler::eTree {
 
+// Several are made per source line: the field order must leave no padding (on 64-bit hosts).
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 144);
+
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
   return currentRegion().make<eTypeMetaVariableInfo>(currentRegion().copyText(name), number);
 }
@@ -18,7 +21,7 @@ eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t num
 const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
   if (const auto* type = type_.tryGet()) return *type;
   std::u16string text = u"Type not set (";
-  text += name_;
+  text += name();
   text += u"$";
   for (char c : std::to_string(number_)) text += char16_t(c);
   text += u")";
@@ -187,7 +190,7 @@ bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpressio
 const eTypeExpression* eTypeMetaVariableInfo::_mk_type() {
   if (const eTypeExpression* bound = _tryGetType()) return bound;
   regionGuard guard(holderRegion());
-  return mkTypeExpression::typemetavariable(this, name_, number_);
+  return mkTypeExpression::typemetavariable(this, name(), number_);
 }
 
 void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& source) {
@@ -199,8 +202,7 @@ void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& sou
   const savedBounds restored = *newest;
   self->saved_.removeBack();
   source.removeActionListener({&boundsRestoreListener, self});
-  self->lower_ = restored.lower;
-  self->upper_ = restored.upper;
+  self->bounds_ = restored.bounds;
   self->touch();
 }
 
@@ -211,16 +213,15 @@ void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boun
   for (const savedBounds& s : saved_) saved = saved || s.source == source.identity();
   if (!saved) {
     source.addActionListener({&boundsRestoreListener, this});
-    saved_.add(*this, savedBounds{source.identity(), lower_, upper_}, "savedbounds_fact");
+    saved_.add(*this, savedBounds{source.identity(), bounds_}, "savedbounds_fact");
   }
-  lower_ = lower;
-  upper_ = upper;
+  bounds_ = boundPair::of(lower, upper);
   touch();
 }
 
 void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const {
-  lower = lower_;
-  upper = upper_;
+  lower = bounds_.lower();
+  upper = bounds_.upper();
 }
 
 void eTypeMetaVariableInfo::addTest(const test& t) {
@@ -290,14 +291,14 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
     out.node("type", *type);
   else
     out.unset("type");
-  out.text("name", name_);
+  out.text("name", name());
   out.number("number", number_);
   out.number("printNumber", printNumber_);
-  out.beginList("lower", lower_.size());
-  for (const bound* b : lower_) out.node("type", b->type);
+  out.beginList("lower", bounds_.lowerCount);
+  for (const bound* b : bounds_.lower()) out.node("type", b->type);
   out.endList();
-  out.beginList("upper", upper_.size());
-  for (const bound* b : upper_) out.node("type", b->type);
+  out.beginList("upper", bounds_.upperCount);
+  for (const bound* b : bounds_.upper()) out.node("type", b->type);
   out.endList();
   out.number("tests", static_cast<std::int64_t>(tests_.size()));
   out.beginList("subtypes", subtypes_.size());

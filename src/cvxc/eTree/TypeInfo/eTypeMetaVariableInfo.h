@@ -43,10 +43,11 @@ public:
     cursor position;
   };
 
-  eTypeMetaVariableInfo(eText name, std::uint32_t number) : name_(name), number_(number) {}
+  eTypeMetaVariableInfo(eText name, std::uint32_t number)
+      : nameText_(name.data()), nameLength_(static_cast<std::uint32_t>(name.size())), number_(number) {}
   static eTypeMetaVariableInfo* _new(eText name, std::uint32_t number);
 
-  eText name() const { return name_; }
+  eText name() const { return {nameText_, nameLength_}; }
   std::uint32_t number() const { return number_; }
 
   // The bound type; without one the exception "Type not set (<name>$<number>)".
@@ -147,10 +148,22 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
+  // A pair of bound lists kept as their items and two counts: one padding word less than two
+  // lists (there is a pair in every variable and in every saved state of one).
+  struct boundPair {
+    const bound* const* lowerItems = nullptr;
+    const bound* const* upperItems = nullptr;
+    std::uint32_t lowerCount = 0;
+    std::uint32_t upperCount = 0;
+    boundList lower() const { return {lowerItems, lowerCount}; }
+    boundList upper() const { return {upperItems, upperCount}; }
+    static boundPair of(const boundList& lower, const boundList& upper) {
+      return {lower.items, upper.items, lower.count, upper.count};
+    }
+  };
   struct savedBounds {
     std::uint64_t source; // the identity of the source that restores them
-    boundList lower;
-    boundList upper;
+    boundPair bounds;
   };
   static void unbindListener(void* object, eUndoSource& source);
   void logRelink();
@@ -163,18 +176,20 @@ private:
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
+  // The fields are ordered so that no padding is left between them (one is made for most
+  // terms): the flag first, in the room the base class leaves at its end.
+  bool isFactTypeRepresentation_ = false;
   atMostOneField<const eTypeExpression*> type_;
-  eText name_;
+  const char16_t* nameText_;
+  std::uint32_t nameLength_;
   std::uint32_t number_;
   std::uint32_t printNumber_ = 0;
-  boundList lower_;
-  boundList upper_;
+  std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
+  boundPair bounds_;
   listField<savedBounds> saved_; // newest last
   listField<test> tests_;
   listField<variableRecord> subtypes_;
   listField<variableRecord> supertypes_;
-  bool isFactTypeRepresentation_ = false;
-  std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
   // The runs that mark the variable (run numbers stay below 2^32).
   std::uint32_t memberRun_ = 0;
   std::uint32_t readRuns_[2] = {0, 0};
