@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -169,12 +171,17 @@ void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindi
   gathereduses_.reset();
 }
 
+bool clauseAnalysis::reportedOrder::operator()(const reportedMessage& a, const reportedMessage& b) const {
+  if (a.position.file != b.position.file)
+    return std::less<decltype(a.position.file)>()(a.position.file, b.position.file);
+  const auto key = [](const reportedMessage& r) {
+    return std::tie(r.position.start, r.position.end, r.reported.kind, r.reported.arguments);
+  };
+  return key(a) < key(b);
+}
+
 void clauseAnalysis::report(const cursor& position, const message::message& m) {
-  const bool repeated = std::any_of(reported_.begin(), reported_.end(), [&](const reportedMessage& r) {
-    return r.position == position && r.reported.kind == m.kind && r.reported.arguments == m.arguments;
-  });
-  if (repeated) return;
-  reported_.push_back(reportedMessage{position, m});
+  if (!reported_.insert(reportedMessage{position, m}).second) return;
   clauseinfo_.errorAndContinue(position, m);
 }
 

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -175,7 +176,10 @@ private:
     cursor position;
     message::message reported;
   };
-  std::vector<reportedMessage> reported_;
+  struct reportedOrder {
+    bool operator()(const reportedMessage& a, const reportedMessage& b) const;
+  };
+  std::set<reportedMessage, reportedOrder> reported_;
 };
 
 void bindAnalyze2(eCompilationUnit& unit);

@@ -207,6 +207,15 @@ TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
          return fx.conj(either(getX(), succeed()), either(fx.conj(getY, first), second));
        },
        V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"different messages of the shared term are each reported",
+       [&] {
+         const eTerm* useZ = fx.call(u"use", {occurrence(u"Z", 'b', 'b', transition::boundtobound, 44)});
+         const auto [first, second] = shared(fx.conj(useX(), useZ));
+         const eTerm* getZ = fx.call(u"get", {occurrence(u"Z", 'f', 'b', transition::beingbound)});
+         return fx.conj(either(fx.conj(getX(), getZ), succeed()), either(first, second));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40",
+         "c998 The variable 'Z' can be both free and bound @44"}},
   };
   for (const row& r : rows) {
     messageMgr::reset();
