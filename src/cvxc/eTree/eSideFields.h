@@ -17,6 +17,7 @@ enum class sideField : std::uint8_t {
   typeNameSubstitution,       // eTypeNameInfo: a substitution other than the empty one
   clauseSubstitution,         // eClauseInfo: a substitution other than the empty one
   clauseEntryGuard,           // eClauseInfo: the entry guard (its record, in the holder's region)
+  metaVariableTests,          // eTypeMetaVariableInfo: the deferred tests (a list, in the holder's region)
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

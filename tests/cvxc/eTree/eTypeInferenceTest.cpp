@@ -183,6 +183,35 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   }
 }
 
+// Deferred tests stay with their variable in the order added; removing the fact-type tests keeps
+// the conversion tests; a variable without tests yields none.
+TEST_F(typeInferenceTest, testsStayWithTheirVariable) {
+  using T = eTypeMetaVariableInfo::test;
+  eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
+  eTypeMetaVariableInfo* w = metaOf(eTools::_mk_eTypeMetaVariable(u"W"));
+  eTypeMetaVariableInfo* none = metaOf(eTools::_mk_eTypeMetaVariable(u"N"));
+  const auto kinds = [](const eTypeMetaVariableInfo* m) {
+    std::string out;
+    m->_getTest_nd([&](const T& t) {
+      out += t.kind == T::Kind::facttype ? "f" + std::to_string(t.position.start >> 12) : "c";
+      return true;
+    });
+    return out;
+  };
+  v->addTest(T{T::Kind::facttype, fx.at(1), nullptr, nullptr, nullptr, nullptr, nullptr});
+  w->addTest(T{T::Kind::facttype, fx.at(2), nullptr, nullptr, nullptr, nullptr, nullptr});
+  v->addTest(T{T::Kind::conversionpossible, fx.at(3), nullptr, nullptr, nullptr, nullptr, nullptr});
+  v->addTest(T{T::Kind::facttype, fx.at(4), nullptr, nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(kinds(v), "f1cf4");
+  EXPECT_EQ(kinds(w), "f2");
+  EXPECT_EQ(kinds(none), "");
+  v->removeFactTypeTestsAll();
+  none->removeFactTypeTestsAll();
+  EXPECT_EQ(kinds(v), "c");
+  EXPECT_EQ(kinds(w), "f2");
+  EXPECT_EQ(kinds(none), "");
+}
+
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
   const auto list1 = oneLowerIntegerBound();

@@ -4,6 +4,7 @@
 
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/entityException.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 namespace cvx::compiler::eTree {
 
 // Several are made per source line: the field order must leave no padding (on 64-bit hosts).
-static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 144);
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 136);
 
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
   return currentRegion().make<eTypeMetaVariableInfo>(currentRegion().copyText(name), number);
@@ -224,18 +225,33 @@ void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const 
   upper = bounds_.upper();
 }
 
+// The list lies apart from the variable: a reader of the variable may still add to it.
+listField<eTypeMetaVariableInfo::test>* eTypeMetaVariableInfo::testsOrNull() const {
+  if (!hasTests_) return nullptr;
+  return static_cast<listField<test>*>(
+      const_cast<void*>(sideFieldValue(*this, sideField::metaVariableTests)));
+}
+
 void eTypeMetaVariableInfo::addTest(const test& t) {
-  tests_.add(*this, t, "test_fact");
+  listField<test>* tests = testsOrNull();
+  if (!tests) {
+    tests = holderRegion().make<listField<test>>();
+    setSideFieldValue(*this, sideField::metaVariableTests, tests);
+    hasTests_ = true;
+  }
+  tests->add(*this, t, "test_fact");
   touch();
 }
 
 void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
-  for (const test& t : tests_)
-    if (!yield(t)) return;
+  if (const listField<test>* tests = testsOrNull())
+    for (const test& t : *tests)
+      if (!yield(t)) return;
 }
 
 void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
-  tests_.removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
+  if (listField<test>* tests = testsOrNull())
+    tests->removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
   touch();
 }
 
@@ -300,7 +316,8 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
   out.beginList("upper", bounds_.upperCount);
   for (const bound* b : bounds_.upper()) out.node("type", b->type);
   out.endList();
-  out.number("tests", static_cast<std::int64_t>(tests_.size()));
+  const listField<test>* tests = testsOrNull();
+  out.number("tests", static_cast<std::int64_t>(tests ? tests->size() : 0));
   out.beginList("subtypes", subtypes_.size());
   for (const variableRecord& r : subtypes_) out.ref("variable", r.variable);
   out.endList();

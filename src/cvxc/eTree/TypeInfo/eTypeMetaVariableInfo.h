@@ -173,12 +173,14 @@ private:
   }
   void dropRuns();
   static void boundsRestoreListener(void* object, eUndoSource& source);
+  listField<test>* testsOrNull() const;
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
   // terms): the flag first, in the room the base class leaves at its end.
   bool isFactTypeRepresentation_ = false;
+  bool hasTests_ = false; // the tests, seldom any, are a side field
   atMostOneField<const eTypeExpression*> type_;
   const char16_t* nameText_;
   std::uint32_t nameLength_;
@@ -187,7 +189,6 @@ private:
   std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
   boundPair bounds_;
   listField<savedBounds> saved_; // newest last
-  listField<test> tests_;
   listField<variableRecord> subtypes_;
   listField<variableRecord> supertypes_;
   // The runs that mark the variable (run numbers stay below 2^32).
