@@ -37,13 +37,7 @@ public:
   bool appendParameterType(textBuffer& out, const eTree::eTypeExpression* type, const eTree::eTypeName* name,
                            parameterForm form) {
     if (name->info && name->info->isDeclared()) {
-      const facts& known = factsOf(name->info->domainInfo());
-      const bool bare = known.bareReference.isKept() && eTree::is<eTree::eScopeExprOpt::noscope>(name->scope);
-      const keptText kept = known.parameterTypes[bare][static_cast<int>(form)];
-      if (kept.isKept() && (!bare || sameText(name->name.text, known.bareName))) {
-        out += textOf(kept);
-        return true;
-      }
+      if (appendKeptParameterType(out, factsOf(name->info->domainInfo()), name, form)) return true;
     }
     return appendParameterTypeAfterMiss(out, type, name, form);
   }
@@ -56,13 +50,8 @@ public:
     if (!known.base) [[unlikely]]
       known.base = &baseFactsOf(name->info->domainInfo());
     if (!known.base->hasCppForm) return false;
-    const bool bare = known.bareReference.isKept() && eTree::is<eTree::eScopeExprOpt::noscope>(name->scope);
-    const keptText kept = known.parameterTypes[bare][static_cast<int>(form)];
-    if (kept.isKept() && (!bare || sameText(name->name.text, known.bareName))) {
-      out += textOf(kept);
-      return true;
-    }
-    return appendParameterTypeAfterMiss(out, type, name, form);
+    return appendKeptParameterType(out, known, name, form) ||
+           appendParameterTypeAfterMiss(out, type, name, form);
   }
   // Whether values of the type are passed as pointers to their data: texts, symbols, binaries and
   // compound values other than enumerations.
@@ -138,6 +127,16 @@ private:
   facts& factsOfAfterMiss(const eTree::eDomainInfo* domain, recentSlot& slot);
   // The facts of the domain's base domain.
   facts& baseFactsOf(const eTree::eDomainInfo* domain);
+  // The parameter text the domain's facts keep for this name and form, appended; false, with
+  // nothing appended, when none is kept (or the name is spelt otherwise than the kept bare name).
+  [[gnu::always_inline]] bool appendKeptParameterType(textBuffer& out, const facts& known,
+                                                      const eTree::eTypeName* name, parameterForm form) {
+    const bool bare = known.bareReference.isKept() && eTree::is<eTree::eScopeExprOpt::noscope>(name->scope);
+    const keptText kept = known.parameterTypes[bare][static_cast<int>(form)];
+    if (!kept.isKept() || (bare && !sameText(name->name.text, known.bareName))) return false;
+    out += textOf(kept);
+    return true;
+  }
 
   std::array<recentSlot, 256> recent_{};
   reusablePointerMap<const eTree::eDomainInfo*, facts*> index_;
