@@ -2,7 +2,9 @@
 # Runs cvxc /CVX2C:hdr on one golden case and checks the headers it writes byte for byte against
 # the case's expect/ folder (hand-written: CR LF line ends, tabs), then compiles the expected
 # headers, in the order the case's "includes" file gives, and the case's uses.cpp if it has one,
-# with the i386 Linux and the i686 Windows C++ compilers after the prelude.
+# with the i386 Linux and the i686 Windows C++ compilers after the prelude. A header left out of
+# "includes" is compared only: the prelude defines each built-in domain in one spelling, so a header
+# that spells one in other letter cases (as the source does) names types it does not define.
 #   goldenHeaders.sh <cvxc> <prelude> <case directory> <scratch directory>
 # Exit code 77 (skipped) when a compiler is missing.
 set -uo pipefail
