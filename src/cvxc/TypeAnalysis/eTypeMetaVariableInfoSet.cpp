@@ -5,6 +5,11 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace cvx::compiler::eTypeMetaVariableInfoSet {
 
@@ -28,11 +33,52 @@ eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable) {
   return as<TE::typemetavariable>(bound).info;
 }
 
+namespace {
+
+// Whether one of the pointers is the one sought. The sets of long chains of conjuncts hold
+// thousands of variables: where the processor has wide registers, they are compared sixteen at a
+// time.
+bool holdsPointerOneByOne(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                          const eTypeMetaVariableInfo* sought) {
+  return std::find(pieces, pieces + count, sought) != pieces + count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) bool holdsPointerWide(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                                                      const eTypeMetaVariableInfo* sought) {
+  const __m256i s = _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(sought)));
+  const auto* blocks = reinterpret_cast<const __m256i*>(pieces);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16, blocks += 4) {
+    const __m256i first = _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_loadu_si256(blocks), s),
+                                          _mm256_cmpeq_epi64(_mm256_loadu_si256(blocks + 1), s));
+    const __m256i second = _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_loadu_si256(blocks + 2), s),
+                                           _mm256_cmpeq_epi64(_mm256_loadu_si256(blocks + 3), s));
+    const __m256i hit = _mm256_or_si256(first, second);
+    if (!_mm256_testz_si256(hit, hit)) return true;
+  }
+  return holdsPointerOneByOne(pieces + k, count - k, sought);
+}
+
+bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                  const eTypeMetaVariableInfo* sought) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? holdsPointerWide(pieces, count, sought) : holdsPointerOneByOne(pieces, count, sought);
+}
+#else
+bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                  const eTypeMetaVariableInfo* sought) {
+  return holdsPointerOneByOne(pieces, count, sought);
+}
+#endif
+
+} // namespace
+
 bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
   // A variable bound to another meta-variable ends no chain. One that no variable is bound to
   // ends only its own: then the set holds it itself, or nothing that ends there.
   if (_effective_var(variable) != variable) return false;
-  if (!variable->isLinkTarget()) return std::find(s.begin(), s.end(), variable) != s.end();
+  if (!variable->isLinkTarget()) return holdsPointer(s.begin(), s.size(), variable);
   return std::any_of(s.begin(), s.end(),
                      [&](eTypeMetaVariableInfo* m) { return _effective_var(m) == variable; });
 }

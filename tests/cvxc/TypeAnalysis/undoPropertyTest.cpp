@@ -132,6 +132,18 @@ TEST_F(undoPropertyTest, setsCompareThroughBindingChains) {
   EXPECT_EQ(vs::_remove(s, info(a)), (vs::set{info(b)}));
 }
 
+TEST_F(undoPropertyTest, longSetsFindAnUnboundVariableAtEveryPlace) {
+  // Sets are read in blocks: each size puts the variables at every place of a block and of the
+  // stretch after the last whole block; variables past the size are not members.
+  std::vector<eTypeMetaVariableInfo*> variables;
+  for (int k = 0; k < 70; ++k) variables.push_back(info(meta(u"V")));
+  for (const std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65}) {
+    const vs::set s(variables.begin(), variables.begin() + static_cast<std::ptrdiff_t>(size));
+    for (std::size_t k = 0; k < variables.size(); ++k)
+      EXPECT_EQ(vs::isMember(variables[k], s), k < size) << "size " << size << " variable " << k;
+  }
+}
+
 TEST_F(undoPropertyTest, membershipFollowsAChainAsItIsBuiltAndTakenBack) {
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* b = meta(u"B");
