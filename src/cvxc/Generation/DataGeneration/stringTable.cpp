@@ -234,8 +234,9 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
   const bool plain = hasPlainName(text);
   if (!plain) mangledNameInto(name_, prefix, text, hash);
   const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
-  const cgen::laidText laid = isSymbol ? objectSegment::_lay_SymbolSection(text, nameLength)
-                                       : objectSegment::_lay_StringSection(text, nameLength);
+  if (kind_ == nullptr)
+    kind_ = isSymbol ? &objectSegment::_symbolSectionKind() : &objectSegment::_stringSectionKind();
+  const cgen::laidText laid = cgen::GEN_LayTextOfKind(*kind_, text, nameLength);
   if (plain) {
     assembleNameAt(laid.name, prefix, text, hash);
     laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"

@@ -13,7 +13,8 @@
 
 namespace cvx::cgen {
 struct TReferedEntity;
-}
+struct sectionKind;
+} // namespace cvx::cgen
 
 namespace cvx::compiler::Generation {
 
@@ -90,6 +91,9 @@ private:
   std::u16string name_; // the public name being made, kept to reuse its room
   // Where the text layText has just laid under its plain name lies in that name; null otherwise.
   const char16_t* laidInName_ = nullptr;
+  // The kind of the sections layText lays texts in, found at the first text: a table lives for
+  // one unit, and so for one object file.
+  const cgen::sectionKind* kind_ = nullptr;
 };
 
 class symbolTable final : public stringTable {

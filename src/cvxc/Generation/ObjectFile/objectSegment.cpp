@@ -152,21 +152,21 @@ struct textSectionKinds {
 constinit textSectionKinds theTextKinds;
 } // namespace
 
-cgen::laidText _lay_SymbolSection(std::u16string_view symbol, std::size_t nameLength) {
+const cgen::sectionKind& _symbolSectionKind() {
   cgen::sectionKind& kind = theTextKinds.symbols;
   if (kind.objectFile != cgen::currentObjectFile().serial())
     kind = cgen::GEN_SectionKind("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2));
-  return cgen::GEN_LayTextOfKind(kind, symbol, nameLength);
+  return kind;
 }
 // A unit with more sections than an object file can number may have its strings packed into one
 // shared "CVXStrs" section that is not COMDAT: strings are compared by their texts, so a second
 // copy in the program costs room only. Each still starts on a 4-byte boundary.
-cgen::laidText _lay_StringSection(std::u16string_view text, std::size_t nameLength) {
+const cgen::sectionKind& _stringSectionKind() {
   cgen::sectionKind& kind = theTextKinds.strings;
   if (kind.objectFile != cgen::currentObjectFile().serial())
     kind = cgen::GEN_SectionKind("CVXStrs", characteristics::stringComdat, "CVXStrs",
                                  characteristics::sharedStrings);
-  return cgen::GEN_LayTextOfKind(kind, text, nameLength);
+  return kind;
 }
 // The unit makes thousands of these, so their names are given narrow.
 ISegment* _mk_ConstantSegment() {

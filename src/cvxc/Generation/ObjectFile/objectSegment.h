@@ -50,11 +50,13 @@ cgen::TReferedEntity* _getStartOfCodeSegment();
 // With full debug information, defines the start entity of a new code section.
 void mk_CommonCodeSegmentAddress_IfNeed(cgen::ISegment* segment);
 
+// The kinds of the current object file's text sections, which GEN_LayTextOfKind lays one text
+// in each: "CVXSymb", one COMDAT per symbol; "CVXStrs", one COMDAT per string. A kind found here
+// is good for that object file only (its `objectFile` serial).
+const cgen::sectionKind& _symbolSectionKind();
+const cgen::sectionKind& _stringSectionKind();
+
 // Sections made anew on every request.
-// "CVXSymb", one COMDAT per symbol; "CVXStrs", one COMDAT per string: each holding its text and NUL,
-// made with the named entity at its start, whose name of `nameLength` units the caller fills.
-cgen::laidText _lay_SymbolSection(std::u16string_view symbol, std::size_t nameLength);
-cgen::laidText _lay_StringSection(std::u16string_view text, std::size_t nameLength);
 cgen::ISegment* _mk_ConstantSegment();                                      // "CVXConst"
 cgen::ISegment* _mk_InterfaceDescriptorSegment();                           // "CVXInter"
 cgen::ISegment* _mk_TypeDescriptorSeparateSegment(std::uint32_t chunkSize); // "CVXInter"
