@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -182,10 +183,20 @@ eFunctorInfo* eDomainInfo::_getStructureFunctorInfo() const {
                              memberText(*this));
 }
 
+// "<external name>$type_library$". The descriptor's symbol, when the object file has it already, is
+// named by the external name, so its name is reused rather than made again. The descriptor's
+// symbol is not made here: that would change the order of the file's named symbols.
 referedEntity* eDomainInfo::_gen_GetTypeLibraryReferedEntity() {
   return typeLibraryEntity_.get([this] {
-    return hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + u"$type_library$")
-                             : cgen::GEN_CreateUmNamedReferedEntity();
+    if (!hasExternalName()) return cgen::GEN_CreateUmNamedReferedEntity();
+    constexpr std::u16string_view suffix = u"$type_library$";
+    const referedEntity* descriptor = gen_TryGetReferedEntity();
+    if (descriptor == nullptr || !descriptor->named)
+      return cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + std::u16string(suffix));
+    const std::u16string_view base = descriptor->name;
+    auto [entity, name] = cgen::GEN_CreateNamedReferedEntityToFill(base.size() + suffix.size());
+    std::copy(suffix.begin(), suffix.end(), std::copy(base.begin(), base.end(), name));
+    return entity;
   });
 }
 

@@ -47,6 +47,8 @@ public:
   // The symbol of the current object file, made on first request (named when the member has an
   // external name).
   referedEntity* gen_GetReferedEntity();
+  // That symbol when the current object file has it already; null otherwise (nothing is made).
+  referedEntity* gen_TryGetReferedEntity() const { return referedEntity_.peek(); }
   // The symbol is forgotten with the object file (objectFileSymbols.h).
   void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_.set(entity); }
   // "$<name>$<scope>" in this base.
