@@ -38,8 +38,8 @@ namespace {
 // Whether one of the pointers is the one sought. The sets of long chains of conjuncts hold
 // thousands of variables: where the processor has wide registers, they are compared sixteen at a
 // time.
-bool holdsPointerOneByOne(eTypeMetaVariableInfo* const* pieces, std::size_t count,
-                          const eTypeMetaVariableInfo* sought) {
+inline bool holdsPointerOneByOne(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                                 const eTypeMetaVariableInfo* sought) {
   return std::find(pieces, pieces + count, sought) != pieces + count;
 }
 
@@ -60,10 +60,17 @@ __attribute__((target("avx2"))) bool holdsPointerWide(eTypeMetaVariableInfo* con
   return holdsPointerOneByOne(pieces + k, count - k, sought);
 }
 
-bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
-                  const eTypeMetaVariableInfo* sought) {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide ? holdsPointerWide(pieces, count, sought) : holdsPointerOneByOne(pieces, count, sought);
+// Asked once, at start-up (before any constructor has asked, the processor is looked at first).
+const bool wideRegisters = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
+                         const eTypeMetaVariableInfo* sought) {
+  // Most sets are short: they are read one by one without a call.
+  if (count < 16 || !wideRegisters) return holdsPointerOneByOne(pieces, count, sought);
+  return holdsPointerWide(pieces, count, sought);
 }
 #else
 bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
