@@ -4,6 +4,7 @@
 
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
 
+#include "cvxc/BindAnalysis2/joinedCells.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -20,7 +21,6 @@
 #include <climits>
 #include <functional>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis2 {
@@ -88,19 +88,9 @@ bestBindings bestBindings::unite(const bestBindings& first, const bestBindings& 
 
 numberSet bestBindings::groundedNumbers() const {
   numberSet numbers;
-  std::unordered_set<const keyCell*> visited;
-  std::vector<const keyCell*> pending;
-  if (grounded_) pending.push_back(grounded_);
-  while (!pending.empty()) {
-    const keyCell* c = pending.back();
-    pending.pop_back();
-    for (; c && visited.insert(c).second; c = c->next) {
-      if (!c->join)
-        numbers.insert(c->number);
-      else if (c->other)
-        pending.push_back(c->other);
-    }
-  }
+  eachJoinedCell(
+      grounded_, [](const keyCell& c) { return !c.join; },
+      [&](const keyCell& c) { numbers.insert(c.number); });
   return numbers;
 }
 
@@ -109,20 +99,12 @@ bestBindings bestBindings::newIn(const bestBindings& after, const bestBindings& 
   const numberSet groundedAfter = after.groundedNumbers();
   bestBindings fresh;
   numberSet added;
-  std::unordered_set<const keyCell*> visited;
-  std::vector<const keyCell*> pending;
-  if (after.grounded_) pending.push_back(after.grounded_);
-  while (!pending.empty()) {
-    const keyCell* c = pending.back();
-    pending.pop_back();
-    for (; c && visited.insert(c).second; c = c->next) {
-      if (c->join) {
-        if (c->other) pending.push_back(c->other);
-      } else if (!groundedBefore.contains(c->number) && added.insert(c->number)) {
-        fresh.grounded_ = currentRegion().make<keyCell>(keyCell{c->number, false, fresh.grounded_, nullptr});
-      }
-    }
-  }
+  eachJoinedCell(
+      after.grounded_, [](const keyCell& c) { return !c.join; },
+      [&](const keyCell& c) {
+        if (!groundedBefore.contains(c.number) && added.insert(c.number))
+          fresh.grounded_ = currentRegion().make<keyCell>(keyCell{c.number, false, fresh.grounded_, nullptr});
+      });
   after.loose_.forEach([&](std::uint32_t number, const bestBinding& record) {
     if (groundedAfter.contains(number)) return;
     const bestBinding* old = groundedBefore.contains(number) ? nullptr : before.loose_.find(number);

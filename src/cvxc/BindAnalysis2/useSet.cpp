@@ -4,11 +4,11 @@
 #include "cvxc/BindAnalysis2/useSet.h"
 
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
+#include "cvxc/BindAnalysis2/joinedCells.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eRegion.h"
 
 #include <set>
-#include <unordered_set>
 
 namespace cvx::compiler::bindAnalysis2 {
 
@@ -23,19 +23,9 @@ useSet useSet::unite(useSet first, useSet second) {
 }
 
 template <class Receiver> void useSet::eachCell(Receiver&& receiver) const {
-  std::unordered_set<const cell*> visited;
-  std::vector<const cell*> pending;
-  if (top_) pending.push_back(top_);
-  while (!pending.empty()) {
-    const cell* c = pending.back();
-    pending.pop_back();
-    for (; c && visited.insert(c).second; c = c->next) {
-      if (c->used.occurrence)
-        receiver(c->used);
-      else if (c->other)
-        pending.push_back(c->other);
-    }
-  }
+  eachJoinedCell(
+      top_, [](const cell& c) { return c.used.occurrence != nullptr; },
+      [&](const cell& c) { receiver(c.used); });
 }
 
 std::vector<use> useSet::gather() const {
