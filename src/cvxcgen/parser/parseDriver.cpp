@@ -1,7 +1,10 @@
-// The LALR(1) driver: runs the generated automaton over the lexer's tokens with three stacks
-// (states, values, positions), computes the position of every reduced symbol, runs the rules'
-// actions, reports syntax errors and recovers through the grammar's error rules and the
-// resynchronisation on section-level tokens. The rules' actions are compiled here, into the loop.
+// The LALR(1) driver: runs the automaton over the lexer's tokens with three stacks (states, values,
+// positions), computes the position of every reduced symbol, runs the rules' actions, reports
+// syntax errors and recovers through the grammar's error rules and the resynchronisation on
+// section-level tokens. The automaton is code generated from the tables at build time
+// (grammarAutomaton.inc): each state a block that jumps on the token's column, each rule a block
+// with its action that jumps on the state below; recovery reads the tables themselves.
+#include "cvxcgen/parser/grammarTableTypes.h"
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
@@ -13,29 +16,7 @@
 namespace cvx::cgen::parser {
 namespace {
 
-// An entry of a packed table: its value belongs to the row `owner` (see grammarTool).
-struct PackedEntry {
-  std::int16_t owner;
-  std::int16_t value;
-};
-
-// What the driver asks of a state before it looks at a token.
-struct StateRow {
-  std::uint16_t actionBase;   // where its action row starts in actionEntries
-  std::int16_t defaultAction; // a rule to reduce, 0 error, -1 accept
-  bool takesDefaultAtOnce;    // reduces its default without reading a token
-  bool hasNoActions;          // no token has an action of its own
-};
-
-struct RuleRow {
-  std::int16_t lhs;    // the nonterminal it reduces to
-  std::uint8_t length; // symbols on its right-hand side
-  bool hasAction;      // whether runAction has anything to do for it
-};
-
-#include "cvxcgen/parser/grammarTables.inc"
-
-constexpr std::int16_t explicitError = -32768;
+using namespace tables;
 
 constexpr int columnOfToken(int code) {
   return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
@@ -53,12 +34,6 @@ constexpr bool statesReducedAtOnceHaveARule() {
 }
 static_assert(statesReducedAtOnceHaveARule());
 
-// The action of a state on a terminal column: 0 for the state's default.
-inline int actionAt(int state, int column) {
-  const PackedEntry& e = actionEntries[stateRows[state].actionBase + column];
-  return e.owner == state ? e.value : 0;
-}
-
 // Keyword contexts in which "." ends the skipping of a recovery.
 bool dotResynchronises(std::uint32_t context) {
   return context == 2 || context == 4 || context == 16 || context == 32 || context == 64 || context == 512;
@@ -68,8 +43,13 @@ bool dotResynchronises(std::uint32_t context) {
 
 int ParseSession::lexNext(std::uint32_t keywordContext) {
   keywordContext_ = keywordContext;
-  readToken(terminalColumnOf);
+  readNext();
   return lookahead_;
+}
+
+// The reader of every token, out of the automaton's code: each state that reads calls it.
+int ParseSession::readNext() {
+  return readToken(terminalColumnOf);
 }
 
 void DriverStack::enlarge() {
@@ -104,21 +84,6 @@ TokenRecord* ParseSession::collectRecords() {
 }
 
 using predicateMode = cvx::compiler::basicTypes::predicateMode;
-
-inline void ParseSession::runAction(int rule, Value& result, Span& position, StackEntry* rhs) {
-  (void)rhs;
-  (void)position;
-  switch (rule) {
-#include "cvxcgen/parser/grammarActions.inc"
-  default:
-    break;
-  }
-}
-
-inline int ParseSession::gotoState(int state, int nonterminal) const {
-  const PackedEntry& e = gotoEntries[gotoBase[nonterminal] + state];
-  return e.owner == nonterminal ? e.value : gotoDefault[nonterminal];
-}
 
 // The position of a rule with k right-hand symbols, still on the stack (the last at `top`).
 inline Span ParseSession::reducedPosition(const StackEntry* top, std::size_t k) const {
@@ -198,9 +163,10 @@ void ParseSession::resync(bool fromScanner) {
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
-  // The loop keeps the stack's top entry, the current state and the entry of the last reduced
-  // value in locals (registers); the stack's own top is brought up to date only before something
-  // else reads it (the lexer's collection of token records) and for growth.
+  // The automaton keeps the stack's top entry and the entry of the last reduced value in locals
+  // (registers); the stack's own top is brought up to date only before something else reads it
+  // (the lexer's collection of token records) and for growth. The current state is where the
+  // code is; `state` holds it only for a recovery, which resumes through the dispatch on it.
   StackEntry* base = stack_.data();
   StackEntry* top = base;
   StackEntry* room = base + stack_.capacity(); // one past the last entry there is room for
@@ -231,93 +197,42 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     edge = edgeOf();
     return true;
   };
-  for (;;) {
-    const StateRow& row = stateRows[state];
-    // The rule to reduce by; 0 accepts, -1 is a syntax error.
-    int rule;
-    if (row.takesDefaultAtOnce) {
-      rule = row.defaultAction; // a rule (see statesReducedAtOnceHaveARule)
-    } else {
-      if (!haveLookahead_) {
-        // Accepted without reading the end (asked only where a token would be read).
-        if (row.defaultAction == -1 && top != base && row.hasNoActions) return result_;
-        stack_.setTop(top);
-        lookaheadColumn = readToken(terminalColumnOf);
-        haveLookahead_ = true;
-      }
-      int entry = lookaheadColumn >= 0 ? actionAt(state, lookaheadColumn) : explicitError;
-      if (entry > 0) {
-        // shift
-        if (top >= edge && !roomForOne()) {
-          messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
-          return nullptr;
-        }
-        state = entry - 1;
-        fill(*++top, state, Value(currentToken_), spanOf(*currentToken_));
-        haveLookahead_ = false;
-        if (errorFlag_ > 0) --errorFlag_;
-        continue;
-      }
-      if (entry == 0) {
-        const int d = row.defaultAction;
-        rule = d > 0 ? d : (d == -1 ? 0 : -1);
-      } else {
-        rule = entry == explicitError ? -1 : -entry - 1;
-      }
+  // The value, position and first right-hand entry of the rule being reduced (the automaton's
+  // reductions and the rules' actions use them).
+  Value result;
+  Span position;
+  StackEntry* rhs = nullptr;
+  // The automaton: it returns on accepting or abandoning, and jumps here on an error (with
+  // `state` set to the state that refused the token) and on the stack's overflow.
+#include "cvxcgen/parser/grammarAutomaton.inc"
+syntaxError:
+  if (errorFlag_ == 3) {
+    // Still recovering: the token is skipped.
+    if (lookahead_ == token::END_OF_TEXT) return nullptr;
+    haveLookahead_ = false;
+    goto dispatch;
+  }
+  if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;
+  errorFlag_ = 3;
+  {
+    // The error symbol takes the value and position of the last reduction; popping leaves the
+    // entries' content as it was, so they are read before the first push.
+    const StackEntry reducedLast = *lastReduced;
+    const int errorColumn = columnOfToken(token::ERROR);
+    for (;;) {
+      if (actionAt(top->state, errorColumn) > 0) break;
+      if (top == base) return nullptr;
+      --top;
     }
-    if (rule <= 0) {
-      if (rule == 0) return result_; // accept
-      // syntax error
-      if (errorFlag_ == 3) {
-        if (lookahead_ == token::END_OF_TEXT) return nullptr;
-        haveLookahead_ = false;
-        continue;
-      }
-      if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;
-      errorFlag_ = 3;
-      // The error symbol takes the value and position of the last reduction; popping leaves the
-      // entries' content as it was, so they are read before the first push.
-      const StackEntry reducedLast = *lastReduced;
-      int errorColumn = columnOfToken(token::ERROR);
-      for (;;) {
-        if (actionAt(top->state, errorColumn) > 0) break;
-        if (top == base) return nullptr;
-        --top;
-      }
-      if (top >= edge && !roomForOne()) {
-        messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
-        return nullptr;
-      }
-      state = actionAt(top->state, errorColumn) - 1;
-      fill(*++top, state, reducedLast.value, reducedLast.span);
-      lastReduced = top;
-      continue;
-    }
-    // reduce by the rule
-    const RuleRow& reduced = ruleRows[rule];
-    const std::size_t k = reduced.length;
-    if (k == 1 && !reduced.hasAction) {
-      // A rule that renames one symbol (a third of all reductions): its value and position stay
-      // where they are; only the state changes.
-      state = gotoState(top[-1].state, reduced.lhs);
-      top->state = state;
-      lastReduced = top;
-      continue;
-    }
-    Span position = reducedPosition(top, k);
-    StackEntry* rhs = top + 1 - k;
-    Value result = k > 0 ? rhs->value : Value{};
-    // Most rules only pass their first value on: no call for them.
-    if (reduced.hasAction) runAction(rule, result, position, rhs);
-    top -= k;
-    state = gotoState(top->state, reduced.lhs);
-    if (top >= edge && !roomForOne()) {
-      messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_ ? currentToken_->start : 0));
-      return nullptr;
-    }
-    fill(*++top, state, result, position);
+    if (top >= edge && !roomForOne()) goto overflow;
+    state = actionAt(top->state, errorColumn) - 1;
+    fill(*++top, state, reducedLast.value, reducedLast.span);
     lastReduced = top;
   }
+  goto dispatch;
+overflow:
+  messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_ ? currentToken_->start : 0));
+  return nullptr;
 }
 
 } // namespace cvx::cgen::parser

@@ -240,18 +240,15 @@ private:
     e.state = state;
   }
   [[gnu::always_inline]] Span reducedPosition(const StackEntry* top, std::size_t k) const;
-  int gotoState(int state, int nonterminal) const;
+  // Reads the next token for the automaton (readToken): answers its terminal column.
+  [[gnu::noinline]] int readNext();
 
 public:
   // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----
   void resync(bool fromScanner = false);
 
 private:
-  // ---- actions (the rules' actions in parseDriver.cpp, their helpers in grammarActions.cpp) ----
-  // Runs the action of a rule whose right-hand side is on the stack from `rhs`; `result` and
-  // `position` come in as the rule's default value and position. Inline in the driver's loop:
-  // a call per reduction cost a frame and spilled the result and the position to memory.
-  [[gnu::always_inline]] void runAction(int rule, Value& result, Span& position, StackEntry* rhs);
+  // ---- actions (the rules' actions in the automaton's code, their helpers in grammarActions.cpp) ----
   // The cursor of a span (nullptr for an absent one).
   SpanCursor at(const Span& span) const {
     return span.present() ? SpanCursor(cursor{source_, span.start, span.end}) : SpanCursor();
