@@ -154,12 +154,18 @@ eTermFlattener::result<const eTerm*> substituteFuncCalls::_boxConvArgument(const
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_box(eTermInfo* info, const eTerm* value,
                                                                      state s) {
   auto [next, operand] = _boxConvArgument(value, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::box>([&](const auto& t) { return t.info == info && t.value == operand; }))
+    return {next, same};
   return {next, mkTerm::box(info, operand)};
 }
 
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_unbox(eTermInfo* info, const eTerm* value,
                                                                        state s) {
   auto [next, operand] = _boxConvArgument(value, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::unbox>([&](const auto& t) { return t.info == info && t.value == operand; }))
+    return {next, same};
   return {next, mkTerm::unbox(info, operand)};
 }
 
@@ -167,6 +173,9 @@ eTermFlattener::result<const eTerm*>
 substituteFuncCalls::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                                 const eTerm* term, state s) {
   auto [next, operand] = _boxConvArgument(term, s);
+  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
+          [&](const auto& t) { return t.info == info && t.type == type && t.term == operand; }))
+    return {next, same};
   return {next, mkTerm::conversionoperation(info, type, operand)};
 }
 
@@ -190,6 +199,9 @@ eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_findallOperatio
                                                                                   state s) {
   if (!rewriteterms_) {
     auto [next, g] = _visit_eTerm(goal, s);
+    if (const eTerm* same = unchangedTerm<eTerm::findalloperation>(
+            [&](const auto& t) { return t.info == info && t.collected == collected && t.goal == g; }))
+      return {next, same};
     return {next, mkTerm::findalloperation(info, collected, g)};
   }
   if (is<eTerm::location>(collected))
@@ -251,6 +263,8 @@ substituteFuncCalls::_visit_factOperation_internal(eTermInfo* info, const eTerm*
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_termReference(eTermReferenceInfo* info,
                                                                                state s) {
   if (termreference_store_.insert(info).second) info->term(_visit_eTerm(info->term()));
+  if (const eTerm* same = unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
+    return {s, same};
   return {s, mkTerm::termreference(info)};
 }
 
@@ -258,6 +272,10 @@ eTermFlattener::result<const eTerm*>
 substituteFuncCalls::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
                                                    const eList<eTerm>* arguments, const eTerm* result,
                                                    const eTerm* body, state s) {
+  if (const eTerm* same = unchangedTerm<eTerm::anonymouspredicateterm>([&](const auto& t) {
+        return t.info == info && t.arguments == arguments && t.result == result && t.body == body;
+      }))
+    return {s, same};
   return {s, mkTerm::anonymouspredicateterm(info, arguments, result, body)};
 }
 

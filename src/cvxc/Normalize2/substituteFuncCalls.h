@@ -55,7 +55,9 @@ public:
 
 private:
   substituteFuncCalls(eClauseInfo& clause, bool substituteFunctorTerms, bool rewriteTerms)
-      : clauseinfo_(clause), substitutefunctorterms_(substituteFunctorTerms), rewriteterms_(rewriteTerms) {}
+      : clauseinfo_(clause), substitutefunctorterms_(substituteFunctorTerms), rewriteterms_(rewriteTerms) {
+    keepsUnchangedTerms_ = true;
+  }
   static hoisted phase8Entry(eClauseInfo& clause, const eTerm* term, bool rewriteTerms);
 
   // The term evaluated beforehand into a new variable, which takes its place.

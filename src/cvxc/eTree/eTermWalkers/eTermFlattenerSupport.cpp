@@ -42,9 +42,17 @@ const eTerm* eTermFlattenerSupport::_visit_eTerm(const eTerm* term) {
 
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const eTerm* term, state s) {
   result<const eTerm*> out{s, term};
+  const eTerm* outer = visited_;
+  visited_ = term;
   deepStack::call([&] {
     using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
+    const auto kind = static_cast<K>(term->kind);
+    // Nodes without parts are their own copies.
+    if (keepsUnchangedTerms_ && (kind == K::noterm || kind == K::failterm || kind == K::succeedterm ||
+                                 kind == K::cutterm || kind == K::erroneousvalue ||
+                                 kind == K::typeexpressionterm || kind == K::typelib || kind == K::constant))
+      return;
+    switch (kind) {
     case K::noterm:
       out = {s, mkTerm::noterm()};
       return;
@@ -77,7 +85,8 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const e
     }
     case K::cutscope: {
       const auto& t = as<eTerm::cutscope>(term);
-      out = {s, mkTerm::cutscope(t.info, _visit_eTerm(t.goal))};
+      const eTerm* goal = _visit_eTerm(t.goal);
+      out = {s, keepsUnchangedTerms_ && goal == t.goal ? term : mkTerm::cutscope(t.info, goal)};
       return;
     }
     case K::andterm: {
@@ -215,19 +224,30 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const e
     }
     }
   });
+  visited_ = outer;
   return out;
 }
 
 eTermFlattener::result<eList<eTerm>> eTermFlattenerSupport::_visit_eTerm_list(eList<eTerm> terms, state s) {
   if (terms.empty()) return {s, terms};
-  // Filled in place in the current region, last element first: no temporary array.
-  auto** flattened = static_cast<const eTerm**>(
-      currentRegion().allocate(terms.size() * sizeof(const eTerm*), alignof(const eTerm*)));
+  // Filled in place in the current region, last element first: no temporary array. A pass that
+  // keeps unchanged terms gets the list itself back while no element changes.
+  const eTerm** flattened = nullptr;
+  auto allocate = [&] {
+    flattened = static_cast<const eTerm**>(
+        currentRegion().allocate(terms.size() * sizeof(const eTerm*), alignof(const eTerm*)));
+  };
+  if (!keepsUnchangedTerms_) allocate();
   for (std::uint32_t i = terms.size(); i-- > 0;) {
     auto [next, t] = _visit_CallArgument(terms[i], s);
     s = next;
-    flattened[i] = t;
+    if (!flattened && t != terms[i]) {
+      allocate();
+      for (std::uint32_t k = i + 1; k < terms.size(); ++k) flattened[k] = terms[k];
+    }
+    if (flattened) flattened[i] = t;
   }
+  if (!flattened) return {s, terms};
   return {s, eList<eTerm>{flattened, terms.size()}};
 }
 
@@ -236,51 +256,90 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_CallArgument(
 }
 
 const eTerm* eTermFlattenerSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
-  return mkTerm::notterm(info, _visit_eTerm(goal));
+  const eTerm* g = _visit_eTerm(goal);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::notterm>([&](const auto& t) { return t.info == info && t.goal == g; }))
+    return same;
+  return mkTerm::notterm(info, g);
 }
 const eTerm* eTermFlattenerSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
                                                    const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
-  return mkTerm::andterm(info, l, _visit_eTerm(right));
+  const eTerm* r = _visit_eTerm(right);
+  if (const eTerm* same = unchangedTerm<eTerm::andterm>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::andterm(info, l, r);
 }
 const eTerm* eTermFlattenerSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
-  return mkTerm::orterm(info, l, _visit_eTerm(right));
+  const eTerm* r = _visit_eTerm(right);
+  if (const eTerm* same = unchangedTerm<eTerm::orterm>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::orterm(info, l, r);
 }
 const eTerm* eTermFlattenerSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                           const eTerm* thenPart, const eTerm* elsePart) {
   const eTerm* c = _visit_eTerm(condition);
   const eTerm* t = _visit_eTerm(thenPart);
-  return mkTerm::ifthenelseterm(info, c, t, _visit_eTerm(elsePart));
+  const eTerm* e = _visit_eTerm(elsePart);
+  if (const eTerm* same = unchangedTerm<eTerm::ifthenelseterm>([&](const auto& n) {
+        return n.info == info && n.condition == c && n.thenPart == t && n.elsePart == e;
+      }))
+    return same;
+  return mkTerm::ifthenelseterm(info, c, t, e);
 }
 const eTerm* eTermFlattenerSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
                                                    const eTerm* body) {
   const eTerm* g = _visit_eTerm(generator);
-  return mkTerm::foreachterm(info, g, _visit_eTerm(body));
+  const eTerm* b = _visit_eTerm(body);
+  if (const eTerm* same = unchangedTerm<eTerm::foreachterm>(
+          [&](const auto& t) { return t.info == info && t.generator == g && t.body == b; }))
+    return same;
+  return mkTerm::foreachterm(info, g, b);
 }
 const eTerm* eTermFlattenerSupport::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) {
-  return mkTerm::tobooleanoperation(info, _visit_eTerm(goal));
+  const eTerm* g = _visit_eTerm(goal);
+  if (const eTerm* same = unchangedTerm<eTerm::tobooleanoperation>(
+          [&](const auto& t) { return t.info == info && t.goal == g; }))
+    return same;
+  return mkTerm::tobooleanoperation(info, g);
 }
 const eTerm* eTermFlattenerSupport::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
                                                     const eLocation* error, const eTerm* handler) {
   const eTerm* g = _visit_eTerm(goal);
-  return mkTerm::trapterm(info, g, error, _visit_eTerm(handler));
+  const eTerm* h = _visit_eTerm(handler);
+  if (const eTerm* same = unchangedTerm<eTerm::trapterm>(
+          [&](const auto& t) { return t.info == info && t.goal == g && t.error == error && t.handler == h; }))
+    return same;
+  return mkTerm::trapterm(info, g, error, h);
 }
 const eTerm* eTermFlattenerSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
                                                        const eTerm* always) {
   const eTerm* g = _visit_eTerm(goal);
-  return mkTerm::finallyterm(info, g, _visit_eTerm(always));
+  const eTerm* a = _visit_eTerm(always);
+  if (const eTerm* same = unchangedTerm<eTerm::finallyterm>(
+          [&](const auto& t) { return t.info == info && t.goal == g && t.always == a; }))
+    return same;
+  return mkTerm::finallyterm(info, g, a);
 }
 
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_location(eTermInfo* info,
                                                                             const eLocation* where, state s) {
   auto [next, l] = _visit_eLocation(where, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == l; }))
+    return {next, same};
   return {next, mkTerm::location(info, l)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_namedTerm(eTermInfo* info,
                                                                              const eScopeExprOpt* scope,
                                                                              const eSelector* selector,
                                                                              state s) {
+  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
+          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
+    return {s, same};
   return {s, mkTerm::namedterm(info, scope, selector)};
 }
 eTermFlattener::result<const eTerm*>
@@ -291,6 +350,9 @@ eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                         const eSelector* selector, state s) {
   auto [next, o] = _visit_CallArgument(object, s);
+  if (const eTerm* same = unchangedTerm<eTerm::objectselectorapplication>(
+          [&](const auto& t) { return t.info == info && t.object == o && t.selector == selector; }))
+    return {next, same};
   return {next, mkTerm::objectselectorapplication(info, o, selector)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termApplication(eApplicationInfo* info,
@@ -299,6 +361,10 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termApplicati
                                                                                    state s) {
   auto [afterArguments, flattened] = _visit_eTerm_list(arguments, s);
   auto [next, callee] = _visit_CallArgument(applied, afterArguments);
+  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
+        return t.info == info && t.applied == callee && sameList(t.arguments, flattened);
+      }))
+    return {next, same};
   return {next, mkTerm::termapplication(info, callee, flattened)};
 }
 eTermFlattener::result<const eTerm*>
@@ -311,6 +377,10 @@ eTermFlattenerSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo
     auto [next, flattened] =
         eTermFlattenerSupport::_visit_eTerm_list(mkList<eTerm>(std::span<const eTerm* const>(captured)), s);
     info->capturedTerms(flattened);
+    if (const eTerm* same = unchangedTerm<eTerm::anonymouspredicateterm>([&](const auto& t) {
+          return t.info == info && t.arguments == arguments && t.result == result && t.body == body;
+        }))
+      return {next, same};
     return {next, mkTerm::anonymouspredicateterm(info, arguments, result, body)};
   }
   const eList<eTerm>* parameters = nullptr;
@@ -328,6 +398,9 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_literalMatch(
                                                                                 state s) {
   auto [afterLocation, l] = _visit_eLocation(matched, s);
   auto [next, lit] = _visit_eLiteral(literal, afterLocation);
+  if (const eTerm* same = unchangedTerm<eTerm::literalmatch>(
+          [&](const auto& t) { return t.info == info && t.matched == l && t.literal == lit; }))
+    return {next, same};
   return {next, mkTerm::literalmatch(info, l, lit)};
 }
 eTermFlattener::result<const eTerm*>
@@ -335,35 +408,56 @@ eTermFlattenerSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value
                                          const eTerm* otherwise, state s) {
   auto [next, l] = _visit_eLocation(value, s);
   const eList<eCaseMatch> c = _visit_caseMatchList(cases);
-  return {next, mkTerm::commoncase(info, l, c, _visit_eTerm(otherwise))};
+  const eTerm* o = _visit_eTerm(otherwise);
+  if (const eTerm* same = unchangedTerm<eTerm::commoncase>([&](const auto& t) {
+        return t.info == info && t.value == l && t.cases.items == c.items && t.cases.size() == c.size() &&
+               t.otherwise == o;
+      }))
+    return {next, same};
+  return {next, mkTerm::commoncase(info, l, c, o)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_functorMatch(eUnifyTermInfo* info,
                                                                                 const eLocation* matched,
                                                                                 const eFunctor* functor,
                                                                                 state s) {
   auto [next, l] = _visit_eLocation(matched, s);
+  if (const eTerm* same = unchangedTerm<eTerm::functormatch>(
+          [&](const auto& t) { return t.info == info && t.matched == l && t.functor == functor; }))
+    return {next, same};
   return {next, mkTerm::functormatch(info, l, functor)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value, state s) {
   auto [afterLocation, l] = _visit_eLocation(where, s);
   auto [next, v] = _visit_eTerm(value, afterLocation);
+  if (const eTerm* same = unchangedTerm<eTerm::bind>(
+          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
+    return {next, same};
   return {next, mkTerm::bind(info, l, v)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right, state s) {
   auto [afterLeft, l] = _visit_CallArgument(left, s);
   auto [next, r] = _visit_CallArgument(right, afterLeft);
+  if (const eTerm* same = unchangedTerm<eTerm::unify>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return {next, same};
   return {next, mkTerm::unify(info, l, r)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_box(eTermInfo* info, const eTerm* value,
                                                                        state s) {
   auto [next, v] = _visit_eTerm(value, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::box>([&](const auto& t) { return t.info == info && t.value == v; }))
+    return {next, same};
   return {next, mkTerm::box(info, v)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_unbox(eTermInfo* info, const eTerm* value,
                                                                          state s) {
   auto [next, v] = _visit_eTerm(value, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::unbox>([&](const auto& t) { return t.info == info && t.value == v; }))
+    return {next, same};
   return {next, mkTerm::unbox(info, v)};
 }
 eTermFlattener::result<const eTerm*>
@@ -374,27 +468,48 @@ eTermFlattenerSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact, 
     auto [next, f] = _visit_eTerm(fact, afterLocation);
     // The second term is a boundary of its own: its pre-terms stay inside the fact operation.
     auto [inner, t] = _visit_eTerm(second, initialState());
-    return {next,
-            mkTerm::factoperation(info, f, mkFactLocation::location(l), withPreTerms(inner, t), operation)};
+    const eTerm* flattenedSecond = withPreTerms(inner, t);
+    if (const eTerm* same = unchangedTerm<eTerm::factoperation>([&](const auto& n) {
+          return n.info == info && n.fact == f && n.second == flattenedSecond && n.operation == operation &&
+                 n.result == where && as<eFactLocation::location>(where).where == l;
+        }))
+      return {next, same};
+    return {next, mkTerm::factoperation(info, f, mkFactLocation::location(l), flattenedSecond, operation)};
   }
   auto [afterFact, f] = _visit_eTerm(fact, s);
   auto [next, t] = _visit_eTerm(second, afterFact);
+  if (const eTerm* same = unchangedTerm<eTerm::factoperation>([&](const auto& n) {
+        return n.info == info && n.fact == f && n.result == where && n.second == t &&
+               n.operation == operation;
+      }))
+    return {next, same};
   return {next, mkTerm::factoperation(info, f, where, t, operation)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                                   const eTerm* term, state s) {
   auto [next, t] = _visit_eTerm(term, s);
+  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
+          [&](const auto& n) { return n.info == info && n.type == type && n.term == t; }))
+    return {next, same};
   return {next, mkTerm::conversionoperation(info, type, t)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_childThis(eTermInfo* info, const eLocation* where, state s) {
   auto [next, l] = _visit_eLocation(where, s);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::childthis>([&](const auto& t) { return t.info == info && t.where == l; }))
+    return {next, same};
   return {next, mkTerm::childthis(info, l)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_boundnessOperation(eBoundnessInfo* info,
                                                                                       eVariableInfo* variable,
                                                                                       eName name, state s) {
+  if (const eTerm* same = unchangedTerm<eTerm::boundnessoperation>([&](const auto& t) {
+        return t.info == info && t.variable == variable && t.name.symbol == name.symbol &&
+               t.name.text.data() == name.text.data() && t.name.text.size() == name.text.size();
+      }))
+    return {s, same};
   return {s, mkTerm::boundnessoperation(info, variable, name)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_findallOperation(eTermInfo* info,
@@ -403,25 +518,37 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_findallOperat
                                                                                     state s) {
   auto [afterCollected, c] = _visit_eTerm(collected, s);
   auto [next, g] = _visit_eTerm(goal, afterCollected);
+  if (const eTerm* same = unchangedTerm<eTerm::findalloperation>(
+          [&](const auto& t) { return t.info == info && t.collected == c && t.goal == g; }))
+    return {next, same};
   return {next, mkTerm::findalloperation(info, c, g)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_hasDomainTerm(eFormulaInfo* info,
                                                                                  const eTypeExpression* type,
                                                                                  const eTerm* term, state s) {
   auto [next, t] = _visit_eTerm(term, s);
+  if (const eTerm* same = unchangedTerm<eTerm::hasdomainterm>(
+          [&](const auto& n) { return n.info == info && n.type == type && n.term == t; }))
+    return {next, same};
   return {next, mkTerm::hasdomainterm(info, type, t)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termReference(eTermReferenceInfo* info,
                                                                                  state s) {
   // Every occurrence flattens the term the reference holds at that moment; an occurrence inside
   // that term itself is left as it is, so a cyclic reference ends.
+  auto reference = [&] {
+    if (const eTerm* same =
+            unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
+      return same;
+    return mkTerm::termreference(info);
+  };
   for (const eTermReferenceInfo* active : activeReferences_)
-    if (active == info) return {s, mkTerm::termreference(info)};
+    if (active == info) return {s, reference()};
   activeReferences_.push_back(info);
   auto [next, t] = _visit_eTerm(info->term(), s);
   activeReferences_.pop_back();
   info->term(t);
-  return {next, mkTerm::termreference(info)};
+  return {next, reference()};
 }
 eTermFlattener::result<const eLocation*> eTermFlattenerSupport::_visit_eLocation(const eLocation* location,
                                                                                  state s) {
@@ -431,7 +558,13 @@ eList<eCaseMatch> eTermFlattenerSupport::_visit_caseMatchList(eList<eCaseMatch> 
   if (cases.empty()) return cases;
   std::vector<const eCaseMatch*> flattened;
   flattened.reserve(cases.size());
-  for (const eCaseMatch* c : cases) flattened.push_back(mk_eCaseMatch(c->match, _visit_eTerm(c->branch)));
+  bool changed = !keepsUnchangedTerms_;
+  for (const eCaseMatch* c : cases) {
+    const eTerm* branch = _visit_eTerm(c->branch);
+    changed = changed || branch != c->branch;
+    flattened.push_back(branch == c->branch && keepsUnchangedTerms_ ? c : mk_eCaseMatch(c->match, branch));
+  }
+  if (!changed) return cases;
   return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(flattened));
 }
 eTermFlattener::result<const eLiteral*> eTermFlattenerSupport::_visit_eLiteral(const eLiteral* literal,
@@ -439,10 +572,12 @@ eTermFlattener::result<const eLiteral*> eTermFlattenerSupport::_visit_eLiteral(c
   if (is<eLiteral::predicate>(literal)) {
     const auto& p = as<eLiteral::predicate>(literal);
     auto [next, object] = eTermFlattenerSupport::_visit_eTerm(p.object, s);
+    if (keepsUnchangedTerms_ && object == p.object) return {next, literal};
     return {next, mkLiteral::predicate(object, p.selector)};
   }
   if (is<eLiteral::binary>(literal)) {
     auto [next, bytes] = eTermFlattenerSupport::_visit_eTerm_list(as<eLiteral::binary>(literal).bytes, s);
+    if (keepsUnchangedTerms_ && sameList(as<eLiteral::binary>(literal).bytes, bytes)) return {next, literal};
     return {next, mkLiteral::binary(bytes)};
   }
   return {s, literal};

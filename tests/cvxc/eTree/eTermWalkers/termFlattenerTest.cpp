@@ -28,6 +28,12 @@ private:
   everyKind& k_;
 };
 
+// The pre-term pass that gives back every term in which it changed nothing.
+class keepingPreTermPass : public preTermPass {
+public:
+  explicit keepingPreTermPass(everyKind& k) : preTermPass(k) { keepsUnchangedTerms_ = true; }
+};
+
 // The conjuncts of a right-nested conjunction, as the names they call or name.
 std::vector<std::u16string> conjunctNames(const eTerm* t) {
   std::vector<std::u16string> names;
@@ -59,6 +65,47 @@ TEST_F(termFlattenerTest, theIdentityFlatteningGivesTheBodyBack) {
   const eTerm* flattened = flattener->_visit_eTerm(body);
   EXPECT_NE(flattened, body);
   EXPECT_EQ(dumpNode(flattened), dumpNode(body));
+}
+
+TEST_F(termFlattenerTest, aPassThatKeepsUnchangedTermsCopiesOnlyThePathsToItsChanges) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  for (const eTerm* term : k.terms()) {
+    keepingPreTermPass unchanged(k);
+    const eTerm* same = unchanged._visit_eTerm(term);
+    // An anonymous predicate that is no closure yet gets a new parameter list.
+    if (!is<eTerm::anonymouspredicateterm>(term)) {
+      EXPECT_EQ(same, term) << static_cast<int>(term->kind);
+    }
+    EXPECT_EQ(dumpNode(same), dumpNode(term));
+  }
+  // A pre-term deep inside: only the path to it is new, the parts beside it are kept.
+  const eTerm* unchangedPart = k.call(u"first", {k.var(), k.one()});
+  const eTerm* body = mkTerm::andterm(
+      k.formula(), unchangedPart,
+      mkTerm::orterm(k.formula(), k.call(u"second", {k.name(u"xa")}), k.call(u"third", {k.var()})));
+  keepingPreTermPass keeping(k);
+  const eTerm* flattened = keeping._visit_eTerm(body);
+  ASSERT_NE(flattened, body);
+  EXPECT_EQ(as<eTerm::andterm>(flattened).left, unchangedPart);
+  const auto& alternatives = as<eTerm::orterm>(as<eTerm::andterm>(flattened).right);
+  EXPECT_NE(alternatives.left, as<eTerm::orterm>(as<eTerm::andterm>(body).right).left);
+  EXPECT_EQ(alternatives.right, as<eTerm::orterm>(as<eTerm::andterm>(body).right).right);
+  EXPECT_EQ(conjunctNames(alternatives.left), (std::vector<std::u16string>{u"pre_xa", u"second"}));
+  // A call whose middle argument changed keeps its callee and the arguments around it.
+  const eTerm* call = mkTerm::termapplication(eApplicationInfo::_new(fx.at(1)), k.name(u"outer"),
+                                              mkList<eTerm>({k.var(), k.name(u"xb"), k.one()}));
+  keepingPreTermPass second(k);
+  auto [s, rewritten] = second._visit_eTerm(call, eTermFlattenerSupport::initialState());
+  EXPECT_EQ(conjunctNames(eTermFlattenerSupport::_getPreTerm(s)), (std::vector<std::u16string>{u"pre_xb"}));
+  ASSERT_NE(rewritten, call);
+  const auto& before = as<eTerm::termapplication>(call);
+  const auto& after = as<eTerm::termapplication>(rewritten);
+  EXPECT_EQ(after.applied, before.applied);
+  EXPECT_EQ(after.arguments[0], before.arguments[0]);
+  EXPECT_NE(after.arguments[1], before.arguments[1]);
+  EXPECT_EQ(after.arguments[2], before.arguments[2]);
 }
 
 TEST_F(termFlattenerTest, preTermsRunBeforeTheirBoundaryInSourceOrder) {
