@@ -245,7 +245,7 @@ void bind_eClause(const eClause* clause, eRegion& scratch) {
     clauseAnalysis analysis(info);
     const analysisValues result = analysis.bind_eTerm(clause->body, analysisValues{});
     analysis.setAllVariables();
-    analysis.checkBestBinding(eTools::_getCutMode_eTerm(clause->body), result.best, result.uses);
+    analysis.checkBestBinding(*eTools::_viewCutMode_eTerm(clause->body), result.best, result.uses);
   }
   scratch.release();
 }

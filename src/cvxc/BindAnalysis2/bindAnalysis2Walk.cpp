@@ -45,7 +45,7 @@ bool termCannotSucceed(const eTerm* term) {
   eTermInfo* leaf = is<eTerm::location>(term)   ? as<eTerm::location>(term).info
                     : is<eTerm::constant>(term) ? as<eTerm::constant>(term).info
                                                 : nullptr;
-  if (!leaf) return cannotSucceed(eTools::_getCutMode_eTerm(term));
+  if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
   if (const cutMode::mode* stored = leaf->_tryGetCutMode()) return cannotSucceed(*stored);
   leaf->setCutMode(cutMode::_mk_procedure(*leaf));
   return false;
@@ -118,7 +118,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     for (const eTerm* node : spine) current = bind_eTerm(as<eTerm::andterm>(node).left, current);
     current = bind_eTerm(rest, current);
     for (std::size_t k = spine.size(); k-- > 1;)
-      if (cannotSucceed(eTools::_getCutMode_eTerm(spine[k]))) current = unreachableValue();
+      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) current = unreachableValue();
     return current;
   }
   case K::orterm: {
@@ -131,7 +131,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     for (const eTerm* node : chain) lefts.push_back(bind_eTerm(as<eTerm::orterm>(node).left, values));
     analysisValues joined = bind_eTerm(rest, values);
     for (std::size_t k = chain.size(); k-- > 0;) {
-      if (k + 1 < chain.size() && cannotSucceed(eTools::_getCutMode_eTerm(chain[k + 1])))
+      if (k + 1 < chain.size() && cannotSucceed(*eTools::_viewCutMode_eTerm(chain[k + 1])))
         joined = unreachableValue();
       joined = unionOf(lefts[k], joined);
     }

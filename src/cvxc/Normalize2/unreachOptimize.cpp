@@ -254,7 +254,7 @@ const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* 
     return left;
   }
   if (isCodeFreeSucceed(right)) return left;
-  if (neverSucceeds(eTools::_getCutMode_eTerm(left))) {
+  if (neverSucceeds(*eTools::_viewCutMode_eTerm(left))) {
     registerUnreachableCode_IfNeed(right);
     return left;
   }
@@ -267,8 +267,8 @@ const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* 
 const eTerm* unreachOptimize::_unreach_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   if (is<eTerm::failterm>(left)) return right;
   if (is<eTerm::failterm>(right)) return left;
-  const cutMode::mode mode = eTools::_getCutMode_eTerm(left);
-  if (!mode.SucceedPreCut && !mode.FailPreCut) {
+  const eTools::cutModeView mode = eTools::_viewCutMode_eTerm(left);
+  if (!mode->SucceedPreCut && !mode->FailPreCut) {
     registerUnreachableCode_IfNeed(right);
     return left;
   }
@@ -277,17 +277,17 @@ const eTerm* unreachOptimize::_unreach_orTerm(eFormulaInfo* info, const eTerm* l
 
 const eTerm* unreachOptimize::_unreach_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                       const eTerm* thenPart, const eTerm* elsePart) {
-  const cutMode::mode mode = eTools::_getCutMode_eTerm(condition);
-  if (neverReturns(mode)) {
+  const eTools::cutModeView mode = eTools::_viewCutMode_eTerm(condition);
+  if (neverReturns(*mode)) {
     registerUnreachableCode_IfNeed(thenPart);
     registerUnreachableCode_IfNeed(elsePart);
     return condition;
   }
-  if (neverFails(mode)) {
+  if (neverFails(*mode)) {
     registerUnreachableCode_IfNeed(elsePart);
     return _unreach_andTerm(info, condition, thenPart);
   }
-  if (neverSucceeds(mode)) {
+  if (neverSucceeds(*mode)) {
     registerUnreachableCode_IfNeed(thenPart);
     return _unreach_orTerm(info, condition, elsePart);
   }
@@ -296,7 +296,7 @@ const eTerm* unreachOptimize::_unreach_ifThenElseTerm(eFormulaInfo* info, const 
 
 const eTerm* unreachOptimize::_unreach_ForEach(eFormulaInfo* info, const eTerm* generator,
                                                const eTerm* body) {
-  if (neverReturns(eTools::_getCutMode_eTerm(generator))) {
+  if (neverReturns(*eTools::_viewCutMode_eTerm(generator))) {
     registerUnreachableCode_IfNeed(body);
     return generator;
   }

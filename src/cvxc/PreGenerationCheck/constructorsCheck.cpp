@@ -380,7 +380,8 @@ void constructorsCheck::checkListEqualityAndReportError(const constrInfoList& x,
 
 visitResult constructorsCheck::_result_or(const visitResult& first, const visitResult& second,
                                           const eTerm* left) const {
-  const cutMode::mode mode = eTools::_getCutMode_eTerm(left);
+  const eTools::cutModeView leftMode = eTools::_viewCutMode_eTerm(left);
+  const cutMode::mode& mode = *leftMode;
   const constrInfoList lb = second.all();
   if (!first.underOr) {
     if (or_SecondWillNeverStart(mode) || !or_SecondStartGuaranteed(mode)) {

@@ -261,6 +261,22 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   EXPECT_EQ(caughtCoreError([&] { source->setCutMode(cutMode::mode{}); }).first,
             runtime::ErrorCode::determFactAsserted);
 
+  // The mode and the constant substitution are kept together: storing either keeps the other,
+  // in either order.
+  for (const bool modeFirst : {true, false}) {
+    eTermInfo* both = eTermInfo::_new(fx.at(62));
+    const cutMode::mode mode{std::nullopt, fx.at(62), std::nullopt, std::nullopt, fx.at(63)};
+    if (modeFirst) both->setCutMode(mode);
+    both->constantSubstitutionOpt(constant);
+    if (!modeFirst) both->setCutMode(mode);
+    EXPECT_EQ(both->constantSubstitutionOpt(), constant) << modeFirst;
+    ASSERT_NE(both->_tryGetCutMode(), nullptr) << modeFirst;
+    EXPECT_EQ(*both->_tryGetCutMode(), mode) << modeFirst;
+    eTermInfo* termCopy = eTermInfo::_new_info(*both);
+    EXPECT_EQ(termCopy->constantSubstitutionOpt(), constant) << modeFirst;
+    EXPECT_EQ(termCopy->_tryGetCutMode(), nullptr) << modeFirst;
+  }
+
   eSucceedTermInfo* made = eSucceedTermInfo::_new(fx.at(61));
   EXPECT_FALSE(made->needsCodesGeneration());
   EXPECT_FALSE(made->isDiagnosticsEnabled());

@@ -113,9 +113,10 @@ void factsCheck::visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm
   const factList first = _takeInitedFacts();
   visit_eTerm(right);
   const factList second = _takeInitedFacts();
-  const cutMode::mode leftMode = eTools::_getCutMode_eTerm(left);
+  const eTools::cutModeView leftView = eTools::_viewCutMode_eTerm(left);
+  const cutMode::mode& leftMode = *leftView;
   addinitfacts(beforeFailure);
-  if (neverEnds(eTools::_getCutMode_eTerm(right)) || isPostCutMode(leftMode)) {
+  if (neverEnds(*eTools::_viewCutMode_eTerm(right)) || isPostCutMode(leftMode)) {
     addinitfacts(first);
   } else if (isFailPreCutMode(leftMode)) {
     addinitfacts(first);
@@ -137,8 +138,8 @@ void factsCheck::visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition
   const factList thenFacts = _takeInitedFacts();
   visit_eTerm(elsePart);
   const factList elseFacts = _takeInitedFacts();
-  const bool thenEnds = !neverEnds(eTools::_getCutMode_eTerm(thenPart));
-  const bool elseEnds = !neverEnds(eTools::_getCutMode_eTerm(elsePart));
+  const bool thenEnds = !neverEnds(*eTools::_viewCutMode_eTerm(thenPart));
+  const bool elseEnds = !neverEnds(*eTools::_viewCutMode_eTerm(elsePart));
   addinitfacts(beforeBranches);
   if (thenEnds && elseEnds)
     addinitfacts(intersection(thenFacts, elseFacts));

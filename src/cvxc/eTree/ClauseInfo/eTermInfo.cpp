@@ -13,8 +13,7 @@ namespace cvx::compiler::eTree {
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
-  if (const cutMode::mode* mode = other._tryGetCutMode())
-    makeRare().mode = holderRegion().make<cutMode::mode>(*mode);
+  if (const cutMode::mode* mode = other._tryGetCutMode()) makeRare().mode = *mode;
 }
 
 eFormulaInfo::rareFields& eFormulaInfo::makeRare() {
@@ -67,7 +66,7 @@ void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
     if (*stored == mode) return;
     raiseFieldAlreadySet("mode_db", className());
   }
-  makeRare().mode = holderRegion().make<cutMode::mode>(mode);
+  makeRare().mode = mode;
 }
 
 void eFormulaInfo::setOptimizationKind(optimizationKind) {

@@ -42,7 +42,7 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const { return rare_ ? rare_->mode : nullptr; }
+  const cutMode::mode* _tryGetCutMode() const { return rare_ && rare_->mode ? &*rare_->mode : nullptr; }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
   virtual void setOptimizationKind(optimizationKind kind);
@@ -60,9 +60,11 @@ public:
 
 protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
-  // every object; made with the first of them that is stored.
+  // every object; made with the first of them that is stored. The cut mode is held in place: a
+  // stored mode is one allocation and one load from the information (the late passes read the
+  // modes of a whole tree, each of them cold).
   struct rareFields {
-    const cutMode::mode* mode = nullptr;
+    std::optional<cutMode::mode> mode;
     eConstantInfo* constantSubstitution = nullptr;
   };
   const rareFields* rare() const { return rare_; }

@@ -171,6 +171,13 @@ cutMode::mode _getCutMode_eTerm(const eTerm* term) {
   return calculation()(term);
 }
 
+cutModeView _viewCutMode_eTerm(const eTerm* term) {
+  const eFormulaInfo* info = _tryGetTermInfo(term);
+  if (info)
+    if (const cutMode::mode* cached = info->_tryGetCutMode()) return cutModeView(cached);
+  return cutModeView(calculation()(term));
+}
+
 bool canFail_cutMode(const cutMode::mode& mode) {
   return mode.FailPreCut.has_value() || mode.FailPostCut.has_value();
 }
@@ -184,20 +191,20 @@ bool canLeaveBackTrackPoint_cutMode(const cutMode::mode& mode) {
 }
 
 bool canFail_eTerm(const eTerm* term) {
-  return canFail_cutMode(_getCutMode_eTerm(term));
+  return canFail_cutMode(*_viewCutMode_eTerm(term));
 }
 
 bool canLeaveBackTrackPoint_eTerm(const eTerm* term) {
-  return canLeaveBackTrackPoint_cutMode(_getCutMode_eTerm(term));
+  return canLeaveBackTrackPoint_cutMode(*_viewCutMode_eTerm(term));
 }
 
 bool canSucceedAfterCut_eTerm(const eTerm* term) {
-  return _getCutMode_eTerm(term).SucceedPostCut.has_value();
+  return _viewCutMode_eTerm(term)->SucceedPostCut.has_value();
 }
 
 bool isTermErroneous(const eTerm* term) {
-  const cutMode::mode mode = _getCutMode_eTerm(term);
-  return !canFail_cutMode(mode) && !canSucceed_cutMode(mode) && !canLeaveBackTrackPoint_cutMode(mode);
+  const cutModeView mode = _viewCutMode_eTerm(term);
+  return !canFail_cutMode(*mode) && !canSucceed_cutMode(*mode) && !canLeaveBackTrackPoint_cutMode(*mode);
 }
 
 bool isCallingConventionRequireBoxing(eCallingConvention convention) {

@@ -6,6 +6,8 @@
 #include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <optional>
+
 namespace cvx::compiler::eTree::eTools {
 
 // The end of the chain of predicates-from originals (the information itself without one).
@@ -32,6 +34,26 @@ eList<eMemberDeclaration> _union_decl(eList<eMemberDeclaration> a, eList<eMember
 
 // The mode cached in the term's information, else the one mode analysis calculates (and caches).
 cutMode::mode _getCutMode_eTerm(const eTerm* term);
+
+// A term's cut mode for reading a field or two: a mode cached in information is read where it is
+// stored (no copy), a calculated one that has no information to stay in is held in the view.
+// It may point into itself, so it is neither copied nor moved: use it within the expression that
+// asks for it, or keep it in a local made from the call.
+class cutModeView {
+public:
+  explicit cutModeView(const cutMode::mode* stored) : at_(stored) {}
+  explicit cutModeView(const cutMode::mode& calculated) : held_(calculated), at_(&*held_) {}
+  cutModeView(const cutModeView&) = delete;
+  cutModeView& operator=(const cutModeView&) = delete;
+  const cutMode::mode& operator*() const { return *at_; }
+  const cutMode::mode* operator->() const { return at_; }
+
+private:
+  std::optional<cutMode::mode> held_;
+  const cutMode::mode* at_;
+};
+// The same mode as _getCutMode_eTerm, and the same modes stored on the way.
+cutModeView _viewCutMode_eTerm(const eTerm* term);
 // Mode analysis installs its calculation here; the previous one is returned. Without one, a
 // term whose mode is not cached is an internal error.
 using cutModeCalculation = cutMode::mode (*)(const eTerm* term);

@@ -3,6 +3,7 @@
 // zero constants, localised type variables, conjunction splitting and name texts.
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eLocalTypeVariables.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
@@ -166,6 +167,60 @@ TEST_F(memberToolTest, cutModesAndZeroConstants) {
   const eMemberDeclaration* alias = w.constant(u"alias", w.nameOf(zero));
   EXPECT_TRUE(eTools::isZero_eTerm(w.nameOf(alias)));
   EXPECT_FALSE(eTools::isZero_eTerm(fx.integer(3)));
+}
+
+// Calculates as mode analysis does: the mode given is stored where the term has information.
+int calculationsMade = 0;
+cutMode::mode storingCalculation(const eTerm* term) {
+  ++calculationsMade;
+  const cutMode::mode mode{{}, {}, eTools::_getCursor_eTerm(term), {}, {}};
+  if (eFormulaInfo* info = eTools::_tryGetTermInfo(term)) info->setCutMode(mode);
+  return mode;
+}
+
+TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  const eTools::cutModeCalculation installed = eTools::setCutModeCalculation(&storingCalculation);
+  const cutMode::mode handSet{fx.at(40), {}, {}, fx.at(41), fx.at(42)};
+  const eTerm* cachedCall = fx.call(u"p", {});
+  eTools::_tryGetTermInfo(cachedCall)->setCutMode(handSet);
+  const eTerm* uncachedCall = fx.call(u"q", {});
+  const eTerm* noInformation = fx.unify(fx.integer(2), fx.integer(1));
+  struct row {
+    const char* name;
+    const eTerm* term;
+    cutMode::mode expected;
+    int calculationsOfTwoViews;
+  };
+  const row rows[] = {
+      {"cached in the information", cachedCall, handSet, 0},
+      {"calculated once, then cached",
+       uncachedCall,
+       {{}, {}, eTools::_getCursor_eTerm(uncachedCall), {}, {}},
+       1},
+      {"no information: calculated each time",
+       noInformation,
+       {{}, {}, eTools::_getCursor_eTerm(noInformation), {}, {}},
+       2},
+  };
+  for (const row& r : rows) {
+    calculationsMade = 0;
+    EXPECT_EQ(*eTools::_viewCutMode_eTerm(r.term), r.expected) << r.name;
+    const eTools::cutModeView kept = eTools::_viewCutMode_eTerm(r.term);
+    EXPECT_EQ(*kept, r.expected) << r.name;
+    EXPECT_EQ(kept->SucceedPreCut, r.expected.SucceedPreCut) << r.name;
+    EXPECT_EQ(calculationsMade, r.calculationsOfTwoViews) << r.name;
+    EXPECT_EQ(eTools::_getCutMode_eTerm(r.term), r.expected) << r.name;
+    if (const eFormulaInfo* info = eTools::_tryGetTermInfo(r.term)) {
+      ASSERT_NE(info->_tryGetCutMode(), nullptr) << r.name;
+      EXPECT_EQ(*info->_tryGetCutMode(), r.expected) << r.name;
+    }
+  }
+  eTools::setCutModeCalculation(nullptr);
+  EXPECT_EQ(caughtInternalError([&] { eTools::_viewCutMode_eTerm(fx.call(u"r", {})); }),
+            u"getCutMode_eTerm: Cut mode is not calculated");
+  eTools::setCutModeCalculation(installed);
 }
 
 TEST_F(memberToolTest, typeVariablesAreLocalised) {
