@@ -52,13 +52,13 @@ TEST(HeaderText, IndentationIsOneTabPerLevel) {
   out.writeLn(u"x");
   out.decIdent();
   out.writeLn();
-  EXPECT_EQ(out.text(), u"\t\tx\n\t\n");
+  EXPECT_EQ(out.text(), u"\t\tx\r\n\t\r\n");
   // Deep levels are written in full, not cut at any width.
   for (unsigned level : {0u, 1u, 7u, 8u, 9u, 30u}) {
     headerText deep;
     for (unsigned i = 0; i < level; ++i) deep.incIdent();
     deep.writeLn(u"x");
-    EXPECT_EQ(deep.text(), std::u16string(level, u'\t') + u"x\n") << "level " << level;
+    EXPECT_EQ(deep.text(), std::u16string(level, u'\t') + u"x\r\n") << "level " << level;
   }
 }
 

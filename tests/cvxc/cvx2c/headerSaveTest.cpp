@@ -57,11 +57,11 @@ protected:
   fs::path dir;
 };
 
-const std::u16string text = u"#pragma once\n\nclass x_class {\npublic:\n};\n";
+const std::u16string text = u"#pragma once\r\n\r\nclass x_class {\r\npublic:\r\n};\r\n";
 const std::string ansiBytes = "#pragma once\r\n\r\nclass x_class {\r\npublic:\r\n};\r\n";
 
 TEST_F(HeaderSave, WritesAnsiWithCrLf) {
-  saveHeader(nameOf("a.hpp"), u"caf\u00e9\n", {});
+  saveHeader(nameOf("a.hpp"), u"caf\u00e9\r\n", {});
   EXPECT_EQ(bytesOf(dir / "a.hpp"), "caf\xe9\r\n");
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
@@ -81,7 +81,7 @@ TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
        }()},
       // The same bytes would also read as UTF-8 (a different text); what counts is that they are
       // exactly what would be written.
-      {"ANSI whose bytes also read as UTF-8", u"// \u00c3\u00a9\n", "// \xc3\xa9\r\n"},
+      {"ANSI whose bytes also read as UTF-8", u"// \u00c3\u00a9\r\n", "// \xc3\xa9\r\n"},
   };
   for (const auto& c : cases) {
     writeBytes(dir / "h.hpp", c.existing);
@@ -93,22 +93,19 @@ TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
 
-// Long texts go through the converter's wide path: line feeds and non-ASCII characters at the
-// edges of its blocks, runs of line feeds; the buffers one saver keeps for all headers of a unit
-// never let a longer header's bytes reach a shorter one's file.
+// Long texts go through the converter's wide path: non-ASCII characters at the edges of its
+// blocks and inside them, line ends across them; the buffers one saver keeps for all headers of a
+// unit never let a longer header's bytes reach a shorter one's file.
 TEST_F(HeaderSave, OneSaverWritesEveryHeaderExactly) {
-  auto crLf = [](const std::u16string& text) {
+  auto saved = [](const std::u16string& text) {
     std::string bytes;
-    for (char16_t c : text) {
-      if (c == u'\n') bytes += '\r';
-      bytes += c == u'\u00e9' ? '\xe9' : c == u'\u20ac' ? '\x80' : static_cast<char>(c);
-    }
+    for (char16_t c : text) bytes += c == u'\u00e9' ? '\xe9' : c == u'\u20ac' ? '\x80' : static_cast<char>(c);
     return bytes;
   };
   const std::u16string sixteen = u"0123456789abcdef";
-  const std::u16string longText = u"\n" + sixteen.substr(0, 14) + u"\n" + sixteen + u"\n" + sixteen +
-                                  u"\u00e9" + sixteen.substr(1) + u"\n\n\n" + sixteen + u"\u20ac" + sixteen +
-                                  u"\u00e9\n";
+  const std::u16string longText = u"\r\n" + sixteen.substr(0, 13) + u"\r\n" + sixteen + u"\r\n" + sixteen +
+                                  u"\u00e9" + sixteen.substr(1) + u"\r\n\r\n\r\n" + sixteen + u"\u20ac" +
+                                  sixteen + u"\u00e9\r\n";
   const struct {
     const char* title;
     std::string file;
@@ -117,19 +114,21 @@ TEST_F(HeaderSave, OneSaverWritesEveryHeaderExactly) {
       {"a long header", "a.hpp", longText},
       {"a short one after it", "b.hpp", text},
       {"the short one over the long one", "a.hpp", text},
-      {"a line feed as the last unit of a block", "c.hpp", sixteen.substr(0, 15) + u"\n" + sixteen},
-      {"a line feed as the first unit of a block", "d.hpp", sixteen + u"\n" + sixteen.substr(0, 15)},
+      {"a character outside ASCII as the last unit of a block", "c.hpp",
+       sixteen.substr(0, 15) + u"\u00e9" + sixteen + u"\r\n"},
+      {"a character outside ASCII as the first unit of a block", "d.hpp",
+       sixteen + u"\u20ac" + sixteen.substr(0, 13) + u"\r\n"},
   };
   headerSaver saver;
   for (const auto& step : steps) {
     saver.save(nameOf(step.file), step.text, {});
-    EXPECT_EQ(bytesOf(dir / step.file), crLf(step.text)) << step.title;
+    EXPECT_EQ(bytesOf(dir / step.file), saved(step.text)) << step.title;
   }
   fs::file_time_type old = ageFile(dir / "a.hpp");
   saver.save(nameOf("a.hpp"), text, {});
   EXPECT_EQ(fs::last_write_time(dir / "a.hpp"), old) << "the same text again";
   saver.save(nameOf("a.hpp"), longText, {});
-  EXPECT_EQ(bytesOf(dir / "a.hpp"), crLf(longText)) << "the long one over the short one";
+  EXPECT_EQ(bytesOf(dir / "a.hpp"), saved(longText)) << "the long one over the short one";
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
 
@@ -150,7 +149,7 @@ TEST_F(HeaderSave, AFileInAnotherLetterCaseIsTheHeader) {
 
   fs::create_directory(dir / "taken.hpp");
   writeBytes(dir / "TAKEN.hpp", ansiBytes);
-  saver.save(nameOf("taken.hpp"), u"// new\n", {});
+  saver.save(nameOf("taken.hpp"), u"// new\r\n", {});
   ASSERT_EQ(messageMgr::recordedMessages().size(), 1u);
   EXPECT_EQ(messageMgr::recordedMessages()[0].code, 25u);
   EXPECT_EQ(bytesOf(dir / "TAKEN.hpp"), ansiBytes) << "the file in another case is left alone";
@@ -201,7 +200,7 @@ TEST_F(HeaderSave, FailuresAreC025AndLeaveNoFile) {
       {"missing directory", "nodir/h.hpp", text},
       {"a file where the directory should be", "plain/h.hpp", text},
       {"a directory of the header's name", "taken.hpp", text},
-      {"a character outside the code page", "greek.hpp", u"class \u03b1_class;\n"},
+      {"a character outside the code page", "greek.hpp", u"class \u03b1_class;\r\n"},
   };
   for (const auto& c : cases) {
     messageMgr::reset();

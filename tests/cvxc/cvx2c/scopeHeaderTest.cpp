@@ -31,22 +31,22 @@ TEST(ScopeHeader, LayoutOfTheFrame) {
        {{{u"geo"}, u"shapeDrawer", true}, {}, {drawable}, std::nullopt, {canvas}},
        {u"virtual void RAVAVE_CALL draw__RAVAVE__1();", u"", u"virtual void RAVAVE_CALL area__RAVAVE__2();",
         u""},
-       u"#pragma once\n"
-       u"\n"
-       u"namespace geo{ class canvas_interface; }\n"
-       u"namespace geo{ \n"
-       u"class shapeDrawer_interface : public geo::drawable_interface {\n"
-       u"public:\n"
-       u"\tvirtual void RAVAVE_CALL draw__RAVAVE__1();\n"
-       u"\t\n"
-       u"\tvirtual void RAVAVE_CALL area__RAVAVE__2();\n"
-       u"\t\n"
-       u"};\n"
-       u"}\n"},
+       u"#pragma once\r\n"
+       u"\r\n"
+       u"namespace geo{ class canvas_interface; }\r\n"
+       u"namespace geo{ \r\n"
+       u"class shapeDrawer_interface : public geo::drawable_interface {\r\n"
+       u"public:\r\n"
+       u"\tvirtual void RAVAVE_CALL draw__RAVAVE__1();\r\n"
+       u"\t\r\n"
+       u"\tvirtual void RAVAVE_CALL area__RAVAVE__2();\r\n"
+       u"\t\r\n"
+       u"};\r\n"
+       u"}\r\n"},
       {"class of the root namespace without bases or members",
        {{{}, u"shapeFactory", false}, {}, {}, std::nullopt, {}},
        {},
-       u"#pragma once\n\nclass shapeFactory_class {\npublic:\n};\n"},
+       u"#pragma once\r\n\r\nclass shapeFactory_class {\r\npublic:\r\n};\r\n"},
       {"root predeclarations in order, several bases",
        {{{}, u"both", true},
         {},
@@ -54,25 +54,25 @@ TEST(ScopeHeader, LayoutOfTheFrame) {
         std::nullopt,
         {{{}, u"tool", false}, {{u"a", u"b"}, u"pen", true}}},
        {},
-       u"#pragma once\n\n"
-       u"class tool_class;\n"
-       u"namespace a{ namespace b{ class pen_interface; } }\n"
-       u"class both_interface : public first_interface, public a::b::second_interface {\n"
-       u"public:\n"
-       u"};\n"},
+       u"#pragma once\r\n\r\n"
+       u"class tool_class;\r\n"
+       u"namespace a{ namespace b{ class pen_interface; } }\r\n"
+       u"class both_interface : public first_interface, public a::b::second_interface {\r\n"
+       u"public:\r\n"
+       u"};\r\n"},
       {"generic class in nested namespaces with a construction interface",
        {{{u"a", u"b"}, u"box", false}, {u"Elem", u"Key"}, {}, scopeName{{u"a", u"b"}, u"boxed", true}, {}},
        {u"member"},
-       u"#pragma once\n\n"
-       u"namespace a{ \n"
-       u"namespace b{ \n"
-       u"template < typename Elem, typename Key >\n"
-       u"\tclass box_class : public a::b::boxed_interface {\n"
-       u"\tpublic:\n"
-       u"\t\tmember\n"
-       u"\t};\n"
-       u"}\n"
-       u"}\n"},
+       u"#pragma once\r\n\r\n"
+       u"namespace a{ \r\n"
+       u"namespace b{ \r\n"
+       u"template < typename Elem, typename Key >\r\n"
+       u"\tclass box_class : public a::b::boxed_interface {\r\n"
+       u"\tpublic:\r\n"
+       u"\t\tmember\r\n"
+       u"\t};\r\n"
+       u"}\r\n"
+       u"}\r\n"},
   };
   for (const headerCase& c : cases) EXPECT_EQ(headerOf(c), c.expected) << c.title;
 }

@@ -45,13 +45,13 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool 
     appendAvoidingCppKeywords(text, functors[i]->name->name.text);
     if (i == 0) text += u" = 1"sv;
     if (i + 1 < functors.size()) text += u',';
-    text += u'\n';
+    text += u"\r\n"sv;
   }
   out.decIdent();
   text += out.ident();
   text += u"} "sv;
   ((text += std::u16string_view(typeName)), ...);
-  text += u";\n"sv;
+  text += u";\r\n"sv;
 }
 
 // A field's type and its storage: for a domain's name the text domainFacts keeps, else made here.
@@ -74,7 +74,7 @@ void writeField(scopeGenerator& gen, const T* type, eCallingConvention conventio
   text += out.ident();
   appendFieldType(text, type, convention, gen.domains);
   appendJoinedAvoidingCppKeywords(text, name...);
-  text += u";\n"sv;
+  text += u";\r\n"sv;
 }
 
 // Argument i (from 1): a formally named argument is named by its formal name alone.
@@ -89,7 +89,7 @@ void writeArgumentFields(scopeGenerator& gen, std::u16string_view functor, eList
       text += out.ident();
       appendFieldType(text, named.type, convention, gen.domains);
       text += named.formalName;
-      text += u";\n"sv;
+      text += u";\r\n"sv;
     } else {
       writeField(gen, argument, convention, functor, cppKeywordMark(functor), u"_Field_"sv,
                  decimalUnits(i + 1));
@@ -171,13 +171,13 @@ void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
   text += gen.out.ident();
   text += u"struct _"sv;
   text += name;
-  text += u"_struct;\n"sv;
+  text += u"_struct;\r\n"sv;
   text += gen.out.ident();
   text += u"typedef struct _"sv;
   text += name;
   text += u"_struct * "sv;
   text += name;
-  text += u";\n"sv;
+  text += u";\r\n"sv;
 }
 
 void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
@@ -204,7 +204,7 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
     text += u"struct "sv;
     appendTemplateNewName(text, gen, name);
   }
-  text += u" {\n"sv;
+  text += u" {\r\n"sv;
   out.incIdent();
   writeEnumeration(out, functors, false, u"_"sv, name, mark, u"_Functors"sv);
   if (functors.size() >= 2) out.writeLineOf(u"_"sv, name, mark, u"_Functors _functor;"sv);

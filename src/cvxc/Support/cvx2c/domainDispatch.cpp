@@ -35,7 +35,7 @@ void writeSimpleDomain(headerText& out, std::u16string_view name, AppendType&& a
   appendType(text);
   text += u' ';
   appendAvoidingCppKeywords(text, name);
-  text += u";\n"sv;
+  text += u";\r\n"sv;
 }
 
 void appendNumericTypeName(textBuffer& out, const eDomainInfo& domain) {
@@ -79,7 +79,7 @@ void writeFunctionTypedef(scopeGenerator& gen, std::u16string_view name, std::u1
   text += suffix;
   text += u") ("sv;
   appendParametersText(text, argumentTypes(arrow), arrow.flowPattern, convention, gen.domains);
-  text += u");\n"sv;
+  text += u");\r\n"sv;
 }
 
 // A predicate of a foreign convention is a function pointer; a Corvex predicate value pairs the
@@ -106,7 +106,7 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
     text += templateHead(typeVariables);
     text += u"struct "sv;
     appendTemplateNewName(text, gen, name);
-    text += u" {\n"sv;
+    text += u" {\r\n"sv;
     writeFunctionTypedef(gen, name, u"_"sv, arrow, eCallingConvention::cc_c);
   }
   out.writeLineOf(out.ident(), name, u"_ predicate;"sv);

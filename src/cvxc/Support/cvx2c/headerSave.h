@@ -33,7 +33,7 @@ private:
   bool folderKnown_ = false;
 };
 
-// Writes the text (lines ended by LF) to the file named in the compiler's form unless the file
+// Writes the text (lines ended by CR LF) to the file named in the compiler's form unless the file
 // holds that text already (read as ANSI or UTF-16, CR LF folded). A failure to read, convert or
 // write is reported as fatal error c025 at the position, and the function returns normally; a
 // failed write leaves no partial file behind. For one header alone.

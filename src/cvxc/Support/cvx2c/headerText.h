@@ -1,5 +1,6 @@
-// The text of one C++ header while it is generated: lines end with a bare LF here; the file edge
-// turns them into CR LF. Indentation is made of tabs, one per level.
+// The text of one C++ header while it is generated. Lines end with CR LF here already, as in the
+// saved file, so that saving or comparing a header only narrows its units to bytes. Indentation is
+// made of tabs, one per level.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 namespace cvx::compiler::cvx2c {
+
+// The end of every line of a header.
+inline constexpr std::u16string_view lineEnd = u"\r\n";
 
 // The indentation of a level: that many tabs, appended without a copy of a string.
 struct indentation {
@@ -109,17 +113,17 @@ public:
   // Appends the text as it is.
   void write(std::u16string_view text) { text_ += text; }
   void write(indentation ident) { text_ += ident; }
-  // Appends the indentation, the text and a line feed; without text, a line of indentation only.
+  // Appends the indentation, the text and a line end; without text, a line of indentation only.
   void writeLn(std::u16string_view text = {}) {
     text_ += ident();
     text_ += text;
-    text_ += u'\n';
+    text_ += lineEnd;
   }
-  // Appends the indentation, the pieces one after another and a line feed (no temporary joins them).
+  // Appends the indentation, the pieces one after another and a line end (no temporary joins them).
   template <class... Pieces> void writeLineOf(const Pieces&... pieces) {
     text_ += ident();
     (append(pieces), ...);
-    text_ += u'\n';
+    text_ += lineEnd;
   }
   void incIdent() { ++level_; }
   void decIdent() {

@@ -192,9 +192,9 @@ bool writeKnownCppFormPredicate(scopeGenerator& gen, ePredicateInfo& predicate, 
     return false;
   }
   if (isVirtual)
-    text += u") = 0 ;\n"sv;
+    text += u") = 0 ;\r\n"sv;
   else
-    text += u");\n"sv;
+    text += u");\r\n"sv;
   return true;
 }
 
@@ -331,7 +331,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
     appendDeclaredName(text, gen, name, predicate.getArity());
     text += u"__RAVAVE__"sv;
     text += decimalUnits(number);
-    text += u"();\n"sv;
+    text += u"();\r\n"sv;
     return;
   }
   textBuffer& text = out.textToExtend();
@@ -344,9 +344,9 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   text += u'(';
   appendParametersText(text, arguments, arrow->flowPattern, convention, gen.domains);
   if (isVirtual)
-    text += u") = 0 ;\n"sv;
+    text += u") = 0 ;\r\n"sv;
   else
-    text += u");\n"sv;
+    text += u");\r\n"sv;
 }
 
 } // namespace cvx::compiler::cvx2c

@@ -27,7 +27,7 @@ void writeTemplateHead(headerText& out, const std::vector<std::u16string>& param
   }
   out.write(u" >");
   out.incIdent();
-  out.write(u"\n");
+  out.write(u"\r\n");
   out.write(out.ident());
 }
 
@@ -36,15 +36,15 @@ void writeClassHead(headerText& out, const scopeHead& head) {
   for (std::size_t i = 0; i < head.supportedInterfaces.size(); ++i)
     out.write((i == 0 ? u" : public " : u", public ") + longName(head.supportedInterfaces[i]));
   if (head.constructionInterface) out.write(u" : public " + longName(*head.constructionInterface));
-  out.write(u" {\n");
+  out.write(u" {\r\n");
 }
 
 } // namespace
 
 void writeScopeHeader(headerText& out, const scopeHead& head, const std::function<void(headerText&)>& body) {
-  out.writeLn(u"#pragma once\n");
+  out.writeLn(u"#pragma once\r\n");
   for (const scopeName& predeclared : head.predeclarations) writePredeclaration(out, predeclared);
-  for (const std::u16string& level : head.scope.namespaces) out.write(u"namespace " + level + u"{ \n");
+  for (const std::u16string& level : head.scope.namespaces) out.write(u"namespace " + level + u"{ \r\n");
   bool generic = !head.typeParameters.empty();
   if (generic) writeTemplateHead(out, head.typeParameters);
   writeClassHead(out, head);
@@ -53,7 +53,7 @@ void writeScopeHeader(headerText& out, const scopeHead& head, const std::functio
   body(out);
   out.decIdent();
   out.writeLn(u"};");
-  for (std::size_t i = 0; i < head.scope.namespaces.size(); ++i) out.write(u"}\n");
+  for (std::size_t i = 0; i < head.scope.namespaces.size(); ++i) out.write(u"}\r\n");
   if (generic) out.decIdent();
 }
 
