@@ -163,6 +163,8 @@ bool clauseAnalysis::reportedOrder::operator()(const reportedMessage& a, const r
 }
 
 void clauseAnalysis::report(const cursor& position, const message::message& m) {
+  // A spoiled summary stops here; the full walk that follows reports in order.
+  if (spoiled_) return;
   if (!reported_.insert(reportedMessage{position, m}).second) return;
   clauseinfo_.errorAndContinue(position, m);
 }

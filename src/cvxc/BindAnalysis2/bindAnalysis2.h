@@ -161,15 +161,43 @@ private:
   numberSet metnumbers_;
   std::vector<variableInfo*> met_;
   std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
-  // The last walk of each shared term: a term reference is walked once per path that reaches it,
-  // mostly from the same values (the default of a case, from every key). The walk depends on
-  // nothing but the term and the values, and a second one would only repeat the first's
-  // side effects and messages, so its result is reused.
+  // Shared terms. A term reference is walked once per path that reaches it (the default of a case,
+  // from every key, and in nested case trees from every depth). Of the starting values, the walk
+  // reads only `unreachable` and `met`: they decide at each occurrence whether it is a first
+  // meeting (and whether that is c998), and so what it adds to the met variables, the best
+  // bindings and the uses. The bindings and uses it starts from are only carried along, unless a
+  // part that cannot succeed drops them, and a foreach compares against them. So a walk with
+  // neither can be taken from the starting `unreachable` and `met` alone, with no bindings or
+  // uses, and this summary answers any path that starts from the same two: its bindings and uses
+  // are added to the path's own (a binding the path already holds stays). A second walk would
+  // only repeat the first's side effects and messages. The first path walks a term in full; a
+  // path from other values takes the summary. A term with a foreach or a dropping part has none
+  // and is walked in full. The last path's values before and after the term answer a path that
+  // starts from the same values.
   struct referenceWalk {
+    enum class summary { untried, taken, impossible };
+    summary state = summary::untried;
+    // taken: the starting values the summary answers, and the walk's values from them
+    bool unreachable = false;
+    variableSet met;
+    analysisValues added;
+    bool walked = false;
     analysisValues before;
     analysisValues after;
   };
   std::unordered_map<const eTermReferenceInfo*, referenceWalk> referencewalks_;
+  // While a summary is taken (nested summaries count): how deep, and whether the term met a
+  // foreach or dropped its starting values, which leaves the summary unusable. Once spoiled, the
+  // walk goes on without reporting or checking anything (its side effects are the same as the
+  // full walk's, in the same order); the term is then walked in full from the real values.
+  int summarising_ = 0;
+  bool spoiled_ = false;
+  std::uint32_t spoils_ = 0;
+  void spoilSummary();
+  // Values that can no longer be reached, replacing what a walk had: spoils a summary.
+  analysisValues dropped();
+  analysisValues summarisedWalk(const eTermReferenceInfo* reference, const analysisValues& values);
+  analysisValues fullWalk(const eTermReferenceInfo* reference, const analysisValues& values);
   // The messages reported in the clause. A shared term is walked again from other values, and
   // would report its occurrences once per walk: each message is reported once, the first time.
   struct reportedMessage {

@@ -67,11 +67,22 @@ std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation
 
 } // namespace
 
+void clauseAnalysis::spoilSummary() {
+  if (summarising_ == 0) return;
+  ++spoils_;
+  spoiled_ = true;
+}
+
+analysisValues clauseAnalysis::dropped() {
+  spoilSummary();
+  return unreachableValue();
+}
+
 analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
   analysisValues result;
   deepStack::call([&] {
     result = bind_eTerm1(term, values);
-    if (termCannotSucceed(term)) result = unreachableValue();
+    if (termCannotSucceed(term)) result = dropped();
   });
   return result;
 }
@@ -118,7 +129,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     for (const eTerm* node : spine) current = bind_eTerm(as<eTerm::andterm>(node).left, current);
     current = bind_eTerm(rest, current);
     for (std::size_t k = spine.size(); k-- > 1;)
-      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) current = unreachableValue();
+      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) current = dropped();
     return current;
   }
   case K::orterm: {
@@ -132,7 +143,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     analysisValues joined = bind_eTerm(rest, values);
     for (std::size_t k = chain.size(); k-- > 0;) {
       if (k + 1 < chain.size() && cannotSucceed(*eTools::_viewCutMode_eTerm(chain[k + 1])))
-        joined = unreachableValue();
+        joined = dropped();
       joined = unionOf(lefts[k], joined);
     }
     return joined;
@@ -204,13 +215,91 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   }
 }
 
+namespace {
+
+// The values of a path after a shared term, from its summary: the summary's reachability and met
+// variables, the path's bindings and uses with the summary's added (a binding the path holds
+// stays, as the walk's inserts keep it).
+analysisValues withAdded(const analysisValues& values, const analysisValues& added) {
+  analysisValues result;
+  result.unreachable = added.unreachable;
+  result.met = added.met;
+  result.best = bestBindings::unite(added.best, values.best);
+  result.uses = useSet::unite(values.uses, added.uses);
+  return result;
+}
+
+} // namespace
+
 analysisValues clauseAnalysis::bind_termReference(const eTermReferenceInfo* reference,
                                                   const analysisValues& values) {
+  using S = referenceWalk::summary;
   const auto known = referencewalks_.find(reference);
-  if (known != referencewalks_.end() && known->second.before == values) return known->second.after;
+  // A first path walks the term in full, unless an enclosing summary is being taken: most shared
+  // terms are reached from one set of values only.
+  if (known == referencewalks_.end())
+    return summarising_ > 0 ? summarisedWalk(reference, values) : fullWalk(reference, values);
+  referenceWalk& walk = known->second;
+  if (walk.walked && walk.before == values) return walk.after;
+  switch (walk.state) {
+  case S::untried:
+    return summarisedWalk(reference, values);
+  case S::taken:
+    if (walk.unreachable != values.unreachable || walk.met != values.met)
+      return summarisedWalk(reference, values);
+    walk.before = values;
+    walk.after = withAdded(values, walk.added);
+    return walk.after;
+  case S::impossible:
+    break;
+  }
+  // A term without a summary needs the real values, which an enclosing summary does not have.
+  if (summarising_ > 0) {
+    spoilSummary();
+    return values;
+  }
+  return fullWalk(reference, values);
+}
+
+analysisValues clauseAnalysis::fullWalk(const eTermReferenceInfo* reference, const analysisValues& values) {
   const analysisValues after = bind_eTerm1(reference->term(), values);
-  referencewalks_.insert_or_assign(reference, referenceWalk{values, after});
+  referenceWalk& walk = referencewalks_[reference];
+  walk.walked = true;
+  walk.before = values;
+  walk.after = after;
   return after;
+}
+
+analysisValues clauseAnalysis::summarisedWalk(const eTermReferenceInfo* reference,
+                                              const analysisValues& values) {
+  // Within a spoiled summary nothing is reported, so nothing is kept either: a summary kept
+  // there would answer a later path without its messages.
+  const bool quiet = spoiled_;
+  const std::uint32_t spoilsBefore = spoils_;
+  analysisValues start;
+  start.unreachable = values.unreachable;
+  start.met = values.met;
+  ++summarising_;
+  const analysisValues added = bind_eTerm1(reference->term(), start);
+  --summarising_;
+  referenceWalk& walk = referencewalks_[reference];
+  if (quiet) return values;
+  walk = referenceWalk{};
+  if (spoils_ == spoilsBefore) {
+    walk.state = referenceWalk::summary::taken;
+    walk.unreachable = values.unreachable;
+    walk.met = values.met;
+    walk.added = added;
+    walk.walked = true;
+    walk.before = values;
+    walk.after = withAdded(values, added);
+    return walk.after;
+  }
+  walk.state = referenceWalk::summary::impossible;
+  // The enclosing summary, if any, is spoiled as well and will be walked in full.
+  if (summarising_ > 0) return values;
+  spoiled_ = false;
+  return fullWalk(reference, values);
 }
 
 analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term,
@@ -219,12 +308,12 @@ analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
   const cutMode::mode* stored = info ? info->_tryGetCutMode() : nullptr;
   const analysisValues thenPart =
-      stored && cannotSucceed(*stored) ? unreachableValue() : bind_eTerm(term.thenPart, condition);
+      stored && cannotSucceed(*stored) ? dropped() : bind_eTerm(term.thenPart, condition);
   analysisValues elseStart = condition;
   elseStart.unreachable = values.unreachable;
   elseStart.met = values.met;
   const analysisValues elsePart = stored && !stored->FailPostCut && !stored->FailPreCut
-                                      ? unreachableValue()
+                                      ? dropped()
                                       : bind_eTerm(term.elsePart, elseStart);
   return unionOf(thenPart, elsePart);
 }
@@ -232,6 +321,11 @@ analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term
 analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, const analysisValues& values) {
   const analysisValues generator = bind_eTerm1(term.generator, values);
   const analysisValues body = bind_eTerm1(term.body, generator);
+  // The check compares against the real bindings and uses before the loop, which a summary lacks.
+  if (summarising_ > 0) {
+    spoilSummary();
+    return values;
+  }
   const bestBindings best = _union_bestBinding(bestBindings::newIn(generator.best, values.best),
                                                bestBindings::newIn(body.best, generator.best));
   const useSet uses =

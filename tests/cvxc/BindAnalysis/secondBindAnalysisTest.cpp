@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::eTree::testing {
@@ -216,6 +217,88 @@ TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
        },
        V{"c998 The variable 'X' can be both free and bound @40",
          "c998 The variable 'Z' can be both free and bound @44"}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+  }
+}
+
+// Paths that reach a shared term with the same met variables but other bindings or uses (an
+// argument tested in a nested case, a bound variable used) are answered from one walk of the
+// term: what it adds joins each path's own values. Met variables that differ need another walk,
+// and a term with a foreach or a part that cannot succeed is walked from each path's values.
+TEST_F(secondBindAnalysisTest, pathsFromOtherBindingsAndUsesShareOneWalkOfASharedTerm) {
+  using V = std::vector<std::string>;
+  auto shared = [&](const eTerm* term) {
+    const eTerm* reference = eTermReferenceInfo::_mk_termReference(term);
+    eTermReferenceInfo* info = as<eTerm::termreference>(reference).info;
+    return std::function<const eTerm*()>([reference, info, first = true]() mutable {
+      if (std::exchange(first, false)) return reference;
+      return mkTerm::termreference(info);
+    });
+  };
+  auto get = [&](std::u16string_view name, char after, std::uint32_t column) {
+    return fx.call(u"get", {occurrence(name, 'f', after, transition::beingbound, column)});
+  };
+  auto use = [&](std::u16string_view name, std::uint32_t column) {
+    return fx.call(u"use", {occurrence(name, 'b', 'b', transition::boundtobound, column)});
+  };
+  auto loop = [&](const eTerm* generator, const eTerm* body) {
+    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
+  };
+  auto fail = [&] { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))); };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"a binding the path holds stays before the shared term's",
+       [&] {
+         auto ref = shared(get(u"X", 'f', 30));
+         return fx.conj(get(u"X", 'f', 10),
+                        fx.conj(get(u"Y", 'b', 11), either(ref(), either(fx.conj(use(u"Y", 16), ref()),
+                                                                         fx.conj(use(u"Y", 17), ref())))));
+       },
+       V{"c609 Variable 'X' is not completely bound @10"}},
+      {"what each path bound before the shared term is kept",
+       [&] {
+         auto ref = shared(get(u"X", 'f', 30));
+         return fx.conj(get(u"X", 'f', 10), either(ref(), either(fx.conj(get(u"X", 'b', 14), ref()),
+                                                                 fx.conj(get(u"X", 'b', 15), ref()))));
+       },
+       V{}},
+      {"other met variables walk the shared term again",
+       [&] {
+         auto ref = shared(use(u"X", 40));
+         return fx.conj(get(u"Y", 'b', 11),
+                        either(fx.conj(get(u"X", 'b', 12), ref()),
+                               either(fx.conj(get(u"X", 'b', 13), ref()), fx.conj(use(u"Y", 16), ref()))));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"a foreach in the shared term checks against each path's bindings",
+       [&] {
+         auto ref = shared(loop(get(u"X", 'f', 12), succeed()));
+         return fx.conj(get(u"X", 'b', 10), either(ref(), fx.conj(use(u"X", 11), ref())));
+       },
+       V{}},
+      {"messages keep the order of the walk when a foreach precedes them",
+       [&] {
+         auto ref = shared(fx.conj(loop(get(u"X", 'f', 12), succeed()), use(u"Z", 44)));
+         return either(fx.conj(get(u"X", 'b', 10), fx.conj(get(u"Z", 'b', 11), ref())), ref());
+       },
+       V{"c609 Variable 'X' is not completely bound @12",
+         "c998 The variable 'Z' can be both free and bound @44"}},
+      {"a shared term that cannot succeed drops each path's bindings",
+       [&] {
+         auto ref = shared(fx.conj(use(u"Y", 20), fail()));
+         return fx.conj(get(u"X", 'f', 10),
+                        fx.conj(get(u"Y", 'b', 11),
+                                either(ref(), fx.conj(use(u"Y", 16), fx.conj(ref(), get(u"X", 'f', 31))))));
+       },
+       V{"c609 Variable 'X' is not completely bound @31"}},
   };
   for (const row& r : rows) {
     messageMgr::reset();
