@@ -218,23 +218,72 @@ bool isBetterOneof(const oneof& x, const oneof& y) {
   return x.candidates.size() <= y.candidates.size();
 }
 
+namespace {
+
+// The best one-of met so far by the walk from the last to the first: one met later replaces it
+// only when it is better (unspoiled against spoiled, else fewer candidates).
+struct bestOneof {
+  bool found = false;
+  std::size_t place = 0;
+  bool spoiled = false;
+  std::size_t candidates = 0;
+  void offer(std::size_t k, bool kSpoiled, std::size_t kCandidates) {
+    if (found && (kSpoiled != spoiled ? kSpoiled : kCandidates >= candidates)) return;
+    found = true;
+    place = k;
+    spoiled = kSpoiled;
+    candidates = kCandidates;
+  }
+  void offer(const std::vector<oneof>& list, std::size_t k) {
+    offer(k, isSpoiledOneof(list[k]), list[k].candidates.size());
+  }
+};
+
+// The best one-of of a run that holds: found once and kept with the run, as its one-ofs stay
+// settled (and with them the answers) while it holds.
+bestOneof bestOfRun(const std::vector<oneof>& list, const settledRun& run) {
+  const std::size_t begin = settledRuns::beginOf(run, list.size());
+  eTypeMetaVariableInfo::runRecord* record = eTypeMetaVariableInfo::tryGetRun(run.token);
+  if (record->summarySize == run.size && record->summaryFirst == run.first) {
+    bestOneof kept;
+    kept.found = true;
+    kept.place = begin + record->summaryPlace;
+    kept.spoiled = (record->summaryValue & 1) != 0;
+    kept.candidates = static_cast<std::size_t>(record->summaryValue >> 1);
+    return kept;
+  }
+  bestOneof best;
+  for (std::size_t k = begin + run.size; k-- > begin;) best.offer(list, k);
+  record->summarySize = static_cast<std::uint32_t>(run.size);
+  record->summaryFirst = run.first;
+  record->summaryPlace = static_cast<std::uint32_t>(best.place - begin);
+  record->summaryValue = (static_cast<std::uint64_t>(best.candidates) << 1) | (best.spoiled ? 1 : 0);
+  return best;
+}
+
+} // namespace
+
 std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i) {
   if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
   // From the last to the first, as isBetterOneof compares them; each one-of is asked once whether
-  // it is spoiled.
-  std::size_t choice = i.oneofs.size() - 1;
-  bool choiceSpoiled = isSpoiledOneof(i.oneofs[choice]);
-  for (std::size_t k = choice; k-- > 0;) {
-    const bool spoiled = isSpoiledOneof(i.oneofs[k]);
-    const bool choiceBetter = choiceSpoiled != spoiled
-                                  ? spoiled
-                                  : i.oneofs[choice].candidates.size() <= i.oneofs[k].candidates.size();
-    if (!choiceBetter) {
-      choice = k;
-      choiceSpoiled = spoiled;
+  // it is spoiled. A run that holds is passed as one, by the best of its one-ofs.
+  const std::vector<oneof>& list = i.oneofs;
+  bestOneof best;
+  std::size_t nextRun = 0; // the nearest the back first
+  for (std::size_t k = list.size(); k-- > 0;) {
+    while (nextRun < i.oneofRuns.size() && list.size() - 1 - i.oneofRuns[nextRun].fromBack > k) ++nextRun;
+    if (nextRun < i.oneofRuns.size() && list.size() - 1 - i.oneofRuns[nextRun].fromBack == k) {
+      const settledRun& run = i.oneofRuns[nextRun++];
+      if (settledRuns::holds(run, list)) {
+        const bestOneof ofRun = bestOfRun(list, run);
+        best.offer(ofRun.place, ofRun.spoiled, ofRun.candidates);
+        k = settledRuns::beginOf(run, list.size());
+        continue;
+      }
     }
+    best.offer(list, k);
   }
-  return choice;
+  return best.place;
 }
 
 std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i) {

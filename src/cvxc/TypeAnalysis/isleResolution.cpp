@@ -88,14 +88,20 @@ struct isleRestore {
 };
 
 // Puts the step's result in place of the working isle and returns how to undo that.
+// The lists are compared through the settled runs both carry, so that the comparison grows with
+// the change, not with the list.
 isleRestore replaceBy(isle& current, isle next) {
-  isleRestore r{
-      listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof),
-      listRestore::restoreOf(current.variables, next.variables,
-                             [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; }),
-      listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
-      settledRuns::restoreOf(current.variableRuns, next.variableRuns),
-      settledRuns::restoreOf(current.oneofRuns, next.oneofRuns)};
+  settledRuns::sharedRuns sharedOneofs(current.oneofs, current.oneofRuns, next.oneofs, next.oneofRuns);
+  settledRuns::sharedRuns sharedVariables(current.variables, current.variableRuns, next.variables,
+                                          next.variableRuns);
+  isleRestore r{listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof, sharedOneofs),
+                listRestore::restoreOf(
+                    current.variables, next.variables,
+                    [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; },
+                    sharedVariables),
+                listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
+                settledRuns::restoreOf(current.variableRuns, next.variableRuns),
+                settledRuns::restoreOf(current.oneofRuns, next.oneofRuns)};
   current = std::move(next);
   return r;
 }

@@ -27,9 +27,19 @@ template <class T> using restore = std::vector<stretch<T>>;
 // the rest (up to the common end) is kept whole.
 inline constexpr std::size_t lookAhead = 16;
 
-// What turns `after` back into `before`; `same` tells pieces that need not be kept.
-template <class List, class Same, class T = typename List::value_type>
-restore<T> restoreOf(const List& before, const List& after, Same same) {
+// Blocks of pieces the two lists are known to share, which need not be compared one by one:
+// none here. A finder of such blocks answers, for places in line in both lists, how many pieces
+// from there on (sameFrom, asked with places that only grow) or up to there (sameUpTo, asked with
+// ends that only shrink) are the same in both; 0 when it does not know.
+struct noSharedBlocks {
+  std::size_t sameFrom(std::size_t, std::size_t) { return 0; }
+  std::size_t sameUpTo(std::size_t, std::size_t) { return 0; }
+};
+
+// What turns `after` back into `before`; `same` tells pieces that need not be kept. The shared
+// blocks only save comparisons: the restore is the one the comparisons would give.
+template <class List, class Same, class Shared, class T = typename List::value_type>
+restore<T> restoreOf(const List& before, const List& after, Same same, Shared& shared) {
   restore<T> r;
   // Read through the lists' own iterators, which a list with room at its ends answers directly.
   const auto was = before.begin();
@@ -37,7 +47,13 @@ restore<T> restoreOf(const List& before, const List& after, Same same) {
   // The common end first, as it stands.
   std::size_t beforeEnd = before.size();
   std::size_t afterEnd = after.size();
-  while (beforeEnd > 0 && afterEnd > 0 && same(was[beforeEnd - 1], now[afterEnd - 1])) {
+  while (beforeEnd > 0 && afterEnd > 0) {
+    if (const std::size_t block = std::min({shared.sameUpTo(beforeEnd, afterEnd), beforeEnd, afterEnd})) {
+      beforeEnd -= block;
+      afterEnd -= block;
+      continue;
+    }
+    if (!same(was[beforeEnd - 1], now[afterEnd - 1])) break;
     --beforeEnd;
     --afterEnd;
   }
@@ -53,6 +69,11 @@ restore<T> restoreOf(const List& before, const List& after, Same same) {
     a += afterCount;
   };
   while (b < beforeEnd && a < afterEnd) {
+    if (const std::size_t block = std::min({shared.sameFrom(b, a), beforeEnd - b, afterEnd - a})) {
+      b += block;
+      a += block;
+      continue;
+    }
     if (same(was[b], now[a])) {
       ++b;
       ++a;
@@ -75,6 +96,12 @@ restore<T> restoreOf(const List& before, const List& after, Same same) {
   }
   if (b < beforeEnd || a < afterEnd) keep(beforeEnd - b, afterEnd - a);
   return r;
+}
+
+template <class List, class Same, class T = typename List::value_type>
+restore<T> restoreOf(const List& before, const List& after, Same same) {
+  noSharedBlocks none;
+  return restoreOf(before, after, same, none);
 }
 
 // Turns the list after the change back into the list before it; the restore is used up.

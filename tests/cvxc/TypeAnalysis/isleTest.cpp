@@ -307,6 +307,76 @@ TEST_F(isleTest, aMergeMovesARunWholeOnlyWhileItsVariablesEndTheirChains) {
   }
 }
 
+TEST_F(isleTest, theBestOneofOfAnIsleWithRunsIsTheOneItsPiecesGive) {
+  // 150 settled one-ofs in runs of 64, 64 and 22 (from the back); the counts of candidates and the
+  // spoiled ones vary by row. The choice read through the runs must be the one-of by one choice:
+  // at first, again (from what the runs kept), after the best one-of was taken out (a run
+  // shortened under its number) and after a candidate's open type changed (a run that no longer
+  // holds).
+  struct row {
+    const char* name;
+    std::function<std::size_t(std::size_t)> candidates; // of the one-of at the place
+    std::vector<std::size_t> spoiled;                   // places with a spoiled one-of
+    std::size_t best;
+  };
+  const row rows[] = {
+      {"fewest inside the first run, the last of equals",
+       [](std::size_t k) { return k == 10 || k == 40 ? 1 : 3; },
+       {},
+       40},
+      {"fewest inside the last run", [](std::size_t k) { return k == 140 ? 1 : 2; }, {}, 140},
+      {"fewest spoiled: the fewest unspoiled",
+       [](std::size_t k) { return k == 100  ? 2
+                                  : k == 70 ? 3
+                                            : 4; },
+       {100},
+       70},
+      {"all equal: the last", [](std::size_t) { return 2; }, {}, 149},
+      {"the next fewest has the open candidate",
+       [](std::size_t k) { return k == 40 || k == 60 ? 1 : 3; },
+       {},
+       40},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<tci::oneof> list;
+    for (std::size_t k = 0; k < 150; ++k) {
+      const bool spoiled = std::find(r.spoiled.begin(), r.spoiled.end(), k) != r.spoiled.end();
+      std::vector<const eTypeExpression*> returns(r.candidates(k), t(u"integer"));
+      if (spoiled) returns.back() = t(u"string");
+      list.push_back(oneofWith(returns));
+    }
+    // The one-of at 60 has a candidate of an open type that ends up returning a string.
+    const eTypeExpression* later = meta(u"L");
+    list[60].candidates.push_back(mk_memberAndTypeInstance(nullptr, later, {}, nullptr));
+    for (tci::oneof& o : list) reductionStamps::noteFilteredOneof(o);
+    tci::isle withRuns = tci::isle::working(list, {}, {});
+    settledRuns::formOneofRuns(withRuns.oneofs, 0, 150, withRuns.oneofRuns);
+    ASSERT_EQ(withRuns.oneofRuns.size(), 3u);
+    const auto expectSameChoice = [&](const char* when) {
+      SCOPED_TRACE(when);
+      tci::isle reference = withRuns;
+      reference.oneofRuns.clear();
+      const std::optional<std::size_t> expected = tci::_tryGetBestOneofIndex(reference);
+      EXPECT_EQ(tci::_tryGetBestOneofIndex(withRuns), expected);
+      return expected.value_or(0);
+    };
+    EXPECT_EQ(expectSameChoice("first"), r.best);
+    expectSameChoice("again");
+    const std::size_t taken = expectSameChoice("before taking it out");
+    withRuns.oneofs.erase(withRuns.oneofs.begin() + static_cast<std::ptrdiff_t>(taken));
+    settledRuns::oneofErased(withRuns.oneofRuns, taken, 150, withRuns.oneofs);
+    expectSameChoice("taken out");
+    eUndoSource undo;
+    ASSERT_TRUE(typeUnification::tryUnify(undo, later,
+                                          eTools::_mk_arrowType(cursor{}, {}, t(u"string"),
+                                                                basicTypes::predicateMode::pm_procedure,
+                                                                eCallingConvention::cc_ravave)));
+    expectSameChoice("an open type bound");
+    undo.sendAction();
+  }
+}
+
 TEST_F(isleTest, recordsMergingAndOneofChoice) {
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* b = meta(u"B");

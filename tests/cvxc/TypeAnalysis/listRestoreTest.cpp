@@ -5,6 +5,7 @@
 
 #include "cvxc/TypeAnalysis/settledRuns.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
@@ -146,6 +147,87 @@ TEST(listRestoreTest, runsWhosePlacesMovedGoBackAsShifts) {
     runList runs = c.after;
     settledRuns::apply(runs, r);
     EXPECT_TRUE(sameRuns(runs, before));
+  }
+}
+
+TEST(listRestoreTest, blocksOfRunsBothListsCarryAreNotComparedAgain) {
+  // 10,000 variables in runs of 64 (the first 16 in none). A change near the ends must cost
+  // comparisons near the ends only, and give the restore a piece by piece comparison gives.
+  using list = eTypeMetaVariableInfoSet::set;
+  const auto piece = [](std::uintptr_t k) { return reinterpret_cast<eTypeMetaVariableInfo*>(8 * (k + 1)); };
+  list before;
+  for (std::uintptr_t k = 0; k < 10000; ++k) before.push_back(piece(k));
+  runList beforeRuns;
+  for (std::size_t fromBack = 0; fromBack + 64 <= 10000 - 16; fromBack += 64) {
+    const std::size_t begin = 10000 - fromBack - 64;
+    beforeRuns.push_back(settledRun{fromBack, 64, 1000 + fromBack, before[begin], before[begin + 63]});
+  }
+  struct Case {
+    const char* name;
+    std::function<void(list&, runList&)> change; // of the list and its runs
+    std::size_t mostComparisons;
+  };
+  // The runs after `count` pieces went from the back.
+  const auto takenFromBack = [](runList& runs, std::size_t count) {
+    runList kept;
+    for (settledRun r : runs)
+      if (r.fromBack >= count) {
+        r.fromBack -= count;
+        kept.push_back(r);
+      }
+    runs = kept;
+  };
+  const Case cases[] = {
+      {"unchanged", [](list&, runList&) {}, 40},
+      {"two taken from the front, three from the back, one put in front",
+       [&](list& l, runList& runs) {
+         l.erase(l.begin(), l.begin() + 2);
+         l.erase(l.end() - 3, l.end());
+         takenFromBack(runs, 3);
+         l.insert(l.begin(), piece(20000));
+       },
+       300},
+      {"a piece inside a run replaced: that run is given up",
+       [&](list& l, runList& runs) {
+         l[5000] = piece(20001);
+         runs.erase(std::remove_if(runs.begin(), runs.end(),
+                                   [&](const settledRun& r) {
+                                     const std::size_t begin = settledRuns::beginOf(r, l.size());
+                                     return begin <= 5000 && 5000 < begin + r.size;
+                                   }),
+                    runs.end());
+       },
+       300},
+      {"a run whose first piece is no longer its own is compared piece by piece",
+       [&](list& l, runList& runs) {
+         const std::size_t begin = settledRuns::beginOf(runs[10], l.size());
+         l[begin] = piece(20002);
+       },
+       300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list after = before;
+    runList afterRuns = beforeRuns;
+    c.change(after, afterRuns);
+    std::size_t comparisons = 0;
+    const auto counted = [&](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) {
+      ++comparisons;
+      return a == b;
+    };
+    settledRuns::sharedRuns shared(before, beforeRuns, after, afterRuns);
+    listRestore::restore<eTypeMetaVariableInfo*> r = listRestore::restoreOf(before, after, counted, shared);
+    EXPECT_LE(comparisons, c.mostComparisons);
+    const listRestore::restore<eTypeMetaVariableInfo*> byPieces =
+        listRestore::restoreOf(before, after, [](auto a, auto b) { return a == b; });
+    ASSERT_EQ(r.size(), byPieces.size());
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      EXPECT_EQ(r[k].at, byPieces[k].at);
+      EXPECT_EQ(r[k].changed, byPieces[k].changed);
+      EXPECT_EQ(r[k].before, byPieces[k].before);
+    }
+    listRestore::apply(after, r);
+    EXPECT_TRUE(after == before);
   }
 }
 

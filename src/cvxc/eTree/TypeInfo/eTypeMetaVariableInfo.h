@@ -111,6 +111,13 @@ public:
     bool held = true;
     std::uint64_t covered = 0;
     std::uint64_t hit = 0;
+    // One answer about the run's pieces that whoever reads them as a whole may keep while the run
+    // holds: a place in the run and a value, for the extent it was found over (a run can be
+    // shortened under its number), told by its size and first piece. A size of 0: none kept.
+    std::uint32_t summarySize = 0;
+    std::uint32_t summaryPlace = 0;
+    std::uint64_t summaryValue = 0;
+    const void* summaryFirst = nullptr;
   };
   static std::uint64_t newRun();
   // The record of a run while its number is known, else none.
