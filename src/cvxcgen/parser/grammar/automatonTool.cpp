@@ -120,6 +120,9 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   o << "  default: __builtin_unreachable();\n  }\n";
 
   std::set<int> shiftTargets, pushTargets, renameTargets, reducedRules;
+  for (int s = 0; s < stateCount; ++s)
+    for (int c = 0; c < terminalCount; ++c)
+      if (const int entry = actionAt(s, c); entry > 0) shiftTargets.insert(entry - 1);
   for (int s = 0; s < stateCount; ++s) {
     const StateRow& row = stateRows[s];
     o << "state_" << s << ":\n";
@@ -128,17 +131,19 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       o << "  goto reduce_" << row.defaultAction << ";\n";
       continue;
     }
-    o << "  if (!haveLookahead_) {\n";
+    // A shift comes in at read_s: it has just taken the lookahead.
+    o << "  if (haveLookahead_) goto decide_" << s << ";\n";
+    if (shiftTargets.count(s)) o << "read_" << s << ":\n";
     // Accepted without reading the end.
-    if (row.defaultAction == -1 && row.hasNoActions) o << "    if (top != base) return result_;\n";
-    o << "    stack_.setTop(top);\n    lookaheadColumn = readNext();\n    haveLookahead_ = true;\n  }\n";
+    if (row.defaultAction == -1 && row.hasNoActions) o << "  if (top != base) return result_;\n";
+    o << "  stack_.setTop(top);\n  lookaheadColumn = readNext();\n  haveLookahead_ = true;\n";
+    o << "decide_" << s << ":\n";
     const int fallback = defaultEntry(row);
     // The columns whose entry is not the default's, grouped by the jump they make.
     std::map<std::string, std::vector<int>> columns;
     for (int c = 0; c < terminalCount; ++c) {
       const int entry = actionAt(s, c);
       if (entry == 0) continue;
-      if (entry > 0) shiftTargets.insert(entry - 1);
       if (entry < 0 && entry != explicitError && entry != -1) reducedRules.insert(-entry - 1);
       columns[jumpFor(entry, s)].push_back(c);
     }
@@ -176,10 +181,16 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     writeGotoSwitch(o, "top->state", rule.lhs, "pushed_", pushTargets);
     o << "}\n";
   }
-  for (int t : shiftTargets)
+  for (int t : shiftTargets) {
     o << "shift_" << t << ":\n  if (top >= edge && !roomForOne()) goto overflow;\n  fill(*++top, " << t
-      << ", Value(currentToken_), spanOf(*currentToken_));\n  haveLookahead_ = false;\n"
-      << "  if (errorFlag_ > 0) --errorFlag_;\n  goto state_" << t << ";\n";
+      << ", Value(currentToken_), spanOf(*currentToken_));\n  if (errorFlag_ > 0) --errorFlag_;\n";
+    // A state that reads is entered at its reading: the lookahead it would test was just taken
+    // (and is set again by the reading).
+    if (stateRows[t].takesDefaultAtOnce)
+      o << "  haveLookahead_ = false;\n  goto state_" << t << ";\n";
+    else
+      o << "  goto read_" << t << ";\n";
+  }
   for (int t : pushTargets)
     o << "pushed_" << t << ":\n  if (top >= edge && !roomForOne()) goto overflow;\n  fill(*++top, " << t
       << ", result, position);\n  lastReduced = top;\n  goto state_" << t << ";\n";
