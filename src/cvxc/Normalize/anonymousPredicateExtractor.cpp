@@ -61,9 +61,13 @@ const eTerm* anonymousPredicateExtractor::_visit_anonymousPredicateTerm(eAnonymo
                                                                         const eTerm* result,
                                                                         const eTerm* body) {
   if (info->isClosure()) return mkTerm::anonymouspredicateterm(info, arguments, result, body);
-  // The nested anonymous predicates are lifted (and become closures) during the default handling.
+  // The nested anonymous predicates are lifted (and become closures) during the default handling,
+  // and so are the generic predicates passed as values inside: the predicate is lifted from these
+  // extracted parts, so that its own clause finds nothing to lift a second time.
   const eTerm* rebuilt = eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
-  anonymousPredicateRewrite::rewrite(implementation_, info, arguments, result, body);
+  const auto& extracted = as<eTerm::anonymouspredicateterm>(rebuilt);
+  anonymousPredicateRewrite::rewrite(implementation_, info, extracted.arguments, extracted.result,
+                                     extracted.body);
   return rebuilt;
 }
 

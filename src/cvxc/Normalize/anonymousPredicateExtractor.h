@@ -31,7 +31,7 @@ public:
                                       eList<eTerm> arguments) override;
   const eTerm* _visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override;
   // A closure stays as it is; any other anonymous predicate keeps its rebuilt term in the clause
-  // and is lifted from its parts as they were.
+  // and is lifted from the rebuilt parts, in which everything nested is lifted already.
   const eTerm* _visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
                                              const eTerm* result, const eTerm* body) override;
 

@@ -554,6 +554,25 @@ TEST_F(anonymousPredicateLiftTest, aGenericPredicatePassedAsAValueIsEtaLifted) {
        "p() :-\n"
        "    apply(gen).",
        {}},
+      {"an argument of a call inside an anonymous predicate, lifted once",
+       [&] {
+         eAnonymousPredicateTermInfo* o = info(12, 20, {});
+         const eTerm* x = own(o, u"X");
+         const eTerm* body =
+             fx().call(u"apply", {reference(fx().predicateType({type(u"integer")}), true), own(o, u"X")});
+         return fx().call(u"all", {anonymous(o, {x}, body)});
+       },
+       "\n"
+       "p() :-\n"
+       "    all(closure<anonymous$2$12_20$p/2>).\n"
+       "anonymous$1$8_1$gen(@1) :-\n"
+       "    location bind Eta#0 to @1,\n"
+       "    gen(Eta#0).\n"
+       "anonymous$2$12_20$p/2(@1) :-\n"
+       "    location bind X to @1,\n"
+       "    apply(closure<anonymous$1$8_1$gen>, X).",
+       {"anonymous$1$8_1$gen : (::integer) procedure (i)",
+        "anonymous$2$12_20$p/2 : (::integer) procedure (i)"}},
       {"an anyflow predicate",
        [&] {
          eArrowTypeInfo* arrow = eArrowTypeInfo::_new(fx().at(4), basicTypes::predicateMode::pm_procedure,
