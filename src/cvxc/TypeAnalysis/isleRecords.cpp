@@ -243,21 +243,21 @@ struct bestOneof {
 // settled (and with them the answers) while it holds.
 bestOneof bestOfRun(const std::vector<oneof>& list, const settledRun& run) {
   const std::size_t begin = settledRuns::beginOf(run, list.size());
-  eTypeMetaVariableInfo::runRecord* record = eTypeMetaVariableInfo::tryGetRun(run.token);
-  if (record->summarySize == run.size && record->summaryFirst == run.first) {
+  eTypeMetaVariableInfo::runSummary* summary = eTypeMetaVariableInfo::tryGetRunSummary(run.token);
+  if (summary->size == run.size && summary->first == run.first) {
     bestOneof kept;
     kept.found = true;
-    kept.place = begin + record->summaryPlace;
-    kept.spoiled = (record->summaryValue & 1) != 0;
-    kept.candidates = static_cast<std::size_t>(record->summaryValue >> 1);
+    kept.place = begin + summary->place;
+    kept.spoiled = (summary->value & 1) != 0;
+    kept.candidates = static_cast<std::size_t>(summary->value >> 1);
     return kept;
   }
   bestOneof best;
   for (std::size_t k = begin + run.size; k-- > begin;) best.offer(list, k);
-  record->summarySize = static_cast<std::uint32_t>(run.size);
-  record->summaryFirst = run.first;
-  record->summaryPlace = static_cast<std::uint32_t>(best.place - begin);
-  record->summaryValue = (static_cast<std::uint64_t>(best.candidates) << 1) | (best.spoiled ? 1 : 0);
+  summary->size = static_cast<std::uint32_t>(run.size);
+  summary->first = run.first;
+  summary->place = static_cast<std::uint32_t>(best.place - begin);
+  summary->value = (static_cast<std::uint64_t>(best.candidates) << 1) | (best.spoiled ? 1 : 0);
   return best;
 }
 

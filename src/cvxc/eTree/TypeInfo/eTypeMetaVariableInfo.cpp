@@ -8,6 +8,7 @@
 #include "cvxc/eTree/entityException.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -106,10 +107,23 @@ void dropRun(std::uint64_t run) {
 }
 } // namespace
 
+namespace {
+std::unordered_map<std::uint64_t, eTypeMetaVariableInfo::runSummary>& runSummaries() {
+  static std::unordered_map<std::uint64_t, eTypeMetaVariableInfo::runSummary> summaries;
+  return summaries;
+}
+} // namespace
+
+eTypeMetaVariableInfo::runSummary* eTypeMetaVariableInfo::tryGetRunSummary(std::uint64_t run) {
+  if (!tryGetRun(run)) return nullptr;
+  return &runSummaries()[run];
+}
+
 std::uint64_t eTypeMetaVariableInfo::newRun() {
   if (runRecords_.size() >= (1u << 22)) {
     firstRun_ = nextRun_;
     runRecords_.clear();
+    runSummaries().clear();
   }
   if (nextRun_ >= 0xFFFFFFFFu) return 0; // no more runs: numbers stay below 2^32
   runRecords_.emplace_back();

@@ -111,13 +111,6 @@ public:
     bool held = true;
     std::uint64_t covered = 0;
     std::uint64_t hit = 0;
-    // One answer about the run's pieces that whoever reads them as a whole may keep while the run
-    // holds: a place in the run and a value, for the extent it was found over (a run can be
-    // shortened under its number), told by its size and first piece. A size of 0: none kept.
-    std::uint32_t summarySize = 0;
-    std::uint32_t summaryPlace = 0;
-    std::uint64_t summaryValue = 0;
-    const void* summaryFirst = nullptr;
   };
   static std::uint64_t newRun();
   // The record of a run while its number is known, else none.
@@ -129,6 +122,18 @@ public:
     const runRecord* r = tryGetRun(run);
     return r && r->held;
   }
+  // One answer about a run's pieces that whoever reads them as a whole may keep while the run
+  // holds: a place in the run and a value, for the extent it was found over (a run can be
+  // shortened under its number), told by its size and first piece; a size of 0: none kept. Few
+  // runs have one, so the answers are kept apart from the records.
+  struct runSummary {
+    std::uint32_t size = 0;
+    std::uint32_t place = 0;
+    std::uint64_t value = 0;
+    const void* first = nullptr;
+  };
+  // The run's answer, empty when none was kept; none once the run's number is forgotten.
+  static runSummary* tryGetRunSummary(std::uint64_t run);
   void joinMemberRun(std::uint64_t run);
   void joinReadRun(std::uint64_t run);
   std::uint64_t memberRun() const { return memberRun_; }
