@@ -224,6 +224,11 @@ void validatePredicateWithoutClauses(const eMemberDeclaration* member, eClassImp
 void check_ScopePredicateClausesAndPropertyImplementations(eScope* scope,
                                                            eClassImplementation* implementation) {
   for (const eMemberDeclaration* member : membersOf(scope)) {
+    // A predicate with clauses needs nothing here unless the implementation is a monitor: whether
+    // its type admits clauses (which reads the type and its arrow information) is not asked.
+    if (is<eMemberDeclaration::predicate>(member) && member->info->localMemberFirstClauseOpt() &&
+        !scopeOf(implementation)->_tryGetMonitorKind())
+      continue;
     if (!predicateLookUp::memberCanHaveClauses(member)) continue;
     if (!member->info->localMemberFirstClauseOpt()) {
       if (is<eMemberDeclaration::property>(member))

@@ -14,7 +14,8 @@ using namespace eTree;
 void attributesSemantic_eMemberDeclaration(const eMemberDeclaration* member) {
   if (eTools::_tryGetFactInfo(member)) return;
   eMemberInfo* info = member->info;
-  if (!info->isDelayed()) info->calculateAttributes(member);
+  // The linker noted most members to have nothing to calculate: their types are not read again.
+  if (!info->isDelayed() && !info->hasNoAttributesToCalculate()) info->calculateAttributes(member);
 }
 
 void attributesSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {

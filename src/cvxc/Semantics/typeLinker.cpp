@@ -83,6 +83,15 @@ declSubstList trylink_eTypeName(phase4Context& context, const eScope::lookUpIden
   return scope->_scopeSupport()->_lookUpDS_qualified(substitution, ident);
 }
 
+// Notes on the member whether the type its attributes are calculated on carries argument
+// attributes at its top, read while the linker has the type at hand.
+void noteArgumentAttributes(eMemberInfo* member) {
+  const eTypeExpression* type = member->_getMayBeNormalizedType();
+  const eArrowTypeInfo* arrow =
+      type && is<eTypeExpression::arrowtype>(type) ? as<eTypeExpression::arrowtype>(type).info : nullptr;
+  member->typeHoldsNoArgumentAttribute(!arrow || arrow->argumentAttributeList().empty());
+}
+
 void link_eMemberInfo(phase4Context& context, eMemberInfo* member, const ignoredAttributes& extra) {
   ignoredAttributes ignored = ignoredForMember(member);
   ignored.insert(ignored.end(), extra.begin(), extra.end());
@@ -90,6 +99,7 @@ void link_eMemberInfo(phase4Context& context, eMemberInfo* member, const ignored
   const bool noVariable = link_eTypeExpression(context, type, true, ignored);
   // Linking may give the member a new type (which forgets the note).
   if (member->_getType() == type) member->typeHoldsNoVariable(noVariable);
+  noteArgumentAttributes(member);
 }
 
 void link_eTypeNameOpt(phase4Context& context, const eTypeName* name, const ignoredAttributes& ignored) {
@@ -139,6 +149,7 @@ void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* 
     member->info->setType(link_eTypeExpression_inDomain(context, member->info->_getType(),
                                                         ignoredForMember(member->info), noVariable));
     member->info->typeHoldsNoVariable(noVariable);
+    noteArgumentAttributes(member->info);
   } else if (is<eMemberDeclaration::functor>(member))
     link_eMemberInfo(context, member->info, ignoredForFunctor(member->info));
   else

@@ -64,11 +64,13 @@ std::u16string eMemberInfo::_gen_GetExternalName() const {
 void eMemberInfo::setType(const eTypeExpression* type) {
   type_.set(*this, type, "type");
   typeHoldsNoVariable_ = false;
+  typeHoldsNoArgumentAttribute_ = false;
 }
 
 void eMemberInfo::setNormalizedType(const eTypeExpression* type) {
   checkFieldStore(*this, type, "normalizedtype_det");
   normalizedType_ = type;
+  typeHoldsNoArgumentAttribute_ = false;
 }
 
 void eMemberInfo::originalType(const eTypeExpression* type) {

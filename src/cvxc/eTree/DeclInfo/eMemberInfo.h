@@ -54,7 +54,7 @@ public:
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
   virtual bool hasExternalName() const { return !isLocal_; }
-  // A new type forgets whether the type holds no type variable.
+  // A new type forgets whether the type holds no type variable or no argument attributes.
   void setType(const eTypeExpression* type);
   const eTypeExpression* _getType() const { return type_.get(*this, "type"); }
   // Whether the current type is known to hold no type variable and no qualified type name: the
@@ -62,6 +62,15 @@ public:
   // again.
   bool typeHoldsNoVariable() const { return typeHoldsNoVariable_; }
   void typeHoldsNoVariable(bool value) { typeHoldsNoVariable_ = value; }
+  // Whether the type the attributes are calculated on (the normalised type, else the type) is
+  // known to carry no argument attributes at its top: the linker notes it, so that the attribute
+  // pass need not read the type and its arrow information. An arrow's argument attributes are
+  // fixed when the arrow is made; a new type or normalised type forgets the note.
+  bool typeHoldsNoArgumentAttribute() const { return typeHoldsNoArgumentAttribute_; }
+  void typeHoldsNoArgumentAttribute(bool value) { typeHoldsNoArgumentAttribute_ = value; }
+  // Nothing to calculate: no attributes of its own and, as noted, none on its type's arguments.
+  bool hasNoAttributesToCalculate() const { return attributes_.empty() && typeHoldsNoArgumentAttribute_; }
+  // A new normalised type forgets whether the type holds argument attributes.
   void setNormalizedType(const eTypeExpression* type);
   const eTypeExpression* _tryGetNormalizedType() const { return normalizedType_; }
   const eTypeExpression* _getMayBeNormalizedType() const {
@@ -125,6 +134,7 @@ private:
   std::int32_t arity_ = 0;
   bool browseOverloaded_ = false;
   isUsedState usage_ = isUsedState::unknownstate;
+  bool typeHoldsNoArgumentAttribute_ = false;
   eScope* ownScope_ = nullptr;
   requiredField<const eTypeExpression*> type_;
   const eTypeExpression* normalizedType_ = nullptr;
