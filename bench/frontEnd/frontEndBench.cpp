@@ -22,6 +22,7 @@
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
+#include "cvxc/y2eTranslator/y2eClauseTreeRelease.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeMemory.h"
@@ -79,6 +80,9 @@ stepResult runStep(const std::string& step, const std::string& path) {
       eTree::eCompilationUnit::setInterfaceDomainHooks(
           eTree::eCompilationUnit::standardInterfaceDomainHooks());
       compilerOptions options;
+      // As the compiler does when no browse information is asked: the tree behind the clauses
+      // translated is given back as the translation goes on.
+      y2eTranslator::releaseTreeBehindClauses(true);
       eTree::eCompilationUnit* unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options);
       (void)unit;
       r.semanticBytes = double(eTree::runRegion().usedBytes() + eTree::fileRegion().usedBytes());

@@ -31,6 +31,7 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/internalCheck/internalCheck.h"
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
+#include "cvxc/y2eTranslator/y2eClauseTreeRelease.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
@@ -218,6 +219,7 @@ public:
   }
   void clearBrowseInfo() override { browse::clear(); }
   void releaseSyntaxTrees() override { yTree::releaseRunWideTreeMemory(); }
+  void releaseSyntaxTreesWhileTranslating(bool on) override { y2eTranslator::releaseTreeBehindClauses(on); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

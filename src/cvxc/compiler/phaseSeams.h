@@ -65,6 +65,9 @@ public:
   // Gives back the memory of every syntax tree made so far; called once none will be read again
   // (their texts stay: the semantic tree reads them).
   virtual void releaseSyntaxTrees() {}
+  // Whether phase 3 gives back a syntax tree's memory behind the clauses it has translated, as it
+  // goes: only when nothing reads a tree after phase 3.
+  virtual void releaseSyntaxTreesWhileTranslating(bool /*on*/) {}
 
   // Phase 3: the translation into the compilation unit, and the conditional blocks.
   virtual CompilationUnit* createAndTranslate(SyntaxTree* /*tree*/) { return nullptr; }

@@ -161,6 +161,7 @@ void p02_syntaxTreeCheck(bool) {
 }
 
 void p03_semanticTree(bool) {
+  seams().releaseSyntaxTreesWhileTranslating(!isBrowseInfoRequired());
   translateYTree();
   facts().syntaxTree.reset();
   if (seams().hasWaitingFiles()) {

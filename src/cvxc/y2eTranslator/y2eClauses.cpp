@@ -2,7 +2,8 @@
 // the longest run of consecutive clauses of one predicate becomes a family of the implementation.
 // A family whose predicate already has one in the implementation is reported and dropped, so
 // the clauses of a predicate must stand together. Anonymous predicates inside a family's clauses
-// get the family's "name/arity".
+// get the family's "name/arity". Where the driver asks for it, the syntax tree behind the clauses
+// translated is given back as the pass goes on (y2eClauseTreeRelease.h).
 #include "cvxc/y2eTranslator/y2eClauses.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -116,7 +117,17 @@ const eClause* _translateClause(const yClause* clause) {
 }
 
 void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation) {
+  clauseTreeRelease none;
+  translateClauseList(clauses, implementation, none);
+}
+
+void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation,
+                         clauseTreeRelease& release) {
   eClassImplementationScope& scope = implementationScope(implementation);
+  // A translated clause is read no more, unless a guard declaration before it waits for its family.
+  const auto translated = [&](const yListCell* cell) {
+    if (!state().currententryguard_y) release.passed(cell);
+  };
   const yListCell* cell = clauses.cells();
   while (cell) {
     const auto* first = static_cast<const yClause*>(cell->element);
@@ -128,10 +139,12 @@ void translateClauseList(yList<yClause> clauses, eClassImplementation* implement
     const clauseProperties p = _getClauseProperties(first);
     initiateAnonymousPredicateNames(p);
     std::vector<const eClause*> family{_translateClause(first)};
+    translated(cell);
     for (cell = cell->next; cell; cell = cell->next) {
       const auto* next = static_cast<const yClause*>(cell->element);
       if (yTools::isGuardDeclaration(next) || !(_getClauseProperties(next) == p)) break;
       family.push_back(_translateClause(next));
+      translated(cell);
     }
     const eClauseFamily made = mkList<eClause>(std::span<const eClause* const>(family));
     const std::optional<eClauseFamily> earlier = scope._lookUp_ClauseFamily(lookUpKey(p));
@@ -145,11 +158,19 @@ void translateClauseList(yList<yClause> clauses, eClassImplementation* implement
 }
 
 void translateScopeClauses(yList<yScopeBodyItem> body, eClassImplementation* implementation) {
+  clauseTreeRelease none;
+  translateScopeClauses(body, implementation, none);
+}
+
+void translateScopeClauses(yList<yScopeBodyItem> body, eClassImplementation* implementation,
+                           clauseTreeRelease& release) {
   for (const yScopeBodyItem* item : body) {
+    // A conditional block waits in the store with its sections.
+    if (yTree::is<yScopeBodyItem::conditionalblock>(item)) release.stop();
     if (!yTree::is<yScopeBodyItem::usualsection>(item)) continue;
     const yUsualSection* section = yTree::as<yScopeBodyItem::usualsection>(item).section;
     if (yTree::is<yUsualSection::clausessection>(section))
-      translateClauseList(yTree::as<yUsualSection::clausessection>(section).clauses, implementation);
+      translateClauseList(yTree::as<yUsualSection::clausessection>(section).clauses, implementation, release);
   }
 }
 

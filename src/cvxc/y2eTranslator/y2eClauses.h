@@ -20,6 +20,9 @@ struct clauseProperties {
 };
 
 void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation);
+// The same, giving back the tree behind each clause translated where `release` does.
+void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation,
+                         clauseTreeRelease& release);
 clauseProperties _getClauseProperties(const yClause* clause);
 // The name of the family for messages: the name as written, "/N", then "->" for a function.
 std::u16string clauseFamilyText(std::u16string_view writtenName, const clauseProperties& properties);

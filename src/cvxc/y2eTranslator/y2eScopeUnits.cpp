@@ -2,7 +2,8 @@
 // its body (qualifier sections first, then the declaration sections; in an implementation then
 // the unnamed fact domains and the clauses), checked for name clashes and only then added to the
 // unit, with its attributes and the scopes a conditional branch's condition used. Declarations
-// are built in the run region, implementations in the file region.
+// are built in the run region, implementations in the file region. An implementation's clause
+// pass gives back the syntax tree behind it where the driver asks for that.
 #include "cvxc/Semantics/conflictChecker.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -31,12 +32,13 @@ void fill_Interface(eScope* scope, yList<yScopeBodyItem> body) {
   translateScopeDeclarations(body, scope);
 }
 
-void fill_Implement(eClassImplementation* implementation, yList<yScopeBodyItem> body) {
+void fill_Implement(eClassImplementation* implementation, yList<yScopeBodyItem> body,
+                    clauseTreeRelease& release) {
   eScope* scope = implementation;
   translateScopeQualifierSectionAll(body, scope);
   translateScopeDeclarations(body, scope);
   createUnnamedFactDomains(scope);
-  translateScopeClauses(body, implementation);
+  translateScopeClauses(body, implementation, release);
 }
 
 eScope* addInterface(eCompilationUnit* unit, const yUnit::scope& unitScope, bool monitor, const cursor& end) {
@@ -66,7 +68,8 @@ eScope* addClass(eCompilationUnit* unit, const yUnit::scope& unitScope, bool mon
 eScope* addImplementation(eCompilationUnit* unit, const yUnit::scope& unitScope, const cursor& end) {
   eTree::eClassImplementationScope* implementation =
       eTree::eClassImplementationScope::_new(_mk_ScopeNameDeclaration(unitScope.name), end);
-  fill_Implement(implementation, unitScope.body);
+  clauseTreeRelease release(unitScope);
+  fill_Implement(implementation, unitScope.body, release);
   if (!conflictChecker::checkImplementUnitNamesConflict(implementation, unit)) return nullptr;
   unit->addClassImplementation(implementation);
   return implementation;
@@ -112,7 +115,8 @@ void addScope(eCompilationUnit* unit, const yUnit::scope& scope, const scopeDepe
 void y2e_AddScopeBody(eScope* scope, yList<yScopeBodyItem> items) {
   if (eClassImplementation* implementation = scope->_isClassImplementation()) {
     eTree::regionGuard inFile(eTree::fileRegion());
-    fill_Implement(implementation, items);
+    clauseTreeRelease none; // a stored block's items: what is around them is not known here
+    fill_Implement(implementation, items, none);
     return;
   }
   if (scope->_isClassDeclaration() || scope->_isInterfaceDefinition()) {

@@ -5,6 +5,7 @@
 // clause and declaration files of this folder.
 #pragma once
 
+#include "cvxc/y2eTranslator/y2eClauseTreeRelease.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 
 namespace cvx::compiler::y2eTranslator {
@@ -20,6 +21,9 @@ const eTree::eTerm* _noTerm2succeed(const cursor& at, const eTree::eTerm* term);
 cursor _mk_ClauseCursor(const cursor& start, const yEndClause* end);
 // The clauses sections among the items, as clause families of the implementation.
 void translateScopeClauses(yList<yScopeBodyItem> body, eClassImplementation* implementation);
+// The same, giving back the tree behind the clauses translated where `release` does.
+void translateScopeClauses(yList<yScopeBodyItem> body, eClassImplementation* implementation,
+                           clauseTreeRelease& release);
 
 // --- Declaration sections ---------------------------------------------------------------------------
 // The usual sections among the items, in order, declared in the scope; the directives among them

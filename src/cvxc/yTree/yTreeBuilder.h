@@ -34,7 +34,7 @@ private:
   std::string what_;
 };
 
-class yTreeBuilder final : public cgen::yTreeBuilder_interface {
+class yTreeBuilder final : public cgen::yTreeBuilder_interface, private yTree::ChunkArena::chunkWatcher {
 public:
   // Nodes go to `treeMemory`, which must outlive every use of the tree; texts (literals, names'
   // own units) go to `textMemory`, which must outlive every use of them: readers of the tree may
@@ -42,7 +42,12 @@ public:
   explicit yTreeBuilder(std::pmr::memory_resource& treeMemory) : yTreeBuilder(treeMemory, treeMemory) {}
   yTreeBuilder(std::pmr::memory_resource& treeMemory, std::pmr::memory_resource& textMemory)
       : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)),
-        textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)) {}
+        textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)) {
+    if (arena_) arena_->watch(this);
+  }
+  ~yTreeBuilder() override {
+    if (arena_) arena_->unwatch(this);
+  }
 
   const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) override;
   const yUnit* mk_DirectiveUnit(const cursor& c, const yCompilerDirective* directive) override;
@@ -332,6 +337,11 @@ private:
     if (alignment < yTree::treeSpace::unit) alignment = yTree::treeSpace::unit;
     return arena_ ? arena_->allocateDirect(bytes, alignment) : allocateReferable(bytes, alignment);
   }
+
+  // List cells are taken from blocks: a block is left when a new chunk begins, so that every cell
+  // lies in the chunk that was current when it was made, as every node does (a reader that gives
+  // back the chunks behind what it has read relies on that).
+  void chunkBegun() override { dropCellBlock(); }
 
   yTree::ChunkArena* arena_;
   std::pmr::memory_resource* textMemory_;

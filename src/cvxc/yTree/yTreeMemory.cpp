@@ -1,5 +1,6 @@
 // The run-wide arenas of the syntax trees: chunks of committed pages; the nodes' arena is released
-// when the driver no longer needs any tree, the texts' arena with the process.
+// when the driver no longer needs any tree (and chunk by chunk behind the translator where it
+// asks), the texts' arena with the process.
 #include "cvxc/yTree/yTreeMemory.h"
 
 #include "cvxcgen/parser/chunkArena.h"
@@ -38,6 +39,18 @@ std::size_t runWideTreeMemoryBytes() {
 
 void releaseRunWideTreeMemory() {
   runWideArena().release();
+}
+
+treeChunk treeChunkOf(const void* node) {
+  return runWideArena().chunkOf(node);
+}
+
+void releaseTreeChunksBetween(std::uint64_t after, std::uint64_t before) {
+  runWideArena().releaseChunksBetween(after, before);
+}
+
+void setTreeChunkBytes(std::size_t bytes) {
+  runWideArena().setChunkBytes(bytes);
 }
 
 namespace {

@@ -4,7 +4,10 @@
 // freed one by one; phase 1 hands both arenas to each builder it makes.
 #pragma once
 
+#include "cvxcgen/parser/chunkArena.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 
 namespace cvx::compiler::yTree {
@@ -21,6 +24,19 @@ std::size_t runWideTreeMemoryBytes();
 // Gives every node of every syntax tree made so far back to the system (their texts stay). Only
 // when nothing will read a tree again: its pages are gone, a read faults.
 void releaseRunWideTreeMemory();
+
+// The run-wide arena's chunk that holds a node or list cell (number 0: none does). Chunks are
+// numbered in the order they began, and every node and cell lies in the chunk that was current
+// when it was made: so the chunks between the one of a node made earlier and the one of a node
+// made later hold only what was made in between.
+using treeChunk = ChunkArena::chunkPlace;
+treeChunk treeChunkOf(const void* node);
+// Gives back the chunks that began after chunk number `after` and before chunk number `before`
+// (their texts stay). Only when nothing made in them will be read again: a read faults.
+void releaseTreeChunksBetween(std::uint64_t after, std::uint64_t before);
+// The size of the run-wide arena's chunks begun from now on (one large page at start). Tests make
+// them small, so that a small tree spans many.
+void setTreeChunkBytes(std::size_t bytes);
 
 // Makes the symbol table take the texts of new symbols from an arena of large pages instead of
 // one heap block each (phase 1 interns every distinct spelling of a run). Once per process.

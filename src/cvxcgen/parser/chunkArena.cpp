@@ -5,6 +5,7 @@
 #include "cvxcgen/parser/treeSpace.h"
 #include "platform/committedPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -24,15 +25,47 @@ std::uintptr_t alignUp(std::uintptr_t address, std::size_t alignment) {
 
 ChunkArena::ChunkArena(std::size_t chunkBytes) : chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
+void ChunkArena::setChunkBytes(std::size_t chunkBytes) {
+  chunkBytes_ = roundUp(chunkBytes, platform::pageSize());
+}
+
 ChunkArena::~ChunkArena() {
   release();
 }
 
 void ChunkArena::release() {
-  for (const Block& b : blocks_) giveBackTreeSpaceBlock(b.address, b.bytes);
+  for (const auto& [address, b] : blocks_) giveBackTreeSpaceBlock(reinterpret_cast<void*>(address), b.bytes);
   blocks_.clear();
   next_ = end_ = nullptr;
+  currentChunk_ = 0;
   committedBytes_ = 0;
+}
+
+ChunkArena::chunkPlace ChunkArena::chunkOf(const void* address) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  auto found = blocks_.upper_bound(at);
+  if (found == blocks_.begin()) return {};
+  --found;
+  const std::uintptr_t start = found->first, end = start + found->second.bytes;
+  if (at >= end || found->second.chunkNumber == 0) return {};
+  return {found->second.chunkNumber, start, end};
+}
+
+void ChunkArena::releaseChunksBetween(std::uint64_t after, std::uint64_t before) {
+  for (auto b = blocks_.begin(); b != blocks_.end();) {
+    const std::uint64_t number = b->second.chunkNumber;
+    if (number > after && number < before && number != currentChunk_) {
+      giveBackTreeSpaceBlock(reinterpret_cast<void*>(b->first), b->second.bytes);
+      committedBytes_ -= b->second.bytes;
+      b = blocks_.erase(b);
+    } else {
+      ++b;
+    }
+  }
+}
+
+void ChunkArena::unwatch(chunkWatcher* watcher) {
+  watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
 }
 
 void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd) {
@@ -40,20 +73,26 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fr
   const std::size_t padding = alignment > platform::pageSize() ? alignment : 0;
   if (bytes > (std::size_t(-1) >> 1) - padding) throw std::bad_alloc();
   if (bytes + padding > chunkBytes_ / 4) {
-    void* block = newBlock(roundUp(bytes + padding, platform::pageSize()));
+    void* block = newBlock(roundUp(bytes + padding, platform::pageSize()), 0);
     return reinterpret_cast<void*>(alignUp(reinterpret_cast<std::uintptr_t>(block), alignment));
   }
-  next_ = static_cast<char*>(newBlock(chunkBytes_));
+  next_ = static_cast<char*>(newBlock(chunkBytes_, lastChunkNumber_ + 1));
   end_ = next_ + chunkBytes_;
+  currentChunk_ = ++lastChunkNumber_;
+  for (chunkWatcher* watcher : watchers_) watcher->chunkBegun();
   return fromEnd ? allocateFromEnd(bytes, alignment) : allocateDirect(bytes, alignment);
 }
 
-void* ChunkArena::newBlock(std::size_t bytes) {
-  blocks_.reserve(blocks_.size() + 1); // before the pages, so that a failure here leaks none
+void* ChunkArena::newBlock(std::size_t bytes, std::uint64_t chunkNumber) {
   // Whole large pages where the size allows (the space aligns such blocks): fewer faults and
   // address-translation misses while the tree is filled and walked.
   void* address = takeTreeSpaceBlock(bytes);
-  blocks_.push_back(Block{address, bytes});
+  try {
+    blocks_.emplace(reinterpret_cast<std::uintptr_t>(address), Block{bytes, chunkNumber});
+  } catch (...) {
+    giveBackTreeSpaceBlock(address, bytes);
+    throw;
+  }
   committedBytes_ += bytes;
   return address;
 }

@@ -2,10 +2,14 @@
 // holds can be referred to by 32-bit references) and frees it all at once when it is destroyed.
 // A syntax tree fills every page it gets, so committing a chunk's pages in one request costs far
 // less than a page fault on the first touch of each page.
+// Chunks are numbered in the order they begin, and whatever is taken from a chunk is taken while it
+// is the current one: so a reader that knows which parts of its data were made before which others
+// can give back the chunks in between (releaseChunksBetween) while it still reads the rest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory_resource>
 #include <vector>
 
@@ -59,13 +63,42 @@ public:
   // out may be read afterwards.
   void release();
 
+  // The chunk that holds an address: its number in the order chunks began (from 1) and its bounds.
+  // Number 0 where no chunk holds the address (a block of its own, or memory of another arena).
+  struct chunkPlace {
+    std::uint64_t number = 0;
+    std::uintptr_t start = 0, end = 0;
+  };
+  chunkPlace chunkOf(const void* address) const;
+
+  // Gives back every chunk that began after chunk `after` and before chunk `before` (numbers from
+  // chunkOf); the current chunk and blocks of their own stay. Nothing taken from those chunks may be
+  // read afterwards.
+  void releaseChunksBetween(std::uint64_t after, std::uint64_t before);
+
+  // Told when a new chunk begins: a user that keeps part of a chunk aside to hand out later (the
+  // list cells of a syntax-tree builder) drops it there, so that what it hands out lies in the
+  // chunk that is current when it does.
+  class chunkWatcher {
+  public:
+    virtual void chunkBegun() = 0;
+
+  protected:
+    ~chunkWatcher() = default;
+  };
+  void watch(chunkWatcher* watcher) { watchers_.push_back(watcher); }
+  void unwatch(chunkWatcher* watcher);
+
   // The bytes of all chunks and blocks taken so far.
   std::size_t committedBytes() const { return committedBytes_; }
 
+  // The size of the chunks begun from now on (rounded up to whole pages).
+  void setChunkBytes(std::size_t chunkBytes);
+
 private:
   struct Block {
-    void* address;
     std::size_t bytes;
+    std::uint64_t chunkNumber; // 0: a block of its own
   };
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
@@ -76,13 +109,16 @@ private:
 
   // A new chunk (or a block of its own) for a request the current chunk cannot hold.
   void* allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd = false);
-  void* newBlock(std::size_t bytes);
+  void* newBlock(std::size_t bytes, std::uint64_t chunkNumber);
 
   std::size_t chunkBytes_;
   char* next_ = nullptr; // the free rest of the current chunk
   char* end_ = nullptr;
-  std::vector<Block> blocks_;
+  std::uint64_t currentChunk_ = 0;         // the number of the current chunk (0: none)
+  std::uint64_t lastChunkNumber_ = 0;      // numbers are never reused, also not after a release
+  std::map<std::uintptr_t, Block> blocks_; // by address
   std::size_t committedBytes_ = 0;
+  std::vector<chunkWatcher*> watchers_;
 };
 
 } // namespace cvx::compiler::yTree

@@ -517,6 +517,10 @@ public:
   /* 152 */ virtual const yTypeName*
   scopeExpr2maybeNamespacedSimpleTypeName_checkNoParameters(const yScopeExpr* scope) = 0;
 
+protected:
+  // Leaves the rest of the current block of list cells unused: the next cell begins a new block.
+  void dropCellBlock() const { nextCell_ = cellsEnd_ = nullptr; }
+
 private:
   static constexpr std::size_t cellsPerBlock = 32;
   [[gnu::noinline]] void takeCellBlock() const {

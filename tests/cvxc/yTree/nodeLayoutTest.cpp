@@ -2,7 +2,8 @@
 // block), a named term and a name each keep their whole cursor, their text as written and their
 // symbol, whatever the text's length and however the names of the same symbol before it were
 // written, also when further nodes are made right after them in the same memory. The texts a
-// builder makes live in its text memory and outlive the nodes.
+// builder makes live in its text memory and outlive the nodes. List cells lie in the chunk that
+// was current when they were made.
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "treeMaker.h"
@@ -119,6 +120,25 @@ TEST(NodeLayout, TextsOutliveTheNodes) {
   };
   nodes.reset(); // the nodes' pages go back to the system
   for (const kept& k : read) EXPECT_EQ(k.read, k.expected) << k.what;
+}
+
+// Every list cell lies in the chunk that is current when it is made, as every node does, although
+// cells are taken from blocks made ahead of them: a reader that gives back the chunks behind what
+// it has read relies on that.
+TEST(NodeLayout, ListCellsLieInTheChunkCurrentWhenMade) {
+  ChunkArena nodes(64 << 10);
+  yTreeBuilder b(nodes);
+  const basicTypes::cursor& at = basicTypes::_createPredefinedCursor();
+  const auto named = [&] { return b.mk_NamedTerm(at, treeMaker::lowerSymbol(u"a"), u"a"); };
+  const yTerm* before = named();
+  for (int i = 0; i < 15000; ++i) { // about twelve chunks
+    const yListCell* cell = b.newListCell(before);
+    named(); // two nodes per cell: a chunk is not filled by whole blocks of cells with their nodes
+    const yTerm* after = named();
+    const std::uint64_t made = nodes.chunkOf(cell).number;
+    ASSERT_TRUE(nodes.chunkOf(before).number <= made && made <= nodes.chunkOf(after).number) << "cell " << i;
+    before = after;
+  }
 }
 
 // References reach only the tree space: a builder or an attribute filter over memory elsewhere

@@ -2,6 +2,8 @@
 // every other and is writable, also across chunk boundaries, for blocks larger than a chunk, for
 // alignments larger than a page, for requests taken from a chunk's end and after the arena was
 // released; those taken from the end leave no padding between the nodes taken from its start.
+// Chunks are numbered in the order they begin; the chunks between two numbers are given back
+// while the others, the current one and blocks of their own stay; watchers hear of each chunk.
 #include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,75 @@ TEST(ChunkArena, TextsFromTheEndLeaveNoPaddingBetweenNodes) {
     EXPECT_EQ(arena.allocate(16, 8), first + 16 * i) << i;
   }
   EXPECT_EQ(arena.committedBytes(), 64u * 1024);
+}
+
+// Six chunks of 64 KB (the sixth current) with a block of its own made while the fourth began;
+// each case gives back the chunks between two numbers, and the chunks left are exactly the others.
+TEST(ChunkArena, ChunksBetweenTwoNumbersAreGivenBack) {
+  constexpr std::size_t chunk = 64 * 1024;
+  struct Case {
+    std::uint64_t after, before;
+    std::set<std::uint64_t> left;
+  } cases[] = {
+      {1, 4, {1, 4, 5, 6}},       {2, 6, {1, 2, 6}},          {0, 7, {6}}, // the current chunk stays
+      {0, 1, {1, 2, 3, 4, 5, 6}}, {3, 4, {1, 2, 3, 4, 5, 6}}, {5, 2, {1, 2, 3, 4, 5, 6}},
+      {4, 6, {1, 2, 3, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    ChunkArena arena(chunk);
+    std::vector<std::pair<std::uint64_t, char*>> nodes; // the chunk number of each node
+    void* ownBlock = nullptr;
+    while (nodes.empty() || nodes.back().first < 6) {
+      auto* node = static_cast<char*>(arena.allocate(4000, 8));
+      const ChunkArena::chunkPlace place = arena.chunkOf(node);
+      ASSERT_GE(place.number, 1u);
+      ASSERT_TRUE(place.start <= reinterpret_cast<std::uintptr_t>(node) &&
+                  reinterpret_cast<std::uintptr_t>(node) + 4000 <= place.end);
+      if (!nodes.empty()) {
+        ASSERT_LE(place.number - nodes.back().first, 1u) << "numbers in the order of beginning";
+      }
+      if (place.number == 4 && !ownBlock) ownBlock = arena.allocate(300000, 8);
+      nodes.emplace_back(place.number, node);
+    }
+    EXPECT_EQ(arena.chunkOf(ownBlock).number, 0u) << "a block of its own is no chunk";
+    int elsewhere = 0;
+    EXPECT_EQ(arena.chunkOf(&elsewhere).number, 0u);
+    const std::size_t ownBytes = arena.committedBytes() - 6 * chunk;
+
+    arena.releaseChunksBetween(c.after, c.before);
+    EXPECT_EQ(arena.committedBytes(), c.left.size() * chunk + ownBytes) << c.after << ".." << c.before;
+    for (const auto& [number, node] : nodes) {
+      const bool left = c.left.contains(number);
+      EXPECT_EQ(arena.chunkOf(node).number, left ? number : 0u) << "chunk " << number;
+      if (left) std::memset(node, 0x5A, 4000); // still writable
+    }
+    std::memset(ownBlock, 0x5A, 300000);
+    // The arena goes on in its current chunk, then in new ones with new numbers.
+    std::uint64_t last = 0;
+    for (int i = 0; i < 40; ++i) last = arena.chunkOf(arena.allocate(4000, 8)).number;
+    EXPECT_GT(last, 6u);
+  }
+}
+
+TEST(ChunkArena, WatchersHearOfEachChunkBegun) {
+  struct counter final : ChunkArena::chunkWatcher {
+    int begun = 0;
+    void chunkBegun() override { ++begun; }
+  } first, second;
+  ChunkArena arena(64 * 1024);
+  arena.watch(&first);
+  arena.watch(&second);
+  arena.allocateDirect(16, 8);
+  EXPECT_EQ(first.begun, 1);
+  arena.allocateDirect(300000, 8); // a block of its own begins no chunk
+  for (int i = 0; i < 20; ++i) arena.allocateDirect(4000, 8);
+  EXPECT_EQ(first.begun, 2);
+  arena.unwatch(&first);
+  for (int i = 0; i < 12; ++i) arena.allocateDirect(4000, 8); // the second chunk is full
+  EXPECT_EQ(second.begun, 2);
+  arena.allocateFromEnd(4000, 2); // from a new chunk's end
+  EXPECT_EQ(first.begun, 2);
+  EXPECT_EQ(second.begun, 3);
 }
 
 } // namespace
