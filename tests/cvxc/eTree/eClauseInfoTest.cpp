@@ -78,6 +78,15 @@ TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
   std::size_t variables = 0;
   clause->_getVariableInfo_nd([&](variableInfo*) { return ++variables, true; });
   EXPECT_EQ(variables, 5u); // @1, @@, and the three components
+
+  // Argument names below and above the ones made once, and one asked again, in another clause.
+  eClauseInfo* other = fx.beginClause(30);
+  for (const auto& [index, name] : std::vector<std::pair<std::int32_t, std::u16string_view>>{
+           {0, u"@0"}, {9, u"@9"}, {31, u"@31"}, {32, u"@32"}, {117, u"@117"}, {9, u"@9"}}) {
+    eVariableInfo* occurrence = eVariableInfo::_new(fx.at(30));
+    other->_mk_argument(integer, occurrence, index);
+    EXPECT_EQ(std::u16string_view(occurrence->_getVariableInfo()->name()), name) << index;
+  }
 }
 
 class retiringAttribute final : public attribute {

@@ -14,6 +14,8 @@
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "runtimeCore/coreError.h"
 
+#include <array>
+#include <atomic>
 #include <string>
 
 namespace cvx::compiler::eTree {
@@ -71,16 +73,21 @@ bool eClauseInfo::shareKnownLocation(const eLocation* location, eVariableInfo* o
 
 void eClauseInfo::addLocation(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
                               const eTypeExpression* type) {
+  addLocation(runtime::InsertSymbol(name), location, occurrence, type);
+}
+
+void eClauseInfo::addLocation(eSymbol name, const eLocation* location, eVariableInfo* occurrence,
+                              const eTypeExpression* type) {
   regionGuard guard(holderRegion());
-  variableInfo* shared = variableInfo::_new(runtime::InsertSymbol(name), *this);
+  variableInfo* shared = variableInfo::_new(name, *this);
   shared->setType(type);
   occurrence->setVariableInfo(shared);
   locations_.add(*this, locationEntry{location, locationDepth(location), shared},
                  "location2variableinfo_fact");
 }
 
-void eClauseInfo::setVariableSharedInfo(std::u16string_view name, const eLocation* location,
-                                        eVariableInfo* occurrence, const eTypeExpression* type) {
+void eClauseInfo::setVariableSharedInfo(eSymbol name, const eLocation* location, eVariableInfo* occurrence,
+                                        const eTypeExpression* type) {
   if (!shareKnownLocation(location, occurrence)) addLocation(name, location, occurrence, type);
 }
 
@@ -95,19 +102,42 @@ const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, 
   return location;
 }
 
+namespace {
+
+// "@<index>": the name of an argument location's variable.
+eSymbol argumentName(std::int32_t index) {
+  auto spelled = [](std::int32_t number) {
+    std::u16string name = u"@";
+    for (char c : std::to_string(number)) name += char16_t(c);
+    return runtime::InsertSymbol(name);
+  };
+  // The names of the first arguments are looked up once: every clause of every predicate asks for
+  // them. Threads that race for one store the same symbol.
+  constexpr std::int32_t known = 32;
+  static std::array<std::atomic<eSymbol>, known> first{};
+  if (index < 0 || index >= known) return spelled(index);
+  eSymbol name = first[index].load(std::memory_order_relaxed);
+  if (!name) {
+    name = spelled(index);
+    first[index].store(name, std::memory_order_relaxed);
+  }
+  return name;
+}
+
+} // namespace
+
 const eLocation* eClauseInfo::_mk_argument(const eTypeExpression* type, eVariableInfo* occurrence,
                                            std::int32_t index) {
   const eLocation* location = mkLocation::argument(occurrence, index);
   if (shareKnownLocation(location, occurrence)) return location;
-  std::u16string name = u"@";
-  for (char c : std::to_string(index)) name += char16_t(c);
-  addLocation(name, location, occurrence, type);
+  addLocation(argumentName(index), location, occurrence, type);
   return location;
 }
 
 const eLocation* eClauseInfo::_mk_resultLocation(const eTypeExpression* type, eVariableInfo* occurrence) {
+  static const eSymbol result = runtime::InsertSymbol(u"@@");
   const eLocation* location = mkLocation::resultlocation(occurrence);
-  setVariableSharedInfo(u"@@", location, occurrence, type);
+  setVariableSharedInfo(result, location, occurrence, type);
   return location;
 }
 

@@ -117,12 +117,14 @@ private:
     const eTypeVariable* variable;
     const eTerm* term;
   };
-  void setVariableSharedInfo(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
+  void setVariableSharedInfo(eSymbol name, const eLocation* location, eVariableInfo* occurrence,
                              const eTypeExpression* type);
   // The occurrence shares the variable of an equal known location, when there is one.
   bool shareKnownLocation(const eLocation* location, eVariableInfo* occurrence) const;
   // A new location with a new variable of this name and type, shared by the occurrence.
   void addLocation(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
+                   const eTypeExpression* type);
+  void addLocation(eSymbol name, const eLocation* location, eVariableInfo* occurrence,
                    const eTypeExpression* type);
   void checkMemberCanHaveClause(const eMemberDeclaration* declaration);
   static typeSubstitution* emptySubstitution();
