@@ -122,6 +122,16 @@ template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, 
   return settledRuns::restoreOf(before, runs);
 }
 
+// The isle a step starts from: a copy whose variables have room in front, where the step puts the
+// variables its unification binds before it reduces the isle (without the room, the first of them
+// would copy the whole list again).
+isle copyForStep(const isle& i) {
+  constexpr std::size_t roomInFront = 16;
+  return isle{i.conflict,        i.oneofs,       tci::variableSet(i.variables, roomInFront),
+              i.objectSelectors, i.variableRuns, i.oneofRuns,
+              i.mergeRuns};
+}
+
 // True when a path empties the isle (the search commits to it). On false the isle is as it came.
 bool search(isle& i, searchContext& context) {
   if (i.isConflict()) {
@@ -142,7 +152,7 @@ bool search(isle& i, searchContext& context) {
   // Tries the step on the isle without the chosen piece; false leaves that isle as it was.
   const auto tryStep = [&](const auto& step) {
     eUndoSource undo;
-    isleRestore back = replaceBy(i, step(undo, isle(i)));
+    isleRestore back = replaceBy(i, step(undo, copyForStep(i)));
     if (descend(i)) return true;
     undoReplace(i, back);
     undo.sendAction();

@@ -43,6 +43,13 @@ public:
     copyBytes(begin(), other.begin(), other.size_);
     size_ = other.size_;
   }
+  // A copy with room for the count of pieces in front, for a copy that is about to grow there.
+  list(const list& other, std::size_t frontRoom) {
+    reserveRoom(frontRoom, other.size_);
+    first_ = frontRoom;
+    copyBytes(begin(), other.begin(), other.size_);
+    size_ = other.size_;
+  }
   list(list&& other) noexcept
       : buffer_(other.buffer_), capacity_(other.capacity_), first_(other.first_), size_(other.size_) {
     other.buffer_ = nullptr;

@@ -72,6 +72,14 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
       copy.push_front(piece());
       l = std::move(moved);
       ASSERT_TRUE(copy.size() == v.size() + 1 && std::equal(copy.begin() + 1, copy.end(), v.begin()));
+      // A copy with room in front, grown there within the room and past it.
+      list roomy(l, below(20));
+      std::vector<const int*> grown = v;
+      for (std::size_t k = below(30); k-- > 0;) {
+        roomy.push_front(piece());
+        grown.insert(grown.begin(), roomy.front());
+      }
+      ASSERT_TRUE(roomy == grown);
       break;
     }
     default:
