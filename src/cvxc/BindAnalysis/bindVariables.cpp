@@ -54,7 +54,12 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
     return bindAnalysisSeenMap::_insert(map, name.symbol, state);
   }
   if (current && variable) {
-    const eBindingState* best = _bestBinding(current, state);
+    // A bound variable used where a bound value is wanted keeps the bound state it has. The new
+    // one would differ in its cursor only, which no result reads (states are told apart by kind;
+    // a call's input flow keeps the cursor, which only an internal error names), and keeping the
+    // state leaves the map as it was, so that the unions after the use cost nothing.
+    const bool stillBound = is<eBindingState::boundbs>(current) && is<eBindingState::boundbs>(state);
+    const eBindingState* best = stillBound ? current : _bestBinding(current, state);
     setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::boundtobound, current, best);
     addUsage_SeenVariable(variable, occurrence);
     return bindAnalysisSeenMap::_replacePresent(map, name.symbol, current, best);

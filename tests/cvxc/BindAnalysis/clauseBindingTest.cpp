@@ -3,6 +3,7 @@
 #include "bindingStateText.h"
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BindAnalysis/bindAnalysisClause.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
@@ -138,6 +139,47 @@ TEST_F(clauseBindingTest, occurrencesRecordTheirTransitionsAndCallsTheirFlows) {
   };
   EXPECT_EQ(flows(getCall), "o");
   EXPECT_EQ(flows(useCall), "i");
+}
+
+// A variable already bound, met again: its state after the occurrence is what the context adds to
+// bound. A call's input or output keeps it bound; a functor value it is unified with makes it a
+// compound of that functor, grounded.
+TEST_F(clauseBindingTest, aBoundVariableMetAgainTakesWhatItsContextAdds) {
+  const eMemberDeclaration* functorS = mkMemberDeclaration::functor(
+      eFunctorInfo::_new(fx.at(20), 2, u"s", &fx.scope(), fx.typeName(u"d")), mk_eMemberName(mkName(u"s")));
+  auto sValue = [&](std::initializer_list<const eTerm*> arguments) {
+    const eTerm* callee = fx.name(u"s");
+    as<eTerm::namedterm>(callee).selector->info->declSubstList(
+        mkList<declSubst>({mk_declSubst(functorS, typeSubstitution::null())}));
+    return fx.apply(callee, arguments);
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*(const eTerm* again)> use;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"an input of a call", [&](const eTerm* again) { return call(u"use", {again}); }, "b"},
+      {"an output of a call", [&](const eTerm* again) { return call(u"get", {again}); }, "b"},
+      {"unified with a bound value", [&](const eTerm* again) { return fx.unify(again, fx.integer(1)); }, "b"},
+      {"unified with a functor value",
+       [&](const eTerm* again) {
+         return fx.unify(again, sValue({fx.var(u"Y"), fx.integer(1)}));
+       },
+       "s(b,b)"},
+  };
+  for (const row& r : rows) {
+    const eTerm* again = nullptr;
+    analyse([&] {
+      const eTerm* first = call(u"get", {fx.var(u"X")});
+      again = fx.var(u"X");
+      return fx.conj(first, r.use(again));
+    });
+    const eVariableInfo* occurrence = as<eTerm::location>(again).where->info;
+    EXPECT_EQ(occurrence->_getBindingTransition(), eVariableInfo::bindingTransition::boundtobound) << r.name;
+    EXPECT_EQ(stateText(occurrence->_getBindingStateBefore()), "b") << r.name;
+    EXPECT_EQ(stateText(occurrence->_getBindingStateAfter()), r.expected) << r.name;
+  }
 }
 
 TEST_F(clauseBindingTest, aBoundnessTestIsDecidedAndCodeBehindAFailingOneIsDropped) {
