@@ -70,24 +70,34 @@ std::optional<bool> isSavedAs(std::u16string_view text, std::span<const std::uin
   const char16_t* const end = in + text.size();
   const std::uint8_t* saved = bytes.data();
   // A difference answers false only when no unit outside ASCII came before it (or in its block).
+  const std::optional<bool> differs = false;
   char16_t seenUnits = 0;
 #if defined(__SSE2__)
-  // Accelerate the common case: sixteen units against sixteen bytes at once.
+  // Accelerate the common case: thirty-two units against thirty-two bytes at once, then sixteen.
   __m128i seen = _mm_setzero_si128();
-  for (; end - in >= 16; in += 16, saved += 16) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-    seen = _mm_or_si128(seen, _mm_or_si128(first, second));
-    const __m128i same = _mm_cmpeq_epi8(_mm_packus_epi16(first, second),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(saved)));
-    if (_mm_movemask_epi8(same) != 0xFFFF) return isAscii(seen) ? std::optional<bool>(false) : std::nullopt;
+  const auto sameBytes = [](__m128i first, __m128i second, const std::uint8_t* saved) {
+    return _mm_cmpeq_epi8(_mm_packus_epi16(first, second),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(saved)));
+  };
+  const auto load = [](const char16_t* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); };
+  for (; end - in >= 32; in += 32, saved += 32) {
+    const __m128i a = load(in), b = load(in + 8), c = load(in + 16), d = load(in + 24);
+    seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+    if (_mm_movemask_epi8(_mm_and_si128(sameBytes(a, b, saved), sameBytes(c, d, saved + 16))) != 0xFFFF)
+      return isAscii(seen) ? differs : std::nullopt;
+  }
+  if (end - in >= 16) {
+    const __m128i a = load(in), b = load(in + 8);
+    seen = _mm_or_si128(seen, _mm_or_si128(a, b));
+    if (_mm_movemask_epi8(sameBytes(a, b, saved)) != 0xFFFF) return isAscii(seen) ? differs : std::nullopt;
+    in += 16;
+    saved += 16;
   }
   if (!isAscii(seen)) return std::nullopt;
 #endif
   for (; in != end; ++in, ++saved) {
     seenUnits |= *in;
-    if (*saved != static_cast<std::uint8_t>(*in))
-      return seenUnits < 0x80 ? std::optional<bool>(false) : std::nullopt;
+    if (*saved != static_cast<std::uint8_t>(*in)) return seenUnits < 0x80 ? differs : std::nullopt;
   }
   if (seenUnits >= 0x80) return std::nullopt;
   return true;

@@ -19,7 +19,7 @@ std::optional<std::size_t> convertToSaved(std::u16string_view text, std::string&
 
 // Whether `bytes` are exactly the saved bytes of the text, looked at up to the first difference:
 // true or false for a text in ASCII, which maps to itself. For a text with a unit outside ASCII,
-// false when a difference comes in a block of sixteen units before the unit's, and nothing
+// false when a difference comes in a block of units (thirty-two or sixteen) before the unit's, and nothing
 // otherwise, since such a unit's byte is the code page's (the caller converts the text then).
 std::optional<bool> isSavedAs(std::u16string_view text, std::span<const std::uint8_t> bytes);
 
