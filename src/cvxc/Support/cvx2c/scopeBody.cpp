@@ -177,16 +177,75 @@ void writePredicates(scopeGenerator& gen) {
   gen.declaredNames.clear();
 }
 
+// Reads ahead the nodes that the walks of the member types will read, one level of the types at a
+// time: the reads of one level do not depend on each other, so their cache misses overlap, where
+// walking one member after another waits for each miss in turn. The header's members were last
+// read long before (by the passes over the whole unit), so nearly every node misses the cache;
+// the body's writers read the same nodes after the walks.
+void readAhead(const std::vector<const T*>& roots, std::vector<const T*>& arguments,
+               std::vector<const eTypeName*>& names) {
+  const auto arrowOf = [](const T* type) -> const T::arrowtype* {
+    while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+    return is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
+  };
+  for (const T* root : roots)
+    if (const T::arrowtype* arrow = arrowOf(root)) {
+      __builtin_prefetch(arrow->arguments);
+      __builtin_prefetch(arrow->returnType);
+    }
+  arguments.clear();
+  for (const T* root : roots)
+    if (const T::arrowtype* arrow = arrowOf(root)) {
+      arguments.push_back(arrow->returnType);
+      eList<T> list;
+      if (arrow->arguments && arrow->arguments->_tryGetList(list))
+        for (const T* argument : list) {
+          __builtin_prefetch(argument);
+          arguments.push_back(argument);
+        }
+    }
+  names.clear();
+  for (const T* argument : arguments) {
+    while (is<T::formallynamedtype>(argument)) argument = as<T::formallynamedtype>(argument).type;
+    if (!is<T::typename_>(argument)) continue;
+    const eTypeName* name = as<T::typename_>(argument).name;
+    __builtin_prefetch(name);
+    names.push_back(name);
+  }
+  for (const eTypeName* name : names) __builtin_prefetch(name->info);
+  for (const eTypeName* name : names)
+    if (name->info && name->info->isDeclared()) __builtin_prefetch(name->info->domainInfo());
+}
+
 } // namespace
 
 std::vector<scopeName> gatherPredeclarations(eScope& scope, predeclarationTables& tables) {
-  predeclarationGatherer gatherer(scope, tables);
+  // The members and their types are read level by level too, for the same reason.
+  std::vector<const M*>& members = tables.members;
+  members.clear();
   eachMember(scope, [&](const M* member) {
-    if (is<M::functor>(member))
-      gatherer.walkFunctorType(member->info->_getType());
-    else if (mentionsTypes(member))
-      gatherer.walk(member->info->_getType());
+    __builtin_prefetch(member);
+    members.push_back(member);
   });
+  for (const M* member : members)
+    if (mentionsTypes(member) || is<M::domain>(member)) __builtin_prefetch(member->info);
+  std::vector<const T*>& roots = tables.roots;
+  roots.clear();
+  for (const M* member : members)
+    if (mentionsTypes(member)) {
+      const T* type = member->info->_getType();
+      __builtin_prefetch(type);
+      roots.push_back(type);
+    }
+  readAhead(roots, tables.arguments, tables.names);
+  predeclarationGatherer gatherer(scope, tables);
+  std::size_t next = 0;
+  for (const M* member : members) {
+    if (is<M::functor>(member))
+      gatherer.walkFunctorType(roots[next++]);
+    else if (mentionsTypes(member))
+      gatherer.walk(roots[next++]);
+  }
   return gatherer.take();
 }
 

@@ -25,6 +25,11 @@ struct predeclarationTables {
   std::vector<const eTree::eTypeExpression*> pending;
   reusablePointerSet<const eTree::eTypeExpression*> walkedTypes;
   reusablePointerSet<const eTree::eScope*> mentionedScopes;
+  // The members, their types, and the argument types and names read ahead of their walks.
+  std::vector<const eTree::eMemberDeclaration*> members;
+  std::vector<const eTree::eTypeExpression*> roots;
+  std::vector<const eTree::eTypeExpression*> arguments;
+  std::vector<const eTree::eTypeName*> names;
 };
 
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its
