@@ -125,16 +125,30 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
     const eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(e->mergeRun());
     return r && r->held && r->covered == seen;
   };
-  std::vector<std::pair<std::size_t, settledRun>> moved; // where each run went
-  moved.reserve(runs.size());
+  // The merged runs are placed as they are met, from the back: a run that moved, and new runs over
+  // the variables kept between two of them. A place from the back is the same in the joined list
+  // and in the merged one (the variables dropped stand in front of what is kept).
+  const std::size_t joinedSize = all.size();
+  merged.mergeRuns.reserve(runs.size() + joinedSize / settledRuns::longestRun + 1);
+  std::size_t stretchEnd = joinedSize; // the end of the kept variables not yet in a run
+  const auto formBefore = [&](std::size_t end) {
+    if (stretchEnd - end < settledRuns::shortestRun) return; // too short for a run
+    const std::size_t first = merged.mergeRuns.size();
+    settledRuns::formMergeRuns(all, end, stretchEnd - end, merged.mergeRuns);
+    for (std::size_t r = first; r < merged.mergeRuns.size(); ++r)
+      merged.mergeRuns[r].fromBack += joinedSize - stretchEnd;
+  };
   std::size_t nextRun = 0;
   for (std::size_t k = all.size(); k-- > 0;) {
-    while (nextRun < runs.size() && all.size() - 1 - runs[nextRun].fromBack > k) ++nextRun;
-    if (nextRun < runs.size() && all.size() - 1 - runs[nextRun].fromBack == k) {
+    while (nextRun < runs.size() && joinedSize - 1 - runs[nextRun].fromBack > k) ++nextRun;
+    if (nextRun < runs.size() && joinedSize - 1 - runs[nextRun].fromBack == k) {
       const settledRun& run = runs[nextRun++];
+      // The run ends here: it holds while its end pieces are where it says and it was not given up.
       eTypeMetaVariableInfo::runRecord* record =
-          settledRuns::holds(run, all) ? eTypeMetaVariableInfo::tryGetRun(run.token) : nullptr;
-      if (record && record->hit != seen) {
+          run.size != 0 && run.size <= k + 1 && all[k + 1 - run.size] == run.first && all[k] == run.last
+              ? eTypeMetaVariableInfo::tryGetRun(run.token)
+              : nullptr;
+      if (record && record->held && record->hit != seen) {
         ++work;
         record->covered = seen;
         if (k + 1 != kept) { // the run moves only once a variable behind it was dropped
@@ -143,7 +157,10 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
                              all.begin() + static_cast<std::ptrdiff_t>(kept));
         }
         kept -= run.size;
-        moved.emplace_back(kept, run);
+        formBefore(kept + run.size);
+        merged.mergeRuns.push_back(run);
+        merged.mergeRuns.back().fromBack = joinedSize - kept - run.size;
+        stretchEnd = kept;
         k = k + 1 - run.size;
         continue;
       }
@@ -156,27 +173,8 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
       r->hit = seen;
     all[--kept] = effective;
   }
+  formBefore(kept);
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
-  // The runs that moved, and new runs over the variables between them.
-  std::size_t stretchEnd = all.size();
-  if (!moved.empty()) merged.mergeRuns.reserve(moved.size() + all.size() / settledRuns::longestRun + 1);
-  const auto formBefore = [&](std::size_t end) {
-    if (stretchEnd - end < settledRuns::shortestRun) return; // too short for a run
-    runList formed;
-    settledRuns::formMergeRuns(all, end, stretchEnd - end, formed);
-    for (settledRun& run : formed) {
-      run.fromBack += all.size() - stretchEnd;
-      merged.mergeRuns.push_back(run);
-    }
-  };
-  for (auto& [at, run] : moved) {
-    const std::size_t begin = at - kept;
-    formBefore(begin + run.size);
-    run.fromBack = all.size() - begin - run.size;
-    merged.mergeRuns.push_back(run);
-    stretchEnd = begin;
-  }
-  formBefore(0);
   merged.variables = std::move(all);
   return merged;
 }

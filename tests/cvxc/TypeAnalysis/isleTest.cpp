@@ -303,7 +303,14 @@ TEST_F(isleTest, aMergeMovesARunWholeOnlyWhileItsVariablesEndTheirChains) {
       return tci::isle::working({}, infos, {});
     };
     const tci::isle merged = tci::_mergeIsle(withRuns.isle, second(withRuns));
-    EXPECT_EQ(shape(withRuns, merged), shape(reference, tci::_mergeIsle(reference.isle, second(reference))));
+    const tci::isle mergedByPieces = tci::_mergeIsle(reference.isle, second(reference));
+    EXPECT_EQ(shape(withRuns, merged), shape(reference, mergedByPieces));
+    // The merged isle's runs stand where they say, and carry it through the next merge.
+    for (const tci::settledRun& run : merged.mergeRuns)
+      EXPECT_TRUE(settledRuns::holds(run, merged.variables));
+    const auto third = [&](fixture& f) { return tci::isle::working({}, {info(f.variables[5])}, {}); };
+    EXPECT_EQ(shape(withRuns, tci::_mergeIsle(merged, third(withRuns))),
+              shape(reference, tci::_mergeIsle(mergedByPieces, third(reference))));
   }
 }
 
