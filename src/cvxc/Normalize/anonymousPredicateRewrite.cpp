@@ -220,7 +220,7 @@ eClauseFamily anonymousPredicateRewrite::_mkClause(eList<eTerm> arguments, const
   const eClause* clause =
       mk_eClause(clauseinfo_, mk_eClauseName(clauseinfo_, eName{name_, std::u16string_view(name_)}),
                  arguments, result, body);
-  normalize normaliser(implementation_, clauseinfo_);
+  normalize normaliser = normalize::forExtractedBody(implementation_, clauseinfo_);
   const eClauseFamily family = normaliser._normalizeFamily(clause, {});
   implementation_->addClauseFamily(family);
   return family;

@@ -39,6 +39,13 @@ class normalize {
 public:
   normalize(eClassImplementation* implementation, eClauseInfo* clauseInfo)
       : implementation_(implementation), clauseinfo_(clauseInfo) {}
+  // For the clause of a lifted anonymous predicate, whose body has been through the extractor
+  // already (its head arguments and result have not).
+  static normalize forExtractedBody(eClassImplementation* implementation, eClauseInfo* clauseInfo) {
+    normalize normaliser(implementation, clauseInfo);
+    normaliser.bodyExtracted_ = true;
+    return normaliser;
+  }
 
   // The phase over the unit's class implementations.
   static void normalizeUnit(eCompilationUnit& unit, bool implementationsRun);
@@ -112,6 +119,7 @@ private:
 
   eClassImplementation* implementation_;
   eClauseInfo* clauseinfo_;
+  bool bodyExtracted_ = false;
   bool isinsideconstantdefinition_fv_ = false;
 };
 

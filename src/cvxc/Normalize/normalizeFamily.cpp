@@ -86,7 +86,8 @@ const eClause* normalize::_norm_eClause(const eClause* clause) {
   anonymousPredicateExtractor extractor(implementation_, clause->info);
   const eList<eTerm> extractedArguments = extractor._visit_argumentList(clause->arguments);
   const eTerm* extractedResult = extractor._visit_argument(clause->result);
-  const eTerm* extractedBody = extractor._visit_eTerm(clause->body);
+  // A lifted anonymous predicate's body comes extracted: everything nested in it is lifted.
+  const eTerm* extractedBody = bodyExtracted_ ? clause->body : extractor._visit_eTerm(clause->body);
   clauseinfo_->deb_SaveClauseLineNumbers(*clause->info);
   const eList<eBindingState> flows = _getFlow(*clause->info, extractedArguments);
   const argumentList arguments = norm_Argument_list(1, flows, extractedArguments);
