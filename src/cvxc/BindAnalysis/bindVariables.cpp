@@ -173,8 +173,9 @@ void bindAnalysis_clause::checkBeingBoundVariable(eVariableInfo* occurrence, eSy
 }
 
 void bindAnalysis_clause::maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state) {
-  const std::u16string_view text(name);
-  if (text == u"_" || text == u"...") return;
+  // "_" and "..." never become visible: told by their characters, without measuring every name.
+  if (name[0] == u'_' && name[1] == 0) return;
+  if (name[0] == u'.' && name[1] == u'.' && name[2] == u'.' && name[3] == 0) return;
   visiblepending_.push_back({name, state});
 }
 

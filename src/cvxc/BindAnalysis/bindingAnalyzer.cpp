@@ -17,6 +17,22 @@
 namespace cvx::compiler::bindAnalysis {
 
 const eBindingState* bindingAnalyzer::_getBindingState(const eTerm* term, seen map) {
+  // The commonest terms, a named variable and a call that makes no functor value, are answered as
+  // their visits would answer them, without a visitor.
+  if (is<eTerm::location>(term)) {
+    const eLocation* where = as<eTerm::location>(term).where;
+    if (is<eLocation::variablename>(where)) {
+      if (const eBindingState* state =
+              bindAnalysisSeenMap::_tryLookUp(map, as<eLocation::variablename>(where).name.symbol))
+        return state;
+      return mkBindingState::freebs(where->info);
+    }
+  } else if (is<eTerm::termapplication>(term)) {
+    const auto& t = as<eTerm::termapplication>(term);
+    if (!is<eTerm::namedterm>(t.applied) ||
+        !isFunctorOrFactApplication_eNamedTermInfo(*as<eTerm::namedterm>(t.applied).selector->info))
+      return mkBindingState::boundbs(eBaseInfo::_new_info(*t.info));
+  }
   bindingAnalyzer analyzer;
   return analyzer._doGetBindingState(term, map);
 }

@@ -15,6 +15,9 @@
 namespace cvx::compiler::bindAnalysis {
 
 const eFlow* flowAnalyzer::_getFlow(const eTerm* term) {
+  // A location, the commonest argument, is answered as its visit would answer it, without a visitor.
+  if (is<eTerm::location>(term))
+    return locationFlow(as<eTerm::location>(term).info, as<eTerm::location>(term).where);
   flowAnalyzer analyzer;
   return analyzer._doGetFlow(term);
 }
@@ -52,12 +55,15 @@ void flowAnalyzer::doVisit_factTerm(const eTerm* fact) {
   specialContext_ = outer;
 }
 
-void flowAnalyzer::visit_location(eTermInfo* info, const eLocation* where) {
+const eFlow* flowAnalyzer::locationFlow(eTermInfo* info, const eLocation* where) {
   const eVariableInfo* variable = eTools::_getEVariableInfo(where);
   if (variable->_getBindingTransition() == eVariableInfo::bindingTransition::beingrebound)
-    flow_ = mkFlow::output(info);
-  else
-    flow_ = eTools::_toFlow(variable->_getBindingStateBefore());
+    return mkFlow::output(info);
+  return eTools::_toFlow(variable->_getBindingStateBefore());
+}
+
+void flowAnalyzer::visit_location(eTermInfo* info, const eLocation* where) {
+  flow_ = locationFlow(info, where);
 }
 
 void flowAnalyzer::visit_termApplication(eApplicationInfo* info, const eTerm* applied,

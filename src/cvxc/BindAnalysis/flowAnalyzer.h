@@ -32,6 +32,9 @@ public:
                                     const eTerm* result, const eTerm* body) override;
 
 private:
+  // The flow of a variable at a location: an output where it is bound again, else its state before.
+  static const eFlow* locationFlow(eTermInfo* info, const eLocation* where);
+
   const eFlow* flow_ = nullptr;
   specialContext specialContext_ = specialContext::sc_none;
 };

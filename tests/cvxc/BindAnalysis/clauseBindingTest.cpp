@@ -69,6 +69,12 @@ TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
        [&] { return fx.conj(call(u"get", {fx.var(u"_N")}), call(u"use", {fx.var(u"_N")})); },
        V{"c313 Variable '_N' is used more than once"}},
       {"an underscore variable used once", [&] { return call(u"get", {fx.var(u"_N")}); }, V{}},
+      {"an underscore variable bound again after a negation",
+       [&] {
+         return fx.conj(mkTerm::notterm(eFormulaInfo::_new(fx.at(24)), call(u"get", {fx.var(u"_N")})),
+                        call(u"get", {fx.var(u"_N")}));
+       },
+       V{"c313 Variable '_N' is used more than once"}},
       {"bound/1 after a branch that binds in one alternative only",
        [&] {
          return fx.conj(disjunction(succeedTerm(), call(u"get", {fx.var(u"X")})),
