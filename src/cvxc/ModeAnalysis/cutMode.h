@@ -24,6 +24,30 @@ struct mode {
   friend bool operator==(const mode&, const mode&) = default;
 };
 
+// Which outcomes a mode has, without the cursors where they arise: one bit per field of `mode`.
+// Most questions asked of a mode are of this kind; a byte answers them.
+struct outcomes {
+  enum field : std::uint8_t {
+    FailPreCut = 1,
+    FailPostCut = 2,
+    SucceedPreCut = 4,
+    SucceedPostCut = 8,
+    Backtrack = 16,
+  };
+  static constexpr std::uint8_t all = 31;
+  std::uint8_t bits = 0;
+  bool has(field f) const { return (bits & f) != 0; }
+  void clear(field f) { bits = static_cast<std::uint8_t>(bits & ~f); }
+  friend bool operator==(outcomes, outcomes) = default;
+};
+
+inline outcomes outcomesOf(const mode& m) {
+  return outcomes{static_cast<std::uint8_t>(
+      (m.FailPreCut ? outcomes::FailPreCut : 0) | (m.FailPostCut ? outcomes::FailPostCut : 0) |
+      (m.SucceedPreCut ? outcomes::SucceedPreCut : 0) | (m.SucceedPostCut ? outcomes::SucceedPostCut : 0) |
+      (m.Backtrack ? outcomes::Backtrack : 0))};
+}
+
 } // namespace cvx::compiler::cutMode
 
 namespace cvx::compiler::bindAnalysisSeenMap {

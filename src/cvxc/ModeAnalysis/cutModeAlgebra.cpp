@@ -196,6 +196,25 @@ mode _modeAnd(const mode& a, const mode& b) {
   return r;
 }
 
+// The rules of _and_* above with each field reduced to whether it is set.
+outcomes _outcomesAnd(outcomes a, outcomes b) {
+  using o = outcomes;
+  const auto both = [&](o::field x, o::field y) { return a.has(x) && b.has(y); };
+  std::uint8_t r = 0;
+  if (a.has(o::FailPreCut) || both(o::SucceedPreCut, o::FailPreCut)) r |= o::FailPreCut;
+  if (a.has(o::FailPostCut) || both(o::SucceedPostCut, o::FailPreCut) ||
+      both(o::SucceedPostCut, o::FailPostCut) || both(o::SucceedPreCut, o::FailPostCut))
+    r |= o::FailPostCut;
+  if (both(o::SucceedPreCut, o::SucceedPreCut)) r |= o::SucceedPreCut;
+  if (both(o::SucceedPostCut, o::SucceedPostCut) || both(o::SucceedPreCut, o::SucceedPostCut) ||
+      both(o::SucceedPostCut, o::SucceedPreCut))
+    r |= o::SucceedPostCut;
+  if (both(o::SucceedPreCut, o::Backtrack) || both(o::SucceedPostCut, o::Backtrack) ||
+      both(o::Backtrack, o::SucceedPreCut))
+    r |= o::Backtrack;
+  return outcomes{r};
+}
+
 mode _modeOr(const mode& a, const mode& b) {
   mode r;
   r.FailPreCut = _or_FailPreCut(a, b);

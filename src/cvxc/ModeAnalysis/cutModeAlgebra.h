@@ -39,6 +39,8 @@ basicTypes::predicateMode _toMode(const mode& m);
 
 // --- Combinators --------------------------------------------------------------------------------
 mode _modeAnd(const mode& first, const mode& second);
+// The outcomes of _modeAnd(first, second) from the outcomes of its parts.
+outcomes _outcomesAnd(outcomes first, outcomes second);
 mode _modeOr(const mode& first, const mode& second);
 mode _modeNot(const mode& negated);
 mode _modeTrap(const eTerm* trapTerm, const mode& body, const mode& handler);

@@ -29,20 +29,23 @@ namespace {
 using chainLink = termCreationPlacesRewriter::chainLink;
 using chain = termCreationPlacesRewriter::chain;
 
-bool isCutModeWithManySolutions(const cutMode::mode& m) {
-  return !m.FailPostCut && m.SucceedPreCut && !m.SucceedPostCut && m.Backtrack;
+using o = cutMode::outcomes;
+
+bool isCutModeWithManySolutions(o m) {
+  return !m.has(o::FailPostCut) && m.has(o::SucceedPreCut) && !m.has(o::SucceedPostCut) &&
+         m.has(o::Backtrack);
 }
-bool isProcedure_cutMode(const cutMode::mode& m) {
-  return !m.FailPreCut && !m.FailPostCut && m.SucceedPreCut && !m.SucceedPostCut && !m.Backtrack;
+bool isProcedure_cutMode(o m) {
+  return m.bits == o::SucceedPreCut;
 }
-bool isSucceedOnly(const cutMode::mode& m) {
-  return !m.FailPreCut && !m.FailPostCut && !m.Backtrack;
+bool isSucceedOnly(o m) {
+  return !m.has(o::FailPreCut) && !m.has(o::FailPostCut) && !m.has(o::Backtrack);
 }
-bool isCut(const cutMode::mode& m) {
-  return !m.FailPreCut && !m.FailPostCut && !m.SucceedPreCut && m.SucceedPostCut && !m.Backtrack;
+bool isCut(o m) {
+  return m.bits == o::SucceedPostCut;
 }
-bool canFailWithoutBackTrack(const cutMode::mode& m) {
-  return eTools::canFail_cutMode(m) && !eTools::canLeaveBackTrackPoint_cutMode(m);
+bool canFailWithoutBackTrack(o m) {
+  return (m.has(o::FailPreCut) || m.has(o::FailPostCut)) && !m.has(o::Backtrack);
 }
 bool isCallTerm(const eTerm* term) {
   return is<eTerm::termapplication>(term) || is<eTerm::objectselectorapplication>(term);
@@ -155,8 +158,7 @@ bool isResultVariable(const variableInfo* variable) {
   return variable->name() == runtime::InsertSymbol(u"@@");
 }
 
-bool isMoveRightNeeded(const eTerm* passed, const eTerm* moving, const cutMode::mode& passedMode,
-                       const cutMode::mode& movingMode, const cutMode::mode& chainMode) {
+bool isMoveRightNeeded(const eTerm* passed, const eTerm* moving, o passedMode, o movingMode, o chainMode) {
   if (isProcedure_cutMode(passedMode) && isProcedure_cutMode(movingMode) &&
       (isBind2FunctorApplication(passed) || is<eTerm::termapplication>(passed)))
     return !isBind2FunctorApplication(moving) &&
@@ -165,19 +167,19 @@ bool isMoveRightNeeded(const eTerm* passed, const eTerm* moving, const cutMode::
 }
 
 // `moving` passes `passed` to the left: it then runs before it.
-bool isMoveLeftAllowed(const chainLink& moving, const chainLink& passed, const cutMode::mode&) {
+bool isMoveLeftAllowed(const chainLink& moving, const chainLink& passed, o) {
   return passed.isMoveOverAllowed && !intersects(moving.usedVariables, passed.boundVariables) &&
          !intersects(moving.boundVariables, passed.boundVariables) &&
          !canFailWithoutBackTrack(passed.termMode);
 }
 
-bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, const cutMode::mode& chainMode) {
+bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, o chainMode) {
   if (!passed.isMoveOverAllowed || intersects(moving.boundVariables, passed.usedVariables) ||
       intersects(moving.boundVariables, passed.boundVariables))
     return false;
   for (const variableInfo* variable : passed.boundVariables)
     if (isResultVariable(variable)) return false;
-  return !eTools::canLeaveBackTrackPoint_cutMode(passed.termMode) && !passed.isTailCall &&
+  return !passed.termMode.has(o::Backtrack) && !passed.isTailCall &&
          isMoveRightNeeded(passed.term, moving.term, passed.termMode, moving.termMode, chainMode);
 }
 
@@ -228,11 +230,11 @@ bool keepsEveryConjunct(const chain& links, std::span<const eTerm* const> conjun
   return true;
 }
 
-using moveTest = bool (*)(const chainLink&, const chainLink&, const cutMode::mode&);
+using moveTest = bool (*)(const chainLink&, const chainLink&, o);
 
 // Movable links, from the last, each move through the arranged part after it while the test
 // holds. The arranged part is kept reversed, so that putting a link in front is a push.
-chain _moveRight(chain links, moveTest test, const cutMode::mode& chainMode) {
+chain _moveRight(chain links, moveTest test, o chainMode) {
   chain arranged; // reversed: back() is the first link
   arranged.reserve(links.size());
   for (std::size_t i = links.size(); i-- > 0;) {
@@ -272,16 +274,18 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
   // A plain chain's mode is combined here from its conjuncts' modes, taken in the order and in
   // the way the mode analysis takes them, and the conjuncts' modes serve their links too. The
   // spine is rebuilt, so no mode is stored on its links.
-  smallVector<cutMode::mode, 4> conjunctModes;
-  cutMode::mode mode;
+  smallVector<o, 16> conjunctModes;
+  o mode;
   const bool plain = isPlainSpine(received);
   if (plain) {
     conjunctModes.reserve(conjuncts.size());
-    for (const eTerm* conjunct : conjuncts) conjunctModes.push_back(eTools::_getCutMode_eTerm(conjunct));
+    for (const eTerm* conjunct : conjuncts)
+      conjunctModes.push_back(eTools::_getCutModeOutcomes_eTerm(conjunct));
     mode = conjunctModes.back();
-    for (std::size_t i = conjunctModes.size() - 1; i-- > 0;) mode = cutMode::_modeAnd(conjunctModes[i], mode);
+    for (std::size_t i = conjunctModes.size() - 1; i-- > 0;)
+      mode = cutMode::_outcomesAnd(conjunctModes[i], mode);
   } else {
-    mode = eTools::_getCutMode_eTerm(received);
+    mode = eTools::_getCutModeOutcomes_eTerm(received);
   }
   chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()},
                                        {conjunctModes.begin(), conjunctModes.size()}, parameter);
@@ -299,10 +303,8 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
 // `modesBefore` (when not empty) holds the conjuncts' modes taken before the rewrite; a mode is
 // taken again for a bind that became a succeed term, and for every conjunct once a shared term
 // was rewritten in place (a conjunct may reach it).
-termCreationPlacesRewriter::chain
-termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
-                                                   std::span<const cutMode::mode> modesBefore,
-                                                   phaseParameter& parameter) {
+termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeChain(
+    std::span<const eTerm* const> conjuncts, std::span<const o> modesBefore, phaseParameter& parameter) {
   const std::size_t sharedTermsAtStart = sharedTermsEntered_;
   chain links(conjuncts.size());
   bool callSeen = false;
@@ -318,9 +320,9 @@ termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const>
     callSeen = callSeen || lastCall;
     const bool modeKnown =
         !modesBefore.empty() && conjunct == conjuncts[i] && sharedTermsEntered_ == sharedTermsAtStart;
-    cutMode::mode mode = modeKnown ? modesBefore[i] : eTools::_getCutMode_eTerm(conjunct);
-    const bool nextCutPassed = cutPassed ? !mode.FailPreCut : isCut(mode);
-    if (cutPassed) mode.Backtrack = {};
+    o mode = modeKnown ? modesBefore[i] : eTools::_getCutModeOutcomes_eTerm(conjunct);
+    const bool nextCutPassed = cutPassed ? !mode.has(o::FailPreCut) : isCut(mode);
+    if (cutPassed) mode.clear(o::Backtrack);
     cutPassed = nextCutPassed;
     const bool moveOverAllowed =
         _isMoveOverAllowed(record, rewritten, mode, std::span<const chainLink>(links).subspan(i + 1));
@@ -331,7 +333,7 @@ termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const>
   return links;
 }
 
-bool termCreationPlacesRewriter::_isMovable(const eTerm* term, const cutMode::mode& mode) const {
+bool termCreationPlacesRewriter::_isMovable(const eTerm* term, o mode) const {
   if (isSucceedOnly(mode)) return _isMovable_eTerm(term);
   if (isCutModeWithManySolutions(mode) || !is<eTerm::bind>(term)) return false;
   const eLocation* where = as<eTerm::bind>(term).where;
@@ -349,7 +351,7 @@ bool termCreationPlacesRewriter::_isMovable_eTerm(const eTerm* term) const {
 
 // `later` holds the links after this conjunct, nearest first.
 bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter,
-                                                    const eTerm* term, const cutMode::mode& mode,
+                                                    const eTerm* term, o mode,
                                                     std::span<const chainLink> later) const {
   if (parameter.wasNonRavaveCCMeet()) return false;
   if (!isCutModeWithManySolutions(mode) || !isPredicateCallOrFactUsageWithBindings(term) ||
@@ -360,8 +362,7 @@ bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesPa
   return true;
 }
 
-termCreationPlacesRewriter::chain
-termCreationPlacesRewriter::_optimizeChain(chain links, const cutMode::mode& mode) const {
+termCreationPlacesRewriter::chain termCreationPlacesRewriter::_optimizeChain(chain links, o mode) const {
   // Only movable links ever change places, and the last call moves only over them.
   if (std::none_of(links.begin(), links.end(), [](const chainLink& link) { return link.isMovable; }))
     return links;

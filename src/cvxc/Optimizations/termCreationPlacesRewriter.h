@@ -87,7 +87,8 @@ public:
                         excessiveVariableRLRewriter* unusedBinds = nullptr);
 
   // One conjunct of an and-chain: what it binds and uses, whether it is a bind that may move,
-  // whether others may pass it, whether it is the chain's last call, and its cut mode.
+  // whether others may pass it, whether it is the chain's last call, and the outcomes of its cut
+  // mode (the moves ask of no cursor).
   struct chainLink {
     const eTerm* term;
     variableList boundVariables;
@@ -95,7 +96,7 @@ public:
     bool isMovable;
     bool isMoveOverAllowed;
     bool isTailCall;
-    cutMode::mode termMode;
+    cutMode::outcomes termMode;
   };
   using chain = std::vector<chainLink>;
 
@@ -142,12 +143,12 @@ private:
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
   chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
-                               std::span<const cutMode::mode> modesBefore, phaseParameter& parameter);
-  bool _isMovable(const eTerm* term, const cutMode::mode& mode) const;
+                               std::span<const cutMode::outcomes> modesBefore, phaseParameter& parameter);
+  bool _isMovable(const eTerm* term, cutMode::outcomes mode) const;
   bool _isMovable_eTerm(const eTerm* term) const;
   bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,
-                          const cutMode::mode& mode, std::span<const chainLink> later) const;
-  chain _optimizeChain(chain links, const cutMode::mode& mode) const;
+                          cutMode::outcomes mode, std::span<const chainLink> later) const;
+  chain _optimizeChain(chain links, cutMode::outcomes mode) const;
 
   // --- The last call (tailCallPermutation.cpp) ------------------------------------------------
   chain _cleanTailCall(chain reversed) const;

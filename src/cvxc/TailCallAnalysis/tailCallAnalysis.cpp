@@ -38,9 +38,9 @@ using mode = eApplicationInfo::lastCallOptimizationMode;
 // keeps it, one that can leave a backtrack point sets it, and one whose every success passes a
 // cut clears it.
 bool backtrackAfter(const eTerm* term, bool backtrack) {
-  const eTools::cutModeView m = eTools::_viewCutMode_eTerm(term);
-  if (m->Backtrack) return true;
-  return m->SucceedPreCut ? backtrack : false;
+  const cutMode::outcomes m = eTools::_getCutModeOutcomes_eTerm(term);
+  if (m.has(cutMode::outcomes::Backtrack)) return true;
+  return m.has(cutMode::outcomes::SucceedPreCut) ? backtrack : false;
 }
 
 // The flag after the conjuncts `lefts` entered with `backtrack`, as backtrackAfter over them in
@@ -48,9 +48,9 @@ bool backtrackAfter(const eTerm* term, bool backtrack) {
 // it are passed), so they are asked from the last on and only up to that one.
 bool flagAfter(std::span<const eTerm* const> lefts, bool backtrack) {
   for (std::size_t i = lefts.size(); i-- > 0;) {
-    const eTools::cutModeView m = eTools::_viewCutMode_eTerm(lefts[i]);
-    if (m->Backtrack) return true;
-    if (!m->SucceedPreCut) return false;
+    const cutMode::outcomes m = eTools::_getCutModeOutcomes_eTerm(lefts[i]);
+    if (m.has(cutMode::outcomes::Backtrack)) return true;
+    if (!m.has(cutMode::outcomes::SucceedPreCut)) return false;
   }
   return backtrack;
 }

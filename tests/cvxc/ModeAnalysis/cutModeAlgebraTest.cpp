@@ -68,6 +68,26 @@ TEST_F(cutModeAlgebraTest, binaryCombinatorsKeepTheCursorOfOneOperandPerField) {
     EXPECT_EQ(textOf(r.combine(modeOf(r.first), modeOf(r.second))), r.expected) << r.name;
 }
 
+// The outcomes of a conjunction, from its parts' outcomes, are those of the conjoined modes: over
+// every pair of modes (each field set or not).
+TEST_F(cutModeAlgebraTest, conjunctionOutcomesAgreeWithTheConjoinedModes) {
+  const auto modeWith = [](unsigned bits, char letter) {
+    std::string text = ".....";
+    for (unsigned field = 0; field < 5; ++field)
+      if (bits & (1u << field)) text[field] = letter;
+    return modeOf(text.c_str());
+  };
+  for (unsigned a = 0; a <= outcomes::all; ++a)
+    for (unsigned b = 0; b <= outcomes::all; ++b) {
+      const mode first = modeWith(a, 'A');
+      const mode second = modeWith(b, 'B');
+      EXPECT_EQ(outcomesOf(first).bits, a);
+      EXPECT_EQ(_outcomesAnd(outcomesOf(first), outcomesOf(second)).bits,
+                outcomesOf(_modeAnd(first, second)).bits)
+          << textOf(first) << " and " << textOf(second);
+    }
+}
+
 TEST_F(cutModeAlgebraTest, unaryCombinators) {
   struct row {
     const char* name;

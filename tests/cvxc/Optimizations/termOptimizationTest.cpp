@@ -399,6 +399,14 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
                       bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")})});
        },
        "\nrun() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."},
+      // A cut after the goal removes its backtrack point: the construction may pass it then.
+      {"moved over a goal with several solutions that a later cut makes single",
+       [&] {
+         return conj({bind(u"Y", construct(f_, {construct(a, {})}), 21),
+                      call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                      mkTerm::cutterm(eBaseTermInfo::_new(at(23, 1))), call(u"q", {use(u"X"), use(u"Y")})});
+       },
+       "\nrun() :-\n    member(X, L),\n    !,\n    bind Y to f(a()),\n    q(X, Y)."},
       // The goal's variables are more than a short list holds: the last one must still count.
       {"kept after a goal with several solutions that binds what it reads",
        [&] {

@@ -248,6 +248,7 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   EXPECT_EQ(copy->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
   EXPECT_EQ(source->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
   EXPECT_EQ(copy->_tryGetCutMode(), nullptr);
+  EXPECT_EQ(copy->_tryGetCutModeOutcomes(), std::nullopt);
   EXPECT_EQ(copy->_tryGetType(), nullptr); // no meta-variable made by copying
   // Everything else of the term data is carried too.
   const eTypeExpression* integer = fx.typeName(u"integer");
@@ -281,6 +282,9 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
     EXPECT_EQ(both->constantSubstitutionOpt(), constant) << modeFirst;
     ASSERT_NE(both->_tryGetCutMode(), nullptr) << modeFirst;
     EXPECT_EQ(*both->_tryGetCutMode(), mode) << modeFirst;
+    EXPECT_EQ(both->_tryGetCutModeOutcomes(), cutMode::outcomesOf(mode)) << modeFirst;
+    EXPECT_EQ(eFormulaInfo::_new_info(*both)->_tryGetCutModeOutcomes(), cutMode::outcomesOf(mode))
+        << modeFirst;
     eTermInfo* termCopy = eTermInfo::_new_info(*both);
     EXPECT_EQ(termCopy->constantSubstitutionOpt(), constant) << modeFirst;
     EXPECT_EQ(termCopy->_tryGetCutMode(), nullptr) << modeFirst;

@@ -13,7 +13,13 @@ namespace cvx::compiler::eTree {
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
-  if (const cutMode::mode* mode = other._tryGetCutMode()) makeRare().mode = *mode;
+  if (const cutMode::mode* mode = other._tryGetCutMode()) storeCutMode(*mode);
+}
+
+void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
+  rareFields& rare = makeRare();
+  rare.mode = mode;
+  rare.modeOutcomes = modeStored | cutMode::outcomesOf(mode).bits;
 }
 
 eFormulaInfo::rareFields& eFormulaInfo::makeRare() {
@@ -66,7 +72,7 @@ void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
     if (*stored == mode) return;
     raiseFieldAlreadySet("mode_db", className());
   }
-  makeRare().mode = mode;
+  storeCutMode(mode);
 }
 
 void eFormulaInfo::setOptimizationKind(optimizationKind) {

@@ -42,7 +42,14 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const { return rare_ && rare_->mode ? &*rare_->mode : nullptr; }
+  const cutMode::mode* _tryGetCutMode() const {
+    return rare_ && rare_->modeOutcomes & modeStored ? &rare_->mode : nullptr;
+  }
+  // The outcomes of the stored mode, read without the mode.
+  std::optional<cutMode::outcomes> _tryGetCutModeOutcomes() const {
+    if (!rare_ || !(rare_->modeOutcomes & modeStored)) return std::nullopt;
+    return cutMode::outcomes{static_cast<std::uint8_t>(rare_->modeOutcomes & cutMode::outcomes::all)};
+  }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
   virtual void setOptimizationKind(optimizationKind kind);
@@ -62,15 +69,20 @@ protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
   // every object; made with the first of them that is stored. The cut mode is held in place: a
   // stored mode is one allocation and one load from the information (the late passes read the
-  // modes of a whole tree, each of them cold).
+  // modes of a whole tree, each of them cold). Its outcomes come first, in the byte that also
+  // tells whether a mode is stored, so that a question of outcomes reads that byte only.
   struct rareFields {
-    std::optional<cutMode::mode> mode;
+    std::uint8_t modeOutcomes = 0; // the outcomes' bits, and modeStored
     eConstantInfo* constantSubstitution = nullptr;
+    cutMode::mode mode;
   };
+  static constexpr std::uint8_t modeStored = 0x80;
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
 
 private:
+  void storeCutMode(const cutMode::mode& mode);
+
   rareFields* rare_ = nullptr;
 };
 

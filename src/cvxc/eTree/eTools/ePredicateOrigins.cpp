@@ -178,6 +178,13 @@ cutModeView _viewCutMode_eTerm(const eTerm* term) {
   return cutModeView(calculation()(term));
 }
 
+cutMode::outcomes _getCutModeOutcomes_eTerm(const eTerm* term) {
+  const eFormulaInfo* info = _tryGetTermInfo(term);
+  if (info)
+    if (const std::optional<cutMode::outcomes> cached = info->_tryGetCutModeOutcomes()) return *cached;
+  return cutMode::outcomesOf(calculation()(term));
+}
+
 bool canFail_cutMode(const cutMode::mode& mode) {
   return mode.FailPreCut.has_value() || mode.FailPostCut.has_value();
 }
@@ -191,20 +198,20 @@ bool canLeaveBackTrackPoint_cutMode(const cutMode::mode& mode) {
 }
 
 bool canFail_eTerm(const eTerm* term) {
-  return canFail_cutMode(*_viewCutMode_eTerm(term));
+  const cutMode::outcomes outcomes = _getCutModeOutcomes_eTerm(term);
+  return outcomes.has(cutMode::outcomes::FailPreCut) || outcomes.has(cutMode::outcomes::FailPostCut);
 }
 
 bool canLeaveBackTrackPoint_eTerm(const eTerm* term) {
-  return canLeaveBackTrackPoint_cutMode(*_viewCutMode_eTerm(term));
+  return _getCutModeOutcomes_eTerm(term).has(cutMode::outcomes::Backtrack);
 }
 
 bool canSucceedAfterCut_eTerm(const eTerm* term) {
-  return _viewCutMode_eTerm(term)->SucceedPostCut.has_value();
+  return _getCutModeOutcomes_eTerm(term).has(cutMode::outcomes::SucceedPostCut);
 }
 
 bool isTermErroneous(const eTerm* term) {
-  const cutModeView mode = _viewCutMode_eTerm(term);
-  return !canFail_cutMode(*mode) && !canSucceed_cutMode(*mode) && !canLeaveBackTrackPoint_cutMode(*mode);
+  return _getCutModeOutcomes_eTerm(term).bits == 0;
 }
 
 bool isCallingConventionRequireBoxing(eCallingConvention convention) {

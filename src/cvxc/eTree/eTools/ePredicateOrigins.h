@@ -54,6 +54,9 @@ private:
 };
 // The same mode as _getCutMode_eTerm, and the same modes stored on the way.
 cutModeView _viewCutMode_eTerm(const eTerm* term);
+// The outcomes of the mode _getCutMode_eTerm gives, with the same modes stored on the way; a
+// cached mode is not read, only its outcomes.
+cutMode::outcomes _getCutModeOutcomes_eTerm(const eTerm* term);
 // Mode analysis installs its calculation here; the previous one is returned. Without one, a
 // term whose mode is not cached is an internal error.
 using cutModeCalculation = cutMode::mode (*)(const eTerm* term);

@@ -191,7 +191,7 @@ TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
     const char* name;
     const eTerm* term;
     cutMode::mode expected;
-    int calculationsOfTwoViews;
+    int calculationsOfThreeAsks;
   };
   const row rows[] = {
       {"cached in the information", cachedCall, handSet, 0},
@@ -202,7 +202,7 @@ TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
       {"no information: calculated each time",
        noInformation,
        {{}, {}, eTools::_getCursor_eTerm(noInformation), {}, {}},
-       2},
+       3},
   };
   for (const row& r : rows) {
     calculationsMade = 0;
@@ -210,7 +210,8 @@ TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
     const eTools::cutModeView kept = eTools::_viewCutMode_eTerm(r.term);
     EXPECT_EQ(*kept, r.expected) << r.name;
     EXPECT_EQ(kept->SucceedPreCut, r.expected.SucceedPreCut) << r.name;
-    EXPECT_EQ(calculationsMade, r.calculationsOfTwoViews) << r.name;
+    EXPECT_EQ(eTools::_getCutModeOutcomes_eTerm(r.term), cutMode::outcomesOf(r.expected)) << r.name;
+    EXPECT_EQ(calculationsMade, r.calculationsOfThreeAsks) << r.name;
     EXPECT_EQ(eTools::_getCutMode_eTerm(r.term), r.expected) << r.name;
     if (const eFormulaInfo* info = eTools::_tryGetTermInfo(r.term)) {
       ASSERT_NE(info->_tryGetCutMode(), nullptr) << r.name;
