@@ -475,10 +475,21 @@ namespace {
 mode calculateMissingMode(const eTerm* term) {
   return calculateAndStore(term, eTools::_tryGetTermInfo(term));
 }
+
+// A bind has no information: its mode is its value's, which is read (or calculated and stored) in
+// the value's information; only the outcomes of a stored mode are read.
+cutMode::outcomes calculateMissingOutcomes(const eTerm* term) {
+  while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
+  eFormulaInfo* info = eTools::_tryGetTermInfo(term);
+  if (info)
+    if (const std::optional<cutMode::outcomes> cached = info->_tryGetCutModeOutcomes()) return *cached;
+  return cutMode::outcomesOf(calculateAndStore(term, info));
+}
 } // namespace
 
 void installCutModeCalculation() {
   eTools::setCutModeCalculation(&calculateMissingMode);
+  eTools::setCutModeOutcomesCalculation(&calculateMissingOutcomes);
 }
 
 } // namespace cvx::compiler::modeAnalysis

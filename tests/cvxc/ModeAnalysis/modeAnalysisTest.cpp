@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "entityFixture.h"
@@ -148,6 +149,49 @@ TEST_F(modeAnalysisTest, aComputedModeIsStoredAndReadBack) {
   EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(loop)), "..L..");
   EXPECT_EQ(messages().size(), 1u);
   ASSERT_NE(as<eTerm::foreachterm>(loop).info->_tryGetCutMode(), nullptr);
+}
+
+// Asking only for the outcomes of a term gives those of its mode and stores the modes that asking
+// for the mode stores; a bind's are its value's, stored in the value's information.
+TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
+  fx.beginClause(3);
+  const auto bindTo = [&](const eTerm* value) {
+    return mkTerm::bind(eBaseInfo::_new(letterCursor('W')), as<eTerm::location>(fx.var(u"X")).where, value);
+  };
+  const auto loop = [&] {
+    return mkTerm::foreachterm(eFormulaInfo::_new(letterCursor('L')), callAt('A', predicateMode::pm_determ),
+                               succeedAt('B'));
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> make;
+    const char* mode;
+  };
+  const row rows[] = {
+      {"a call", [&] { return callAt('A', predicateMode::pm_nondeterm); }, "A.A.A"},
+      {"a bind of a call", [&] { return bindTo(callAt('A', predicateMode::pm_multi)); }, "..A.A"},
+      {"a bind of a bind", [&] { return bindTo(bindTo(callAt('A', predicateMode::pm_failure))); }, "A...."},
+      {"a bind of a loop, which warns", [&] { return bindTo(loop()); }, "..L.."},
+      {"a term without information", [&] { return failAt('F'); }, "F...."},
+      {"a conjunction", [&] { return conj(callAt('A', predicateMode::pm_determ), bindTo(loop())); }, "A.L.."},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    const eTerm* asked = r.make();
+    const cutMode::outcomes outcomes = eTools::_getCutModeOutcomes_eTerm(asked);
+    const std::vector<message::msg> reports = messages();
+    EXPECT_EQ(outcomes, cutMode::outcomesOf(modeOf(r.mode))) << r.name;
+    const eTerm* stored = asked;
+    while (is<eTerm::bind>(stored)) stored = as<eTerm::bind>(stored).value;
+    if (const eFormulaInfo* info = eTools::_tryGetTermInfo(stored)) {
+      ASSERT_NE(info->_tryGetCutMode(), nullptr) << r.name;
+      EXPECT_EQ(textOf(*info->_tryGetCutMode()), r.mode) << r.name;
+    }
+    // The mode asked of a fresh copy of the term: the same reports.
+    messageMgr::reset();
+    EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(r.make())), r.mode) << r.name;
+    EXPECT_EQ(messages().size(), reports.size()) << r.name;
+  }
 }
 
 TEST_F(modeAnalysisTest, leafAndCompoundRules) {

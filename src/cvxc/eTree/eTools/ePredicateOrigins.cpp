@@ -157,12 +157,22 @@ cutModeCalculation& calculation() {
   static cutModeCalculation current = notCalculated;
   return current;
 }
+
+cutModeOutcomesCalculation& outcomesCalculation() {
+  static cutModeOutcomesCalculation current = nullptr;
+  return current;
+}
 } // namespace
 
 cutModeCalculation setCutModeCalculation(cutModeCalculation next) {
   cutModeCalculation previous = calculation();
   calculation() = next ? next : notCalculated;
+  outcomesCalculation() = nullptr;
   return previous;
+}
+
+void setCutModeOutcomesCalculation(cutModeOutcomesCalculation next) {
+  outcomesCalculation() = next;
 }
 
 cutMode::mode _getCutMode_eTerm(const eTerm* term) {
@@ -182,6 +192,7 @@ cutMode::outcomes _getCutModeOutcomes_eTerm(const eTerm* term) {
   const eFormulaInfo* info = _tryGetTermInfo(term);
   if (info)
     if (const std::optional<cutMode::outcomes> cached = info->_tryGetCutModeOutcomes()) return *cached;
+  if (const cutModeOutcomesCalculation shorter = outcomesCalculation()) return shorter(term);
   return cutMode::outcomesOf(calculation()(term));
 }
 

@@ -61,6 +61,11 @@ cutMode::outcomes _getCutModeOutcomes_eTerm(const eTerm* term);
 // term whose mode is not cached is an internal error.
 using cutModeCalculation = cutMode::mode (*)(const eTerm* term);
 cutModeCalculation setCutModeCalculation(cutModeCalculation calculation);
+// With its calculation, mode analysis installs a shorter way to the outcomes of a term whose
+// information stores no mode (the same modes stored on the way). setCutModeCalculation drops it:
+// the outcomes of the calculated mode are taken then.
+using cutModeOutcomesCalculation = cutMode::outcomes (*)(const eTerm* term);
+void setCutModeOutcomesCalculation(cutModeOutcomesCalculation calculation);
 bool canFail_cutMode(const cutMode::mode& mode);
 bool canSucceed_cutMode(const cutMode::mode& mode);
 bool canLeaveBackTrackPoint_cutMode(const cutMode::mode& mode);
