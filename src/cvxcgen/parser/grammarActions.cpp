@@ -1,6 +1,7 @@
 // The helpers that the actions of the grammar's rules use: list building, names from tokens, the
 // checks of expected words, and the resolution properties of an arity. The actions themselves
-// (generated from the grammar file into grammarActions.inc) are compiled into the driver's loop.
+// (generated from the grammar file into grammarActions.inc) are compiled into the automaton's code
+// (grammarAutomaton.inc), each in the block of its rule.
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/parseSession.h"
 

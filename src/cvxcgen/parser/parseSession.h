@@ -177,7 +177,7 @@ private:
   RawToken popQueue();
   // Reads the next token: sets currentToken_ and lookahead_ and answers terminalColumnOf(code),
   // the driver's terminal column of its code. Names, punctuation, numbers and the white space,
-  // line ends and line comments before them are read here, inline in the driver's loop: each
+  // line ends and line comments before them are read here, inline in the driver's reader: each
   // token's record is filled where its kind is recognised, so that a punctuation token's kind,
   // length and column are constants there. Every other token is read by nextToken.
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
@@ -261,7 +261,7 @@ private:
   // the text before the first token). Asked only by empty rules, not kept for every token.
   Span lookaheadPosition() const { return currentToken_ ? spanOf(*currentToken_) : Span{0, 0, true}; }
 
-  // The helpers that nearly every reduction uses are inline in the driver's loop.
+  // The helpers that nearly every reduction uses are inline in the automaton's code.
   Value L() const { return {}; }
   Value L(const Value& a) { return app(Value{}, a); }
   Value L(const Value& a, const Value& b) { return app(app(Value{}, a), b); }

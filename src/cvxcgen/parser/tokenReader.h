@@ -1,7 +1,7 @@
 // The token reader's path for every token: the scanner's loop over white space, line ends, names
 // and punctuation, the interning of names and the token records. readToken is inline in the
-// driver's loop, which reads every token through it, so that a common token costs no call frame
-// and no saving of registers; the scanner's loop for every kind of token (scanInline) is inline in
+// driver's reader (readNext), one call per token for every state of the automaton that reads, and
+// in lexNext; the scanner's loop for every kind of token (scanInline) is inline in
 // the lexer's general reader (nextToken), which takes the rarer tokens (literals, comments,
 // directives, recovery). Only the lexer and the driver include this header.
 #pragma once
