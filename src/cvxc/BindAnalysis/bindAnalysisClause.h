@@ -70,7 +70,7 @@ public:
                                                    const eEllipsisType* ellipsis, eList<eBindingState> states,
                                                    seen map);
   struct argumentsBound {
-    std::vector<const eTerm*> terms;
+    boundTermList terms;
     seen running;
     seen collected;
   };
@@ -193,7 +193,7 @@ private:
   // The variables visible in the current branch: the map the branch started from and the bindings
   // made in it since, added only when a look-up needs them (most branches end without one).
   seen visibleinbranch_ = bindAnalysisSeenMap::empty;
-  std::vector<std::pair<eSymbol, const eBindingState*>> visiblepending_;
+  smallVector<std::pair<eSymbol, const eBindingState*>, 16> visiblepending_;
   seen unknownboundness_ = bindAnalysisSeenMap::empty;
   bool conflictingflowdetected_ = false;
   eClauseInfo* clauseinfo_;

@@ -33,6 +33,9 @@ namespace cvx::compiler::bindAnalysis {
 inline eList<eTerm> termList(const std::vector<const eTerm*>& terms) {
   return mkList<eTerm>(std::span<const eTerm* const>(terms));
 }
+inline eList<eTerm> termList(const boundTermList& terms) {
+  return mkList<eTerm>(std::span<const eTerm* const>(terms.begin(), terms.size()));
+}
 
 inline eList<eTerm> rest(eList<eTerm> terms) {
   return eList<eTerm>{terms.items + 1, terms.size() - 1};
