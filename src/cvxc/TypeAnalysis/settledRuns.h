@@ -68,8 +68,8 @@ template <class List> class sharedRuns {
 public:
   sharedRuns(const List& before, const runList& beforeRuns, const List& after, const runList& afterRuns)
       : before_(before), after_(after), beforeRuns_(beforeRuns), afterRuns_(afterRuns),
-        usable_(inOrder(beforeRuns) && inOrder(afterRuns)), fromBefore_(beforeRuns.size()),
-        fromAfter_(afterRuns.size()) {}
+        usable_(!beforeRuns.empty() && !afterRuns.empty() && inOrder(beforeRuns) && inOrder(afterRuns)),
+        fromBefore_(beforeRuns.size()), fromAfter_(afterRuns.size()) {}
 
   std::size_t sameFrom(std::size_t b, std::size_t a) {
     if (!usable_) return 0;
