@@ -51,6 +51,10 @@ void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameter
     domain.errorAndContinue(domain._getCursor(),
                             message::needfixedarguments(eTools::_domain2Message(&domain)));
 
+  // Without parameters only a type variable in the definition gives something to do; the linker
+  // noted whether the definition, its functors' types included, holds one.
+  if (parameters.empty() && domain.typeHoldsNoVariable()) return;
+
   std::vector<parameterRecord> records;
   for (const eTypeVariable* parameter : parameters) {
     const eTypeVariable::name* variable = named(parameter);

@@ -115,8 +115,8 @@ const eRange* link_eRange(phase4Context& context, const eRange* range) {
 }
 
 // The whole type of a domain may also be an integral, real or compound type; the linked type.
-// `noVariable` tells whether it holds no type variable and no qualified type name (a numeric or
-// compound type holds none at its top).
+// `noVariable` tells whether it holds no type variable and no qualified type name (a numeric type
+// holds none; a compound type none when the types of its functors, as linked, hold none).
 const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, const eTypeExpression* type,
                                                      const ignoredAttributes& ignored, bool& noVariable) {
   noVariable = true;
@@ -134,7 +134,12 @@ const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, con
   }
   if (is<eTypeExpression::compoundtype>(type)) {
     const auto& compound = as<eTypeExpression::compoundtype>(type);
-    for (const eMemberDeclaration* functor : compound.functors) link_eMemberDeclaration(context, functor);
+    for (const eMemberDeclaration* functor : compound.functors) {
+      link_eMemberDeclaration(context, functor);
+      // Functor types are normalised only after this phase.
+      noVariable =
+          noVariable && functor->info->typeHoldsNoVariable() && !functor->info->_tryGetNormalizedType();
+    }
     const eTerm* alignment = link_term(context, compound.alignment);
     return alignment == compound.alignment ? type
                                            : mkTypeExpression::compoundtype(compound.functors, alignment);

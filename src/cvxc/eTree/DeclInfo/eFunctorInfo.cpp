@@ -88,6 +88,8 @@ eFactInfo* eFunctorInfo::_getFactInfo() const {
 
 void eFunctorInfo::updateType_withInlineArguments(const eTypeExpression* type) {
   setType(type);
+  // The domain's note covers its functors' types.
+  if (domain_) domain_->info->typeHoldsNoVariable(false);
   hasInlineArguments_ = true;
   isBoxingRequired_ = false;
 }

@@ -57,9 +57,9 @@ public:
   // A new type forgets whether the type holds no type variable or no argument attributes.
   void setType(const eTypeExpression* type);
   const eTypeExpression* _getType() const { return type_.get(*this, "type"); }
-  // Whether the current type is known to hold no type variable and no qualified type name: the
-  // linker notes it while it walks the type, so that the check of type variables need not walk it
-  // again.
+  // Whether the current type is known to hold no type variable and no qualified type name (for a
+  // compound domain: the types of its functors): the linker notes it while it walks the type, so
+  // that the checks of type variables need not walk it again.
   bool typeHoldsNoVariable() const { return typeHoldsNoVariable_; }
   void typeHoldsNoVariable(bool value) { typeHoldsNoVariable_ = value; }
   // Whether the type the attributes are calculated on (the normalised type, else the type) is
