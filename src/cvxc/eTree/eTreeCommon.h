@@ -5,6 +5,7 @@
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxc/eTree/eNameText.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <cassert>
@@ -154,10 +155,10 @@ template <class T> struct eList {
   }
 };
 
-// A name: its identity and its spelling.
+// A name: its identity and its spelling (16 bytes).
 struct eName {
   eSymbol symbol = nullptr;
-  eText text;
+  eNameText text;
 };
 
 // Alternatives of a choice type derive from it and carry `static constexpr ... tag`.

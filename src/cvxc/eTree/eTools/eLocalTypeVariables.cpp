@@ -24,7 +24,7 @@ const eTypeVariable* _makeTypeVariablesLocal_typeVariable(const eTypeVariable* v
   if (!is<eTypeVariable::name>(variable) || !as<eTypeVariable::name>(variable).isScopeParameter)
     return variable;
   const auto& v = as<eTypeVariable::name>(variable);
-  std::u16string name(v.variable.symbol ? std::u16string_view(v.variable.symbol) : v.variable.text);
+  std::u16string name(v.variable.symbol ? std::u16string_view(v.variable.symbol) : v.variable.text.view());
   name += u'#';
   return mkTypeVariable::name(v.info, eName{runtime::InsertSymbol(name), v.variable.text}, false);
 }

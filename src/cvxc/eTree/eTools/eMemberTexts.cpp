@@ -171,7 +171,7 @@ std::u16string _localMember2Message(const eMemberDeclaration* member) {
 
 std::u16string _memberOnlyName2Message(const eMemberDeclaration* member) {
   const eMemberInfo* info = _getMemberInfo(member);
-  return std::u16string(info ? info->originalName() : member->name->name.text);
+  return std::u16string(info ? info->originalName() : member->name->name.text.view());
 }
 
 std::u16string _member2Message_NameAndArity(const eMemberDeclaration* member) {
