@@ -186,7 +186,7 @@ private:
   familyContext& family_;
   const eBindingState* defaultbs_;
   bool checkgrounded_ = false;
-  std::vector<seenVariable> allseen_; // in creation order: the newest is at the back
+  smallVector<seenVariable, 32> allseen_; // in creation order: the newest is at the back
   // The same entries by name, for the look-ups of every occurrence (never enumerated).
   nameTable<smallVector<seenVariable, 1>> seenByName_;
   std::vector<namedInContext> boundnessoperation_;

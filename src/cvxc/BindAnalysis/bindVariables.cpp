@@ -193,8 +193,8 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::visibleInBranch() {
 
 void bindAnalysis_clause::checkVariableUsage(bool forgetChecked) {
   smallVector<seenVariable, 32> finished;
-  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
-    if (it->context == anonymouspredicatecontext_) finished.push_back(*it);
+  for (std::size_t k = allseen_.size(); k-- > 0;)
+    if (allseen_[k].context == anonymouspredicatecontext_) finished.push_back(allseen_[k]);
   if (forgetChecked) forgetVariables(anonymouspredicatecontext_);
   for (const seenVariable& entry : finished) {
     // Only whether there are one, two or more usages matters here: the count stops at two.
@@ -230,7 +230,7 @@ void bindAnalysis_clause::forgetVariables(eAnonymousPredicateTermInfo* context) 
   for (const seenVariable& entry : allseen_)
     if (entry.context == context)
       seenByName_[entry.name].filter([&](const seenVariable& named) { return !ofContext(named); });
-  std::erase_if(allseen_, ofContext);
+  allseen_.filter([&](const seenVariable& entry) { return !ofContext(entry); });
 }
 
 bool bindAnalysis_clause::isVariableUsedInBoundnessOperation(eSymbol name) const {
