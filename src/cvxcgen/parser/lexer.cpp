@@ -178,6 +178,7 @@ void ParseSession::scanBlockComment(std::uint32_t line, std::uint32_t column) {
       if (p < end_) {
         pos_ = p + 1;
         for (std::uint32_t i = 0; i < lines; ++i) ++line_;
+        lineBits_ = packedLineBits(line_);
         if (lastLineStart) lineStart_ = lastLineStart;
       } else {
         pos_ += 2;

@@ -9,6 +9,7 @@
 #include "cvxcgen/parser/tokenRecords.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -193,6 +194,13 @@ private:
   // Both positions of a token on one line, from its start and end columns.
   [[gnu::always_inline]] static void setPositions(TokenRecord& r, std::uint32_t line, std::uint32_t column,
                                                   std::size_t endColumn);
+  // The same for a token on the current line.
+  [[gnu::always_inline]] void setPositionsOnLine(TokenRecord& r, std::uint32_t column,
+                                                 std::size_t endColumn) const;
+  // The line's part of a packed position (the line clamped as pack does).
+  static std::uint32_t packedLineBits(std::uint32_t line) {
+    return std::min(line, cvx::runtime::maxPackedLine) << 12;
+  }
   // The symbol of punctuation or a directive's word (without its "#"), written at `text`.
   [[gnu::always_inline]] Symbol punctuationSymbol(int kind, const char16_t* text, std::size_t length);
   // A slot for a new token record: a free one, else one that a collection frees.
@@ -336,6 +344,7 @@ private:
   char16_t* end_;
   const char16_t* lineStart_;
   std::uint32_t line_ = 1;
+  std::uint32_t lineBits_ = packedLineBits(1); // of line_
   std::vector<RawToken> queue_; // first in, first out from queueHead_; cleared once all are taken
   std::size_t queueHead_ = 0;
   std::u16string scratch_;

@@ -100,6 +100,7 @@ inline std::uint32_t ParseSession::columnOf(const char16_t* p) const {
 
 inline void ParseSession::newLine(const char16_t* after) {
   ++line_;
+  lineBits_ = packedLineBits(line_);
   lineStart_ = after;
 }
 
@@ -378,6 +379,19 @@ inline Symbol ParseSession::punctuationSymbol(int kind, const char16_t* text, st
   return s;
 }
 
+inline void ParseSession::setPositionsOnLine(TokenRecord& r, std::uint32_t column,
+                                             std::size_t endColumn) const {
+  // As setPositions, with the line's bits taken once per line.
+  if (endColumn <= cvx::runtime::maxPackedColumn) {
+    r.start = lineBits_ | column;
+    r.end = lineBits_ | static_cast<std::uint32_t>(endColumn);
+  } else {
+    r.start = lineBits_ | std::min(column, cvx::runtime::maxPackedColumn);
+    r.end = lineBits_ |
+            static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
+  }
+}
+
 template <int kind, std::size_t length, char16_t first, class ColumnOf>
 inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf) {
   const char16_t* const text = pos_;
@@ -399,7 +413,7 @@ inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminal
     r->symbol = punctuationSymbol(kind, text, length);
     r->symbolLength = static_cast<std::uint32_t>(length);
   }
-  setPositions(*r, line_, column, std::size_t{column} + length);
+  setPositionsOnLine(*r, column, std::size_t{column} + length);
   pos_ = const_cast<char16_t*>(text) + length;
   currentToken_ = r;
   lookahead_ = kind;
@@ -412,7 +426,7 @@ inline int ParseSession::readNumber(std::uint32_t column, ColumnOf terminalColum
   TokenRecord* r = newRecord();
   r->kind = t.kind;
   r->text = std::u16string_view(t.text, t.length);
-  setPositions(*r, t.line, t.column, std::size_t{t.column} + t.length);
+  setPositionsOnLine(*r, t.column, std::size_t{t.column} + t.length);
   // A number's symbol is its text lower-cased in place (hexadecimal digits, exponents).
   char16_t* p = const_cast<char16_t*>(t.text);
   for (std::size_t i = 0; i < t.length; ++i)
@@ -443,7 +457,7 @@ inline int ParseSession::readName(int kind, std::uint32_t column, ColumnOf termi
   TokenRecord* r = newRecord();
   r->text = std::u16string_view(t.text, t.length);
   r->symbolLength = static_cast<std::uint32_t>(t.length); // lower-casing keeps it
-  setPositions(*r, t.line, t.column, std::size_t{t.column} + t.length);
+  setPositionsOnLine(*r, t.column, std::size_t{t.column} + t.length);
   currentToken_ = r;
   if (kind == rawName) {
     const Keyword* keyword = nullptr;

@@ -215,6 +215,12 @@ TEST(Tokens, Positions) {
   l = lex("a\t\xC2\xA0 \xC2\xA0\tb", 0);
   EXPECT_EQ(l.positions[1], "1:7-1:8");
   EXPECT_TRUE(l.messages.empty());
+  // A verbatim string inside a block comment counts its line ends, for the tokens after the
+  // comment on its last line.
+  l = lex("a /* @\"x\ny\" */ b c", 0);
+  EXPECT_EQ(l.positions[1], "2:7-2:8");
+  EXPECT_EQ(l.positions[2], "2:9-2:10");
+  EXPECT_TRUE(l.messages.empty());
 }
 
 struct ClampCase {
