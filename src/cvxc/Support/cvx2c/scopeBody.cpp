@@ -192,6 +192,7 @@ void readAhead(const std::vector<const T*>& roots, std::vector<const T*>& argume
     if (const T::arrowtype* arrow = arrowOf(root)) {
       __builtin_prefetch(arrow->arguments);
       __builtin_prefetch(arrow->returnType);
+      __builtin_prefetch(arrow->info);
     }
   arguments.clear();
   for (const T* root : roots)
@@ -220,21 +221,26 @@ void readAhead(const std::vector<const T*>& roots, std::vector<const T*>& argume
 } // namespace
 
 std::vector<scopeName> gatherPredeclarations(eScope& scope, predeclarationTables& tables) {
-  // The members and their types are read level by level too, for the same reason.
+  // The members and their types are read level by level too, for the same reason, with what the
+  // body's writers read of them besides: the member's name, a predicate's name text and the
+  // information of a predicate type.
   std::vector<const M*>& members = tables.members;
   members.clear();
   eachMember(scope, [&](const M* member) {
     __builtin_prefetch(member);
     members.push_back(member);
   });
-  for (const M* member : members)
-    if (mentionsTypes(member) || is<M::domain>(member)) __builtin_prefetch(member->info);
+  for (const M* member : members) {
+    __builtin_prefetch(member->info);
+    __builtin_prefetch(member->name);
+  }
   std::vector<const T*>& roots = tables.roots;
   roots.clear();
   for (const M* member : members)
     if (mentionsTypes(member)) {
       const T* type = member->info->_getType();
       __builtin_prefetch(type);
+      __builtin_prefetch(member->info->originalName().data());
       roots.push_back(type);
     }
   readAhead(roots, tables.arguments, tables.names);
