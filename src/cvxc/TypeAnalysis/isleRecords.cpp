@@ -83,14 +83,8 @@ isle _mergeIsle(isle first, const isle& second) {
 namespace {
 
 // The second list appended to the first, into whichever is longer: the shorter one's pieces are
-// moved. Both lists' runs stay, placed in the joined list.
-template <class List>
-List joinLists(List& first, List& second, runList& firstRuns, const runList& secondRuns,
-               std::uint64_t& work) {
-  settledRuns::appended(firstRuns, second.size());
-  runList runs = secondRuns;
-  runs.insert(runs.end(), firstRuns.begin(), firstRuns.end());
-  firstRuns = std::move(runs);
+// moved.
+template <class List> List joinPieces(List& first, List& second, std::uint64_t& work) {
   if (first.size() >= second.size()) {
     work += second.size();
     first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
@@ -100,6 +94,52 @@ List joinLists(List& first, List& second, runList& firstRuns, const runList& sec
   second.insert(second.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
   return std::move(second);
 }
+
+// The same; both lists' runs stay, placed in the joined list.
+template <class List>
+List joinLists(List& first, List& second, runList& firstRuns, const runList& secondRuns,
+               std::uint64_t& work) {
+  settledRuns::appended(firstRuns, second.size());
+  runList runs = secondRuns;
+  runs.insert(runs.end(), firstRuns.begin(), firstRuns.end());
+  firstRuns = std::move(runs);
+  return joinPieces(first, second, work);
+}
+
+// The runs of two joined lists read in order, the nearest the back first, without copying them:
+// the second's, then the first's, whose places move back by the second's pieces.
+class joinedRunCursor {
+public:
+  joinedRunCursor(const runList& first, const runList& second, std::size_t secondPieces)
+      : first_(first), at_(second.data()), end_(second.data() + second.size()), secondPieces_(secondPieces) {
+    if (at_ == end_) enterFirst();
+  }
+  bool atEnd() const { return at_ == end_; }
+  std::size_t fromBack() const { return at_->fromBack + shift_; }
+  // The run, placed in the joined list.
+  settledRun run() const {
+    settledRun placed = *at_;
+    placed.fromBack += shift_;
+    return placed;
+  }
+  void next() {
+    if (++at_ == end_ && !inFirst_) enterFirst();
+  }
+
+private:
+  void enterFirst() {
+    at_ = first_.data();
+    end_ = first_.data() + first_.size();
+    shift_ = secondPieces_;
+    inFirst_ = true;
+  }
+  const runList& first_;
+  const settledRun* at_;
+  const settledRun* end_;
+  std::size_t secondPieces_;
+  std::size_t shift_ = 0;
+  bool inFirst_ = false;
+};
 
 } // namespace
 
@@ -112,9 +152,10 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
   merged.oneofRuns = std::move(first.oneofRuns);
   runList noRuns;
   merged.objectSelectors = joinLists(first.objectSelectors, second.objectSelectors, noRuns, {}, work);
-  runList runs = std::move(first.mergeRuns); // of the joined list, the nearest the back first
+  joinedRunCursor runs(first.mergeRuns, second.mergeRuns, second.variables.size());
+  const std::size_t runCount = first.mergeRuns.size() + second.mergeRuns.size();
   std::uint64_t joined = 0;
-  vs::set all = joinLists(first.variables, second.variables, runs, second.mergeRuns, joined);
+  vs::set all = joinPieces(first.variables, second.variables, joined);
   // Each effective variable once, at its last place: the joined list is compacted towards its
   // end, from the back, in one pass; a place is written only once the pass has read it. A run
   // that still holds, none of whose variables the pass has met, moves as one block.
@@ -129,7 +170,7 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
   // the variables kept between two of them. A place from the back is the same in the joined list
   // and in the merged one (the variables dropped stand in front of what is kept).
   const std::size_t joinedSize = all.size();
-  merged.mergeRuns.reserve(runs.size() + joinedSize / settledRuns::longestRun + 1);
+  merged.mergeRuns.reserve(runCount + joinedSize / settledRuns::longestRun + 1);
   std::size_t stretchEnd = joinedSize; // the end of the kept variables not yet in a run
   const auto formBefore = [&](std::size_t end) {
     if (stretchEnd - end < settledRuns::shortestRun) return; // too short for a run
@@ -138,11 +179,11 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
     for (std::size_t r = first; r < merged.mergeRuns.size(); ++r)
       merged.mergeRuns[r].fromBack += joinedSize - stretchEnd;
   };
-  std::size_t nextRun = 0;
   for (std::size_t k = all.size(); k-- > 0;) {
-    while (nextRun < runs.size() && joinedSize - 1 - runs[nextRun].fromBack > k) ++nextRun;
-    if (nextRun < runs.size() && joinedSize - 1 - runs[nextRun].fromBack == k) {
-      const settledRun& run = runs[nextRun++];
+    while (!runs.atEnd() && joinedSize - 1 - runs.fromBack() > k) runs.next();
+    if (!runs.atEnd() && joinedSize - 1 - runs.fromBack() == k) {
+      const settledRun run = runs.run();
+      runs.next();
       // The run ends here: it holds while its end pieces are where it says and it was not given up.
       eTypeMetaVariableInfo::runRecord* record =
           run.size != 0 && run.size <= k + 1 && all[k + 1 - run.size] == run.first && all[k] == run.last

@@ -302,7 +302,12 @@ TEST_F(isleTest, aMergeMovesARunWholeOnlyWhileItsVariablesEndTheirChains) {
       for (int k : r.second) infos.push_back(info(f.variables[k]));
       return tci::isle::working({}, infos, {});
     };
-    const tci::isle merged = tci::_mergeIsle(withRuns.isle, second(withRuns));
+    std::uint64_t work = 0;
+    const tci::isle merged = tci::_mergeIsle(withRuns.isle, second(withRuns), work);
+    // Unchanged, the forty variables stand in a run that moves whole: a few pieces of work.
+    if (std::string(r.name) == "nothing changed") {
+      EXPECT_LT(work, 10u);
+    }
     const tci::isle mergedByPieces = tci::_mergeIsle(reference.isle, second(reference));
     EXPECT_EQ(shape(withRuns, merged), shape(reference, mergedByPieces));
     // The merged isle's runs stand where they say, and carry it through the next merge.
