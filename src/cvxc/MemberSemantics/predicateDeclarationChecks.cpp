@@ -119,6 +119,8 @@ void validatePredicateType(ePredicateInfo* predicate, const eTypeExpression* typ
 void check_PredicateDeclaration(const eMemberDeclaration* member) {
   ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member);
   if (!predicate) return;
+  // Without a link name, a type the linker noted plain gives nothing to check: it is not read.
+  if (!predicate->_tryGetLinkName() && predicate->typeIsPlainForDeclarationChecks()) return;
   const eTypeExpression* type = predicate->_getMayBeNormalizedType();
   validateLinkName_IfAny(predicate, type, member);
   validateEllipsis_IfAny(predicate, type, member);

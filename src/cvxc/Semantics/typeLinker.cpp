@@ -83,13 +83,23 @@ declSubstList trylink_eTypeName(phase4Context& context, const eScope::lookUpIden
   return scope->_scopeSupport()->_lookUpDS_qualified(substitution, ident);
 }
 
-// Notes on the member whether the type its attributes are calculated on carries argument
-// attributes at its top, read while the linker has the type at hand.
-void noteArgumentAttributes(eMemberInfo* member) {
+// Notes on the member what the top of the type its attributes are calculated on and its
+// declaration checked on asks of the later passes, read while the linker has the type at hand:
+// whether it carries argument attributes, and whether it is an arrow with an ellipsis or a foreign
+// calling convention.
+void noteTopOfType(eMemberInfo* member) {
   const eTypeExpression* type = member->_getMayBeNormalizedType();
-  const eArrowTypeInfo* arrow =
-      type && is<eTypeExpression::arrowtype>(type) ? as<eTypeExpression::arrowtype>(type).info : nullptr;
+  const auto* arrowType =
+      type && is<eTypeExpression::arrowtype>(type) ? &as<eTypeExpression::arrowtype>(type) : nullptr;
+  const eArrowTypeInfo* arrow = arrowType ? arrowType->info : nullptr;
   member->typeHoldsNoArgumentAttribute(!arrow || arrow->argumentAttributeList().empty());
+  bool plain = !arrowType;
+  if (arrow && !is<eEllipsisType::ellipsis>(arrowType->ellipsis)) {
+    const std::optional<eCallingConvention> convention = arrow->_tryGetCallingConvention();
+    plain = !convention || *convention == eCallingConvention::cc_ravave ||
+            *convention == eCallingConvention::cc_nocall;
+  }
+  member->typeIsPlainForDeclarationChecks(plain);
 }
 
 void link_eMemberInfo(phase4Context& context, eMemberInfo* member, const ignoredAttributes& extra) {
@@ -99,7 +109,7 @@ void link_eMemberInfo(phase4Context& context, eMemberInfo* member, const ignored
   const bool noVariable = link_eTypeExpression(context, type, true, ignored);
   // Linking may give the member a new type (which forgets the note).
   if (member->_getType() == type) member->typeHoldsNoVariable(noVariable);
-  noteArgumentAttributes(member);
+  noteTopOfType(member);
 }
 
 void link_eTypeNameOpt(phase4Context& context, const eTypeName* name, const ignoredAttributes& ignored) {
@@ -154,7 +164,7 @@ void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* 
     member->info->setType(link_eTypeExpression_inDomain(context, member->info->_getType(),
                                                         ignoredForMember(member->info), noVariable));
     member->info->typeHoldsNoVariable(noVariable);
-    noteArgumentAttributes(member->info);
+    noteTopOfType(member->info);
   } else if (is<eMemberDeclaration::functor>(member))
     link_eMemberInfo(context, member->info, ignoredForFunctor(member->info));
   else

@@ -65,12 +65,14 @@ void eMemberInfo::setType(const eTypeExpression* type) {
   type_.set(*this, type, "type");
   typeHoldsNoVariable_ = false;
   typeHoldsNoArgumentAttribute_ = false;
+  typeIsPlainForDeclarationChecks_ = false;
 }
 
 void eMemberInfo::setNormalizedType(const eTypeExpression* type) {
   checkFieldStore(*this, type, "normalizedtype_det");
   normalizedType_ = type;
   typeHoldsNoArgumentAttribute_ = false;
+  typeIsPlainForDeclarationChecks_ = false;
 }
 
 void eMemberInfo::originalType(const eTypeExpression* type) {

@@ -54,7 +54,8 @@ public:
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
   virtual bool hasExternalName() const { return !isLocal_; }
-  // A new type forgets whether the type holds no type variable or no argument attributes.
+  // A new type forgets the notes of the linker (type variables, argument attributes, declaration
+  // checks).
   void setType(const eTypeExpression* type);
   const eTypeExpression* _getType() const { return type_.get(*this, "type"); }
   // Whether the current type is known to hold no type variable and no qualified type name (for a
@@ -68,9 +69,15 @@ public:
   // fixed when the arrow is made; a new type or normalised type forgets the note.
   bool typeHoldsNoArgumentAttribute() const { return typeHoldsNoArgumentAttribute_; }
   void typeHoldsNoArgumentAttribute(bool value) { typeHoldsNoArgumentAttribute_ = value; }
+  // Whether that type is known to give the declaration checks of predicates nothing to look at
+  // in it: no arrow, or an arrow without ellipsis whose calling convention (if any) is not a
+  // foreign one. The linker notes it; a new type or normalised type forgets the note. (Later a
+  // property's predicates may be reset to the default convention, which keeps the note true.)
+  bool typeIsPlainForDeclarationChecks() const { return typeIsPlainForDeclarationChecks_; }
+  void typeIsPlainForDeclarationChecks(bool value) { typeIsPlainForDeclarationChecks_ = value; }
   // Nothing to calculate: no attributes of its own and, as noted, none on its type's arguments.
   bool hasNoAttributesToCalculate() const { return attributes_.empty() && typeHoldsNoArgumentAttribute_; }
-  // A new normalised type forgets whether the type holds argument attributes.
+  // A new normalised type forgets the notes on argument attributes and declaration checks.
   void setNormalizedType(const eTypeExpression* type);
   const eTypeExpression* _tryGetNormalizedType() const { return normalizedType_; }
   const eTypeExpression* _getMayBeNormalizedType() const {
@@ -135,6 +142,7 @@ private:
   bool browseOverloaded_ = false;
   isUsedState usage_ = isUsedState::unknownstate;
   bool typeHoldsNoArgumentAttribute_ = false;
+  bool typeIsPlainForDeclarationChecks_ = false;
   eScope* ownScope_ = nullptr;
   requiredField<const eTypeExpression*> type_;
   const eTypeExpression* normalizedType_ = nullptr;
