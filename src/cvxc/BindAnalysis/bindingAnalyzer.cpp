@@ -1,6 +1,7 @@
 #include "cvxc/BindAnalysis/bindingAnalyzer.h"
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
+#include "cvxc/BindAnalysis/literalTerms.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -33,6 +34,9 @@ const eBindingState* bindingAnalyzer::_getBindingState(const eTerm* term, seen m
         !isFunctorOrFactApplication_eNamedTermInfo(*as<eTerm::namedterm>(t.applied).selector->info))
       return mkBindingState::boundbs(eBaseInfo::_new_info(*t.info));
   }
+  // So is a constant whose literal holds no terms: its visit finds nothing, bound at the term.
+  if (is<eTerm::constant>(term) && !holdsTerms(as<eTerm::constant>(term).literal))
+    return mkBindingState::boundbs(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
   bindingAnalyzer analyzer;
   return analyzer._doGetBindingState(term, map);
 }

@@ -1,6 +1,7 @@
 #include "cvxc/BindAnalysis/flowAnalyzer.h"
 
 #include "cvxc/BindAnalysis/functorNames.h"
+#include "cvxc/BindAnalysis/literalTerms.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -18,6 +19,9 @@ const eFlow* flowAnalyzer::_getFlow(const eTerm* term) {
   // A location, the commonest argument, is answered as its visit would answer it, without a visitor.
   if (is<eTerm::location>(term))
     return locationFlow(as<eTerm::location>(term).info, as<eTerm::location>(term).where);
+  // So is a constant whose literal holds no terms: its visit finds nothing, an input at the term.
+  if (is<eTerm::constant>(term) && !holdsTerms(as<eTerm::constant>(term).literal))
+    return mkFlow::input(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
   flowAnalyzer analyzer;
   return analyzer._doGetFlow(term);
 }

@@ -113,6 +113,12 @@ TEST_F(bindingVisitorsTest, flowsOfArguments) {
   using T = eVariableInfo::bindingTransition;
   const row rows[] = {
       {"a constant", [&] { return fx.integer(1); }, "i"},
+      {"a binary constant whose last byte is a free variable",
+       [&] {
+         return mkTerm::constant(eTermInfo::_new(fx.at(3)),
+                                 mkLiteral::binary(mkList<eTerm>({fx.integer(1), occurrence(u"X", true)})));
+       },
+       "o"},
       {"a free variable", [&] { return occurrence(u"X", true); }, "o"},
       {"a bound variable", [&] { return occurrence(u"X", false, T::boundtobound); }, "i"},
       {"a variable being rebound", [&] { return occurrence(u"X", false, T::beingrebound); }, "o"},
@@ -179,6 +185,12 @@ TEST_F(bindingVisitorsTest, bindingStatesOfTerms) {
        },
        "b"},
       {"a constant", [&] { return fx.integer(1); }, "b"},
+      {"a binary constant whose last byte is a free variable",
+       [&] {
+         return mkTerm::constant(eTermInfo::_new(fx.at(3)),
+                                 mkLiteral::binary(mkList<eTerm>({fx.integer(1), fx.var(u"X")})));
+       },
+       "f"},
       {"a fact name that also resolves to its functor",
        [&] {
          return applied(u"f", {fact, factFunctor}, {fx.var(u"X")});
