@@ -28,7 +28,8 @@ constexpr char16_t fragmentStart = u'\x01';
 
 constexpr std::u16string_view typeLibraryText = u"VrTypeLibrary@TypeLibraries@RunTime@CVX@@";
 
-std::u16string decimal(std::int64_t value) {
+// The decimal digits of the value, appended.
+void appendDecimal(std::u16string& out, std::int64_t value) {
   const bool negative = value < 0;
   std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
@@ -37,7 +38,7 @@ std::u16string decimal(std::int64_t value) {
   do *--start = static_cast<char16_t>(u'0' + magnitude % 10);
   while (magnitude /= 10);
   if (negative) *--start = u'-';
-  return std::u16string(start, std::end(digits));
+  out.append(start, std::end(digits));
 }
 
 bool symbolIs(eSymbol symbol, std::u16string_view text) {
@@ -67,14 +68,21 @@ std::u16string flowText(const eFlow* flow) {
 }
 
 // The texts a computation builds: the stored names one after the other, where each starts and
-// how long it is (its index is its position), and the whole name. A name is made for every
-// predicate that gets code, so one set serves computation after computation and keeps its memory;
-// a computation started inside another (none is today) takes a set of its own.
+// how long it is (its index is its position), the stored parameter codes likewise with their
+// numbers, and the whole name, which every code is appended to as it is made. A name is made for
+// every predicate that gets code, so one set serves computation after computation and keeps its
+// memory; a computation started inside another (none is today) takes a set of its own.
+struct storedParameter {
+  std::uint32_t start, length, index;
+};
 struct manglingTexts {
   std::u16string storedText;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> storedNames;
+  std::u16string parameterText;
+  std::vector<storedParameter> storedParameters;
   std::u16string whole;
-  std::vector<std::size_t> marks; // withNameBackReferences' places of the fragment marks
+  std::vector<const eFlow*> flows; // the arguments' flows
+  std::vector<std::size_t> marks;  // withNameBackReferences' places of the fragment marks
   bool inUse = false;
 };
 manglingTexts sharedTexts;
@@ -88,6 +96,8 @@ public:
     texts_.inUse = true;
     storedText_.clear();
     storedNames_.clear();
+    texts_.parameterText.clear();
+    texts_.storedParameters.clear();
   }
   ~manglingContext() { texts_.inUse = false; }
   manglingContext(const manglingContext&) = delete;
@@ -97,30 +107,36 @@ public:
   std::optional<std::u16string> wholeName(const predicateToMangle& predicate);
 
 private:
-  // The stored text, valid until the next name is stored.
-  std::u16string_view storeName(eText name, std::u16string_view suffix = {});
+  // Stores the name (with the suffix) and appends it to the text.
+  void appendStoredName(std::u16string& out, eText name, std::u16string_view suffix = {});
   std::u16string_view storedName(std::size_t index) const {
     return std::u16string_view(storedText_).substr(storedNames_[index].first, storedNames_[index].second);
   }
-  std::u16string namespaceText(eList<eNamespaceName> path);
-  std::u16string namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst, std::size_t from);
+  // Each of these appends its codes to the text.
+  void namespaceText(std::u16string& out, eList<eNamespaceName> path);
+  void namespaceTextOf(std::u16string& out, const std::vector<const eNamespaceName*>& innermostFirst,
+                       std::size_t from);
   static std::u16string_view memberCode(eCallingConvention convention, bool objectMember);
-  void appendReturnCode(std::u16string& to, const eTypeExpression* returnType);
-  std::u16string argumentCodes(const eTypeExpression::arrowtype& arrow, eList<eTypeExpression> arguments);
-  std::u16string typeCode(const eTypeExpression* type, const eFlow* flow);
-  std::u16string typeCodeOf(const eTypeExpression* type, const eFlow* flow);
-  std::u16string objectCode(eScope* scope, eList<eTypeExpression> arguments, const eFlow* flow);
-  std::u16string applicationCode(const eTypeName& name, eList<eTypeExpression> arguments, const eFlow* flow);
-  std::u16string listCode(const eTypeExpression* element, const eFlow* flow);
-  std::u16string typeNameCode(const eTypeName& name, const eFlow* flow);
-  std::u16string stringCode(const eFlow* flow);
-  std::u16string typeNameText(const eTypeName& name);
-  std::u16string structureText(const eTypeName& name);
-  std::u16string scopeNameText(eText name, std::size_t argumentCount);
-  std::u16string storeParameter(std::u16string code);
+  void appendReturnCode(std::u16string& out, const eTypeExpression* returnType);
+  void argumentCodes(std::u16string& out, const eTypeExpression::arrowtype& arrow,
+                     eList<eTypeExpression> arguments);
+  void typeCode(std::u16string& out, const eTypeExpression* type, const eFlow* flow);
+  void typeCodeOf(std::u16string& out, const eTypeExpression* type, const eFlow* flow);
+  void objectCode(std::u16string& out, eScope* scope, eList<eTypeExpression> arguments, const eFlow* flow);
+  void applicationCode(std::u16string& out, const eTypeName& name, eList<eTypeExpression> arguments,
+                       const eFlow* flow);
+  void listCode(std::u16string& out, const eTypeExpression* element, const eFlow* flow);
+  void typeNameCode(std::u16string& out, const eTypeName& name, const eFlow* flow);
+  void stringCode(std::u16string& out, const eFlow* flow);
+  void typeNameText(std::u16string& out, const eTypeName& name);
+  void structureText(std::u16string& out, const eTypeName& name);
+  void scopeNameText(std::u16string& out, eText name, std::size_t argumentCount);
+  // The code appended from `start` on is a parameter's.
+  void storeParameter(std::u16string& out, std::size_t start);
   void withNameBackReferences(std::u16string& name) const;
 
-  static std::u16string applyFlow(const eFlow* flow, std::u16string code);
+  // "PA" for an output flow, nothing for an input flow; other flows have no C++ form.
+  static void appendFlowPrefix(std::u16string& out, const eFlow* flow);
   static bool isInput(const eFlow* flow) {
     return flow->kind == static_cast<std::uint8_t>(eFlow::Kind::input);
   }
@@ -135,45 +151,49 @@ private:
   std::int32_t allParamsCount_ = 0;
   std::u16string& storedText_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& storedNames_;
-  std::vector<std::pair<std::u16string, std::uint32_t>> storedParameters_;
   std::uint32_t parameterNumber_ = 0;
   int depth_ = 0;
 };
 
 // The text is marked where it starts, so that back references later find it only as a whole
 // fragment and never inside a longer name (where "s@" ends "kinds@").
-std::u16string_view manglingContext::storeName(eText name, std::u16string_view suffix) {
+void manglingContext::appendStoredName(std::u16string& out, eText name, std::u16string_view suffix) {
   const std::size_t start = storedText_.size();
-  storedText_ += fragmentStart;
-  storedText_ += name;
-  storedText_ += suffix;
-  storedText_ += u'@';
-  storedNames_.emplace_back(static_cast<std::uint32_t>(start),
-                            static_cast<std::uint32_t>(storedText_.size() - start));
-  return storedName(storedNames_.size() - 1);
+  const std::size_t length = name.size() + suffix.size() + 2;
+  storedText_.resize(start + length);
+  char16_t* at = storedText_.data() + start;
+  *at++ = fragmentStart;
+  at = std::copy(name.begin(), name.end(), at);
+  at = std::copy(suffix.begin(), suffix.end(), at);
+  *at = u'@';
+  storedNames_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length));
+  out.append(storedText_, start, length);
 }
 
 // The path reversed (innermost first); each name's text is followed by the text of the names
 // outside it, which are computed (and stored) twice: once before and once after the name itself.
-std::u16string manglingContext::namespaceText(eList<eNamespaceName> path) {
-  if (path.empty()) return {}; // the usual global name: no list to make
+void manglingContext::namespaceText(std::u16string& out, eList<eNamespaceName> path) {
+  if (path.empty()) return; // the usual global name: no list to make
   std::vector<const eNamespaceName*> innermostFirst(path.begin(), path.end());
   std::uint32_t named = 0;
   for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\") ? 0 : 1;
   if (named > deepestNamespace) throw noCppForm{};
   std::reverse(innermostFirst.begin(), innermostFirst.end());
-  return namespaceTextOf(innermostFirst, 0);
+  namespaceTextOf(out, innermostFirst, 0);
 }
 
-std::u16string manglingContext::namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst,
-                                                std::size_t from) {
-  if (from == innermostFirst.size()) return u"";
-  const std::u16string outer = namespaceTextOf(innermostFirst, from + 1);
+void manglingContext::namespaceTextOf(std::u16string& out,
+                                      const std::vector<const eNamespaceName*>& innermostFirst,
+                                      std::size_t from) {
+  if (from == innermostFirst.size()) return;
+  const std::size_t start = out.size();
+  namespaceTextOf(out, innermostFirst, from + 1);
   const eNamespaceName* head = innermostFirst[from];
-  if (symbolIs(head->name.symbol, u"\\")) return outer;
-  std::u16string text(storeName(head->name.text));
-  text += namespaceTextOf(innermostFirst, from + 1);
-  return text;
+  if (symbolIs(head->name.symbol, u"\\")) return;
+  // The first computation only stores the names; its text is made again after the name.
+  out.resize(start);
+  appendStoredName(out, head->name.text);
+  namespaceTextOf(out, innermostFirst, from + 1);
 }
 
 std::u16string_view manglingContext::memberCode(eCallingConvention convention, bool objectMember) {
@@ -183,20 +203,21 @@ std::u16string_view manglingContext::memberCode(eCallingConvention convention, b
   return stdcall ? u"SG" : u"SA";
 }
 
-void manglingContext::appendReturnCode(std::u16string& to, const eTypeExpression* returnType) {
+void manglingContext::appendReturnCode(std::u16string& out, const eTypeExpression* returnType) {
   if (!returnType || is<eTypeExpression::notypeexpression>(returnType)) {
-    to += u'X';
+    out += u'X';
     return;
   }
   ++allParamsCount_;
   static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
-  to += typeCode(returnType, &inputFlow);
+  typeCode(out, returnType, &inputFlow);
 }
 
 // The codes of the arguments, which are not none.
-std::u16string manglingContext::argumentCodes(const eTypeExpression::arrowtype& arrow,
-                                              eList<eTypeExpression> arguments) {
-  std::vector<const eFlow*> flows;
+void manglingContext::argumentCodes(std::u16string& out, const eTypeExpression::arrowtype& arrow,
+                                    eList<eTypeExpression> arguments) {
+  std::vector<const eFlow*>& flows = texts_.flows;
+  flows.clear();
   static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
   switch (static_cast<eFlowPattern::Kind>(arrow.flowPattern->kind)) {
   case eFlowPattern::Kind::allin:
@@ -213,41 +234,44 @@ std::u16string manglingContext::argumentCodes(const eTypeExpression::arrowtype& 
     throw noCppForm{};
   }
   if (flows.size() < arguments.size()) throw noCppForm{};
-  std::u16string codes;
   for (std::uint32_t i = 0; i < arguments.size(); ++i) {
     ++allParamsCount_;
-    codes += storeParameter(typeCode(arguments[i], flows[i]));
+    const std::size_t start = out.size();
+    typeCode(out, arguments[i], flows[i]);
+    storeParameter(out, start);
   }
-  return codes;
 }
 
-std::u16string manglingContext::typeCode(const eTypeExpression* type, const eFlow* flow) {
+void manglingContext::typeCode(std::u16string& out, const eTypeExpression* type, const eFlow* flow) {
   if (++depth_ > deepestType) throw noCppForm{};
-  std::u16string code = typeCodeOf(queries_.effectiveType(type), flow);
+  typeCodeOf(out, queries_.effectiveType(type), flow);
   --depth_;
-  return code;
 }
 
-std::u16string manglingContext::typeCodeOf(const eTypeExpression* type, const eFlow* flow) {
+void manglingContext::typeCodeOf(std::u16string& out, const eTypeExpression* type, const eFlow* flow) {
   using K = eTypeExpression::Kind;
   switch (static_cast<K>(type->kind)) {
   case K::typename_:
-    return typeNameCode(*as<eTypeExpression::typename_>(type).name, flow);
+    return typeNameCode(out, *as<eTypeExpression::typename_>(type).name, flow);
   case K::typeapplication: {
     const auto& application = as<eTypeExpression::typeapplication>(type);
-    return applicationCode(*application.name, application.parameters, flow);
+    return applicationCode(out, *application.name, application.parameters, flow);
   }
   case K::objecttype: {
     const auto& object = as<eTypeExpression::objecttype>(type);
-    return objectCode(object.scope, object.parameters, flow);
+    return objectCode(out, object.scope, object.parameters, flow);
   }
   case K::boxtype:
-    return u"PA" + typeCode(as<eTypeExpression::boxtype>(type).type, flow);
+    out += u"PA";
+    return typeCode(out, as<eTypeExpression::boxtype>(type).type, flow);
   case K::typelibtype:
-    return (isInput(flow) ? u"QA" : u"PAQA") + std::u16string(typeLibraryText);
+    out += isInput(flow) ? u"QA" : u"PAQA";
+    out += typeLibraryText;
+    return;
   case K::typevariable:
   case K::arrowtype:
-    return isInput(flow) ? u"X" : u"PAX";
+    out += isInput(flow) ? u"X" : u"PAX";
+    return;
   default:
     messageMgr::internalErrorf(
         basicTypes::_createPredefinedCursor(), u"%s: Unexpected TypeExpression or Flow: %s, %s",
@@ -255,127 +279,154 @@ std::u16string manglingContext::typeCodeOf(const eTypeExpression* type, const eF
   }
 }
 
-std::u16string manglingContext::applyFlow(const eFlow* flow, std::u16string code) {
-  if (isInput(flow)) return code;
-  if (isOutput(flow)) return u"PA" + code;
+void manglingContext::appendFlowPrefix(std::u16string& out, const eFlow* flow) {
+  if (isInput(flow)) return;
+  if (isOutput(flow)) {
+    out += u"PA";
+    return;
+  }
   throw noCppForm{};
 }
 
-std::u16string manglingContext::objectCode(eScope* scope, eList<eTypeExpression> arguments,
-                                           const eFlow* flow) {
-  std::u16string code = isInput(flow) ? u"QAV" : u"PAPAV";
+void manglingContext::objectCode(std::u16string& out, eScope* scope, eList<eTypeExpression> arguments,
+                                 const eFlow* flow) {
+  out += isInput(flow) ? u"QAV" : u"PAPAV";
   const scopeNaming naming = queries_.namingOf(scope);
-  code += storeName(naming.name);
-  code += u'@';
-  code += namespaceText(naming.path);
-  code += u'@';
-  for (const eTypeExpression* argument : arguments) code += typeCode(argument, flow);
-  return code;
+  appendStoredName(out, naming.name);
+  out += u'@';
+  namespaceText(out, naming.path);
+  out += u'@';
+  for (const eTypeExpression* argument : arguments) typeCode(out, argument, flow);
 }
 
-std::u16string manglingContext::applicationCode(const eTypeName& name, eList<eTypeExpression> arguments,
-                                                const eFlow* flow) {
-  if (symbolIs(name.name.symbol, u"*") && arguments.size() == 1) return listCode(arguments[0], flow);
-  std::u16string code = applyFlow(flow, u"PA" + structureText(name));
-  for (const eTypeExpression* argument : arguments) code += typeCode(argument, flow);
-  return code;
+// The flow is checked before the structure's names are stored; an unfit flow discards them all.
+void manglingContext::applicationCode(std::u16string& out, const eTypeName& name,
+                                      eList<eTypeExpression> arguments, const eFlow* flow) {
+  if (symbolIs(name.name.symbol, u"*") && arguments.size() == 1) return listCode(out, arguments[0], flow);
+  appendFlowPrefix(out, flow);
+  out += u"PA";
+  structureText(out, name);
+  for (const eTypeExpression* argument : arguments) typeCode(out, argument, flow);
 }
 
-std::u16string manglingContext::listCode(const eTypeExpression* element, const eFlow* flow) {
+// The element's code comes first (its errors before the flow's), then the prefix goes before it.
+void manglingContext::listCode(std::u16string& out, const eTypeExpression* element, const eFlow* flow) {
   using K = eTypeExpression::Kind;
-  std::u16string elementText;
+  const std::size_t start = out.size();
   switch (static_cast<K>(element->kind)) {
   case K::typename_:
-    elementText = typeNameText(*as<eTypeExpression::typename_>(element).name);
+    typeNameText(out, *as<eTypeExpression::typename_>(element).name);
     break;
   case K::boxtype:
-    elementText = u"PA" + typeCode(as<eTypeExpression::boxtype>(element).type, flow);
+    out += u"PA";
+    typeCode(out, as<eTypeExpression::boxtype>(element).type, flow);
     break;
   case K::typeapplication: {
     if (++depth_ > deepestType) throw noCppForm{};
     const auto& application = as<eTypeExpression::typeapplication>(element);
-    elementText = applicationCode(*application.name, application.parameters, flow);
+    applicationCode(out, *application.name, application.parameters, flow);
     --depth_;
     break;
   }
   default:
     throw noCppForm{};
   }
-  const std::u16string listText = u"?$__list_struct@" + elementText;
-  if (isInput(flow)) return u"PAU" + listText + u"@@";
-  if (isOutput(flow)) return u"PAPAU" + listText + u"@@";
-  throw noCppForm{};
+  if (isInput(flow))
+    out.insert(start, u"PAU?$__list_struct@");
+  else if (isOutput(flow))
+    out.insert(start, u"PAPAU?$__list_struct@");
+  else
+    throw noCppForm{};
+  out += u"@@";
 }
 
-std::u16string manglingContext::typeNameCode(const eTypeName& name, const eFlow* flow) {
-  if (symbolIs(name.name.symbol, u"string")) return stringCode(flow);
+void manglingContext::typeNameCode(std::u16string& out, const eTypeName& name, const eFlow* flow) {
+  if (symbolIs(name.name.symbol, u"string")) return stringCode(out, flow);
   if (!isInput(flow) && !isOutput(flow)) throw noCppForm{};
   for (const builtInCodes& row : builtInTable)
-    if (symbolIs(name.name.symbol, row.domain)) return std::u16string(isInput(flow) ? row.input : row.output);
-  if (queries_.hasCompoundBaseDomain(name)) return applyFlow(flow, u"PA" + structureText(name));
-  return (isInput(flow) ? u"PB" : u"AA") + typeNameText(name);
+    if (symbolIs(name.name.symbol, row.domain)) {
+      out += isInput(flow) ? row.input : row.output;
+      return;
+    }
+  if (queries_.hasCompoundBaseDomain(name)) {
+    appendFlowPrefix(out, flow);
+    out += u"PA";
+    return structureText(out, name);
+  }
+  out += isInput(flow) ? u"PB" : u"AA";
+  typeNameText(out, name);
 }
 
-std::u16string manglingContext::stringCode(const eFlow* flow) {
+void manglingContext::stringCode(std::u16string& out, const eFlow* flow) {
   if (isInput(flow)) {
     if (firstStringPosition_ == -1) {
       firstStringPosition_ = allParamsCount_;
-      return u"PB_W";
+      out += u"PB_W";
+      return;
     }
-    return decimal(firstStringPosition_ - 1);
+    return appendDecimal(out, firstStringPosition_ - 1);
   }
-  if (isOutput(flow)) return u"PAPB_W";
+  if (isOutput(flow)) {
+    out += u"PAPB_W";
+    return;
+  }
   messageMgr::internalErrorf(flow->info ? flow->info->_getCursor() : basicTypes::_createPredefinedCursor(),
                              u"%s: Unexpected flow", std::u16string(u"getStringMangling"));
 }
 
-std::u16string manglingContext::typeNameText(const eTypeName& name) {
-  std::u16string text = u"U";
-  text += storeName(name.name.text);
+void manglingContext::typeNameText(std::u16string& out, const eTypeName& name) {
+  out += u'U';
+  appendStoredName(out, name.name.text);
   if (is<eScopeExprOpt::scope>(name.scope)) {
     const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
-    text += scopeNameText(scope.name.text, scope.parameters.size());
-    text += namespaceText(scope.namespacePath);
+    scopeNameText(out, scope.name.text, scope.parameters.size());
+    namespaceText(out, scope.namespacePath);
   }
-  return text + u"@";
+  out += u'@';
 }
 
-std::u16string manglingContext::structureText(const eTypeName& name) {
-  std::u16string text = u"U";
-  text += storeName(name.name.text, u"_struct");
+void manglingContext::structureText(std::u16string& out, const eTypeName& name) {
+  out += u'U';
+  appendStoredName(out, name.name.text, u"_struct");
   if (is<eScopeExprOpt::scope>(name.scope)) {
     const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
-    text += scopeNameText(scope.name.text, scope.parameters.size());
-    text += namespaceText(scope.namespacePath);
+    scopeNameText(out, scope.name.text, scope.parameters.size());
+    namespaceText(out, scope.namespacePath);
   } else if (eScope* declaring = queries_.declaringScope(name)) {
     const scopeNaming naming = queries_.namingOf(declaring);
-    text += scopeNameText(naming.name, naming.parameterCount);
-    text += namespaceText(naming.path);
+    scopeNameText(out, naming.name, naming.parameterCount);
+    namespaceText(out, naming.path);
   } else {
     throw noCppForm{};
   }
-  return text + u"@";
+  out += u'@';
 }
 
-std::u16string manglingContext::scopeNameText(eText name, std::size_t argumentCount) {
-  std::u16string text(storeName(name));
-  if (argumentCount > 0) text += u"/" + decimal(static_cast<std::int64_t>(argumentCount));
-  return text;
+void manglingContext::scopeNameText(std::u16string& out, eText name, std::size_t argumentCount) {
+  appendStoredName(out, name);
+  if (argumentCount > 0) {
+    out += u'/';
+    appendDecimal(out, static_cast<std::int64_t>(argumentCount));
+  }
 }
 
 // A code longer than three characters that was stored before is written as the index of its
 // first entry, except the entry at 11 times (the first text's counted position - 1).
-std::u16string manglingContext::storeParameter(std::u16string code) {
-  for (const auto& [stored, index] : storedParameters_) {
-    if (stored != code) continue;
-    const bool excepted = firstStringPosition_ > 0 &&
-                          static_cast<std::int64_t>(index) == 11 * std::int64_t{firstStringPosition_ - 1};
+void manglingContext::storeParameter(std::u16string& out, std::size_t start) {
+  const std::u16string_view code = std::u16string_view(out).substr(start);
+  for (const storedParameter& stored : texts_.storedParameters) {
+    if (std::u16string_view(texts_.parameterText).substr(stored.start, stored.length) != code) continue;
+    const bool excepted = firstStringPosition_ > 0 && static_cast<std::int64_t>(stored.index) ==
+                                                          11 * std::int64_t{firstStringPosition_ - 1};
     if (code.size() - std::count(code.begin(), code.end(), fragmentStart) <= 3 || excepted) break;
     ++parameterNumber_;
-    return decimal(index);
+    out.resize(start);
+    appendDecimal(out, stored.index);
+    return;
   }
-  storedParameters_.emplace_back(code, parameterNumber_++);
-  return code;
+  texts_.storedParameters.push_back({static_cast<std::uint32_t>(texts_.parameterText.size()),
+                                     static_cast<std::uint32_t>(code.size()), parameterNumber_++});
+  texts_.parameterText += code;
 }
 
 // Every whole occurrence of a stored name after its first is replaced by the name's index, from
@@ -397,7 +448,8 @@ void manglingContext::withNameBackReferences(std::u16string& name) const {
     while (first < marks.size() && !occursAt(first)) ++first;
     for (std::size_t mark = marks.size(); mark-- > first + 1;) {
       if (!occursAt(mark)) continue;
-      const std::u16string digits = decimal(static_cast<std::int64_t>(index));
+      std::u16string digits;
+      appendDecimal(digits, static_cast<std::int64_t>(index));
       name.replace(marks[mark], stored.size(), digits);
       // The marks after it moved by the change of length; its own is gone.
       for (std::size_t later = mark + 1; later < marks.size(); ++later)
@@ -415,9 +467,9 @@ std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle
   whole.clear();
   whole += u'?';
   if (predicate.isFunctionToPredicate) whole += u'_';
-  whole += storeName(predicate.name);
-  whole += storeName(scope.name);
-  whole += namespaceText(scope.path);
+  appendStoredName(whole, predicate.name);
+  appendStoredName(whole, scope.name);
+  namespaceText(whole, scope.path);
   whole += u'@';
   const eTypeExpression* type = predicate.normalizedType;
   if (!type || !is<eTypeExpression::arrowtype>(type)) throw noCppForm{};
@@ -428,7 +480,7 @@ std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle
   if (arguments.empty()) {
     whole += u"XZ";
   } else {
-    whole += argumentCodes(arrow, arguments);
+    argumentCodes(whole, arrow, arguments);
     whole += u"@Z";
   }
   withNameBackReferences(whole);
