@@ -136,7 +136,15 @@ struct openedFile {
 std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
                                                 std::vector<std::uint8_t>& bytes) {
   // Non-blocking, so that a pipe of that name is not waited on; it is not a regular file anyway.
-  openedFile file{::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+#if defined(O_NOATIME)
+  // Reading does not write the file's access time: a file written shortly before would otherwise
+  // have its record written again by the first read. Only the file's owner may ask for that.
+  openedFile file{::open(nativePath.c_str(), flags | O_NOATIME)};
+  if (file.fd < 0 && errno == EPERM) file.fd = ::open(nativePath.c_str(), flags);
+#else
+  openedFile file{::open(nativePath.c_str(), flags)};
+#endif
   if (file.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     raise(nativePath, u"Open", errno);

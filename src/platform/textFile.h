@@ -37,7 +37,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
 // buffer grows when it is smaller than the file and is never shrunk or cleared, so one kept from
 // file to file is neither allocated nor zero-filled again. Empty (no value) when no entry of that
 // name exists, a component of the path is not a directory, or the entry is not a regular file.
-// Other failures raise fileError as readWholeFile does.
+// Other failures raise fileError as readWholeFile does. The file's access time is left as it was
+// where the system allows it (a file of this process's user).
 std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
                                                 std::vector<std::uint8_t>& bytes);
 

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +92,23 @@ TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
     EXPECT_EQ(fs::last_write_time(dir / "h.hpp"), old) << c.title;
     EXPECT_EQ(bytesOf(dir / "h.hpp"), c.existing) << c.title;
   }
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
+// Comparing an unchanged header does not write its access time either (one set before its
+// modification time would be written by a plain read).
+TEST_F(HeaderSave, AnUnchangedHeaderKeepsItsAccessTime) {
+  writeBytes(dir / "h.hpp", ansiBytes);
+  const std::string path = (dir / "h.hpp").string();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const timespec times[2] = {{before.st_mtim.tv_sec - 3600, 0}, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  saveHeader(nameOf("h.hpp"), text, {});
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_atim.tv_sec, times[0].tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
 
