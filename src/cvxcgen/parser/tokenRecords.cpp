@@ -3,7 +3,9 @@
 #include "cvxcgen/parser/tokenRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace cvx::cgen::parser {
 namespace {
@@ -32,21 +34,29 @@ void TokenRecords::addBlock(std::size_t count) {
   blocks_.reserve(blocks_.size() + 1);
   auto freeSlots = std::make_unique<TokenRecord*[]>(capacity_ + count);
   std::copy(free_.get(), free_.get() + freeCount_, freeSlots.get());
+  auto allFree = std::make_unique<TokenRecord*[]>(capacity_ + count);
+  std::copy(allFree_.get(), allFree_.get() + capacity_, allFree.get() + count);
   auto marks = std::make_unique<bool[]>(count);
   auto* records =
       static_cast<TokenRecord*>(upstream_.allocate(count * sizeof(TokenRecord), alignof(TokenRecord)));
-  blocks_.push_back(Block{records, count, std::move(marks)});
+  // The new block is the last: it comes first in allFree_, the others' slots move up.
+  for (Block& b : blocks_) b.firstFreeIndex += count;
+  blocks_.push_back(Block{records, count, std::move(marks), 0});
   free_ = std::move(freeSlots);
+  allFree_ = std::move(allFree);
   capacity_ += count;
   // Pushed from the end, so that the block is handed out from its start.
   for (std::size_t i = count; i-- > 0;) {
     poison(*::new (records + i) TokenRecord);
     free_[freeCount_++] = records + i;
+    allFree_[count - 1 - i] = records + i;
   }
 }
 
 void TokenRecords::startMarking() {
-  for (Block& b : blocks_) std::fill_n(b.marked.get(), b.count, false);
+  // Marks left by a collection that did not sweep.
+  for (const Kept& k : kept_) *k.mark = false;
+  kept_.clear();
 }
 
 void TokenRecords::mark(const void* p) {
@@ -56,32 +66,42 @@ void TokenRecords::mark(const void* p) {
     if (address < first) continue;
     const std::uintptr_t offset = address - first;
     if (offset >= b.count * sizeof(TokenRecord) || offset % sizeof(TokenRecord) != 0) continue;
-    b.marked[offset / sizeof(TokenRecord)] = true;
+    const std::size_t i = offset / sizeof(TokenRecord);
+    if (b.marked[i]) return;
+    b.marked[i] = true;
+    kept_.push_back(Kept{b.records + i, &b.marked[i], b.firstFreeIndex + (b.count - 1 - i), {}});
     return;
   }
 }
 
 void TokenRecords::sweep() {
-  // The free stack, its count and the block's slots in locals: stores into a record could
-  // otherwise be taken to change them, and they would be read again for every slot.
-  TokenRecord** const freeSlots = free_.get();
-  std::size_t freeCount = 0;
-  std::size_t live = 0;
-  for (std::size_t k = blocks_.size(); k-- > 0;) {
-    const Block& b = blocks_[k];
-    const bool* marked = b.marked.get();
-    TokenRecord* const records = b.records;
-    for (std::size_t i = b.count; i-- > 0;) {
-      if (marked[i]) {
-        ++live;
-        continue;
-      }
-      // Nearly every slot was taken since the last sweep: it is poisoned without asking whether
-      // it already is (poisoning twice leaves the same record).
-      poison(records[i]);
-      freeSlots[freeCount++] = records + i;
-    }
+  // Few records are kept (the driver's stack holds few tokens): every slot is poisoned in a plain
+  // loop and the free stack restored by one copy, then the kept records are put back and taken
+  // out of the free stack. A test of the mark and a push for each slot cost more than the rest.
+  for (Kept& k : kept_) k.content = *k.slot;
+  // The poisoned record's bytes in locals (registers): each slot is then two 16-byte stores and
+  // one of 8 instead of a store per field.
+  unsigned char pattern[sizeof(TokenRecord)];
+  std::memcpy(pattern, &poisoned, sizeof pattern);
+  for (const Block& b : blocks_) {
+    // Locals: the stores could otherwise change the block's fields.
+    auto* bytes = reinterpret_cast<unsigned char*>(b.records);
+    auto* const end = bytes + b.count * sizeof(TokenRecord);
+    for (; bytes != end; bytes += sizeof(TokenRecord)) std::memcpy(bytes, pattern, sizeof pattern);
   }
+  std::memcpy(free_.get(), allFree_.get(), capacity_ * sizeof(TokenRecord*));
+  std::size_t freeCount = capacity_;
+  // From the highest place in the free stack down: the top, which fills a kept record's place,
+  // is then never a kept record that is still to be taken out.
+  std::sort(kept_.begin(), kept_.end(),
+            [](const Kept& a, const Kept& b) { return a.freeIndex > b.freeIndex; });
+  for (const Kept& k : kept_) {
+    *k.slot = k.content;
+    *k.mark = false;
+    free_[k.freeIndex] = free_[--freeCount];
+  }
+  const std::size_t live = kept_.size();
+  kept_.clear();
   freeCount_ = freeCount;
   if (live > capacity_ / 2) addBlock(capacity_);
 }

@@ -58,7 +58,16 @@ private:
   struct Block {
     TokenRecord* records;
     std::size_t count;
-    std::unique_ptr<bool[]> marked; // one flag per slot: a sweep reads them in a plain loop
+    std::unique_ptr<bool[]> marked; // one flag per slot: a record is listed once however often marked
+    std::size_t firstFreeIndex;     // where the block's last slot stands in allFree_
+  };
+  // A record kept by the collection under way: its slot, its place in allFree_ and its content,
+  // saved while its block is poisoned.
+  struct Kept {
+    TokenRecord* slot;
+    bool* mark;
+    std::size_t freeIndex;
+    TokenRecord content;
   };
 
   void addBlock(std::size_t count);
@@ -69,6 +78,11 @@ private:
   std::unique_ptr<TokenRecord*[]> free_;
   std::size_t freeCount_ = 0;
   std::size_t capacity_ = 0;
+  // The free stack as a sweep that keeps no record leaves it, copied whole by every sweep: the
+  // blocks from the last to the first, each from its last slot to its first, so that the first
+  // block is handed out from its start.
+  std::unique_ptr<TokenRecord*[]> allFree_;
+  std::vector<Kept> kept_;
 };
 
 } // namespace cvx::cgen::parser

@@ -87,6 +87,48 @@ TEST(TokenRecords, GrowsOnlyWhenMoreThanHalfStayInUse) {
   }
 }
 
+// A pool of two blocks (8 slots, then 8 more): whichever slots are kept, in either block, at
+// either end of one, every other slot is handed out again exactly once and the kept ones keep
+// their content.
+TEST(TokenRecords, SweepOverTwoBlocksFreesExactlyTheSlotsNotKept) {
+  const std::vector<std::size_t> keptSets[] = {
+      {}, {0}, {15}, {7, 8}, {0, 7, 8, 15}, {3, 3, 12}, {1, 2, 3, 4, 9, 10, 11, 12}, {14, 6, 0, 9},
+  };
+  for (const auto& keep : keptSets) {
+    SCOPED_TRACE(::testing::PrintToString(keep));
+    std::pmr::monotonic_buffer_resource upstream;
+    TokenRecords pool(upstream, 8);
+    std::vector<TokenRecord*> first = takeAll(pool);
+    pool.startMarking();
+    for (std::size_t i = 0; i < 5; ++i) pool.mark(first[i]); // more than half: a second block
+    pool.sweep();
+    ASSERT_EQ(pool.capacity(), 16u);
+    std::vector<TokenRecord*> slots = takeAll(pool);
+    slots.insert(slots.end(), first.begin(), first.begin() + 5);
+    ASSERT_EQ(std::set<TokenRecord*>(slots.begin(), slots.end()).size(), 16u);
+    std::sort(slots.begin(), slots.end());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      *slots[i] = TokenRecord{int(i), 1, u"x", u"x", std::uint32_t(i), 0};
+    pool.startMarking();
+    for (std::size_t i : keep) pool.mark(slots[i]);
+    pool.sweep();
+    std::set<std::size_t> kept(keep.begin(), keep.end());
+    std::vector<TokenRecord*> again = takeAll(pool);
+    std::set<TokenRecord*> freed(again.begin(), again.end());
+    EXPECT_EQ(freed.size(), again.size());
+    EXPECT_EQ(again.size(), 16u - kept.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (kept.count(i)) {
+        EXPECT_EQ(slots[i]->kind, int(i));
+        EXPECT_EQ(freed.count(slots[i]), 0u) << i;
+      } else {
+        EXPECT_TRUE(slots[i]->recycled()) << i;
+        EXPECT_EQ(freed.count(slots[i]), 1u) << i;
+      }
+    }
+  }
+}
+
 struct Outcome {
   std::string tree;
   std::vector<std::string> messages;
