@@ -160,32 +160,34 @@ private:
   };
   void setCompoundProperties(const eTypeExpression* type, std::int32_t functorCount);
 
+  // The small fields first (the flags fill the base's last word), then the words: 336 bytes with
+  // the base.
   bool isSemanticDone_ = false;
   bool isSemanticStarted_ = false;
   bool isCompileTimeType_ = false;
   bool isEnumeric_ = false;
   bool isDefaultFactDBDomain_ = false;
-  std::int32_t offsetOfFactDatabase_ = 0;
-  requiredField<std::int32_t> functorArity_;
-  requiredField<basicTypes::unifyOperationKind> unifyKind_;
-  std::uint32_t inlinedSize_ = 0;
-  std::uint32_t effectiveAlignment_ = 4;
   bool isUserDefinedAlignment_ = false;
   bool isFunctorless_ = false;
   bool isFunctorlessUnion_ = false;
+  bool isUnsafeForNotRavave_ = false;
+  bool isNotifiedAboutUnsafety_ = false;
+  bool isUnfolding_ = false;
+  std::optional<eMemberKind> factDbKind_;
+  requiredField<basicTypes::unifyOperationKind> unifyKind_;
+  std::int32_t offsetOfFactDatabase_ = 0;
+  std::uint32_t inlinedSize_ = 0;
+  std::uint32_t effectiveAlignment_ = 4;
+  std::uint32_t unionSize_ = 0;
+  std::uint32_t nextIndex_ = 1;
+  requiredField<std::int32_t> functorArity_;
   eList<eDomainInfo> unionComponents_;
   eDomainInfo* unionSelfLink_ = nullptr;
-  std::uint32_t unionSize_ = 0;
-  bool isUnsafeForNotRavave_ = false;
-  std::optional<eMemberKind> factDbKind_;
   atMostOneField<numericProperties> numeric_;
   mutable eText externalName_; // computed once, in the holder's region
-  bool isNotifiedAboutUnsafety_ = false;
   objectFileSymbol typeLibraryEntity_;
   listField<parameterEntry> parameters_;
-  std::uint32_t nextIndex_ = 1;
   std::optional<kindAndType> kindAndType_;
-  bool isUnfolding_ = false;
 };
 
 } // namespace cvx::compiler::eTree

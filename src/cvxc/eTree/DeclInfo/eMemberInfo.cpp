@@ -14,8 +14,8 @@ namespace cvx::compiler::eTree {
 
 eMemberInfo::eMemberInfo(const cursor& position, std::int32_t arity, eText name, eScope* ownScope,
                          const eTypeExpression* type, eList<attribute> attributes)
-    : eValidityInfo(position), isLocal_(ownScope && ownScope->_membersAreLocal()), originalName_(name),
-      originalType_(type), attributes_(attributes), arity_(arity), ownScope_(ownScope) {
+    : eValidityInfo(position), isLocal_(ownScope && ownScope->_membersAreLocal()), arity_(arity),
+      originalName_(name), originalType_(type), attributes_(attributes), ownScope_(ownScope) {
   type_.set(*this, type, "type");
 }
 
@@ -146,7 +146,7 @@ void eMemberInfo::finish_compile1Source() {
 void eMemberInfo::dumpFields(eInfoDump& out) const {
   eValidityInfo::dumpFields(out);
   out.flag("isLocal", isLocal_);
-  out.text("originalName", originalName_);
+  out.text("originalName", originalName_.view());
   out.node("originalType", originalType_);
   out.beginList("attributeList", attributes_.size());
   for (const attribute* a : attributes_) out.ref("", a);

@@ -83,7 +83,7 @@ public:
   const eTypeExpression* _getMayBeNormalizedType() const {
     return normalizedType_ ? normalizedType_ : _getType();
   }
-  eText originalName() const { return originalName_; }
+  eText originalName() const { return originalName_.view(); }
   void originalType(const eTypeExpression* type);
   const eTypeExpression* originalType() const { return originalType_; }
   void recursionFlag(std::uint32_t value) { recursionFlag_ = value; }
@@ -127,22 +127,23 @@ public:
 private:
   void copyData(const eMemberInfo& other);
 
-  // Ordered so that the small fields share words (the first ones fill the base's last word).
-  bool isLocal_ = false;
-  bool isDelayed_ = false;
-  bool isInternal_ = false;
-  bool typeHoldsNoVariable_ = false;
+  // Ordered so that the small fields share words (the flags, one bit each, and the usage fill
+  // the base's last word, the two counts the next one): 120 bytes with the base.
+  bool isLocal_ : 1 = false;
+  bool isDelayed_ : 1 = false;
+  bool isInternal_ : 1 = false;
+  bool typeHoldsNoVariable_ : 1 = false;
+  bool browseOverloaded_ : 1 = false;
+  bool typeHoldsNoArgumentAttribute_ : 1 = false;
+  bool typeIsPlainForDeclarationChecks_ : 1 = false;
+  isUsedState usage_ = isUsedState::unknownstate;
   std::uint32_t recursionFlag_ = 0;
-  eText originalName_;
+  std::int32_t arity_ = 0;
+  eNameText originalName_;
   const eTypeExpression* originalType_ = nullptr;
   eList<attribute> attributes_;
   eClauseInfo* localMemberFirstClause_ = nullptr; // per file
   objectFileSymbol referedEntity_;
-  std::int32_t arity_ = 0;
-  bool browseOverloaded_ = false;
-  isUsedState usage_ = isUsedState::unknownstate;
-  bool typeHoldsNoArgumentAttribute_ = false;
-  bool typeIsPlainForDeclarationChecks_ = false;
   eScope* ownScope_ = nullptr;
   requiredField<const eTypeExpression*> type_;
   const eTypeExpression* normalizedType_ = nullptr;

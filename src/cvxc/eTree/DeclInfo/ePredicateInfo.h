@@ -94,22 +94,23 @@ public:
 private:
   void set_ePredicateInfo(const ePredicateInfo& other);
 
+  // The words first, then the small fields together (216 bytes with the base).
   eList<eTypeVariable> typeVariables_;
+  ePropertyInfo* implementationOfProperty_ = nullptr;
+  eAnyflowInfo* clonedViaAnyflow_ = nullptr;
+  std::optional<eText> fromComponentName_;
+  requiredField<ePredicateInfo*> originalPredicateInfo_;
+  atMostOneField<ePredicateInfo*> predicatesFromOriginal_;
+  atMostOneField<const eTerm*> linkName_;
   bool isDefaultConstructor_ = false;
   bool isConstructor_ = false;
   bool isWrapConstructor_ = false;
   bool isAnonymous_ = false;
-  ePropertyInfo* implementationOfProperty_ = nullptr;
-  eAnyflowInfo* clonedViaAnyflow_ = nullptr;
   bool isStackCheckOnCallRequired_ = true;
   bool isFunctionToPredicate_ = false;
-  std::optional<eText> fromComponentName_;
   bool isResolvedExternally_ = false;
-  std::optional<basicTypes::speciallyHandledPredicates> special_;
   bool weakModeWarnings_ = true;
-  requiredField<ePredicateInfo*> originalPredicateInfo_;
-  atMostOneField<ePredicateInfo*> predicatesFromOriginal_;
-  atMostOneField<const eTerm*> linkName_;
+  std::optional<basicTypes::speciallyHandledPredicates> special_;
 };
 
 } // namespace cvx::compiler::eTree
