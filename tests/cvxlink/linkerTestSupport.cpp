@@ -91,7 +91,11 @@ void LinkerTest::SetUp() {
 
 void LinkerTest::TearDown() {
   std::filesystem::current_path(previous_);
-  if (!HasFailure()) std::filesystem::remove_all(scratch_);
+  if (HasFailure()) return; // kept for a look at what the failed test left
+  std::filesystem::remove_all(scratch_);
+  // The program's folder goes with its last test directory.
+  std::error_code notEmpty;
+  std::filesystem::remove(scratch_.parent_path(), notEmpty);
 }
 
 } // namespace cvx::link::test

@@ -12,6 +12,7 @@
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "platform/process.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,16 +21,52 @@
 
 namespace cvx::compiler {
 
+// The folder that holds every scratch directory of one test program. A death test's child is the
+// same program started again: it finds the parent's folder in the environment and puts its
+// directories there, since it ends without running destructors. The process that made the folder
+// removes it, with whatever its children left, when it ends.
+class scratchRoot {
+public:
+  scratchRoot() {
+    namespace fs = std::filesystem;
+    if (const char* inherited = std::getenv(variable)) {
+      path_ = inherited;
+      return;
+    }
+    path_ = fs::temp_directory_path() / ("cvxc-driver-" + std::to_string(platform::getCurrentProcessId()));
+    owner_ = true;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    fs::create_directories(path_);
+    ::setenv(variable, path_.c_str(), 1);
+  }
+  ~scratchRoot() {
+    if (!owner_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  scratchRoot(const scratchRoot&) = delete;
+  scratchRoot& operator=(const scratchRoot&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  static constexpr const char* variable = "CVXC_DRIVER_TEST_SCRATCH";
+  std::filesystem::path path_;
+  bool owner_ = false;
+};
+
+// Made when the test program starts, before any death test starts a child.
+inline scratchRoot theScratchRoot;
+
 class scratchRun {
 public:
   explicit scratchRun(PhaseSeams& seams) {
     namespace fs = std::filesystem;
     static int serial = 0;
-    directory_ =
-        fs::temp_directory_path() /
-        ("cvxc-driver-" + std::to_string(platform::getCurrentProcessId()) + "-" + std::to_string(++serial));
+    directory_ = theScratchRoot.path() /
+                 (std::to_string(platform::getCurrentProcessId()) + "-" + std::to_string(++serial));
     // A death test's child ends without running the destructor, so a directory of an earlier
-    // process with the same number may still be there: start from an empty one.
+    // child with the same number may still be there: start from an empty one.
     fs::remove_all(directory_);
     fs::create_directories(directory_ / "obj");
     previous_ = fs::current_path();
