@@ -115,7 +115,16 @@ bool isEqual_eNamespace(eList<eNamespaceName> a, eList<eNamespaceName> b) {
 }
 
 bool isGroundedFlowList(eList<eFlow> flows) {
-  std::vector<const eFlow*> pending(flows.begin(), flows.end());
+  // Most lists are a few plain flows: they are decided in place, without a stack.
+  bool flat = true;
+  for (const eFlow* f : flows) {
+    if (is<eFlow::output>(f)) return false;
+    if (is<eFlow::compound>(f)) flat = false;
+  }
+  if (flat) return true;
+  smallVector<const eFlow*, 16> pending;
+  for (const eFlow* f : flows)
+    if (is<eFlow::compound>(f)) pending.push_back(f);
   while (!pending.empty()) {
     const eFlow* f = pending.back();
     pending.pop_back();

@@ -219,6 +219,29 @@ TEST_F(partEqualityTest, groundedFlowsAndBindingStates) {
   EXPECT_FALSE(eTools::isGroundedFlow(compound(u"f", {in(), compound(u"g", {in(), out()})})));
   EXPECT_TRUE(eTools::isGroundedFlowList({}));
   EXPECT_FALSE(eTools::isGroundedFlowList(mkList<eFlow>({in(), out()})));
+  // Lists mixing plain and compound flows: an output at the top after a grounded compound, and
+  // one hidden in a compound after plain inputs.
+  const struct {
+    const char* what;
+    std::vector<const eFlow*> flows;
+    bool grounded;
+  } lists[] = {
+      {"grounded compound, then o", {compound(u"f", {in()}), out()}, false},
+      {"i, then compound holding o",
+       {in(), compound(u"f", {in()}), compound(u"g", {compound(u"h", {out()})})},
+       false},
+      {"compound holding o, then i", {compound(u"f", {out()}), in()}, false},
+      {"i and grounded compounds", {in(), compound(u"f", {in(), compound(u"g", {})}), in()}, true},
+  };
+  for (const auto& c : lists)
+    EXPECT_EQ(eTools::isGroundedFlowList(mkList<eFlow>(std::span<const eFlow* const>(c.flows))), c.grounded)
+        << c.what;
+  // Wider than the stack kept in place: twenty compounds side by side, the last one holding o.
+  std::vector<const eFlow*> wide;
+  for (int i = 0; i < 20; ++i) wide.push_back(compound(u"f", {in(), in()}));
+  EXPECT_TRUE(eTools::isGroundedFlowList(mkList<eFlow>(std::span<const eFlow* const>(wide))));
+  wide.push_back(compound(u"g", {in(), out()}));
+  EXPECT_FALSE(eTools::isGroundedFlowList(mkList<eFlow>(std::span<const eFlow* const>(wide))));
   auto bound = [&] { return mkBindingState::boundbs(eBaseInfo::_new(fx.at(9))); };
   auto free = [&] { return mkBindingState::freebs(eBaseInfo::_new(fx.at(9))); };
   auto both = [&](std::initializer_list<const eBindingState*> parts) {
