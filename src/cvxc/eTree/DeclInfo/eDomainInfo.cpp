@@ -351,7 +351,9 @@ std::u16string eDomainInfo::_gen_GetExternalName() const {
                                  std::u16string(originalName()));
     base = u"$" + std::u16string(standsFor) + u"$" + scope + u"$0$domain$";
   } else {
-    base = eMemberInfo::_gen_GetExternalName();
+    // Made in one string with room for the usual name, without a temporary for the member's part.
+    base.reserve(originalName().size() + 40);
+    appendExternalName(base);
     base += u'$';
     appendDecimal(base, getArity());
     base += u"$domain$";

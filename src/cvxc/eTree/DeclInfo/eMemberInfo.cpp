@@ -54,11 +54,16 @@ referedEntity* eMemberInfo::gen_GetReferedEntity() {
 }
 
 std::u16string eMemberInfo::_gen_GetExternalName() const {
-  std::u16string name = u"$";
-  name += originalName_;
-  name += u"$";
-  if (ownScope_) ownScope_->appendMessage(name);
+  std::u16string name;
+  appendExternalName(name);
   return name;
+}
+
+void eMemberInfo::appendExternalName(std::u16string& name) const {
+  name += u'$';
+  name += originalName_;
+  name += u'$';
+  if (ownScope_) ownScope_->appendMessage(name);
 }
 
 void eMemberInfo::setType(const eTypeExpression* type) {

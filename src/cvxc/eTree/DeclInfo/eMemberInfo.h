@@ -53,6 +53,8 @@ public:
   void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_.set(entity); }
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
+  // Appends this member's part of external names: "$name$" and the owning scope's text.
+  void appendExternalName(std::u16string& name) const;
   virtual bool hasExternalName() const { return !isLocal_; }
   // A new type forgets the notes of the linker (type variables, argument attributes, declaration
   // checks).

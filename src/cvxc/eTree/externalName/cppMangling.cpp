@@ -133,7 +133,8 @@ private:
   void scopeNameText(std::u16string& out, eText name, std::size_t argumentCount);
   // The code appended from `start` on is a parameter's.
   void storeParameter(std::u16string& out, std::size_t start);
-  void withNameBackReferences(std::u16string& name) const;
+  // The name with its back references and without its fragment marks.
+  std::u16string withNameBackReferences(std::u16string& name) const;
 
   // "PA" for an output flow, nothing for an input flow; other flows have no C++ form.
   static void appendFlowPrefix(std::u16string& out, const eFlow* flow);
@@ -430,11 +431,12 @@ void manglingContext::storeParameter(std::u16string& out, std::size_t start) {
 }
 
 // Every whole occurrence of a stored name after its first is replaced by the name's index, from
-// the last occurrence backwards, names taken in storing order; then the fragment marks go. A
+// the last occurrence backwards, names taken in storing order; then the fragment marks go, as
+// the text is copied out between the marks that are left. A
 // replacement removes its mark, so the digits can never be found again. A stored name starts with
 // a mark and holds no other, and no other text holds one: a name occurs only where a mark is, and
 // two occurrences never overlap, so only the marks' places are compared.
-void manglingContext::withNameBackReferences(std::u16string& name) const {
+std::u16string manglingContext::withNameBackReferences(std::u16string& name) const {
   std::vector<std::size_t>& marks = texts_.marks; // the marks' places, first to last
   marks.clear();
   for (std::size_t at = 0; at < name.size(); ++at)
@@ -457,7 +459,16 @@ void manglingContext::withNameBackReferences(std::u16string& name) const {
       marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(mark));
     }
   }
-  std::erase(name, fragmentStart);
+  std::u16string unmarked(name.size() - marks.size(), u'\0');
+  char16_t* to = unmarked.data();
+  std::size_t from = 0;
+  for (const std::size_t mark : marks) {
+    to = std::copy(name.begin() + static_cast<std::ptrdiff_t>(from),
+                   name.begin() + static_cast<std::ptrdiff_t>(mark), to);
+    from = mark + 1;
+  }
+  std::copy(name.begin() + static_cast<std::ptrdiff_t>(from), name.end(), to);
+  return unmarked;
 }
 
 std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle& predicate) {
@@ -483,8 +494,7 @@ std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle
     argumentCodes(whole, arrow, arguments);
     whole += u"@Z";
   }
-  withNameBackReferences(whole);
-  return std::optional<std::u16string>(std::in_place, whole);
+  return withNameBackReferences(whole);
 }
 
 } // namespace
