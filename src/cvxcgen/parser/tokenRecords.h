@@ -42,7 +42,13 @@ public:
 
   // A free slot (its content is a recycled record), or nullptr when every slot is taken: then
   // the owner collects (startMarking, mark, sweep) and asks again.
-  TokenRecord* take() { return freeCount_ ? free_[--freeCount_] : nullptr; }
+  TokenRecord* take() {
+    if (!freeCount_) return nullptr;
+    TokenRecord* r = free_[--freeCount_];
+    // A free slot is never null: the caller's test of the answer is then the test of the count.
+    if (!r) __builtin_unreachable();
+    return r;
+  }
 
   // Collection: marks are cleared; `mark` keeps the record at `p` when `p` is one of this pool's
   // slots (any other pointer, nullptr included, is ignored); `sweep` poisons and frees every
