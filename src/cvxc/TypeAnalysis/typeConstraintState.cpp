@@ -32,6 +32,25 @@ state::state() {
   logPosition_ = log.entries.size();
 }
 
+namespace {
+// The emptied slots of a finished state, kept with their room for the next one.
+std::vector<isle>& spareSlots() {
+  static thread_local std::vector<isle> spare;
+  return spare;
+}
+} // namespace
+
+state::~state() {
+  std::vector<isle>& spare = spareSlots();
+  if (slots_.capacity() <= spare.capacity()) return;
+  slots_.clear();
+  spare.swap(slots_);
+}
+
+void state::dropSpareSlots() {
+  std::vector<isle>().swap(spareSlots());
+}
+
 std::vector<isle> state::isles() const {
   std::vector<isle> result;
   result.reserve(liveCount_);
@@ -182,6 +201,7 @@ void state::sync() {
 }
 
 void state::put(isle i) {
+  if (slots_.capacity() == 0) slots_.swap(spareSlots());
   if (!indexed_) {
     storedVariables_ += i.variables.size();
     slots_.push_back(std::move(i));
@@ -342,6 +362,7 @@ void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener) 
 
 void clear() {
   typeConstraint::clear();
+  state::dropSpareSlots();
 }
 
 void resolveState(const state& s) {

@@ -29,6 +29,15 @@ using typeConstraintIsle::literalSubtype;
 class state {
 public:
   state();
+  // The slots go back to a spare kept for the next state: a state's slots outgrow the
+  // allocator's fast path after a few isles, and every item typed makes a state.
+  ~state();
+  state(const state&) = default;
+  state(state&&) = default;
+  state& operator=(const state&) = default;
+  state& operator=(state&&) = default;
+  // Gives up the spare slots (at the end of every run of the phase).
+  static void dropSpareSlots();
   // Newest first.
   std::vector<isle> isles() const;
   template <class Visit> void forEachIsle(Visit visit) const {

@@ -150,6 +150,27 @@ TEST_F(constraintStateTest, anIsleTakenOutAtEveryStepIsFoundAcrossCompactions) {
   }
 }
 
+TEST_F(constraintStateTest, aStateMadeAfterALargerOneEndedHoldsOnlyItsOwnIsles) {
+  // Finished states hand their room on to the next ones; none of their isles may come along,
+  // whether the state ended small, indexed, or as a conflict.
+  for (const std::size_t earlier : {std::size_t{3}, std::size_t{12}, std::size_t{0}}) {
+    SCOPED_TRACE(std::to_string(earlier) + " isles before");
+    {
+      tcst::state finished;
+      for (std::size_t k = 0; k < earlier; ++k)
+        finished = tcst::addSubtype_cursor(w().fx.at(9), meta(u"P"), t(u"real"), finished);
+      if (earlier == 0)
+        finished = tcst::addSubtype_cursor(w().fx.at(9), t(u"string"), t(u"integer"), finished);
+    }
+    const eTypeExpression* a = meta(u"A");
+    tcst::state s;
+    s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
+    ASSERT_EQ(s.isles().size(), 1u);
+    EXPECT_FALSE(s.isles()[0].isConflict());
+    EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(a)}));
+  }
+}
+
 TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {
   const eTypeExpression* v = meta(u"V");
   const eTypeExpression* u = meta(u"U");
