@@ -133,27 +133,42 @@ struct openedFile {
 
 } // namespace
 
-std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
-                                                std::vector<std::uint8_t>& bytes) {
-  // Non-blocking, so that a pipe of that name is not waited on; it is not a regular file anyway.
+namespace {
+
+// Opens an existing file for reading, relative to a folder's descriptor (or AT_FDCWD).
+// Non-blocking, so that a pipe of that name is not waited on; it is not a regular file anyway.
+int openExisting(int folder, const char* path) {
   constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 #if defined(O_NOATIME)
   // Reading does not write the file's access time: a file written shortly before would otherwise
   // have its record written again by the first read. Only the file's owner may ask for that.
-  openedFile file{::open(nativePath.c_str(), flags | O_NOATIME)};
-  if (file.fd < 0 && errno == EPERM) file.fd = ::open(nativePath.c_str(), flags);
-#else
-  openedFile file{::open(nativePath.c_str(), flags)};
+  const int fd = ::openat(folder, path, flags | O_NOATIME);
+  if (fd >= 0 || errno != EPERM) return fd;
 #endif
+  return ::openat(folder, path, flags);
+}
+
+// The file's size from its status, or no value when it is not a regular file.
+std::optional<std::size_t> regularFileSize(int fd, const std::string& nativePath) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) raise(nativePath, u"Open", errno);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(info.st_size) > maxReadableSize) raise(nativePath, u"Read", EFBIG);
+  return static_cast<std::size_t>(info.st_size);
+}
+
+} // namespace
+
+std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
+                                                std::vector<std::uint8_t>& bytes) {
+  openedFile file{openExisting(AT_FDCWD, nativePath.c_str())};
   if (file.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     raise(nativePath, u"Open", errno);
   }
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0) raise(nativePath, u"Open", errno);
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
-  if (static_cast<std::uint64_t>(info.st_size) > maxReadableSize) raise(nativePath, u"Read", EFBIG);
-  const auto size = static_cast<std::size_t>(info.st_size);
+  const std::optional<std::size_t> regularSize = regularFileSize(file.fd, nativePath);
+  if (!regularSize) return std::nullopt;
+  const std::size_t size = *regularSize;
   if (bytes.size() < size) bytes.resize(size);
   std::size_t used = 0;
   while (used < size) {
@@ -166,6 +181,44 @@ std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
     used += static_cast<std::size_t>(n);
   }
   return used;
+}
+
+std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, const std::string& nativePath,
+                                                std::vector<std::uint8_t>& bytes) {
+  const std::size_t slash = nativePath.find_last_of('/');
+  const char* entry = nativePath.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  openedFile file{openExisting(folder.descriptor(), entry)};
+  if (file.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    raise(nativePath, u"Open", errno);
+  }
+  std::size_t used = 0;
+  bool sized = false;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (sized) {
+        // The file grew since its size was taken: read on into a larger buffer.
+        if (used > maxReadableSize) raise(nativePath, u"Read", EFBIG);
+        bytes.resize(used + used / 2 + 1);
+      } else {
+        // It does not fit: its status tells whether it is a regular file and how large it is. One
+        // byte more than its size lets the read that finds its end land in the buffer.
+        const std::optional<std::size_t> size = regularFileSize(file.fd, nativePath);
+        if (!size) return std::nullopt;
+        if (bytes.size() < *size + 1) bytes.resize(*size + 1);
+        sized = true;
+      }
+    }
+    const ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EISDIR) return std::nullopt;
+      if (errno == EAGAIN) return used; // a pipe with nothing in it now
+      raise(nativePath, u"Read", errno);
+    }
+    if (n == 0) return used;
+    used += static_cast<std::size_t>(n);
+  }
 }
 
 void writeWholeFile(const std::string& nativePath, std::string_view bytes) {

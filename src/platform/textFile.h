@@ -3,6 +3,7 @@
 // with a byte-order mark and CR LF line ends, or as ANSI (Windows-1252) with CR LF.
 #pragma once
 
+#include "platform/folderHandle.h"
 #include "platform/textOutput.h"
 
 #include <cstdint>
@@ -40,6 +41,16 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
 // Other failures raise fileError as readWholeFile does. The file's access time is left as it was
 // where the system allows it (a file of this process's user).
 std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
+                                                std::vector<std::uint8_t>& bytes);
+
+// As readExistingFileInto, for a file directly in a folder kept open: `nativePath` is the file's
+// host path in that folder (as folderEntryPath makes it) and names the file in errors; only its
+// last component is looked up, relative to the folder. The size is learnt by reading to the end
+// of the file; the file's status is asked only when the file does not fit into `bytes` as the
+// buffer stands (so a buffer kept from file to file spares that query for files no larger than
+// those before). A directory of that name gives no value, as does any entry that is not a regular
+// file and does not fit; one that fits (a device, a pipe) is read as far as it gives bytes.
+std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, const std::string& nativePath,
                                                 std::vector<std::uint8_t>& bytes);
 
 // Creates the file at a native path, or truncates an existing one, and writes the bytes. Failures

@@ -202,6 +202,27 @@ TEST_F(HeaderSave, EachFormOfNameIsSavedWhereItPoints) {
     EXPECT_EQ(bytesOf(c.file), "#pragma once\r\n\r\nclass x_class {\r\npublic:\r\n};\r\n") << c.title;
 }
 
+// One saver going from folder to folder and back compares each header with the file of that
+// name in its own folder, not in the folder it saved into before.
+TEST_F(HeaderSave, EachHeaderIsComparedWithTheFileInItsOwnFolder) {
+  const std::u16string other = u"// other\r\n";
+  fs::create_directories(dir / "one");
+  fs::create_directories(dir / "two");
+  writeBytes(dir / "one" / "h.hpp", ansiBytes);
+  writeBytes(dir / "two" / "h.hpp", "// other\r\n");
+  const fs::file_time_type oldOne = ageFile(dir / "one" / "h.hpp");
+  const fs::file_time_type oldTwo = ageFile(dir / "two" / "h.hpp");
+  headerSaver saver;
+  saver.save(nameOf("one/h.hpp"), text, {});
+  saver.save(nameOf("two/h.hpp"), other, {});
+  saver.save(nameOf("one/h.hpp"), text, {});
+  EXPECT_EQ(fs::last_write_time(dir / "one" / "h.hpp"), oldOne);
+  EXPECT_EQ(fs::last_write_time(dir / "two" / "h.hpp"), oldTwo);
+  saver.save(nameOf("two/h.hpp"), text, {});
+  EXPECT_EQ(bytesOf(dir / "two" / "h.hpp"), ansiBytes);
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
 TEST_F(HeaderSave, ChangedTextReplacesTheFile) {
   writeBytes(dir / "h.hpp", ansiBytes + "// more\r\n");
   saveHeader(nameOf("h.hpp"), text, {});

@@ -102,10 +102,10 @@ void headerSaver::save(const std::u16string& fileName, std::u16string_view text,
   std::optional<std::size_t> existing;
   std::exception_ptr readFailure;
   try {
-    existing = platform::readExistingFileInto(path, existing_);
+    existing = readExisting(path, !alone);
     if (!existing && !alone) {
       path = platform::folderEntryAfterMiss(*inFolder, entry);
-      if (path != *exact) existing = platform::readExistingFileInto(path, existing_);
+      if (path != *exact) existing = readExisting(path, true);
     }
   } catch (...) {
     readFailure = std::current_exception();
@@ -138,9 +138,17 @@ const std::optional<std::string>& headerSaver::folder(std::u16string_view folder
   if (!folderKnown_ || folderName != folderName_) {
     folderName_ = folderName;
     folder_ = platform::hostPath(folderName);
+    folderHandle_.reset();
+    if (folder_) folderHandle_ = std::make_unique<platform::folderHandle>(*folder_);
     folderKnown_ = true;
   }
   return folder_;
+}
+
+std::optional<std::size_t> headerSaver::readExisting(const std::string& path, bool inFolder) {
+  if (inFolder && folderHandle_ && folderHandle_->isOpen())
+    return platform::readExistingFileInto(*folderHandle_, path, existing_);
+  return platform::readExistingFileInto(path, existing_);
 }
 
 void saveHeader(const std::u16string& fileName, const std::u16string& text,

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "compilerCommon/sourceTypes.h"
+#include "platform/folderHandle.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +24,18 @@ public:
   void save(const std::u16string& fileName, std::u16string_view text, const basicTypes::cursor& position);
 
 private:
-  // The host path of the folder named in the compiler's form, resolved once for all headers in it.
+  // The host path of the folder named in the compiler's form, resolved once for all headers in it;
+  // the folder is also kept open (folderHandle_) for reading the headers there.
   const std::optional<std::string>& folder(std::u16string_view folderName);
+  // Reads the existing file at a host path in the folder last resolved, or at a path of its own.
+  std::optional<std::size_t> readExisting(const std::string& path, bool inFolder);
 
   std::string bytes_;
   std::vector<std::uint8_t> existing_;
   // The last folder resolved, by its compiler-form name, and its host path.
   std::u16string folderName_;
   std::optional<std::string> folder_;
+  std::unique_ptr<platform::folderHandle> folderHandle_;
   bool folderKnown_ = false;
 };
 
