@@ -218,6 +218,8 @@ std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, cons
     }
     if (n == 0) return used;
     used += static_cast<std::size_t>(n);
+    // A regular file gives fewer bytes than asked for only at its end: no read is needed to find it.
+    if (used < bytes.size()) return used;
   }
 }
 

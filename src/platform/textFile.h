@@ -45,11 +45,12 @@ std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
 
 // As readExistingFileInto, for a file directly in a folder kept open: `nativePath` is the file's
 // host path in that folder (as folderEntryPath makes it) and names the file in errors; only its
-// last component is looked up, relative to the folder. The size is learnt by reading to the end
-// of the file; the file's status is asked only when the file does not fit into `bytes` as the
-// buffer stands (so a buffer kept from file to file spares that query for files no larger than
-// those before). A directory of that name gives no value, as does any entry that is not a regular
-// file and does not fit; one that fits (a device, a pipe) is read as far as it gives bytes.
+// last component is looked up, relative to the folder. The size is learnt from the read itself:
+// a file that fits into `bytes` as the buffer stands is read with one read, which gives fewer
+// bytes than asked for; the file's status is asked only when the file fills the buffer (so a
+// buffer kept from file to file spares that query for files no larger than those before). A
+// directory of that name gives no value, as does any entry that is not a regular file and fills
+// the buffer; one that does not (a device, a pipe) is read as far as its first read gives bytes.
 std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, const std::string& nativePath,
                                                 std::vector<std::uint8_t>& bytes);
 
