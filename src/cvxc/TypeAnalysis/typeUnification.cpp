@@ -7,6 +7,7 @@
 
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -233,7 +234,8 @@ private:
 
   eUndoSource& source_;
   boundVariables bound_;
-  std::vector<job> pending_;
+  // Most unifications hold a few pairs at a time: they stay in place, without the heap.
+  eTree::smallVector<job, 16> pending_;
 };
 
 // Runs the unification under a private source: kept on success (handed to the caller's

@@ -196,6 +196,40 @@ TEST_F(typeUnificationTest, theBoundListNamesEachVariableOnceTheLatestFirst) {
   EXPECT_EQ(binding(u), nullptr);
 }
 
+TEST_F(typeUnificationTest, wideArgumentListsAreUnifiedFirstPairFirst) {
+  // More pairs than a unification keeps in place: they are still taken first to last, and a
+  // mismatch in the last pair takes every binding back.
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  for (const bool lastFits : {true, false}) {
+    SCOPED_TRACE(lastFits ? "all fit" : "the last does not fit");
+    std::vector<const eTypeExpression*> left, right;
+    tu::boundVariables latestFirst;
+    for (int k = 0; k < 40; ++k) {
+      left.push_back(meta(u"V"));
+      right.push_back(t(u"integer"));
+      latestFirst.insert(latestFirst.begin(), info(left.back()));
+    }
+    left.push_back(t(u"integer"));
+    right.push_back(t(lastFits ? u"integer" : u"string"));
+    eUndoSource source;
+    const auto wide = [&](const std::vector<const eTypeExpression*>& arguments) {
+      return mkTypeExpression::typeapplication(
+          named(list), mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)));
+    };
+    const auto bound = tu::tryUnify(source, wide(left), wide(right));
+    if (lastFits) {
+      ASSERT_TRUE(bound);
+      EXPECT_EQ(*bound, latestFirst);
+      EXPECT_EQ(text(binding(left[17])), "integer");
+    } else {
+      EXPECT_FALSE(bound);
+      EXPECT_EQ(binding(left[0]), nullptr);
+      EXPECT_EQ(binding(left[39]), nullptr);
+    }
+    source.sendAction();
+  }
+}
+
 TEST_F(typeUnificationTest, undoFreeTestsLeaveNoBinding) {
   const eTypeExpression* v = meta(u"V");
   const eTypeExpression* u = meta(u"U");
