@@ -42,8 +42,7 @@ const eTerm* eTermFlattenerSupport::_visit_eTerm(const eTerm* term) {
 
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const eTerm* term, state s) {
   result<const eTerm*> out{s, term};
-  const eTerm* outer = visited_;
-  visited_ = term;
+  const eTerm* outer = enterTerm(term);
   deepStack::call([&] {
     using K = eTerm::Kind;
     const auto kind = static_cast<K>(term->kind);
@@ -224,7 +223,7 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const e
     }
     }
   });
-  visited_ = outer;
+  leaveTerm(outer);
   return out;
 }
 

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "cvxc/eTree/eTermWalkers/eTermFlattener.h"
+#include "cvxc/eTree/eTermWalkers/unchangedTermKeeping.h"
 
 #include <memory>
 #include <vector>
 
 namespace cvx::compiler::eTree {
 
-class eTermFlattenerSupport : public eTermFlattener {
+class eTermFlattenerSupport : public eTermFlattener, protected unchangedTermKeeping {
 public:
   eTermFlattenerSupport() = default;
   static std::unique_ptr<eTermFlattener> _new();
@@ -76,22 +77,10 @@ public:
   result<const eLiteral*> _visit_eLiteral(const eLiteral* literal, state s) override;
 
 protected:
-  // A pass that sets this gets back the term it walks, not a copy, wherever the defaults (and the
-  // overrides that ask unchangedTerm) would build a node equal to it: same kind, information
-  // object and parts. Only the identity of nodes differs, never their content; the pre-terms are
-  // carried in the state as before.
-  bool keepsUnchangedTerms_ = false;
-  // The term being walked when it is a Node whose fields pass `same`; nullptr otherwise.
-  template <class Node, class Same> const eTerm* unchangedTerm(Same&& same) const {
-    if (!keepsUnchangedTerms_ || !visited_ || !is<Node>(visited_) || !same(as<Node>(visited_)))
-      return nullptr;
-    return visited_;
-  }
   // The list itself when every element is the same as the list's own.
   static bool sameList(eList<eTerm> a, eList<eTerm> b) { return a.items == b.items && a.size() == b.size(); }
 
 private:
-  const eTerm* visited_ = nullptr; // the term whose kind's operation runs
   // The references whose terms are being flattened (empty between walks).
   std::vector<const eTermReferenceInfo*> activeReferences_;
 };

@@ -44,8 +44,7 @@ eList<eTerm> eTermRewriterSupport::_visit_eTerm_list(eList<eTerm> terms) {
 
 const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {
   const eTerm* result = nullptr;
-  const eTerm* outer = visited_;
-  visited_ = term;
+  const eTerm* outer = enterTerm(term);
   deepStack::call([&] {
     using K = eTerm::Kind;
     switch (static_cast<K>(term->kind)) {
@@ -219,7 +218,7 @@ const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {
     }
     }
   });
-  visited_ = outer;
+  leaveTerm(outer);
   return result;
 }
 

@@ -6,12 +6,13 @@
 
 #include "cvxc/eTree/eTermVisitor/walkLabel.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriter.h"
+#include "cvxc/eTree/eTermWalkers/unchangedTermKeeping.h"
 
 #include <memory>
 
 namespace cvx::compiler::eTree {
 
-class eTermRewriterSupport : public eTermRewriter {
+class eTermRewriterSupport : public eTermRewriter, protected unchangedTermKeeping {
 public:
   eTermRewriterSupport() = default;
   // A rewriter whose walk gives back a tree equal to its input.
@@ -76,20 +77,8 @@ public:
   const eTypeName* _visit_eTypeName(const eTypeName* name) override;
 
 protected:
-  // A pass that sets this gets back the term it walks, not a copy, wherever the defaults (and the
-  // overrides that ask unchangedTerm) would build a node equal to it: same kind, information
-  // object and parts. Only the identity of nodes differs, never their content.
-  bool keepsUnchangedTerms_ = false;
-  // The term being walked when it is a Node whose fields pass `same`; nullptr otherwise.
-  template <class Node, class Same> const eTerm* unchangedTerm(Same&& same) const {
-    if (!keepsUnchangedTerms_ || !visited_ || !is<Node>(visited_) || !same(as<Node>(visited_)))
-      return nullptr;
-    return visited_;
-  }
-
 private:
-  const eTerm* visited_ = nullptr; // the term whose kind's operation runs
-  walkLabel label_;                // left on the references entered
+  walkLabel label_; // left on the references entered
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types);
   const eMatch* _visit_eMatch(const eMatch* match);
 };
