@@ -93,6 +93,21 @@ descriptor addBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariabl
   return std::nullopt;
 }
 
+// The same for a variable's stored list, read in place: stored lists never change, so adding
+// the bounds (which may store new lists for the variable it came from) leaves it as it was read.
+descriptor addStoredBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariableInfo* v,
+                              eTypeMetaVariableInfo::boundList bounds) {
+  for (const bound* b : bounds)
+    if (descriptor d = addBoundDeep(undo, v, tcs::_orLiteral_bound(flag, *b))) return d;
+  return std::nullopt;
+}
+
+eTypeMetaVariableInfo::boundList storedBounds(const eTypeMetaVariableInfo* v, boundKind kind) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  return kind == boundKind::lower ? lower : upper;
+}
+
 descriptor propagateBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b) {
   if (const eTypeExpression* binding = v->_tryGetType()) return propagateBinding(undo, v, binding);
   if (b.kind == boundKind::upper) {
@@ -141,8 +156,8 @@ descriptor propagateBinding(eUndoSource& undo, eTypeMetaVariableInfo* v, const e
 descriptor addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1,
                               eTypeMetaVariableInfo* v1, boxedVariable m2, eTypeMetaVariableInfo* v2,
                               const cursor& position) {
-  if (descriptor d = addBoundList(undo, flag, v2, _getLowerBounds(v1))) return d;
-  if (descriptor d = addBoundList(undo, flag, v1, _getUpperBounds(v2))) return d;
+  if (descriptor d = addStoredBoundList(undo, flag, v2, storedBounds(v1, boundKind::lower))) return d;
+  if (descriptor d = addStoredBoundList(undo, flag, v1, storedBounds(v2, boundKind::upper))) return d;
   v1->addSupertypeVariable(flag, _boxUnbox_fromTo(m1, m2), v2, position);
   v2->addSubtypeVariable(flag, _boxUnbox_fromTo(m2, m1), v1, position);
   return std::nullopt;
