@@ -117,6 +117,57 @@ bestBindings bestBindings::newIn(const bestBindings& after, const bestBindings& 
   return fresh;
 }
 
+bestBindings bestBindings::newIn(const bestBindings& after, const bestBindings& before,
+                                 const groundedTest& groundedBefore, groundedSince& groundedAfter) {
+  groundedAfter = groundedSince{};
+  std::vector<std::uint32_t> read;
+  groundedAfter.extends = eachJoinedCellSince(
+      after.grounded_, before.grounded_, [](const keyCell& c) { return !c.join; },
+      [&](const keyCell& c) {
+        if (groundedAfter.added.insert(c.number)) read.push_back(c.number);
+      });
+  const auto groundedNow = [&](std::uint32_t number) {
+    return groundedAfter.added.contains(number) || (groundedAfter.extends && groundedBefore(number));
+  };
+  bestBindings fresh;
+  for (const std::uint32_t number : read)
+    if (!groundedBefore(number))
+      fresh.grounded_ = currentRegion().make<keyCell>(keyCell{number, false, fresh.grounded_, nullptr});
+  const auto keep = [&](std::uint32_t number, const bestBinding& record) {
+    fresh.loose_ =
+        fresh.loose_.insert(number, record, [](const bestBinding& a, const bestBinding&) { return a; });
+  };
+  if (groundedAfter.extends) {
+    // Every variable grounded before is grounded after: a record both hold is not new.
+    decltype(loose_)::eachDifference(after.loose_, before.loose_,
+                                     [&](std::uint32_t number, const bestBinding& record) {
+                                       if (!groundedNow(number)) keep(number, record);
+                                     });
+    return fresh;
+  }
+  after.loose_.forEach([&](std::uint32_t number, const bestBinding& record) {
+    if (groundedNow(number)) return;
+    const bestBinding* old = groundedBefore(number) ? nullptr : before.loose_.find(number);
+    if (!groundedBefore(number) && old && old->occurrence == record.occurrence &&
+        old->state == record.state && old->name == record.name)
+      return;
+    keep(number, record);
+  });
+  return fresh;
+}
+
+const numberSet& bestBindings::groundedIndex::of(const bestBindings& set) {
+  if (set.grounded_ == top_) return numbers_;
+  std::vector<std::uint32_t> read;
+  const bool extends = eachJoinedCellSince(
+      set.grounded_, top_, [](const keyCell& c) { return !c.join; },
+      [&](const keyCell& c) { read.push_back(c.number); });
+  if (!extends) numbers_ = numberSet();
+  for (const std::uint32_t number : read) numbers_.insert(number);
+  top_ = set.grounded_;
+  return numbers_;
+}
+
 bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
   return list.with(record);
 }

@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -61,13 +62,6 @@ bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* oc
 struct byNumber {
   bool operator()(std::uint32_t a, std::uint32_t b) const { return a < b; }
 };
-struct boundFunctorKey {
-  std::uint32_t occurrence;
-  const pathCell* path;
-};
-struct byOccurrenceAndPath {
-  bool operator()(const boundFunctorKey& a, const boundFunctorKey& b) const;
-};
 
 using variableSet = persistentTree<std::uint32_t, variableInfo*, byNumber>;
 
@@ -87,6 +81,17 @@ public:
   // The records that are not grounded and differ from the earlier set's, and the variables
   // grounded since it.
   static bestBindings newIn(const bestBindings& after, const bestBindings& before);
+  // The grounded variables of a set read as what it adds to an earlier one: the numbers of the
+  // cells read, and the earlier set's as well when the cells read reach it (the set extends it).
+  struct groundedSince {
+    numberSet added;
+    bool extends = false;
+  };
+  using groundedTest = std::function<bool(std::uint32_t)>;
+  // The same, where `groundedBefore` tells the variables grounded in `before`: when `after` extends
+  // `before`, only the cells and records made since are read. `groundedAfter` gets what was read.
+  static bestBindings newIn(const bestBindings& after, const bestBindings& before,
+                            const groundedTest& groundedBefore, groundedSince& groundedAfter);
   // Every record that is not grounded, by the variables' creation numbers.
   // The same cells and tree: the same records (sets with equal records may still compare unequal).
   friend bool operator==(const bestBindings& a, const bestBindings& b) {
@@ -111,6 +116,18 @@ private:
 
   const keyCell* grounded_ = nullptr;
   persistentTree<std::uint32_t, bestBinding, byNumber> loose_;
+
+public:
+  // The grounded variables of the set asked last, kept for the next: one that extends it (as the
+  // bindings before successive loops of a clause do) is read as the cells made since.
+  class groundedIndex {
+  public:
+    const numberSet& of(const bestBindings& set);
+
+  private:
+    const keyCell* top_ = nullptr;
+    numberSet numbers_;
+  };
 };
 
 // The three values. `unreachable` stands for the not-seen set that holds no variable; otherwise
@@ -193,6 +210,9 @@ private:
   int summarising_ = 0;
   bool spoiled_ = false;
   std::uint32_t spoils_ = 0;
+  // The bindings and uses before the last foreach: the next one's, made since, add to them.
+  bestBindings::groundedIndex groundedbeforeloop_;
+  useSet::index usesbeforeloop_;
   void spoilSummary();
   // Values that can no longer be reached, replacing what a walk had: spoils a summary.
   analysisValues dropped();

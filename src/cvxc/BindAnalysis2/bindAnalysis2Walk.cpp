@@ -326,10 +326,36 @@ analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, cons
     spoilSummary();
     return values;
   }
-  const bestBindings best = _union_bestBinding(bestBindings::newIn(generator.best, values.best),
-                                               bestBindings::newIn(body.best, generator.best));
-  const useSet uses =
-      useSet::unite(useSet::newIn(generator.uses, values.uses), useSet::newIn(body.uses, generator.uses));
+  // What the generator adds to the values before the loop, and the body to the generator's. The
+  // values before successive loops extend one another, so the indexes read only what was made
+  // since the last loop, and the generator's and body's values only what they made.
+  const numberSet& groundedBefore = groundedbeforeloop_.of(values.best);
+  bestBindings::groundedSince groundedGenerator;
+  const bestBindings fromGenerator = bestBindings::newIn(
+      generator.best, values.best, [&](std::uint32_t n) { return groundedBefore.contains(n); },
+      groundedGenerator);
+  bestBindings::groundedSince groundedBody;
+  const bestBindings fromBody = bestBindings::newIn(
+      body.best, generator.best,
+      [&](std::uint32_t n) {
+        return groundedGenerator.added.contains(n) ||
+               (groundedGenerator.extends && groundedBefore.contains(n));
+      },
+      groundedBody);
+  const bestBindings best = _union_bestBinding(fromGenerator, fromBody);
+  const useKeys& knownBefore = usesbeforeloop_.of(values.uses);
+  useSet::usesSince knownGenerator;
+  const useSet usesOfGenerator = useSet::newIn(
+      generator.uses, values.uses, [&](const boundFunctorKey& k) { return knownBefore.count(k) > 0; },
+      knownGenerator);
+  useSet::usesSince knownBody;
+  const useSet usesOfBody = useSet::newIn(
+      body.uses, generator.uses,
+      [&](const boundFunctorKey& k) {
+        return knownGenerator.added.count(k) > 0 || (knownGenerator.extends && knownBefore.count(k) > 0);
+      },
+      knownBody);
+  const useSet uses = useSet::unite(usesOfGenerator, usesOfBody);
   checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);
   return values;
 }

@@ -8,23 +8,37 @@
 
 namespace cvx::compiler::bindAnalysis2 {
 
-// Hands every cell that `isEntry` accepts, reachable from `top`, to `receiver` once; the other
-// cells are joins, whose `other` side is walked as well.
+// Hands every cell that `isEntry` accepts, reachable from `top` without passing `stop`, to
+// `receiver` once; the other cells are joins, whose `other` side is walked as well. Whether `stop`
+// was met (always when it is nullptr): then the cells reachable from `top` are those handed over
+// and those reachable from `stop`, so a set that extends an earlier one is read as what it adds.
 template <class Cell, class IsEntry, class Receiver>
-void eachJoinedCell(const Cell* top, IsEntry&& isEntry, Receiver&& receiver) {
+bool eachJoinedCellSince(const Cell* top, const Cell* stop, IsEntry&& isEntry, Receiver&& receiver) {
   std::unordered_set<const Cell*> visited;
   std::vector<const Cell*> pending;
+  bool met = !stop;
   if (top) pending.push_back(top);
   while (!pending.empty()) {
     const Cell* c = pending.back();
     pending.pop_back();
     for (; c && visited.insert(c).second; c = c->next) {
+      if (c == stop) {
+        met = true;
+        break;
+      }
       if (isEntry(*c))
         receiver(*c);
       else if (c->other)
         pending.push_back(c->other);
     }
   }
+  return met;
+}
+
+// Hands every cell that `isEntry` accepts, reachable from `top`, to `receiver` once.
+template <class Cell, class IsEntry, class Receiver>
+void eachJoinedCell(const Cell* top, IsEntry&& isEntry, Receiver&& receiver) {
+  eachJoinedCellSince(top, static_cast<const Cell*>(nullptr), isEntry, receiver);
 }
 
 } // namespace cvx::compiler::bindAnalysis2

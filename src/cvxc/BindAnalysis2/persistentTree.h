@@ -60,6 +60,13 @@ public:
     return persistentTree(intersectNodes(first.root_, second.root_));
   }
 
+  // Hands every entry of `first` that `second` lacks or holds with another value to `receiver`.
+  // Subtrees both share are skipped whole, so a tree grown from another is read as what it adds.
+  template <class Receiver>
+  static void eachDifference(persistentTree first, persistentTree second, Receiver&& receiver) {
+    differenceNodes(first.root_, second.root_, receiver);
+  }
+
   // Every entry in key order.
   template <class Receiver> void forEach(Receiver&& receiver) const {
     std::vector<const node*> pending;
@@ -181,6 +188,24 @@ private:
     const node* left = uniteNodes(parts.before, second->left, combine);
     const node* right = uniteNodes(parts.after, second->right, combine);
     return join(left, second->key, parts.found ? combine(*parts.found, second->value) : second->value, right);
+  }
+  template <class Receiver>
+  static void differenceNodes(const node* first, const node* second, Receiver& receiver) {
+    if (first == second || !first) return;
+    if (!second) {
+      persistentTree(first).forEach(receiver);
+      return;
+    }
+    if (sameKey(first, second)) {
+      differenceNodes(first->left, second->left, receiver);
+      if (!(first->value == second->value)) receiver(first->key, first->value);
+      differenceNodes(first->right, second->right, receiver);
+      return;
+    }
+    const split parts = splitAt(second, first->key);
+    differenceNodes(first->left, parts.before, receiver);
+    if (!parts.found || !(*parts.found == first->value)) receiver(first->key, first->value);
+    differenceNodes(first->right, parts.after, receiver);
   }
   static const node* intersectNodes(const node* first, const node* second) {
     if (first == second || !first) return first;

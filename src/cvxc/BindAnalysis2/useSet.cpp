@@ -45,4 +45,31 @@ useSet useSet::newIn(useSet after, useSet before) {
   return fresh;
 }
 
+useSet useSet::newIn(useSet after, useSet before, const knownTest& knownBefore, usesSince& knownAfter) {
+  knownAfter = usesSince{};
+  useSet fresh;
+  knownAfter.extends = eachJoinedCellSince(
+      after.top_, before.top_, [](const cell& c) { return c.used.occurrence != nullptr; },
+      [&](const cell& c) {
+        const boundFunctorKey key{c.used.occurrence->creationNumber(), c.used.path};
+        if (knownAfter.added.insert(key).second && !knownBefore(key))
+          fresh = fresh.with(c.used.occurrence, c.used.path);
+      });
+  return fresh;
+}
+
+const useKeys& useSet::index::of(useSet set) {
+  if (set.top_ == top_) return keys_;
+  std::vector<boundFunctorKey> read;
+  const bool extends = eachJoinedCellSince(
+      set.top_, static_cast<const cell*>(top_), [](const cell& c) { return c.used.occurrence != nullptr; },
+      [&](const cell& c) {
+        read.push_back({c.used.occurrence->creationNumber(), c.used.path});
+      });
+  if (!extends) keys_.clear();
+  keys_.insert(read.begin(), read.end());
+  top_ = set.top_;
+  return keys_;
+}
+
 } // namespace cvx::compiler::bindAnalysis2

@@ -7,11 +7,24 @@
 
 #include "cvxc/eTree/eTree.h"
 
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis2 {
 
 struct pathCell;
+
+// A use as a key: the occurrence's creation number and the path, compared step by step.
+struct boundFunctorKey {
+  std::uint32_t occurrence;
+  const pathCell* path;
+};
+struct byOccurrenceAndPath {
+  bool operator()(const boundFunctorKey& a, const boundFunctorKey& b) const;
+};
+using useKeys = std::set<boundFunctorKey, byOccurrenceAndPath>;
 
 // One use: the occurrence at the bottom of the location and the path down to the part used
 // (nullptr for the whole variable).
@@ -35,6 +48,27 @@ public:
   std::vector<use> gather() const;
   // The uses of `after` that `before` does not hold.
   static useSet newIn(useSet after, useSet before);
+  // The uses of a set read as what it adds to an earlier one: those of the cells read, and the
+  // earlier set's as well when the cells read reach it (the set extends it).
+  struct usesSince {
+    useKeys added;
+    bool extends = false;
+  };
+  using knownTest = std::function<bool(const boundFunctorKey&)>;
+  // The same, where `knownBefore` tells the uses `before` holds: when `after` extends `before`,
+  // only the cells made since are read. `knownAfter` gets what was read.
+  static useSet newIn(useSet after, useSet before, const knownTest& knownBefore, usesSince& knownAfter);
+
+  // The uses of the set asked last, kept for the next: one that extends it is read as the cells
+  // made since.
+  class index {
+  public:
+    const useKeys& of(useSet set);
+
+  private:
+    const void* top_ = nullptr;
+    useKeys keys_;
+  };
 
 private:
   // A use (occurrence set) in front of `next`, or a join (occurrence nullptr) of `next` and `other`.

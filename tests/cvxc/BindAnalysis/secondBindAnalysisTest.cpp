@@ -358,6 +358,64 @@ TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
   }
 }
 
+// A foreach checks only what its generator and body bound since the values before it: bindings
+// made before the loop (or between two loops) count as known, bindings of another alternative or
+// of an earlier loop do not, and a generator that cannot succeed leaves the body nothing known.
+TEST_F(secondBindAnalysisTest, aLoopChecksWhatWasBoundSinceTheValuesBeforeIt) {
+  using V = std::vector<std::string>;
+  auto bind = [&](std::u16string_view name, char after, std::uint32_t column) {
+    return fx.call(u"get", {occurrence(name, 'f', after, transition::beingbound, column)});
+  };
+  auto loop = [&](const eTerm* generator, const eTerm* body) {
+    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
+  };
+  auto fail = [&] { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))); };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"bound between two loops, free in the second",
+       [&] {
+         return fx.conj(loop(bind(u"Y", 'b', 10), succeed()),
+                        fx.conj(bind(u"X", 'b', 12), loop(bind(u"X", 'f', 14), succeed())));
+       },
+       V{}},
+      {"bound in an earlier loop only, free in the next",
+       [&] { return fx.conj(loop(bind(u"X", 'b', 10), succeed()), loop(bind(u"X", 'f', 12), succeed())); },
+       V{"c609 Variable 'X' is not completely bound @12"}},
+      {"bound in the body of an earlier loop, free in the next body",
+       [&] { return fx.conj(loop(succeed(), bind(u"X", 'b', 10)), loop(succeed(), bind(u"X", 'f', 12))); },
+       V{"c609 Variable 'X' is not completely bound @12"}},
+      {"a loop in the second alternative, after one in the first",
+       [&] {
+         return either(fx.conj(bind(u"Y", 'b', 10), loop(succeed(), succeed())),
+                       loop(bind(u"Y", 'f', 14), succeed()));
+       },
+       V{"c609 Variable 'Y' is not completely bound @14"}},
+      {"after the alternatives, a loop knows what either bound",
+       [&] {
+         return fx.conj(either(fx.conj(bind(u"Y", 'b', 10), loop(succeed(), succeed())),
+                               fx.conj(bind(u"Y", 'b', 12), loop(succeed(), succeed()))),
+                        loop(bind(u"Y", 'f', 14), succeed()));
+       },
+       V{}},
+      {"a generator that cannot succeed leaves its body nothing known",
+       [&] {
+         return fx.conj(bind(u"X", 'b', 10), loop(fx.conj(bind(u"Y", 'b', 12), fail()), bind(u"X", 'f', 14)));
+       },
+       V{"c609 Variable 'X' is not completely bound @14"}},
+      {"bound in the generator, free again in the body",
+       [&] { return loop(bind(u"X", 'b', 12), bind(u"X", 'f', 14)); }, V{}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+  }
+}
+
 // X bound to p(bound, free) is not completely bound, unless its free component is used later
 // through the component's location.
 TEST_F(secondBindAnalysisTest, aFreeComponentUsedThroughItsLocationIsBound) {
