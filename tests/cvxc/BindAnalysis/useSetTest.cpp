@@ -82,6 +82,55 @@ TEST_F(useSetTest, setsGrownFromOneSetAreJoinedAndComparedAsSets) {
   EXPECT_EQ(entries(base.gather()), (E{{1, 0}, {2, 0}})) << "a set is left as it was";
 }
 
+// A set read as what it adds to an earlier one: only the uses the earlier set lacks are new, and
+// a set that does not extend it (a chain started empty, another alternative) is read in full. The
+// index of the set asked last answers the next set from the cells made since, or anew.
+TEST_F(useSetTest, usesSinceAnEarlierSetComeFromTheCellsMadeSince) {
+  eVariableInfo* o[5] = {nullptr, occurrence(1), occurrence(2), occurrence(3), occurrence(4)};
+  const pathCell* second = path(2);
+  const useSet base = useSet().with(o[1], nullptr).with(o[2], nullptr);
+  const useSet grown = base.with(o[3], nullptr).with(o[1], second).with(o[2], nullptr);
+  const useSet restarted = useSet().with(o[4], nullptr).with(o[2], nullptr);
+  const useSet joined = useSet::unite(grown, base.with(o[4], nullptr));
+  using E = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const auto distinct = [&](const useSet& set) {
+    E uses = entries(set.gather());
+    return static_cast<std::size_t>(std::unique(uses.begin(), uses.end()) - uses.begin());
+  };
+  struct row {
+    const char* what;
+    useSet after, before;
+    E fresh;
+    bool extends;
+  };
+  // In this order the index goes on from the set before, and anew where a set does not extend it.
+  const row rows[] = {
+      {"grown from the earlier set", grown, base, {{1, 2}, {3, 0}}, true},
+      {"the earlier set itself", base, base, {}, true},
+      {"grown from nothing", base, useSet(), {{1, 0}, {2, 0}}, true},
+      {"a chain started empty", restarted, base, {{4, 0}}, false},
+      {"a join over the earlier set", joined, base, {{1, 2}, {3, 0}, {4, 0}}, true},
+      {"an alternative of the earlier set", base.with(o[4], nullptr), grown, {{4, 0}}, false},
+      {"the earlier set again after its alternative", grown, base, {{1, 2}, {3, 0}}, true},
+  };
+  useSet::index index;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bindAnalysis2::useKeys& before = index.of(r.before);
+    EXPECT_EQ(before.size(), distinct(r.before));
+    useSet::usesSince known;
+    const useSet fresh = useSet::newIn(
+        r.after, r.before, [&](const bindAnalysis2::boundFunctorKey& k) { return before.count(k) > 0; },
+        known);
+    EXPECT_EQ(entries(fresh.gather()), r.fresh);
+    EXPECT_EQ(known.extends, r.extends);
+    // What was read, with the earlier set's uses when the set extends it, is every use of the set.
+    bindAnalysis2::useKeys all = known.added;
+    if (known.extends) all.insert(before.begin(), before.end());
+    EXPECT_EQ(all.size(), distinct(r.after));
+  }
+}
+
 TEST_F(useSetTest, deepJoinsOfSharedSidesAreReadOnce) {
   // Each level joins two sets grown from the one before: without shared cells read once, the
   // reading would take 2^levels steps.
