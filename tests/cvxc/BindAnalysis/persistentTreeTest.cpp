@@ -1,13 +1,15 @@
 // The persistent trees of phase 10 against an ordered map: trees grown from one tree (as the
 // alternatives of a disjunction are) are united and intersected, with keys added below, among
 // and above the shared ones and shared keys given new values on either side; and an insert that
-// changes nothing answers the tree it was given.
+// changes nothing answers the tree it was given. The difference of two trees gives the entries of
+// one that the other lacks or holds with another value.
 #include "cvxc/BindAnalysis2/persistentTree.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis2 {
@@ -107,6 +109,19 @@ TEST(persistentTreeTest, trees_grown_from_one_tree_unite_and_intersect_as_maps_d
     for (const auto& [key, value] : first.m)
       if (base.m.count(key)) inBase[key] = value;
     EXPECT_EQ(entriesOf(tree::intersect(first.t, base.t)), inBase);
+    // The entries of one tree that the other lacks or holds with another value.
+    for (const auto& [from, other] : {std::pair{&first, &second}, {&first, &base}, {&base, &first}}) {
+      model differing;
+      for (const auto& [key, value] : from->m) {
+        const auto there = other->m.find(key);
+        if (there == other->m.end() || there->second != value) differing[key] = value;
+      }
+      model read;
+      tree::eachDifference(from->t, other->t, [&](std::uint32_t key, int value) {
+        EXPECT_TRUE(read.emplace(key, value).second) << "read twice: " << key;
+      });
+      EXPECT_EQ(read, differing);
+    }
   }
 }
 
