@@ -2,6 +2,7 @@
 // an explicit stack, so the deepest type is handled without machine recursion.
 #include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ std::optional<std::pair<eTypeMetaVariableInfo*, set>> tryTakeFirst(const set& s)
 }
 
 set _addVariables(const eTypeExpression* type, set s) {
-  std::vector<const eTypeExpression*> pending{type};
+  // Most types are a few nodes deep: their walk stays in place, without the heap.
+  eTree::smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();

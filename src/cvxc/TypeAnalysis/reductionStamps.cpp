@@ -2,6 +2,7 @@
 // meta-variable its last reduction read still carries the stamp it had then.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@ using eTree::eTypeExpression;
 using eTree::is;
 using TE = eTypeExpression;
 
+// The types still to walk: most walks hold a few at a time and stay in place, without the heap.
+using typeWalk = eTree::smallVector<const eTypeExpression*, 16>;
+
 // The most type nodes and meta-variables a one-of's reads may hold; past it the one-of is simply
 // filtered again each time.
 constexpr std::size_t walkLimit = 256;
@@ -25,7 +29,7 @@ bool isFixedForGood(const eTree::eTypeExpressionList* list) {
 
 // Puts on the stack the types a type node holds (none for a leaf); meta-variables and arrow types
 // are the callers' own cases.
-void pushInnerTypes(const eTypeExpression* t, std::vector<const eTypeExpression*>& pending) {
+void pushInnerTypes(const eTypeExpression* t, typeWalk& pending) {
   switch (static_cast<TE::Kind>(t->kind)) {
   case TE::Kind::formallynamedtype:
     pending.push_back(as<TE::formallynamedtype>(t).type);
@@ -50,7 +54,7 @@ void pushInnerTypes(const eTypeExpression* t, std::vector<const eTypeExpression*
 // Whether the type can read anything that changes: a meta-variable, or an argument list that is
 // not fixed for good.
 bool hasMetaVariable(const eTypeExpression* type) {
-  std::vector<const eTypeExpression*> pending{type};
+  typeWalk pending{type};
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();
@@ -93,9 +97,8 @@ bool isSelfContained(const eTypeMetaVariableInfo* v) {
 // Every meta-variable the types reach, bound ones followed into their types; false when one is
 // not self-contained, an argument list is not fixed for good, an arrow type lies below the top
 // (unifying arrows reads their own state), or the walk grows past its limit.
-bool collectReads(const std::vector<const eTypeExpression*>& roots,
-                  std::vector<eTypeMetaVariableInfo*>& reads) {
-  std::vector<const eTypeExpression*> pending;
+bool collectReads(const typeWalk& roots, std::vector<eTypeMetaVariableInfo*>& reads) {
+  typeWalk pending;
   for (const eTypeExpression* root : roots) {
     if (!is<TE::arrowtype>(root)) {
       pending.push_back(root);
@@ -150,7 +153,7 @@ bool isSettledOneof(const oneof& o) {
 void noteFilteredOneof(oneof& o) {
   o.filteredAt = 0;
   o.filterReads.reset();
-  std::vector<const eTypeExpression*> types{o.type};
+  typeWalk types{o.type};
   for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
   auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
   if (!collectReads(types, *reads)) return;

@@ -123,6 +123,19 @@ TEST_F(undoPropertyTest, setsCompareThroughBindingChains) {
   EXPECT_EQ(vs::_addVariables(freeArrow, {}), (vs::set{info(r)}));
   const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
   EXPECT_EQ(vs::_addVariables(application(list, {b, box(r), b}), {}), (vs::set{info(r), info(b)}));
+  // Parameters are met in their order, also past the walk's in-place room: each variable is put
+  // in front, so the set holds them last first.
+  std::vector<const eTypeExpression*> parameters;
+  vs::set lastFirst;
+  for (int k = 0; k < 40; ++k) {
+    parameters.push_back(meta(u"W"));
+    lastFirst = vs::_insert(info(parameters.back()), lastFirst);
+  }
+  EXPECT_EQ(vs::_addVariables(mkTypeExpression::typeapplication(
+                                  named(list), mkList<eTypeExpression>(
+                                                   std::span<const eTypeExpression* const>(parameters))),
+                              {}),
+            lastFirst);
 
   const auto first = vs::tryTakeFirst(s);
   ASSERT_TRUE(first);
