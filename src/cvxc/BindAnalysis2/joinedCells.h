@@ -35,10 +35,23 @@ bool eachJoinedCellSince(const Cell* top, const Cell* stop, IsEntry&& isEntry, R
   return met;
 }
 
-// Hands every cell that `isEntry` accepts, reachable from `top`, to `receiver` once.
+// Hands every cell that `isEntry` accepts, reachable from `top`, to `receiver` once (the walk above
+// without a cell to stop at, kept apart since whole sets are read at every completeness check).
 template <class Cell, class IsEntry, class Receiver>
 void eachJoinedCell(const Cell* top, IsEntry&& isEntry, Receiver&& receiver) {
-  eachJoinedCellSince(top, static_cast<const Cell*>(nullptr), isEntry, receiver);
+  std::unordered_set<const Cell*> visited;
+  std::vector<const Cell*> pending;
+  if (top) pending.push_back(top);
+  while (!pending.empty()) {
+    const Cell* c = pending.back();
+    pending.pop_back();
+    for (; c && visited.insert(c).second; c = c->next) {
+      if (isEntry(*c))
+        receiver(*c);
+      else if (c->other)
+        pending.push_back(c->other);
+    }
+  }
 }
 
 } // namespace cvx::compiler::bindAnalysis2
