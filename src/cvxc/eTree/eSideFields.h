@@ -18,6 +18,9 @@ enum class sideField : std::uint8_t {
   clauseSubstitution,         // eClauseInfo: a substitution other than the empty one
   clauseEntryGuard,           // eClauseInfo: the entry guard (its record, in the holder's region)
   metaVariableTests,          // eTypeMetaVariableInfo: the deferred tests (a list, in the holder's region)
+  domainNumeric,              // eDomainInfo: the numeric properties (a record, in the holder's region)
+  predicateFromComponentName, // ePredicateInfo: the name an export gives it (a text view, in the holder's
+                              // region)
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

@@ -163,7 +163,7 @@ const eTypeExpression* eDomainInfo::_getBaseType_rec() const {
 }
 
 const eDomainInfo::numericProperties& eDomainInfo::_getNumericProperties() const {
-  const numericProperties* properties = numeric_.tryGet();
+  const numericProperties* properties = _tryGetNumericProperties();
   if (!properties)
     messageMgr::internalErrorf(
         _getCursor(), u"%s: No numeric properties for domain '%s::%s", u"eDomainInfo::getNumericProperties",
@@ -287,7 +287,9 @@ void eDomainInfo::unionSelfDomainLinkOpt(eDomainInfo* link) {
 }
 
 void eDomainInfo::setNumericProperties(const numericProperties& properties) {
-  numeric_.set(*this, properties, "numericproperties_db");
+  if (hasNumeric_) raiseFieldAlreadySet("numericproperties_db", className());
+  setSideFieldValue(*this, sideField::domainNumeric, holderRegion().make<numericProperties>(properties));
+  hasNumeric_ = true;
 }
 
 void eDomainInfo::addParameter(const eTypeVariable* variable) {

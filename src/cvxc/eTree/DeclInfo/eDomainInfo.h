@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eYield.h"
 
 #include <optional>
@@ -70,7 +71,12 @@ public:
   bool isFactDB() const { return factDbKind_.has_value(); }
   bool isClassFactDB() const { return factDbKind_ == eMemberKind::classmember; }
   bool isObjectFactDB() const { return factDbKind_ == eMemberKind::objectmember; }
-  const numericProperties* _tryGetNumericProperties() const { return numeric_.tryGet(); }
+  // Few domains are numeric: their properties lie in the side-field table.
+  const numericProperties* _tryGetNumericProperties() const {
+    return hasNumeric_
+               ? static_cast<const numericProperties*>(sideFieldValue(*this, sideField::domainNumeric))
+               : nullptr;
+  }
   // Internal error "No numeric properties for domain" when none are set.
   const numericProperties& _getNumericProperties() const;
   void setNumericProperties(const numericProperties& properties);
@@ -160,7 +166,7 @@ private:
   };
   void setCompoundProperties(const eTypeExpression* type, std::int32_t functorCount);
 
-  // The small fields first (the flags fill the base's last word), then the words: 336 bytes with
+  // The small fields first (the flags fill the base's last word), then the words: 256 bytes with
   // the base.
   bool isSemanticDone_ = false;
   bool isSemanticStarted_ = false;
@@ -173,6 +179,7 @@ private:
   bool isUnsafeForNotRavave_ = false;
   bool isNotifiedAboutUnsafety_ = false;
   bool isUnfolding_ = false;
+  bool hasNumeric_ = false;
   std::optional<eMemberKind> factDbKind_;
   requiredField<basicTypes::unifyOperationKind> unifyKind_;
   std::int32_t offsetOfFactDatabase_ = 0;
@@ -183,7 +190,6 @@ private:
   requiredField<std::int32_t> functorArity_;
   eList<eDomainInfo> unionComponents_;
   eDomainInfo* unionSelfLink_ = nullptr;
-  atMostOneField<numericProperties> numeric_;
   mutable eText externalName_; // computed once, in the holder's region
   objectFileSymbol typeLibraryEntity_;
   listField<parameterEntry> parameters_;

@@ -32,13 +32,20 @@ ePredicateInfo::ePredicateInfo(const ePredicateInfo& other, const cursor& positi
   set_ePredicateInfo(other);
 }
 
+void ePredicateInfo::fromComponentNameOpt(std::optional<eText> name) {
+  if (!name && !hasFromComponentName_) return;
+  setSideFieldValue(*this, sideField::predicateFromComponentName,
+                    name ? holderRegion().make<eText>(*name) : nullptr);
+  hasFromComponentName_ = name.has_value();
+}
+
 void ePredicateInfo::set_ePredicateInfo(const ePredicateInfo& other) {
   isDefaultConstructor_ = other.isDefaultConstructor();
   isConstructor_ = other.isConstructor();
   if (other.speciallyHandledPredicateOpt())
     messageMgr::internalErrorf(other._getCursor(), u"%s: Dont copy special predicates",
                                u"set_ePredicateInfo");
-  fromComponentName_ = other.fromComponentNameOpt();
+  fromComponentNameOpt(other.fromComponentNameOpt());
   isClonedViaAnyFlow(other.isClonedViaAnyFlow());
   implementationOfPropertyOpt(other.implementationOfPropertyOpt());
   typeVariables_ = other.typeVariables();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eSideFields.h"
 
 #include <optional>
 
@@ -66,8 +67,12 @@ public:
   bool isStackCheckOnCallRequired() const { return isStackCheckOnCallRequired_; }
   void isFunctionToPredicate(bool v) { isFunctionToPredicate_ = v; }
   bool isFunctionToPredicate() const { return isFunctionToPredicate_; }
-  void fromComponentNameOpt(std::optional<eText> name) { fromComponentName_ = name; }
-  std::optional<eText> fromComponentNameOpt() const { return fromComponentName_; }
+  // Only exported predicates have it: the name lies in the side-field table.
+  void fromComponentNameOpt(std::optional<eText> name);
+  std::optional<eText> fromComponentNameOpt() const {
+    if (!hasFromComponentName_) return std::nullopt;
+    return *static_cast<const eText*>(sideFieldValue(*this, sideField::predicateFromComponentName));
+  }
   void isResolvedExternally(bool v) { isResolvedExternally_ = v; }
   bool isResolvedExternallyValue() const { return isResolvedExternally_; }
   std::optional<basicTypes::speciallyHandledPredicates> speciallyHandledPredicateOpt() const {
@@ -94,11 +99,10 @@ public:
 private:
   void set_ePredicateInfo(const ePredicateInfo& other);
 
-  // The words first, then the small fields together (216 bytes with the base).
+  // The words first, then the small fields together (192 bytes with the base).
   eList<eTypeVariable> typeVariables_;
   ePropertyInfo* implementationOfProperty_ = nullptr;
   eAnyflowInfo* clonedViaAnyflow_ = nullptr;
-  std::optional<eText> fromComponentName_;
   requiredField<ePredicateInfo*> originalPredicateInfo_;
   atMostOneField<ePredicateInfo*> predicatesFromOriginal_;
   atMostOneField<const eTerm*> linkName_;
@@ -110,6 +114,7 @@ private:
   bool isFunctionToPredicate_ = false;
   bool isResolvedExternally_ = false;
   bool weakModeWarnings_ = true;
+  bool hasFromComponentName_ = false;
   std::optional<basicTypes::speciallyHandledPredicates> special_;
 };
 
