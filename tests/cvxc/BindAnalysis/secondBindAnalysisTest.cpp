@@ -67,6 +67,31 @@ protected:
     return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
   }
   const eTerm* succeed() { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(21))); }
+  const eTerm* fail() { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))); }
+  const eTerm* loop(const eTerm* generator, const eTerm* body) {
+    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
+  }
+  // A call that binds the variable (free before it, `after` after it), and one that uses it bound.
+  const eTerm* get(std::u16string_view name, char after, std::uint32_t column) {
+    return fx.call(u"get", {occurrence(name, 'f', after, transition::beingbound, column)});
+  }
+  const eTerm* use(std::u16string_view name, std::uint32_t column) {
+    return fx.call(u"use", {occurrence(name, 'b', 'b', transition::boundtobound, column)});
+  }
+
+  // A table of bodies and the messages phase 10 gives for each; every body in a clause of its own.
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::vector<std::string> expected;
+  };
+  void expectMessages(const std::vector<row>& rows) {
+    for (const row& r : rows) {
+      messageMgr::reset();
+      fx.beginClause(3);
+      EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+    }
+  }
 
   std::vector<std::string> analysed(const eTerm* body) {
     const eClause* clause =
@@ -114,12 +139,7 @@ TEST_F(secondBindAnalysisTest, aVariableBoundOnOnePathOnlyIsMixed) {
 
 TEST_F(secondBindAnalysisTest, mixedBindingTable) {
   using V = std::vector<std::string>;
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    V expected;
-  };
-  const row rows[] = {
+  expectMessages({
       {"met on both paths",
        [&] {
          return fx.conj(either(fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}),
@@ -149,12 +169,7 @@ TEST_F(secondBindAnalysisTest, mixedBindingTable) {
              fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
        },
        V{"c998 The variable 'X' can be both free and bound @40"}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
-  }
+  });
 }
 
 // A term shared by reference (the default of a case, reached from every key) is walked from the
@@ -169,12 +184,7 @@ TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
   };
   auto getX = [&] { return fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}); };
   auto useX = [&] { return fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}); };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    V expected;
-  };
-  const row rows[] = {
+  expectMessages({
       {"X met before the shared term on one path only",
        [&] {
          const auto [first, second] =
@@ -217,12 +227,7 @@ TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
        },
        V{"c998 The variable 'X' can be both free and bound @40",
          "c998 The variable 'Z' can be both free and bound @44"}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
-  }
+  });
 }
 
 // Paths that reach a shared term with the same met variables but other bindings or uses (an
@@ -239,22 +244,7 @@ TEST_F(secondBindAnalysisTest, pathsFromOtherBindingsAndUsesShareOneWalkOfAShare
       return mkTerm::termreference(info);
     });
   };
-  auto get = [&](std::u16string_view name, char after, std::uint32_t column) {
-    return fx.call(u"get", {occurrence(name, 'f', after, transition::beingbound, column)});
-  };
-  auto use = [&](std::u16string_view name, std::uint32_t column) {
-    return fx.call(u"use", {occurrence(name, 'b', 'b', transition::boundtobound, column)});
-  };
-  auto loop = [&](const eTerm* generator, const eTerm* body) {
-    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
-  };
-  auto fail = [&] { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))); };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    V expected;
-  };
-  const row rows[] = {
+  expectMessages({
       {"a binding the path holds stays before the shared term's",
        [&] {
          auto ref = shared(get(u"X", 'f', 30));
@@ -299,12 +289,7 @@ TEST_F(secondBindAnalysisTest, pathsFromOtherBindingsAndUsesShareOneWalkOfAShare
                                 either(ref(), fx.conj(use(u"Y", 16), fx.conj(ref(), get(u"X", 'f', 31))))));
        },
        V{"c609 Variable 'X' is not completely bound @31"}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
-  }
+  });
 }
 
 TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBodyCannotSucceed) {
@@ -332,15 +317,7 @@ TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
   auto get = [&](char after, std::uint32_t column) {
     return fx.call(u"get", {occurrence(u"X", 'f', after, transition::beingbound, column)});
   };
-  auto loop = [&](const eTerm* generator, const eTerm* body) {
-    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
-  };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    V expected;
-  };
-  const row rows[] = {
+  expectMessages({
       {"free on one path, grounded on the other", [&] { return either(get('f', 12), get('b', 14)); }, V{}},
       {"grounded on one path, free on the other", [&] { return either(get('b', 12), get('f', 14)); }, V{}},
       {"free on both paths", [&] { return either(get('f', 12), get('f', 14)); },
@@ -350,12 +327,7 @@ TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
       {"free in the generator, grounded in the body", [&] { return loop(get('f', 12), get('b', 14)); }, V{}},
       {"grounded before the loop, free in it",
        [&] { return fx.conj(get('b', 10), loop(get('f', 12), succeed())); }, V{}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
-  }
+  });
 }
 
 // A foreach checks only what its generator and body bound since the values before it: bindings
@@ -363,57 +335,40 @@ TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
 // of an earlier loop do not, and a generator that cannot succeed leaves the body nothing known.
 TEST_F(secondBindAnalysisTest, aLoopChecksWhatWasBoundSinceTheValuesBeforeIt) {
   using V = std::vector<std::string>;
-  auto bind = [&](std::u16string_view name, char after, std::uint32_t column) {
-    return fx.call(u"get", {occurrence(name, 'f', after, transition::beingbound, column)});
-  };
-  auto loop = [&](const eTerm* generator, const eTerm* body) {
-    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
-  };
-  auto fail = [&] { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))); };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    V expected;
-  };
-  const row rows[] = {
+  expectMessages({
       {"bound between two loops, free in the second",
        [&] {
-         return fx.conj(loop(bind(u"Y", 'b', 10), succeed()),
-                        fx.conj(bind(u"X", 'b', 12), loop(bind(u"X", 'f', 14), succeed())));
+         return fx.conj(loop(get(u"Y", 'b', 10), succeed()),
+                        fx.conj(get(u"X", 'b', 12), loop(get(u"X", 'f', 14), succeed())));
        },
        V{}},
       {"bound in an earlier loop only, free in the next",
-       [&] { return fx.conj(loop(bind(u"X", 'b', 10), succeed()), loop(bind(u"X", 'f', 12), succeed())); },
+       [&] { return fx.conj(loop(get(u"X", 'b', 10), succeed()), loop(get(u"X", 'f', 12), succeed())); },
        V{"c609 Variable 'X' is not completely bound @12"}},
       {"bound in the body of an earlier loop, free in the next body",
-       [&] { return fx.conj(loop(succeed(), bind(u"X", 'b', 10)), loop(succeed(), bind(u"X", 'f', 12))); },
+       [&] { return fx.conj(loop(succeed(), get(u"X", 'b', 10)), loop(succeed(), get(u"X", 'f', 12))); },
        V{"c609 Variable 'X' is not completely bound @12"}},
       {"a loop in the second alternative, after one in the first",
        [&] {
-         return either(fx.conj(bind(u"Y", 'b', 10), loop(succeed(), succeed())),
-                       loop(bind(u"Y", 'f', 14), succeed()));
+         return either(fx.conj(get(u"Y", 'b', 10), loop(succeed(), succeed())),
+                       loop(get(u"Y", 'f', 14), succeed()));
        },
        V{"c609 Variable 'Y' is not completely bound @14"}},
       {"after the alternatives, a loop knows what either bound",
        [&] {
-         return fx.conj(either(fx.conj(bind(u"Y", 'b', 10), loop(succeed(), succeed())),
-                               fx.conj(bind(u"Y", 'b', 12), loop(succeed(), succeed()))),
-                        loop(bind(u"Y", 'f', 14), succeed()));
+         return fx.conj(either(fx.conj(get(u"Y", 'b', 10), loop(succeed(), succeed())),
+                               fx.conj(get(u"Y", 'b', 12), loop(succeed(), succeed()))),
+                        loop(get(u"Y", 'f', 14), succeed()));
        },
        V{}},
       {"a generator that cannot succeed leaves its body nothing known",
        [&] {
-         return fx.conj(bind(u"X", 'b', 10), loop(fx.conj(bind(u"Y", 'b', 12), fail()), bind(u"X", 'f', 14)));
+         return fx.conj(get(u"X", 'b', 10), loop(fx.conj(get(u"Y", 'b', 12), fail()), get(u"X", 'f', 14)));
        },
        V{"c609 Variable 'X' is not completely bound @14"}},
       {"bound in the generator, free again in the body",
-       [&] { return loop(bind(u"X", 'b', 12), bind(u"X", 'f', 14)); }, V{}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
-  }
+       [&] { return loop(get(u"X", 'b', 12), get(u"X", 'f', 14)); }, V{}},
+  });
 }
 
 // X bound to p(bound, free) is not completely bound, unless its free component is used later
