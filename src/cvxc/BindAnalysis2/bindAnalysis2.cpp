@@ -156,18 +156,6 @@ bestBindings bestBindings::newIn(const bestBindings& after, const bestBindings& 
   return fresh;
 }
 
-const numberSet& bestBindings::groundedIndex::of(const bestBindings& set) {
-  if (set.grounded_ == top_) return numbers_;
-  std::vector<std::uint32_t> read;
-  const bool extends = eachJoinedCellSince(
-      set.grounded_, top_, [](const keyCell& c) { return !c.join; },
-      [&](const keyCell& c) { read.push_back(c.number); });
-  if (!extends) numbers_ = numberSet();
-  for (const std::uint32_t number : read) numbers_.insert(number);
-  top_ = set.grounded_;
-  return numbers_;
-}
-
 bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
   return list.with(record);
 }

@@ -7,6 +7,7 @@
 // cannot share one head argument are hidden from the head.
 #pragma once
 
+#include "cvxc/BindAnalysis2/joinedCellIndex.h"
 #include "cvxc/BindAnalysis2/numberSet.h"
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/BindAnalysis2/useSet.h"
@@ -119,14 +120,23 @@ private:
 
 public:
   // The grounded variables of the set asked last, kept for the next: one that extends it (as the
-  // bindings before successive loops of a clause do) is read as the cells made since.
+  // bindings before successive loops of a clause do) or an earlier set asked (the values two
+  // alternatives start from) is read as the cells made since.
   class groundedIndex {
   public:
-    const numberSet& of(const bestBindings& set);
+    const groundedIndex& of(const bestBindings& set) {
+      cells_.moveTo(set.grounded_);
+      return *this;
+    }
+    bool holds(const bestBindings& set) const { return cells_.holds(set.grounded_); }
+    bool contains(std::uint32_t number) const { return cells_.contains(number); }
 
   private:
-    const keyCell* top_ = nullptr;
-    numberSet numbers_;
+    struct traits {
+      static bool isEntry(const keyCell& c) { return !c.join; }
+      static std::uint32_t keyOf(const keyCell& c) { return c.number; }
+    };
+    joinedCellIndex<keyCell, std::unordered_map<std::uint32_t, std::uint32_t>, traits> cells_;
   };
 };
 
@@ -213,6 +223,20 @@ private:
   // The bindings and uses before the last foreach: the next one's, made since, add to them.
   bestBindings::groundedIndex groundedbeforeloop_;
   useSet::index usesbeforeloop_;
+  // The values that the parts being walked start from where more than one part starts from the
+  // same values (alternatives, branches, a goal whose values are dropped), outermost first. A loop
+  // first moves the indexes to these, so a loop in another part goes back to them, not further.
+  std::vector<const analysisValues*> sharedstarts_;
+  struct sharedStart {
+    clauseAnalysis& analysis;
+    sharedStart(clauseAnalysis& a, const analysisValues& values) : analysis(a) {
+      analysis.sharedstarts_.push_back(&values);
+    }
+    ~sharedStart() { analysis.sharedstarts_.pop_back(); }
+    sharedStart(const sharedStart&) = delete;
+    sharedStart& operator=(const sharedStart&) = delete;
+  };
+  void moveLoopIndexes(const analysisValues& values);
   void spoilSummary();
   // Values that can no longer be reached, replacing what a walk had: spoils a summary.
   analysisValues dropped();

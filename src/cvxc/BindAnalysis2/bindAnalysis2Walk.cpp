@@ -102,6 +102,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
     const analysisValues start = bind_eLocation(t.value, values);
+    const sharedStart shared(*this, start);
     analysisValues cases = unreachableValue();
     cases.best = start.best;
     cases.uses = start.uses;
@@ -135,6 +136,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::orterm: {
     // Every alternative from the same values, left to right; then the joins from the last one,
     // each inner disjunction filtered as its own walk would be.
+    const sharedStart shared(*this, values);
     smallVector<const eTerm*, 8> chain;
     const eTerm* rest = term;
     for (; is<eTerm::orterm>(rest); rest = as<eTerm::orterm>(rest).right) chain.push_back(rest);
@@ -148,15 +150,18 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     }
     return joined;
   }
-  case K::notterm:
+  case K::notterm: {
+    const sharedStart shared(*this, values);
     bind_eTerm(as<eTerm::notterm>(term).goal, values);
     return values;
+  }
   case K::ifthenelseterm:
     return bind_ifThenElse(as<eTerm::ifthenelseterm>(term), values);
   case K::foreachterm:
     return bind_forEach(as<eTerm::foreachterm>(term), values);
   case K::trapterm: {
     const auto& t = as<eTerm::trapterm>(term);
+    const sharedStart shared(*this, values);
     const analysisValues body = bind_eTerm(t.goal, values);
     return unionOf(body, bind_eTerm(t.handler, bind_eLocation(t.error, values)));
   }
@@ -192,6 +197,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   }
   case K::tobooleanoperation: {
     const eTerm* goal = as<eTerm::tobooleanoperation>(term).goal;
+    const sharedStart shared(*this, values);
     const analysisValues after = bind_eTerm(goal, values);
     return eTools::canFail_eTerm(goal) ? values : after;
   }
@@ -205,6 +211,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     return bind_termReference(as<eTerm::termreference>(term).info, values);
   case K::anonymouspredicateterm: {
     // The captured terms are walked for what they meet; their values are dropped.
+    const sharedStart shared(*this, values);
     analysisValues captured = values;
     for (const eTerm* t : as<eTerm::anonymouspredicateterm>(term).info->capturedTerms())
       captured = bind_eTerm(t, captured);
@@ -305,6 +312,7 @@ analysisValues clauseAnalysis::summarisedWalk(const eTermReferenceInfo* referenc
 analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term,
                                                const analysisValues& values) {
   const analysisValues condition = bind_eTerm(term.condition, values);
+  const sharedStart shared(*this, condition);
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
   const cutMode::mode* stored = info ? info->_tryGetCutMode() : nullptr;
   const analysisValues thenPart =
@@ -319,6 +327,7 @@ analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term
 }
 
 analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, const analysisValues& values) {
+  const sharedStart shared(*this, values);
   const analysisValues generator = bind_eTerm1(term.generator, values);
   const analysisValues body = bind_eTerm1(term.body, generator);
   // The check compares against the real bindings and uses before the loop, which a summary lacks.
@@ -329,7 +338,8 @@ analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, cons
   // What the generator adds to the values before the loop, and the body to the generator's. The
   // values before successive loops extend one another, so the indexes read only what was made
   // since the last loop, and the generator's and body's values only what they made.
-  const numberSet& groundedBefore = groundedbeforeloop_.of(values.best);
+  moveLoopIndexes(values);
+  const bestBindings::groundedIndex& groundedBefore = groundedbeforeloop_;
   bestBindings::groundedSince groundedGenerator;
   const bestBindings fromGenerator = bestBindings::newIn(
       generator.best, values.best, [&](std::uint32_t n) { return groundedBefore.contains(n); },
@@ -343,21 +353,36 @@ analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, cons
       },
       groundedBody);
   const bestBindings best = _union_bestBinding(fromGenerator, fromBody);
-  const useKeys& knownBefore = usesbeforeloop_.of(values.uses);
+  const useSet::index& knownBefore = usesbeforeloop_;
   useSet::usesSince knownGenerator;
   const useSet usesOfGenerator = useSet::newIn(
-      generator.uses, values.uses, [&](const boundFunctorKey& k) { return knownBefore.count(k) > 0; },
+      generator.uses, values.uses, [&](const boundFunctorKey& k) { return knownBefore.contains(k); },
       knownGenerator);
   useSet::usesSince knownBody;
   const useSet usesOfBody = useSet::newIn(
       body.uses, generator.uses,
       [&](const boundFunctorKey& k) {
-        return knownGenerator.added.count(k) > 0 || (knownGenerator.extends && knownBefore.count(k) > 0);
+        return knownGenerator.added.count(k) > 0 || (knownGenerator.extends && knownBefore.contains(k));
       },
       knownBody);
   const useSet uses = useSet::unite(usesOfGenerator, usesOfBody);
   checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);
   return values;
+}
+
+void clauseAnalysis::moveLoopIndexes(const analysisValues& values) {
+  // The shared starts enclosing the loop, from the innermost one the indexes still hold outwards
+  // (the points before it are held as well), then the loop's own values.
+  std::size_t held = sharedstarts_.size();
+  while (held > 0 && !(groundedbeforeloop_.holds(sharedstarts_[held - 1]->best) &&
+                       usesbeforeloop_.holds(sharedstarts_[held - 1]->uses)))
+    --held;
+  for (std::size_t k = held; k < sharedstarts_.size(); ++k) {
+    groundedbeforeloop_.of(sharedstarts_[k]->best);
+    usesbeforeloop_.of(sharedstarts_[k]->uses);
+  }
+  groundedbeforeloop_.of(values.best);
+  usesbeforeloop_.of(values.uses);
 }
 
 analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const analysisValues& values) {

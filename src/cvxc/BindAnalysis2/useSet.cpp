@@ -58,18 +58,14 @@ useSet useSet::newIn(useSet after, useSet before, const knownTest& knownBefore, 
   return fresh;
 }
 
-const useKeys& useSet::index::of(useSet set) {
-  if (set.top_ == top_) return keys_;
-  std::vector<boundFunctorKey> read;
-  const bool extends = eachJoinedCellSince(
-      set.top_, static_cast<const cell*>(top_), [](const cell& c) { return c.used.occurrence != nullptr; },
-      [&](const cell& c) {
-        read.push_back({c.used.occurrence->creationNumber(), c.used.path});
-      });
-  if (!extends) keys_.clear();
-  keys_.insert(read.begin(), read.end());
-  top_ = set.top_;
-  return keys_;
+boundFunctorKey useSet::index::traits::keyOf(const cell& c) {
+  return {c.used.occurrence->creationNumber(), c.used.path};
+}
+
+useKeys useSet::index::keys() const {
+  useKeys all;
+  for (const auto& [key, count] : cells_.keys()) all.insert(key);
+  return all;
 }
 
 } // namespace cvx::compiler::bindAnalysis2

@@ -5,10 +5,12 @@
 // when a check asks for it. Cells go to the current region.
 #pragma once
 
+#include "cvxc/BindAnalysis2/joinedCellIndex.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -59,17 +61,6 @@ public:
   // only the cells made since are read. `knownAfter` gets what was read.
   static useSet newIn(useSet after, useSet before, const knownTest& knownBefore, usesSince& knownAfter);
 
-  // The uses of the set asked last, kept for the next: one that extends it is read as the cells
-  // made since.
-  class index {
-  public:
-    const useKeys& of(useSet set);
-
-  private:
-    const void* top_ = nullptr;
-    useKeys keys_;
-  };
-
 private:
   // A use (occurrence set) in front of `next`, or a join (occurrence nullptr) of `next` and `other`.
   struct cell {
@@ -77,6 +68,30 @@ private:
     const cell* next;
     const cell* other;
   };
+
+public:
+  // The uses of the set asked last, kept for the next: one that extends it or an earlier set asked
+  // (the uses two alternatives start from) is read as the cells made since.
+  class index {
+  public:
+    const index& of(useSet set) {
+      cells_.moveTo(set.top_);
+      return *this;
+    }
+    bool holds(useSet set) const { return cells_.holds(set.top_); }
+    bool contains(const boundFunctorKey& key) const { return cells_.contains(key); }
+    // Every use held, once.
+    useKeys keys() const;
+
+  private:
+    struct traits {
+      static bool isEntry(const cell& c) { return c.used.occurrence != nullptr; }
+      static boundFunctorKey keyOf(const cell& c);
+    };
+    joinedCellIndex<cell, std::map<boundFunctorKey, std::uint32_t, byOccurrenceAndPath>, traits> cells_;
+  };
+
+private:
   explicit useSet(const cell* top) : top_(top) {}
   // Visits every cell reachable from the top once.
   template <class Receiver> void eachCell(Receiver&& receiver) const;

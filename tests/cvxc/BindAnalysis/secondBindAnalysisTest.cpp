@@ -368,6 +368,27 @@ TEST_F(secondBindAnalysisTest, aLoopChecksWhatWasBoundSinceTheValuesBeforeIt) {
        V{"c609 Variable 'X' is not completely bound @14"}},
       {"bound in the generator, free again in the body",
        [&] { return loop(get(u"X", 'b', 12), get(u"X", 'f', 14)); }, V{}},
+      {"bound before the alternatives, known to a loop in each",
+       [&] {
+         return fx.conj(get(u"X", 'b', 10),
+                        either(fx.conj(get(u"Y", 'b', 12), loop(get(u"X", 'f', 14), succeed())),
+                               loop(get(u"X", 'f', 16), get(u"Y", 'f', 18))));
+       },
+       V{"c609 Variable 'Y' is not completely bound @18"}},
+      {"a loop in an inner alternative, after a loop in the outer first alternative",
+       [&] {
+         return either(fx.conj(get(u"Y", 'b', 10), loop(succeed(), succeed())),
+                       either(loop(succeed(), succeed()),
+                              fx.conj(get(u"X", 'b', 12), loop(get(u"Y", 'f', 14), get(u"X", 'f', 16)))));
+       },
+       V{"c609 Variable 'Y' is not completely bound @14"}},
+      {"a loop after a negation whose loop bound the variable",
+       [&] {
+         return fx.conj(mkTerm::notterm(eFormulaInfo::_new(fx.at(24)),
+                                        fx.conj(get(u"Y", 'b', 10), loop(succeed(), succeed()))),
+                        loop(get(u"Y", 'f', 12), succeed()));
+       },
+       V{"c609 Variable 'Y' is not completely bound @12"}},
   });
 }
 

@@ -116,7 +116,7 @@ TEST_F(useSetTest, usesSinceAnEarlierSetComeFromTheCellsMadeSince) {
   useSet::index index;
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const bindAnalysis2::useKeys& before = index.of(r.before);
+    const bindAnalysis2::useKeys before = index.of(r.before).keys();
     EXPECT_EQ(before.size(), distinct(r.before));
     useSet::usesSince known;
     const useSet fresh = useSet::newIn(
