@@ -89,7 +89,9 @@ TEST_F(useSetTest, usesSinceAnEarlierSetComeFromTheCellsMadeSince) {
   eVariableInfo* o[5] = {nullptr, occurrence(1), occurrence(2), occurrence(3), occurrence(4)};
   const pathCell* second = path(2);
   const useSet base = useSet().with(o[1], nullptr).with(o[2], nullptr);
-  const useSet grown = base.with(o[3], nullptr).with(o[1], second).with(o[2], nullptr);
+  const useSet part = base.with(o[3], nullptr);
+  const useSet grown = part.with(o[1], second).with(o[2], nullptr);
+  const useSet branch = part.with(o[4], nullptr);
   const useSet restarted = useSet().with(o[4], nullptr).with(o[2], nullptr);
   const useSet joined = useSet::unite(grown, base.with(o[4], nullptr));
   using E = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -112,6 +114,12 @@ TEST_F(useSetTest, usesSinceAnEarlierSetComeFromTheCellsMadeSince) {
       {"a join over the earlier set", joined, base, {{1, 2}, {3, 0}, {4, 0}}, true},
       {"an alternative of the earlier set", base.with(o[4], nullptr), grown, {{4, 0}}, false},
       {"the earlier set again after its alternative", grown, base, {{1, 2}, {3, 0}}, true},
+      {"the grown set", grown.with(o[4], nullptr), grown, {{4, 0}}, true},
+      {"an alternative grown from a part of the set asked before",
+       branch.with(o[1], second),
+       branch,
+       {{1, 2}},
+       true},
   };
   useSet::index index;
   for (const row& r : rows) {
