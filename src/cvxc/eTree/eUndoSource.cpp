@@ -3,7 +3,6 @@
 #include "cvxc/eTree/eUndoSource.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -41,11 +40,11 @@ void eUndoSource::sendAction() {
     eUndoSource& source;
     explicit sendScope(eUndoSource& s) : source(s) { ++source.sending_; }
     ~sendScope() {
-      if (--source.sending_ == 0) std::erase_if(source.listeners_, [](const entry& e) { return e.removed; });
+      if (--source.sending_ == 0) source.listeners_.filter([](const entry& e) { return !e.removed; });
     }
   } scope(*this);
   for (std::size_t i = 0; i < count; ++i) {
-    const listener l = listeners_[i].l; // the vector may grow while the listener runs
+    const listener l = listeners_[i].l; // the list may grow (and move) while the listener runs
     l.action(l.object, *this);
   }
 }

@@ -4,9 +4,10 @@
 // A listener is an operation and the object it works on; two listeners are equal when both are.
 #pragma once
 
+#include "cvxc/eTree/Scope/smallVector.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -50,7 +51,9 @@ private:
   };
   static std::uint64_t newIdentity();
 
-  std::vector<entry> listeners_;
+  // Most sources are short-lived trials with a few listeners: those are kept inside the source,
+  // so making and dropping a trial allocates nothing.
+  smallVector<entry, 4> listeners_;
   std::size_t sending_ = 0; // nesting depth of sendAction
   std::uint64_t identity_ = newIdentity();
 };

@@ -72,6 +72,38 @@ TEST(undoSource, AListenerAddedWhileSendingWaitsForTheNextSend) {
   EXPECT_EQ(calls, "az");
 }
 
+// Past the few listeners a source keeps inside itself the list moves to the heap, also in the
+// middle of a send; order, removal and copies must not notice.
+TEST(undoSource, ManyListenersKeepTheirOrderWhenTheListMoves) {
+  std::string calls;
+  probe a{&calls, 'a'}, b{&calls, 'b'}, c{&calls, 'c'}, d{&calls, 'd'}, e{&calls, 'e'}, f{&calls, 'f'};
+  eUndoSource source;
+  b.then = [&](eUndoSource& s) {
+    s.addActionListener(e.listener()); // the fifth: the list moves while b runs
+    s.addActionListener(f.listener());
+    s.removeActionListener(c.listener()); // still called in this send
+  };
+  for (probe* p : {&a, &b, &c, &d}) source.addActionListener(p->listener());
+  source.sendAction();
+  EXPECT_EQ(calls, "abcd");
+  b.then = [](eUndoSource&) {};
+  source.removeActionListener(a.listener());
+  eUndoSource copy = source;
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "bdef");
+  calls.clear();
+  copy.sendAction();
+  EXPECT_EQ(calls, "bdef");
+  eUndoSource target;
+  target.addActionListener(f.listener());
+  source.transferTo(target);
+  EXPECT_FALSE(source.hasActionListener());
+  calls.clear();
+  target.sendAction();
+  EXPECT_EQ(calls, "fbde");
+}
+
 TEST(undoSource, ARaisingListenerLeavesNoRemovedListenerBehind) {
   std::string calls;
   probe a{&calls, 'a'}, b{&calls, 'b'};

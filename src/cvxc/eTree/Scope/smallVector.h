@@ -71,6 +71,11 @@ public:
     return *::new (static_cast<void*>(data_ + size_++)) T(std::forward<Args>(args)...);
   }
   void pop_back() { data_[--size_].~T(); }
+  // Removes the element at `at`; the ones after it move up one place, in order.
+  void erase(T* at) {
+    for (T* next = at + 1; next != end(); ++at, ++next) *at = std::move(*next);
+    pop_back();
+  }
   void append(const smallVector& other) {
     reserve(size_ + other.size_);
     for (const T& v : other) push_back(v);

@@ -1,5 +1,5 @@
 // The small vector of look-up results: inline storage up to four elements, growth, copies, moves
-// and filtering that keep element lifetimes right.
+// filtering and erasing that keep element lifetimes right.
 #include "cvxc/eTree/Scope/smallVector.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,26 @@ TEST(smallVector, CopiesMovesAndFiltersOwningElements) {
     v = moved;
     EXPECT_EQ(v.size(), moved.size());
     EXPECT_EQ(probe.use_count(), 1); // every copy of it was destroyed by the filter or the assignment
+  }
+}
+
+TEST(smallVector, EraseKeepsTheOrderOfTheRest) {
+  struct eraseCase {
+    int count;
+    int at;
+    std::string left;
+  };
+  const eraseCase cases[] = {{1, 0, ""},    {4, 0, "bcd"},   {4, 2, "abd"},
+                             {4, 3, "abc"}, {6, 4, "abcdf"}, {6, 1, "acdef"}};
+  for (const eraseCase& c : cases) {
+    smallVector<std::shared_ptr<char>> v;
+    auto erased = std::make_shared<char>('a' + c.at);
+    for (int i = 0; i < c.count; ++i) v.push_back(i == c.at ? erased : std::make_shared<char>('a' + i));
+    v.erase(v.begin() + c.at);
+    std::string left;
+    for (const auto& p : v) left += *p;
+    EXPECT_EQ(left, c.left) << c.count << " erase " << c.at;
+    EXPECT_EQ(erased.use_count(), 1) << c.count << " erase " << c.at; // the erased copy is destroyed
   }
 }
 
