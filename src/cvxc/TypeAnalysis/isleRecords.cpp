@@ -381,8 +381,10 @@ namespace {
 boundList boundsOf(const eTypeMetaVariableInfo* variable, boundKind kind) {
   eTypeMetaVariableInfo::boundList lower, upper;
   variable->getBounds(lower, upper);
+  const eTypeMetaVariableInfo::boundList& stored = kind == boundKind::lower ? lower : upper;
   boundList result;
-  for (const bound* b : kind == boundKind::lower ? lower : upper) result.push_back(*b);
+  result.reserve(stored.size());
+  for (const bound* b : stored) result.push_back(*b);
   return result;
 }
 } // namespace

@@ -466,14 +466,17 @@ isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVa
 
 isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
   if (i.isConflict()) return i;
-  const tci::boundList lower = tci::_getLowerBounds(v);
-  const tci::boundList upper = tci::_getUpperBounds(v);
   if (const eTypeExpression* binding = v->_tryGetType())
-    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), lower, upper, std::move(i));
-  for (const auto& l : lower)
-    for (const auto& u : upper) {
-      if (u.literal != literalSubtype::normal) continue;
-      if (std::optional<isle> pinned = tryReduceSameBoundType(undo, v, l.position, l.type, u.type, i))
+    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), tci::_getLowerBounds(v),
+                              tci::_getUpperBounds(v), std::move(i));
+  // The stored lists, read in place: stored lists never change, so a reduction that stores new
+  // bounds for v leaves the pairs still to try as they were read here.
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  for (const tci::bound* l : lower)
+    for (const tci::bound* u : upper) {
+      if (u->literal != literalSubtype::normal) continue;
+      if (std::optional<isle> pinned = tryReduceSameBoundType(undo, v, l->position, l->type, u->type, i))
         return std::move(*pinned);
     }
   return tci::_addVariablesConstraints_isle(undo, v, std::move(i));
