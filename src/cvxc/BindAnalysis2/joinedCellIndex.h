@@ -7,6 +7,8 @@
 // alternatives started from) and reads what it adds to that point.
 #pragma once
 
+#include "cvxc/BindAnalysis2/joinedCells.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -64,22 +66,14 @@ private:
   // stopped to `met`.
   void readSince(const Cell* top, std::vector<const Cell*>& read,
                  std::unordered_set<const Cell*>& met) const {
-    std::unordered_set<const Cell*> visited;
-    std::vector<const Cell*> pending;
-    if (top) pending.push_back(top);
-    while (!pending.empty()) {
-      const Cell* c = pending.back();
-      pending.pop_back();
-      for (; c; c = c->next) {
-        if (cells_.count(c)) {
-          met.insert(c);
-          break;
-        }
-        if (!visited.insert(c).second) break;
-        read.push_back(c);
-        if (!Traits::isEntry(*c) && c->other) pending.push_back(c->other);
+    walkJoinedCells(top, [&](const Cell& c) {
+      if (cells_.count(&c)) {
+        met.insert(&c);
+        return joinedStep::stop;
       }
-    }
+      read.push_back(&c);
+      return Traits::isEntry(c) ? joinedStep::entry : joinedStep::join;
+    });
   }
   void rollBackTo(std::size_t p) {
     while (log_.size() > points_[p].logged) {
