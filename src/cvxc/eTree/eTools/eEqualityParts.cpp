@@ -22,6 +22,28 @@ bool sameDeclaration(const eMemberDeclaration* a, const eMemberDeclaration* b) {
   return a->kind == b->kind && a->info == b->info && a->name->name.symbol == b->name->name.symbol;
 }
 
+// Whether no node of the list, nor any component of a Compound inside it, is a Free one. Most
+// lists are a few plain nodes: they are decided in place, without a stack.
+template <class Free, class Compound, class Node> bool holdsNoneInside(eList<Node> nodes) {
+  bool flat = true;
+  for (const Node* n : nodes) {
+    if (is<Free>(n)) return false;
+    if (is<Compound>(n)) flat = false;
+  }
+  if (flat) return true;
+  smallVector<const Node*, 16> pending;
+  for (const Node* n : nodes)
+    if (is<Compound>(n)) pending.push_back(n);
+  while (!pending.empty()) {
+    const Node* n = pending.back();
+    pending.pop_back();
+    if (is<Free>(n)) return false;
+    if (is<Compound>(n))
+      for (const Node* c : as<Compound>(n).components) pending.push_back(c);
+  }
+  return true;
+}
+
 } // namespace
 
 bool isEqual_eLocation(const eLocation* a, const eLocation* b) {
@@ -115,24 +137,7 @@ bool isEqual_eNamespace(eList<eNamespaceName> a, eList<eNamespaceName> b) {
 }
 
 bool isGroundedFlowList(eList<eFlow> flows) {
-  // Most lists are a few plain flows: they are decided in place, without a stack.
-  bool flat = true;
-  for (const eFlow* f : flows) {
-    if (is<eFlow::output>(f)) return false;
-    if (is<eFlow::compound>(f)) flat = false;
-  }
-  if (flat) return true;
-  smallVector<const eFlow*, 16> pending;
-  for (const eFlow* f : flows)
-    if (is<eFlow::compound>(f)) pending.push_back(f);
-  while (!pending.empty()) {
-    const eFlow* f = pending.back();
-    pending.pop_back();
-    if (is<eFlow::output>(f)) return false;
-    if (is<eFlow::compound>(f))
-      for (const eFlow* c : as<eFlow::compound>(f).components) pending.push_back(c);
-  }
-  return true;
+  return holdsNoneInside<eFlow::output, eFlow::compound>(flows);
 }
 
 bool isGroundedFlow(const eFlow* flow) {
@@ -140,23 +145,7 @@ bool isGroundedFlow(const eFlow* flow) {
 }
 
 bool isGroundedBinding_list(eList<eBindingState> states) {
-  // Most lists are a few plain states: they are decided without a stack.
-  bool flat = true;
-  for (const eBindingState* s : states) {
-    if (is<eBindingState::freebs>(s)) return false;
-    if (is<eBindingState::compoundbs>(s)) flat = false;
-  }
-  if (flat) return true;
-  smallVector<const eBindingState*, 16> pending;
-  for (const eBindingState* s : states) pending.push_back(s);
-  while (!pending.empty()) {
-    const eBindingState* s = pending.back();
-    pending.pop_back();
-    if (is<eBindingState::freebs>(s)) return false;
-    if (is<eBindingState::compoundbs>(s))
-      for (const eBindingState* c : as<eBindingState::compoundbs>(s).components) pending.push_back(c);
-  }
-  return true;
+  return holdsNoneInside<eBindingState::freebs, eBindingState::compoundbs>(states);
 }
 
 bool isGroundedBinding(const eBindingState* state) {
