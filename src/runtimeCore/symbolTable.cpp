@@ -58,6 +58,31 @@ std::size_t probe(const Generation& table, std::uint32_t hash, const char16_t* t
   }
 }
 
+// The default place of new symbol texts: blocks of the C++ heap handed out from their start, never
+// freed (symbols live as long as the process). Not a lock of its own: the table takes texts from it
+// under its mutex. A text of more than a quarter of a block gets a block of its own, so that the
+// room a new block leaves behind stays small.
+class SymbolTextRegion {
+public:
+  char16_t* take(std::size_t units) {
+    if (units > blockUnits / 4) return new char16_t[units];
+    if (units > room_) {
+      next_ = new char16_t[blockUnits];
+      room_ = blockUnits;
+    }
+    char16_t* text = next_;
+    next_ += units;
+    room_ -= units;
+    return text;
+  }
+
+private:
+  static constexpr std::size_t blockUnits = 32768;
+  char16_t* next_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+// Marks the default place: the table then takes texts from its own region.
 char16_t* defaultAllocator(std::size_t units) {
   return new char16_t[units];
 }
@@ -74,19 +99,19 @@ public:
     const std::size_t freeSlot = probe(*seen, hash, text, length, found, hash % seen->capacity);
     if (found) return found;
 
+    // An installed allocator is called outside the lock (it may take locks of its own); the
+    // default region is taken from under it, once the text is known to be new.
+    const SymbolTextAllocator allocator = keepText ? nullptr : allocator_.load(std::memory_order_acquire);
+    const bool fromRegion = allocator == defaultAllocator;
     Symbol copy = text;
-    if (!keepText) {
-      char16_t* newText = allocator_.load(std::memory_order_acquire)(length + 1);
-      std::memcpy(newText, text, length * sizeof(char16_t));
-      newText[length] = u'\0';
-      copy = newText;
-    }
+    if (allocator && !fromRegion) copy = copyText(allocator(length + 1), text, length);
 
     std::lock_guard lock(mutex_);
     Generation* table = current_.load(std::memory_order_relaxed);
     const std::size_t slot =
         probe(*table, hash, text, length, found, table == seen ? freeSlot : hash % table->capacity);
-    if (found) return found; // another thread was first; the copy is dropped
+    if (found) return found; // another thread was first; an allocator's copy is dropped
+    if (fromRegion) copy = copyText(region_.take(length + 1), text, length);
     table->hashes[slot].store(hash, std::memory_order_relaxed);
     table->symbols[slot].store(copy, std::memory_order_release);
     if (++count_ > table->limit) grow(*table);
@@ -102,6 +127,12 @@ public:
   }
 
 private:
+  static Symbol copyText(char16_t* to, const char16_t* text, std::size_t length) {
+    std::memcpy(to, text, length * sizeof(char16_t));
+    to[length] = u'\0';
+    return to;
+  }
+
   // Builds the next generation completely, then publishes it. Earlier generations stay alive:
   // a reader may still be probing one.
   void grow(const Generation& old) {
@@ -128,6 +159,7 @@ private:
   std::vector<std::unique_ptr<Generation>> generations_;
   std::atomic<Generation*> current_;
   std::atomic<SymbolTextAllocator> allocator_{defaultAllocator};
+  SymbolTextRegion region_; // under mutex_
   std::size_t count_ = 0;
 };
 

@@ -39,9 +39,9 @@ inline Symbol InsertSymbol(std::u16string_view text) {
   return InsertSymbolWithLength(text.data(), text.size());
 }
 
-// Where new symbol texts are allocated. The host default takes them from the C++ heap and never
-// frees them (symbols live as long as the process); the target run time installs its collected
-// heap before the first insertion.
+// Where new symbol texts are allocated. The host default hands them out from large blocks of the
+// C++ heap and never frees them (symbols live as long as the process); the target run time
+// installs its collected heap before the first insertion.
 using SymbolTextAllocator = char16_t* (*)(std::size_t units);
 void setSymbolTextAllocator(SymbolTextAllocator allocator);
 

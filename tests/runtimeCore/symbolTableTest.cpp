@@ -51,6 +51,29 @@ TEST(SymbolTable, GrowsPastSeventyPercentAndKeepsEverySymbol) {
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(InsertSymbol(texts[i]), symbols[i]);
 }
 
+TEST(SymbolTable, NewTextsStayIntactOverManyBlocksOfTheirRegion) {
+  // Lengths around the largest text a shared block takes (a quarter of 32,768 units) and beyond,
+  // between short ones, for several blocks' worth: a text that overlapped another, lost its end
+  // or was cut would read differently afterwards.
+  const std::size_t lengths[] = {1, 5, 8190, 8191, 8192, 40000, 2};
+  std::vector<std::u16string> texts;
+  std::vector<Symbol> symbols;
+  for (int round = 0; round < 6; ++round) {
+    for (std::size_t length : lengths) {
+      std::u16string text(length, u'\0');
+      for (std::size_t i = 0; i < length; ++i)
+        text[i] = char16_t(0x4E00 + (i * 31 + texts.size() * 7) % 4000);
+      text[0] = char16_t(0x3400 + texts.size()); // each text its own
+      texts.push_back(text);
+      symbols.push_back(InsertSymbol(text));
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(std::u16string(symbols[i]), texts[i]) << "text " << i;
+    EXPECT_EQ(InsertSymbol(texts[i]), symbols[i]) << "text " << i;
+  }
+}
+
 TEST(SymbolTable, ConcurrentInsertersAgreeWhileTheTableGrows) {
   constexpr int threads = 4;
   constexpr int perThread = 5000;
