@@ -7,6 +7,7 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eInlineTypes.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -41,6 +42,46 @@ bool isObjectSubtype(const TE::objecttype& sub, const eTypeExpression* super) {
   return found;
 }
 
+// What rules C to J ask of one side, read once: the domain the type names (through boxes), when
+// it names a declared one, and that domain's row in the basic-type table, looked up when first
+// asked. A type without a declared domain is classified by the general type tools.
+class namedSide {
+public:
+  namedSide(const tt::basicDeclarations& builtIn, const eTypeExpression* type)
+      : builtIn_(builtIn), type_(type) {
+    const eTypeExpression* named = type;
+    while (is<TE::boxtype>(named)) named = as<TE::boxtype>(named).type;
+    if (!is<TE::typename_>(named)) return;
+    const eTree::eTypeNameInfo* info = as<TE::typename_>(named).name->info;
+    if (info && info->isDeclared()) domain_ = info->domainInfo();
+  }
+  // The type names the declaration's domain (is_IntegerUnsignedLiteral and its kin).
+  bool names(const eTree::eMemberDeclaration* declaration) const {
+    return domain_ && declaration && is<eTree::eMemberDeclaration::domain>(declaration) &&
+           declaration->info == domain_;
+  }
+  // As _isBasicType.
+  std::optional<tt::typeKind> basic() {
+    if (!basicKnown_) {
+      basicKnown_ = true;
+      if (domain_) basic_ = tt::basicKindOfDomain(builtIn_, domain_);
+    }
+    return basic_;
+  }
+  // As _getTypeKind: a basic domain's kind is its row's.
+  tt::typeKind kind() {
+    if (std::optional<tt::typeKind> k = basic()) return *k;
+    return tt::_getTypeKind(type_);
+  }
+
+private:
+  const tt::basicDeclarations& builtIn_;
+  const eTypeExpression* type_;
+  const eTree::eDomainInfo* domain_ = nullptr;
+  bool basicKnown_ = false;
+  std::optional<tt::typeKind> basic_;
+};
+
 } // namespace
 
 bool isSubType(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super) {
@@ -54,22 +95,23 @@ bool isSubtype1(literalSubtype mark, const eTypeExpression* t1, const eTypeExpre
     // B (open): object super types.
     if (is<TE::objecttype>(t1) && is<TE::objecttype>(t2) && isObjectSubtype(as<TE::objecttype>(t1), t2))
       return true;
-    // C-H: the literal types.
-    if (tt::is_IntegerUnsignedLiteral(t1))
-      return tt::isIntegerUnsignedLiteral_superKind(tt::_getTypeKind(t2));
-    if (tt::is_IntegerUnsignedLiteral(t2)) return false;
-    if (tt::is_IntegerUnsigned64Literal(t1))
-      return tt::isIntegerUnsigned64Literal_superKind(tt::_getTypeKind(t2));
-    if (tt::is_IntegerUnsigned64Literal(t2)) return false;
-    if (tt::is_SymbolStringLiteral(t2)) return false;
-    if (tt::is_SymbolStringLiteral(t1)) return isSymbolStringLiteral_superType(t2);
+    // C-H: the literal types. Both sides are read once for these and for I and J.
+    const tt::basicDeclarations& builtIn = tt::currentBasicDeclarations();
+    namedSide s1(builtIn, t1);
+    namedSide s2(builtIn, t2);
+    if (s1.names(builtIn.integerUnsignedLiteralDeclaration))
+      return tt::isIntegerUnsignedLiteral_superKind(s2.kind());
+    if (s2.names(builtIn.integerUnsignedLiteralDeclaration)) return false;
+    if (s1.names(builtIn.integerUnsigned64LiteralDeclaration))
+      return tt::isIntegerUnsigned64Literal_superKind(s2.kind());
+    if (s2.names(builtIn.integerUnsigned64LiteralDeclaration)) return false;
+    if (s2.names(builtIn.symbolStringDeclaration)) return false;
+    if (s1.names(builtIn.symbolStringDeclaration)) return isSymbolStringLiteral_superType(t2);
     // I: a literal value of a built-in domain.
     if (mark == literalSubtype::literal)
-      if (std::optional<typeKind> k1 = tt::_isBasicType(t1))
-        return isSubtype_IfLiteral(*k1, tt::_getTypeKind(t2));
+      if (std::optional<typeKind> k1 = s1.basic()) return isSubtype_IfLiteral(*k1, s2.kind());
     // J: a built-in supertype decides by kinds.
-    if (std::optional<typeKind> k2 = tt::_isBasicType(t2))
-      return tt::isSubtype_kind(tt::_getTypeKind(t1), *k2);
+    if (std::optional<typeKind> k2 = s2.basic()) return tt::isSubtype_kind(s1.kind(), *k2);
     // K (open): equal without binding.
     if (typeUnification::isEqualWithoutBinding(t1, t2)) return true;
     // L: the declared parent domain, as a normal subtype.

@@ -79,6 +79,38 @@ TEST_F(subtypeRulesTest, normalAndLiteralColumns) {
   }
 }
 
+TEST_F(subtypeRulesTest, literalAndBuiltInRulesSeeThroughBoxes) {
+  // isSubType takes one box off each side; the literal and built-in rules look through the rest.
+  struct row {
+    const char* sub;
+    const char* super;
+    bool normal;
+    bool literal;
+  };
+  const row rows[] = {
+      {"$integerUnsignedLiteral", "integer", true, true},
+      {"integer", "$integerUnsignedLiteral", false, false},
+      {"$integerUnsigned64Literal", "integer64", true, true},
+      {"$integerUnsigned64Literal", "integer", false, false},
+      {"$symbolStringLiteral", "string", true, true},
+      {"string", "$symbolStringLiteral", false, false},
+      {"unsigned", "integer64", false, true},
+      {"integer64", "integer", false, false},
+  };
+  const auto boxed = [&](const char* name, int boxes) {
+    const eTypeExpression* type = t(std::u16string(name, name + std::strlen(name)));
+    for (int k = 0; k < boxes; ++k) type = box(type);
+    return type;
+  };
+  for (const row& r : rows)
+    for (const auto& [subBoxes, superBoxes] : {std::pair{2, 0}, std::pair{0, 2}, std::pair{3, 3}}) {
+      EXPECT_EQ(tcs::isSubType(M::normal, boxed(r.sub, subBoxes), boxed(r.super, superBoxes)), r.normal)
+          << r.sub << " (" << subBoxes << " boxes) < " << r.super << " (" << superBoxes << ") normal";
+      EXPECT_EQ(tcs::isSubType(M::literal, boxed(r.sub, subBoxes), boxed(r.super, superBoxes)), r.literal)
+          << r.sub << " (" << subBoxes << " boxes) < " << r.super << " (" << superBoxes << ") literal";
+    }
+}
+
 TEST_F(subtypeRulesTest, equalityTypesAndMetaVariables) {
   const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
   const eTypeExpression* v = meta(u"V");

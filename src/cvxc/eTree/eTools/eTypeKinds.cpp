@@ -47,14 +47,6 @@ bool holdsDomain(const eMemberDeclaration* declaration, const eDomainInfo* domai
   return declaration && is<eMemberDeclaration::domain>(declaration) && declaration->info == domain;
 }
 
-std::optional<typeKind> basicKindOfDomain(const eDomainInfo* domain) {
-  const basicDeclarations& builtIn = currentBasicDeclarations();
-  for (const basicRow& row : basicRows)
-    if (holdsDomain(builtIn.*row.declaration, domain)) return row.kind;
-  if (holdsDomain(builtIn.symbolStringDeclaration, domain)) return typeKind::symbolkind;
-  return std::nullopt;
-}
-
 // Synonym unfolding ends at an erroneous synonym or after this many steps.
 constexpr std::uint32_t maxUnfoldings = 100000;
 
@@ -105,9 +97,16 @@ typeKind _getTypeKind_unifyKindAndProperties(basicTypes::unifyOperationKind unif
       properties.kind == P::integralproperties ? u"integralproperties" : u"floatproperties");
 }
 
+std::optional<typeKind> basicKindOfDomain(const basicDeclarations& builtIn, const eDomainInfo* domain) {
+  for (const basicRow& row : basicRows)
+    if (holdsDomain(builtIn.*row.declaration, domain)) return row.kind;
+  if (holdsDomain(builtIn.symbolStringDeclaration, domain)) return typeKind::symbolkind;
+  return std::nullopt;
+}
+
 std::optional<typeKind> _tryGetBasicTypeKind_typeNameInfo(const eTypeNameInfo& name) {
   if (!name.isDeclared()) return std::nullopt;
-  return basicKindOfDomain(name.domainInfo());
+  return basicKindOfDomain(currentBasicDeclarations(), name.domainInfo());
 }
 
 typeKind _getTypeKind_typeNameInfo(const eTypeNameInfo& name) {

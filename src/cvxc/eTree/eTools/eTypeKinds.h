@@ -10,6 +10,8 @@
 
 namespace cvx::compiler::eTree::eTypeTools {
 
+struct basicDeclarations;
+
 enum class typeKind : std::uint8_t {
   charkind = 1,
   integerunsignedkind,
@@ -48,6 +50,9 @@ typeKind _getFloatTypeKind_bySize(std::uint32_t sizeInBytes);
 // The basic kind of a type naming a built-in basic domain, seen through boxes.
 std::optional<typeKind> _isBasicType(const eTypeExpression* type);
 std::optional<typeKind> _tryGetBasicTypeKind_typeNameInfo(const eTypeNameInfo& name);
+// The kind of the first row of the basic-type table that holds the domain, in the given
+// declarations (symbolkind for the domain of string literals); none for any other domain.
+std::optional<typeKind> basicKindOfDomain(const basicDeclarations& builtIn, const eDomainInfo* domain);
 // The built-in declaration of a basic kind (symbolkind: `symbol`); none for objectkind, otherkind.
 const eMemberDeclaration* _tryGetBasicType(typeKind kind);
 // The basic-type table read both ways: the kind of the first row holding the declaration, and
