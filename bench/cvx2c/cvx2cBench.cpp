@@ -139,13 +139,13 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
   std::printf("%d classes and %d interfaces, 20 predicates and 10 domains each%s: %zu headers\n", scopes,
               scopes, clean ? "" : " (errors reported)", headers);
-  std::printf("  phase 4:             %7.3f s (user %.3f, system %.3f)\n", phase4.total(), phase4.user,
+  std::printf("  phase 4:             %8.4f s (user %.4f, system %.4f)\n", phase4.total(), phase4.user,
               phase4.system);
   std::printf(
-      "  first generation:    %7.3f s (user %.3f, system %.3f), %.3f of phase 4's time (goal: at most "
+      "  first generation:    %8.4f s (user %.4f, system %.4f), %.3f of phase 4's time (goal: at most "
       "0.25)\n",
       first.total(), first.user, first.system, first.total() / phase4.total());
-  std::printf("  unchanged headers:   %7.3f s (user %.3f, system %.3f), %.3f of the first generation's time "
+  std::printf("  unchanged headers:   %8.4f s (user %.4f, system %.4f), %.3f of the first generation's time "
               "(goal: at most 0.5), %s\n",
               second.total(), second.user, second.system, second.total() / first.total(),
               untouched ? "no header rewritten" : "HEADERS REWRITTEN");

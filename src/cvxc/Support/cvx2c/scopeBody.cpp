@@ -5,6 +5,7 @@
 #include "cvxc/Support/cvx2c/integralConstants.h"
 #include "cvxc/Support/cvx2c/predicateDeclarations.h"
 #include "cvxc/Support/cvx2c/scopeNameOf.h"
+#include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
@@ -38,13 +39,17 @@ public:
 
   // A functor's type is walked once, as a member or inside its domain, whichever comes first: a
   // type walked whole before mentions nothing new.
-  void walkFunctorType(const T* root) {
-    if (walkedTypes_.insert(root)) walk(root);
+  void walkFunctorType(const memberType& root) {
+    if (walkedTypes_.insert(root.type)) walk(root);
   }
 
-  void walk(const T* root) {
+  // Walks a member's type; a predicate type's arguments are those the read-ahead found.
+  void walk(const memberType& root) {
     pending_.clear();
-    visit(root);
+    if (root.arrow)
+      visitArrow(*root.arrow, root.arguments);
+    else
+      visit(root.type);
     while (!pending_.empty()) {
       const T* type = pending_.back();
       pending_.pop_back();
@@ -67,15 +72,9 @@ private:
       mentionInOrder(parameters.size(), [&](std::uint32_t i) { return parameters[i]; });
       break;
     }
-    case T::Kind::arrowtype: {
-      const auto& arrow = as<T::arrowtype>(type);
-      eList<T> arguments;
-      if (!arrow.arguments || !arrow.arguments->_tryGetList(arguments)) arguments = {};
-      // The result before the arguments.
-      mentionInOrder(arguments.size() + 1,
-                     [&](std::uint32_t i) { return i == 0 ? arrow.returnType : arguments[i - 1]; });
+    case T::Kind::arrowtype:
+      visitArrow(as<T::arrowtype>(type), argumentTypes(as<T::arrowtype>(type)));
       break;
-    }
     case T::Kind::compoundtype: {
       eList<M> functors = as<T::compoundtype>(type).functors;
       for (std::uint32_t i = functors.size(); i-- > 0;)
@@ -90,6 +89,12 @@ private:
       mentionAtOnce(type);
       break;
     }
+  }
+
+  // The result before the arguments.
+  [[gnu::always_inline]] void visitArrow(const T::arrowtype& arrow, eList<T> arguments) {
+    mentionInOrder(arguments.size() + 1,
+                   [&](std::uint32_t i) { return i == 0 ? arrow.returnType : arguments[i - 1]; });
   }
 
   // Takes the type now when it mentions nothing further; false for a type to be walked.
@@ -177,80 +182,82 @@ void writePredicates(scopeGenerator& gen) {
   gen.declaredNames.clear();
 }
 
+// The predicate type under a type's formal names, or null.
+const T::arrowtype* arrowOf(const T* type) {
+  while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+  return is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
+}
+
+// Calls `visit` with the domain name of the result and of each argument of every predicate type
+// read ahead, bare or under formal names.
+template <class Visit> void eachArrowTypeName(reusableList<memberType>& types, Visit&& visit) {
+  const auto nameOf = [](const T* type) -> const eTypeName* {
+    while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+    return is<T::typename_>(type) ? as<T::typename_>(type).name : nullptr;
+  };
+  for (const memberType& root : types) {
+    if (!root.arrow) continue;
+    if (const eTypeName* name = nameOf(root.arrow->returnType)) visit(name);
+    for (const T* argument : root.arguments)
+      if (const eTypeName* name = nameOf(argument)) visit(name);
+  }
+}
+
 // Reads ahead the nodes that the walks of the member types will read, one level of the types at a
 // time: the reads of one level do not depend on each other, so their cache misses overlap, where
 // walking one member after another waits for each miss in turn. The header's members were last
 // read long before (by the passes over the whole unit), so nearly every node misses the cache;
-// the body's writers read the same nodes after the walks.
-void readAhead(const std::vector<const T*>& roots, std::vector<const T*>& arguments,
-               std::vector<const eTypeName*>& names) {
-  const auto arrowOf = [](const T* type) -> const T::arrowtype* {
-    while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
-    return is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
-  };
-  for (const T* root : roots)
-    if (const T::arrowtype* arrow = arrowOf(root)) {
-      __builtin_prefetch(arrow->arguments);
-      __builtin_prefetch(arrow->returnType);
-      __builtin_prefetch(arrow->info);
-    }
-  arguments.clear();
-  for (const T* root : roots)
-    if (const T::arrowtype* arrow = arrowOf(root)) {
-      arguments.push_back(arrow->returnType);
-      eList<T> list;
-      if (arrow->arguments && arrow->arguments->_tryGetList(list))
-        for (const T* argument : list) {
-          __builtin_prefetch(argument);
-          arguments.push_back(argument);
-        }
-    }
-  names.clear();
-  for (const T* argument : arguments) {
-    while (is<T::formallynamedtype>(argument)) argument = as<T::formallynamedtype>(argument).type;
-    if (!is<T::typename_>(argument)) continue;
-    const eTypeName* name = as<T::typename_>(argument).name;
-    __builtin_prefetch(name);
-    names.push_back(name);
+// the body's writers read the same nodes after the walks. Besides the types, what the writers read
+// of the members: the member's name, a predicate's name text and the information of a predicate
+// type.
+void readAhead(eScope& scope, predeclarationTables& tables) {
+  reusableList<const M*>& members = tables.members;
+  reusableList<memberType>& types = tables.memberTypes;
+  members.clear();
+  types.clear();
+  eachMember(scope, [&](const M* member) {
+    __builtin_prefetch(member);
+    members.push(member);
+  });
+  for (const M* member : members) {
+    __builtin_prefetch(member->info);
+    __builtin_prefetch(member->name);
+    if (mentionsTypes(member)) types.push({member, nullptr, nullptr, {}});
   }
-  for (const eTypeName* name : names) __builtin_prefetch(name->info);
-  for (const eTypeName* name : names)
+  for (memberType& root : types) {
+    root.type = root.member->info->_getType();
+    __builtin_prefetch(root.type);
+    __builtin_prefetch(root.member->info->originalName().data());
+  }
+  for (memberType& root : types)
+    if ((root.arrow = arrowOf(root.type))) {
+      __builtin_prefetch(root.arrow->arguments);
+      __builtin_prefetch(root.arrow->returnType);
+      __builtin_prefetch(root.arrow->info);
+    }
+  // The argument lists are kept for the walks.
+  for (memberType& root : types)
+    if (root.arrow) {
+      root.arguments = argumentTypes(*root.arrow);
+      for (const T* argument : root.arguments) __builtin_prefetch(argument);
+    }
+  eachArrowTypeName(types, [](const eTypeName* name) { __builtin_prefetch(name); });
+  eachArrowTypeName(types, [](const eTypeName* name) { __builtin_prefetch(name->info); });
+  eachArrowTypeName(types, [](const eTypeName* name) {
     if (name->info && name->info->isDeclared()) __builtin_prefetch(name->info->domainInfo());
+  });
 }
 
 } // namespace
 
 std::vector<scopeName> gatherPredeclarations(eScope& scope, predeclarationTables& tables) {
-  // The members and their types are read level by level too, for the same reason, with what the
-  // body's writers read of them besides: the member's name, a predicate's name text and the
-  // information of a predicate type.
-  std::vector<const M*>& members = tables.members;
-  members.clear();
-  eachMember(scope, [&](const M* member) {
-    __builtin_prefetch(member);
-    members.push_back(member);
-  });
-  for (const M* member : members) {
-    __builtin_prefetch(member->info);
-    __builtin_prefetch(member->name);
-  }
-  std::vector<const T*>& roots = tables.roots;
-  roots.clear();
-  for (const M* member : members)
-    if (mentionsTypes(member)) {
-      const T* type = member->info->_getType();
-      __builtin_prefetch(type);
-      __builtin_prefetch(member->info->originalName().data());
-      roots.push_back(type);
-    }
-  readAhead(roots, tables.arguments, tables.names);
+  readAhead(scope, tables);
   predeclarationGatherer gatherer(scope, tables);
-  std::size_t next = 0;
-  for (const M* member : members) {
-    if (is<M::functor>(member))
-      gatherer.walkFunctorType(roots[next++]);
-    else if (mentionsTypes(member))
-      gatherer.walk(roots[next++]);
+  for (const memberType& root : tables.memberTypes) {
+    if (is<M::functor>(root.member))
+      gatherer.walkFunctorType(root);
+    else
+      gatherer.walk(root);
   }
   return gatherer.take();
 }

@@ -9,6 +9,8 @@
 #include "cvxc/Support/cvx2c/headerSave.h"
 #include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/reusableTable.h"
+#include "cvxc/Support/cvx2c/smallContainers.h"
+#include "cvxc/eTree/eTree.h"
 
 #include <vector>
 
@@ -19,17 +21,25 @@ class eDomainInfo;
 
 namespace cvx::compiler::cvx2c {
 
+// A member whose type is walked for predeclarations, with what the read-ahead found of its type:
+// the predicate type under its formal names and that type's arguments (empty when not known), so
+// that the walk need not ask for them again.
+struct memberType {
+  const eTree::eMemberDeclaration* member = nullptr;
+  const eTree::eTypeExpression* type = nullptr;
+  const eTree::eTypeExpression::arrowtype* arrow = nullptr;
+  eTree::eList<eTree::eTypeExpression> arguments;
+};
+
 // What the gathering of a header's predeclarations keeps from one scope to the next: the types
 // waiting to be walked, the types walked whole and the scopes already mentioned.
 struct predeclarationTables {
   std::vector<const eTree::eTypeExpression*> pending;
   reusablePointerSet<const eTree::eTypeExpression*> walkedTypes;
   reusablePointerSet<const eTree::eScope*> mentionedScopes;
-  // The members, their types, and the argument types and names read ahead of their walks.
-  std::vector<const eTree::eMemberDeclaration*> members;
-  std::vector<const eTree::eTypeExpression*> roots;
-  std::vector<const eTree::eTypeExpression*> arguments;
-  std::vector<const eTree::eTypeName*> names;
+  // The members, and those whose types are walked with what was read ahead of them.
+  reusableList<const eTree::eMemberDeclaration*> members;
+  reusableList<memberType> memberTypes;
 };
 
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its

@@ -60,4 +60,26 @@ private:
   std::unordered_set<Pointer> spilled_;
 };
 
+// A list that keeps its storage from one scope to the next. Appending is inline (std::vector's
+// push_back was a call per entry); the storage grows out of line, doubling.
+template <class Entry> class reusableList {
+public:
+  void clear() { size_ = 0; }
+  [[gnu::always_inline]] void push(const Entry& entry) {
+    if (size_ == storage_.size()) [[unlikely]]
+      grow();
+    storage_[size_++] = entry;
+  }
+  std::size_t size() const { return size_; }
+  Entry& operator[](std::size_t i) { return storage_[i]; }
+  Entry* begin() { return storage_.data(); }
+  Entry* end() { return storage_.data() + size_; }
+
+private:
+  [[gnu::noinline]] void grow() { storage_.resize(storage_.size() * 2 + 64); }
+
+  std::vector<Entry> storage_; // the first size_ entries are set
+  std::size_t size_ = 0;
+};
+
 } // namespace cvx::compiler::cvx2c
