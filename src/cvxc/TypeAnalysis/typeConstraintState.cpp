@@ -26,10 +26,16 @@ isle emptyIsle() {
   return isle::working({}, {}, {});
 }
 
-state::state() {
-  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
-  logEpoch_ = log.epoch;
-  logPosition_ = log.entries.size();
+state::state() = default;
+
+state::state(const state& other)
+    : slots_(other.slots_), live_(other.live_), liveCount_(other.liveCount_), conflict_(other.conflict_),
+      storedVariables_(other.storedVariables_),
+      index_(other.index_ ? std::make_unique<lookupIndex>(*other.index_) : nullptr) {}
+
+state& state::operator=(const state& other) {
+  if (this != &other) *this = state(other);
+  return *this;
 }
 
 namespace {
@@ -41,6 +47,8 @@ std::vector<isle>& spareSlots() {
 } // namespace
 
 state::~state() {
+  // Accelerate the common case: a state that was moved on holds no slots.
+  if (slots_.capacity() == 0) return;
   std::vector<isle>& spare = spareSlots();
   if (slots_.capacity() <= spare.capacity()) return;
   slots_.clear();
@@ -72,18 +80,19 @@ template <class Visit> eTypeMetaVariableInfo* walkChain(eTypeMetaVariableInfo* s
 } // namespace
 
 void state::index(std::size_t slot) {
-  rest_[slot].passes = inIndex;
+  lookupIndex& x = *index_;
+  x.rests[slot].passes = inIndex;
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables) {
-    eTypeMetaVariableInfo* effective = walkChain(stored, [&](eTypeMetaVariableInfo* v) { ++chains_[v]; });
-    holders_[effective].push_back(holder{stored, slot});
+    eTypeMetaVariableInfo* effective = walkChain(stored, [&](eTypeMetaVariableInfo* v) { ++x.chains[v]; });
+    x.holders[effective].push_back(holder{stored, slot});
   }
 }
 
 void state::forgetChains(std::size_t slot) {
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables)
     walkChain(stored, [&](eTypeMetaVariableInfo* v) {
-      auto found = chains_.find(v);
-      if (found != chains_.end() && --found->second == 0) chains_.erase(found);
+      auto found = index_->chains.find(v);
+      if (found != index_->chains.end() && --found->second == 0) index_->chains.erase(found);
     });
 }
 
@@ -93,37 +102,34 @@ void state::compact() {
     if (live_[k]) {
       if (kept != k) {
         slots_[kept] = std::move(slots_[k]);
-        if (indexed_) {
-          rest_[kept] = rest_[k];
-        }
+        if (indexed()) index_->rests[kept] = index_->rests[k];
       }
       ++kept;
     }
   slots_.resize(kept);
   live_.assign(kept, 1);
-  if (indexed_) {
-    rest_.resize(kept);
-  }
+  if (indexed()) index_->rests.resize(kept);
 }
 
 void state::rebuild() {
   compact();
-  holders_.clear();
-  chains_.clear();
-  unindexed_.clear();
+  lookupIndex& x = *index_;
+  x.holders.clear();
+  x.chains.clear();
+  x.unindexed.clear();
   for (std::size_t k = 0; k < slots_.size(); ++k)
-    if (rest_[k].passes == inIndex)
+    if (x.rests[k].passes == inIndex)
       index(k);
     else
-      unindexed_.push_back(k);
+      x.unindexed.push_back(k);
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
-  logEpoch_ = log.epoch;
-  logPosition_ = log.entries.size();
+  x.logEpoch = log.epoch;
+  x.logPosition = log.entries.size();
 }
 
 void state::startIndex() {
-  indexed_ = true;
-  rest_.assign(slots_.size(), rest{inIndex, {}});
+  index_ = std::make_unique<lookupIndex>();
+  index_->rests.assign(slots_.size(), rest{inIndex, {}});
   rebuild();
 }
 
@@ -139,7 +145,7 @@ state::putTime state::now() {
 }
 
 bool state::chainsUnchangedSincePut(std::size_t slot) const {
-  const putTime& put = rest_[slot].put;
+  const putTime& put = index_->rests[slot].put;
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
   // The numbers start again with each compilation; a log emptied since has lost its entries.
   if (eTree::runContext().typeMetaVariableCounter < put.lastVariable || log.epoch != put.logEpoch)
@@ -163,9 +169,10 @@ void state::passOver(const vs::set& variables, std::vector<std::size_t>& touched
 
 void state::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) {
   sync();
+  lookupIndex& x = *index_;
   for (eTypeMetaVariableInfo* v : variables) {
-    const auto found = holders_.find(v);
-    if (found == holders_.end()) continue;
+    const auto found = x.holders.find(v);
+    if (found == x.holders.end()) continue;
     for (const holder& h : found->second)
       if (live_[h.slot] && vs::_effective_var(h.stored) == v) touched.push_back(h.slot);
   }
@@ -173,36 +180,37 @@ void state::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) 
   const std::uint64_t marked = markAll(variables);
   std::uint32_t oldest = std::numeric_limits<std::uint32_t>::max(); // of the variables
   for (eTypeMetaVariableInfo* v : variables) oldest = std::min(oldest, v->number());
-  for (std::size_t slot : unindexed_) {
+  for (std::size_t slot : x.unindexed) {
     if (!live_[slot]) continue;
-    const bool madeLater = oldest > rest_[slot].put.lastVariable && chainsUnchangedSincePut(slot);
+    const bool madeLater = oldest > x.rests[slot].put.lastVariable && chainsUnchangedSincePut(slot);
     if (!madeLater && touches(slot, marked)) {
       touched.push_back(slot);
-    } else if (++rest_[slot].passes >= passesBeforeIndex) {
+    } else if (++x.rests[slot].passes >= passesBeforeIndex) {
       index(slot);
       continue;
     }
-    unindexed_[kept++] = slot;
+    x.unindexed[kept++] = slot;
   }
-  unindexed_.resize(kept);
+  x.unindexed.resize(kept);
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 }
 
 void state::sync() {
+  lookupIndex& x = *index_;
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
-  bool moved = log.epoch != logEpoch_;
+  bool moved = log.epoch != x.logEpoch;
   if (!moved)
-    for (std::size_t k = logPosition_; k < log.entries.size() && !moved; ++k)
-      moved = chains_.count(log.entries[k]) != 0;
-  logEpoch_ = log.epoch;
-  logPosition_ = log.entries.size();
+    for (std::size_t k = x.logPosition; k < log.entries.size() && !moved; ++k)
+      moved = x.chains.count(log.entries[k]) != 0;
+  x.logEpoch = log.epoch;
+  x.logPosition = log.entries.size();
   if (moved) rebuild();
 }
 
 void state::put(isle i) {
   if (slots_.capacity() == 0) slots_.swap(spareSlots());
-  if (!indexed_) {
+  if (!indexed()) {
     storedVariables_ += i.variables.size();
     slots_.push_back(std::move(i));
     live_.push_back(1);
@@ -216,8 +224,8 @@ void state::put(isle i) {
   slots_.push_back(std::move(i));
   live_.push_back(1);
   ++liveCount_;
-  rest_.push_back(rest{0, now()});
-  unindexed_.push_back(slots_.size() - 1);
+  index_->rests.push_back(rest{0, now()});
+  index_->unindexed.push_back(slots_.size() - 1);
   // Taken isles leave holes; past a half the slots are compacted. The isles not indexed yet stay
   // so: the isle that a chain of conjuncts takes out again at every step is never indexed.
   if (slots_.size() > 2 * liveCount_ + 64) rebuild();
@@ -230,7 +238,7 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   if (s.conflict_) {
     for (std::size_t k = 0; k < s.slots_.size(); ++k)
       if (s.live_[k]) touched.push_back(k);
-  } else if (!s.indexed_) {
+  } else if (!s.indexed()) {
     // A small state: passing over its isles costs less than keeping an index.
     s.passOver(variables, touched);
   } else {
@@ -241,8 +249,8 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), std::move(built), work);
   typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
   for (std::size_t slot : touched) {
-    if (s.indexed_) {
-      if (s.rest_[slot].passes == state::inIndex) s.forgetChains(slot);
+    if (s.indexed()) {
+      if (s.index_->rests[slot].passes == state::inIndex) s.forgetChains(slot);
     } else
       s.storedVariables_ -= s.slots_[slot].variables.size();
     s.slots_[slot] = isle{};

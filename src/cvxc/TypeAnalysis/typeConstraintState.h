@@ -7,6 +7,7 @@
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -32,9 +33,9 @@ public:
   // The slots go back to a spare kept for the next state: a state's slots outgrow the
   // allocator's fast path after a few isles, and every item typed makes a state.
   ~state();
-  state(const state&) = default;
+  state(const state& other);
   state(state&&) = default;
-  state& operator=(const state&) = default;
+  state& operator=(const state& other);
   state& operator=(state&&) = default;
   // Gives up the spare slots (at the end of every run of the phase).
   static void dropSpareSlots();
@@ -92,24 +93,31 @@ private:
   // Reads the log since the last look; rebuilds the index when a chain under a resting isle moved.
   void sync();
 
-  std::vector<isle> slots_;
-  std::vector<char> live_;
   // Per slot, while the state keeps its index: inIndex, or the look-ups that passed over it; and
   // when the isle was put back.
   struct rest {
     std::uint8_t passes = 0;
     putTime put;
   };
-  std::vector<rest> rest_;
-  std::vector<std::size_t> unindexed_; // the slots put back and not indexed yet (some taken since)
+  // What only an indexed state keeps. Most states stay small and never make it, so that a state
+  // is moved and dropped (every typing rule passes one on) without maps to move or clear.
+  struct lookupIndex {
+    std::vector<rest> rests;
+    std::vector<std::size_t> unindexed; // the slots put back and not indexed yet (some taken since)
+    std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::vector<holder>> holders;
+    std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::uint32_t> chains; // variable -> isles
+    // The place in the log of bindings between meta-variables read last.
+    std::uint64_t logEpoch = 0;
+    std::size_t logPosition = 0;
+  };
+  bool indexed() const { return index_ != nullptr; }
+
+  std::vector<isle> slots_;
+  std::vector<char> live_;
   std::size_t liveCount_ = 0;
-  bool conflict_ = false; // the one live isle is a conflict
-  bool indexed_ = false;
+  bool conflict_ = false;           // the one live isle is a conflict
   std::size_t storedVariables_ = 0; // of the live isles, while the state is small
-  std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::vector<holder>> holders_;
-  std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::uint32_t> chains_; // variable -> isles
-  std::uint64_t logEpoch_ = 0;
-  std::size_t logPosition_ = 0;
+  std::unique_ptr<lookupIndex> index_;
 };
 
 isle emptyIsle();
