@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <array>
+#include <utility>
 
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
@@ -43,8 +44,9 @@ constexpr std::array<basicRow, 18> basicRows{{
     {&basicDeclarations::unsignedNativeDeclaration, typeKind::unsignednativekind},
 }};
 
+// The information first: it tells the rows that do not hold the domain apart at once.
 bool holdsDomain(const eMemberDeclaration* declaration, const eDomainInfo* domain) {
-  return declaration && is<eMemberDeclaration::domain>(declaration) && declaration->info == domain;
+  return declaration && declaration->info == domain && is<eMemberDeclaration::domain>(declaration);
 }
 
 // Synonym unfolding ends at an erroneous synonym or after this many steps.
@@ -97,9 +99,23 @@ typeKind _getTypeKind_unifyKindAndProperties(basicTypes::unifyOperationKind unif
       properties.kind == P::integralproperties ? u"integralproperties" : u"floatproperties");
 }
 
+namespace {
+// The rows in their order, unrolled: each reads its field at a fixed place (the subtype rules ask
+// this for both sides of every test).
+template <std::size_t... Row>
+std::optional<typeKind> firstRowHolding(const basicDeclarations& builtIn, const eDomainInfo* domain,
+                                        std::index_sequence<Row...>) {
+  std::optional<typeKind> found;
+  (void)((holdsDomain(builtIn.*basicRows[Row].declaration, domain) && (found = basicRows[Row].kind, true)) ||
+         ...);
+  return found;
+}
+} // namespace
+
 std::optional<typeKind> basicKindOfDomain(const basicDeclarations& builtIn, const eDomainInfo* domain) {
-  for (const basicRow& row : basicRows)
-    if (holdsDomain(builtIn.*row.declaration, domain)) return row.kind;
+  if (std::optional<typeKind> row =
+          firstRowHolding(builtIn, domain, std::make_index_sequence<basicRows.size()>()))
+    return row;
   if (holdsDomain(builtIn.symbolStringDeclaration, domain)) return typeKind::symbolkind;
   return std::nullopt;
 }
