@@ -49,7 +49,15 @@ int ParseSession::lexNext(std::uint32_t keywordContext) {
 
 // The reader of every token, out of the automaton's code: each state that reads calls it.
 int ParseSession::readNext() {
+  return readCommonToken(terminalColumnOf);
+}
+
+int ParseSession::readAnyNext() {
   return readToken(terminalColumnOf);
+}
+
+template <int kind> int ParseSession::readNameNext() {
+  return readName(kind, columnOf(pos_), terminalColumnOf);
 }
 
 void DriverStack::enlarge() {

@@ -178,10 +178,17 @@ private:
   RawToken popQueue();
   // Reads the next token: sets currentToken_ and lookahead_ and answers terminalColumnOf(code),
   // the driver's terminal column of its code. Names, punctuation, numbers and the white space,
-  // line ends and line comments before them are read here, inline in the driver's reader: each
+  // line ends and line comments before them are read here, inline in readAnyNext: each
   // token's record is filled where its kind is recognised, so that a punctuation token's kind,
   // length and column are constants there. Every other token is read by nextToken.
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
+  // The reader's first step (inline in readNext): white space, line ends, line comments and the
+  // one-character punctuation, read with no call that returns, so that readNext saves no register
+  // for them; names go on to readNameNext, every other token to readAnyNext (readToken), each
+  // called last.
+  template <class ColumnOf> [[gnu::always_inline]] int readCommonToken(ColumnOf terminalColumnOf);
+  template <int kind, char16_t first, class ColumnOf>
+  [[gnu::always_inline]] int readOneCharacter(ColumnOf terminalColumnOf);
   template <int kind, std::size_t length, char16_t first = 0, class ColumnOf>
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
@@ -248,8 +255,12 @@ private:
     e.state = state;
   }
   [[gnu::always_inline]] Span reducedPosition(const StackEntry* top, std::size_t k) const;
-  // Reads the next token for the automaton (readToken): answers its terminal column.
+  // Reads the next token for the automaton (readCommonToken): answers its terminal column.
   [[gnu::noinline]] int readNext();
+  // The same through readToken, for any token.
+  [[gnu::noinline]] int readAnyNext();
+  // The same for a name of the kind (rawName or UPPERNAME) whose first letter is at pos_.
+  template <int kind> [[gnu::noinline]] int readNameNext();
 
 public:
   // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----

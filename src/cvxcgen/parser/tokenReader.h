@@ -1,9 +1,10 @@
 // The token reader's path for every token: the scanner's loop over white space, line ends, names
-// and punctuation, the interning of names and the token records. readToken is inline in the
+// and punctuation, the interning of names and the token records. readCommonToken is inline in the
 // driver's reader (readNext), one call per token for every state of the automaton that reads, and
-// in lexNext; the scanner's loop for every kind of token (scanInline) is inline in
-// the lexer's general reader (nextToken), which takes the rarer tokens (literals, comments,
-// directives, recovery). Only the lexer and the driver include this header.
+// in lexNext; it goes on to readToken (inline in readAnyNext) and readName (in readNameNext) for
+// the tokens it does not read itself. The scanner's loop for every kind of token (scanInline) is
+// inline in the lexer's general reader (nextToken), which takes the rarer tokens (literals,
+// comments, directives, recovery). Only the lexer and the driver include this header.
 #pragma once
 
 #include "cvxcgen/parser/grammarTokens.h"
@@ -580,6 +581,118 @@ template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalCo
     // Everything else (quoted literals, block comments, directives, other letters, stray
     // characters, the end) from here.
     return readOtherToken(terminalColumnOf);
+  }
+}
+
+template <int kind, char16_t first, class ColumnOf>
+inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
+  static_assert(first != 0 && first < asciiSymbolCount);
+  constexpr bool carriesSymbol = kind != token::LBRACE && kind != token::RBRACE;
+  Symbol symbol = nullptr;
+  if constexpr (carriesSymbol) {
+    symbol = asciiSymbols_[first];
+    if (!symbol) return readAnyNext(); // the character's first time: it is interned there
+  }
+  TokenRecord* r = records_.take();
+  if (!r) return readAnyNext(); // a collection is due
+  const char16_t* const text = pos_;
+  const std::uint32_t column = columnOf(text);
+  r->kind = kind;
+  r->text = std::u16string_view(text, 1);
+  r->symbol = symbol;
+  r->symbolLength = carriesSymbol ? 1 : 0;
+  setPositionsOnLine(*r, column, std::size_t{column} + 1);
+  pos_ = const_cast<char16_t*>(text) + 1;
+  currentToken_ = r;
+  lookahead_ = kind;
+  return terminalColumnOf(kind);
+}
+
+// The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
+template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf terminalColumnOf) {
+  if (readAside_) return readAnyNext();
+  for (;;) {
+    while (*pos_ == u' ') ++pos_;
+    const char16_t c = *pos_;
+    // Whether the character after c (c is not a NUL) is one of two.
+    auto nextIs = [&](char16_t a, char16_t b) { return pos_[1] == a || pos_[1] == b; };
+    switch (c) {
+    case u'\t':
+    case char16_t{0xA0}:
+      ++pos_;
+      continue;
+    case u'\n':
+      ++pos_;
+      newLine(pos_);
+      continue;
+    case u'\r':
+      pos_ += pos_[1] == u'\n' ? 2 : 1;
+      newLine(pos_);
+      continue;
+    case u'%':
+      while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      continue;
+    // Characters that may begin a longer token: that token is read by readToken.
+    case u'/':
+      if (pos_[1] == u'*') break;
+      return readOneCharacter<token::MULOP, u'/'>(terminalColumnOf);
+    case u':':
+      if (nextIs(u'-', u':') || pos_[1] == u'=') break;
+      return readOneCharacter<token::COLON, u':'>(terminalColumnOf);
+    case u'<':
+      if (nextIs(u'=', u'>')) break;
+      return readOneCharacter<token::RELOP, u'<'>(terminalColumnOf);
+    case u'>':
+      if (nextIs(u'=', u'<')) break;
+      return readOneCharacter<token::RELOP, u'>'>(terminalColumnOf);
+    case u'=':
+      if (pos_[1] == u'=') break;
+      return readOneCharacter<token::RELOP, u'='>(terminalColumnOf);
+    case u'-':
+      if (pos_[1] == u'>') break;
+      return readOneCharacter<token::MINUS, u'-'>(terminalColumnOf);
+    case u'.':
+      if (pos_[1] == u'.') break;
+      return readOneCharacter<token::DOT, u'.'>(terminalColumnOf);
+    case u'|':
+      if (pos_[1] == u'|') break;
+      return readOneCharacter<token::BAR, u'|'>(terminalColumnOf);
+    case u'!':
+      return readOneCharacter<token::CUT, u'!'>(terminalColumnOf);
+    case u'$':
+      return readOneCharacter<token::DOLLAR, u'$'>(terminalColumnOf);
+    case u'(':
+      return readOneCharacter<token::LPAR, u'('>(terminalColumnOf);
+    case u')':
+      return readOneCharacter<token::RPAR, u')'>(terminalColumnOf);
+    case u'*':
+      return readOneCharacter<token::MULOP, u'*'>(terminalColumnOf);
+    case u'+':
+      return readOneCharacter<token::PLUS, u'+'>(terminalColumnOf);
+    case u',':
+      return readOneCharacter<token::COMMA, u','>(terminalColumnOf);
+    case u';':
+      return readOneCharacter<token::SEMICOLON, u';'>(terminalColumnOf);
+    case u'[':
+      return readOneCharacter<token::LBRACKET, u'['>(terminalColumnOf);
+    case u']':
+      return readOneCharacter<token::RBRACKET, u']'>(terminalColumnOf);
+    case u'^':
+      return readOneCharacter<token::POWER, u'^'>(terminalColumnOf);
+    case u'{':
+      return readOneCharacter<token::LBRACE, u'{'>(terminalColumnOf);
+    case u'}':
+      return readOneCharacter<token::RBRACE, u'}'>(terminalColumnOf);
+    case u'\\':
+      return readOneCharacter<token::BACKSLASH, u'\\'>(terminalColumnOf);
+    default:
+      if (c >= u'a' && c <= u'z') return readNameNext<rawName>();
+      if (c >= u'A' && c <= u'Z') return readNameNext<token::UPPERNAME>();
+      break;
+    }
+    // Everything else (longer punctuation, numbers, "_", quoted literals, block comments,
+    // directives, other letters, stray characters, the end) from readToken.
+    return readAnyNext();
   }
 }
 

@@ -152,6 +152,54 @@ TEST(Tokens, Sequences) {
   }
 }
 
+struct RepeatCase {
+  const char* source; // punctuation met before (its symbol known) and met again
+  std::vector<int> codes;
+  std::vector<std::string> symbols;
+  const char* lastPosition; // of the token before the end
+};
+
+// A character of punctuation met a second time is read without interning it again: each keeps its
+// code, symbol and range, and a character that may begin a longer token still begins it.
+TEST(Tokens, PunctuationMetAgain) {
+  using namespace token;
+  const RepeatCase cases[] = {
+      {"( ( ) )", {LPAR, LPAR, RPAR, RPAR, END_OF_TEXT}, {"(", "(", ")", ")", ""}, "1:7-1:8"},
+      {"[ [ ] ]", {LBRACKET, LBRACKET, RBRACKET, RBRACKET, END_OF_TEXT}, {"[", "[", "]", "]", ""}, "1:7-1:8"},
+      {"{ { } }", {LBRACE, LBRACE, RBRACE, RBRACE, END_OF_TEXT}, {"", "", "", "", ""}, "1:7-1:8"},
+      {",,;;", {COMMA, COMMA, SEMICOLON, SEMICOLON, END_OF_TEXT}, {",", ",", ";", ";", ""}, "1:4-1:5"},
+      {"!!$$^^",
+       {CUT, CUT, DOLLAR, DOLLAR, POWER, POWER, END_OF_TEXT},
+       {"!", "!", "$", "$", "^", "^", ""},
+       "1:6-1:7"},
+      {"+ + * * \\ \\",
+       {PLUS, PLUS, MULOP, MULOP, BACKSLASH, BACKSLASH, END_OF_TEXT},
+       {"+", "+", "*", "*", "\\", "\\", ""},
+       "1:11-1:12"},
+      {": : :- :: :=",
+       {COLON, COLON, IF_SIGN, DOUBLECOLON, ASSIGN, END_OF_TEXT},
+       {":", ":", ":-", "::", ":=", ""},
+       "1:11-1:13"},
+      {"< < <= <>", {RELOP, RELOP, RELOP, RELOP, END_OF_TEXT}, {"<", "<", "<=", "<>", ""}, "1:8-1:10"},
+      {"> > >= ><", {RELOP, RELOP, RELOP, RELOP, END_OF_TEXT}, {">", ">", ">=", "><", ""}, "1:8-1:10"},
+      {"= = ==", {RELOP, RELOP, RELOP, END_OF_TEXT}, {"=", "=", "==", ""}, "1:5-1:7"},
+      {"- - ->", {MINUS, MINUS, ARROW, END_OF_TEXT}, {"-", "-", "->", ""}, "1:5-1:7"},
+      {". . .. ...", {DOT, DOT, DOTDOT, ELLIPSIS, END_OF_TEXT}, {".", ".", "..", "...", ""}, "1:8-1:11"},
+      {"| | ||", {BAR, BAR, DOUBLEBAR, END_OF_TEXT}, {"|", "|", "||", ""}, "1:5-1:7"},
+      {"/ / /* c */ /", {MULOP, MULOP, MULOP, END_OF_TEXT}, {"/", "/", "/", ""}, "1:13-1:14"},
+      {"(\n\t (", {LPAR, LPAR, END_OF_TEXT}, {"(", "(", ""}, "2:3-2:4"},
+  };
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Lexed l = lex(c.source, 4);
+    EXPECT_EQ(l.codes, c.codes);
+    EXPECT_EQ(l.symbols, c.symbols);
+    ASSERT_GE(l.positions.size(), 2u);
+    EXPECT_EQ(l.positions[l.positions.size() - 2], c.lastPosition);
+    EXPECT_TRUE(l.messages.empty()) << l.messages[0];
+  }
+}
+
 // Names are interned through a small table of recent symbols in which many names share a slot:
 // every two- and three-letter name, read in lower case and then capitalised, each two-letter name
 // right after the longer names that start with it (so that its slot may hold one of them), gets
