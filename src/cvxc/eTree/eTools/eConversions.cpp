@@ -230,6 +230,10 @@ bool isNotConversionNeeded_kind(typeKind source, typeKind target) {
 }
 
 bool isConversionNeeded(const eTypeExpression* source, const eTypeExpression* target) {
+  // Accelerate the pair of arrow types (a predicate value passed where a predicate type is
+  // expected, asked for at every such argument): neither names a domain, so neither has a numeric
+  // representation or an inline count, and both are of the other kind, which needs no conversion.
+  if (is<eTypeExpression::arrowtype>(source) && is<eTypeExpression::arrowtype>(target)) return false;
   if (sameTerm(source, target)) return false;
   std::optional<numericTypeProperties> a = tryGetNumericTypeProperties(source);
   std::optional<numericTypeProperties> b = a ? tryGetNumericTypeProperties(target) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "eTreeTestSupport.h"
 #include "typeWorld.h"
 
@@ -165,6 +166,12 @@ TEST_F(conversionTest, immediateSuperTypesInTheirExactOrder) {
 TEST_F(conversionTest, typeLevelConversionRules) {
   typeWorld w(fileRegion());
   regionGuard guard(fileRegion());
+  // A function of one integer argument with the given result, a new type object at each call.
+  auto arrow = [&](const eTypeExpression* result) {
+    return eTools::_mk_arrowType(basicTypes::_createPredefinedCursor(),
+                                 mkList<eTypeExpression>({w.type(u"integer")}), result,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
   struct row {
     const char* name;
     const eTypeExpression *source, *target;
@@ -192,6 +199,10 @@ TEST_F(conversionTest, typeLevelConversionRules) {
        true},
       {"the same object type", mkTypeExpression::objecttype(&w.fx.scope(), {}),
        mkTypeExpression::objecttype(&w.fx.scope(), {}), true, false},
+      {"two arrow types", arrow(w.type(u"integer")), arrow(w.type(u"string")), false, false},
+      {"an arrow type to integer", arrow(w.type(u"integer")), w.type(u"integer"), false, true},
+      {"integer to an arrow type", w.type(u"integer"), arrow(w.type(u"integer")), false, true},
+      {"an arrow type to pointer", arrow(w.type(u"integer")), w.type(u"pointer"), false, false},
   };
   for (const row& r : rows) {
     EXPECT_EQ(eTypeTools::isConvertAllowed(r.source, r.target), r.allowed) << r.name;
