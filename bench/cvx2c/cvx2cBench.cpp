@@ -3,7 +3,9 @@
 // headers into an empty directory and a second generation over the unchanged headers, which
 // must write nothing, and a generation into the emptied directory again. Printed are the first
 // generation against phase 4 (the goal is at most 0.25) and the second against the first (at
-// most 0.5). Best of three runs each; the headers go
+// most 0.5). For scale, the same files are then written and read again alone, as the generator
+// writes and reads them: the part of the first and of the unchanged generation that is the file
+// system's, which generation cannot go below. Best of three runs each; the headers go
 // to a fresh directory under the system's temporary directory. Pass another number of scopes of
 // each kind on the command line. Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"
@@ -15,16 +17,21 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
+#include "platform/folderHandle.h"
+#include "platform/textFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -100,6 +107,24 @@ std::map<std::string, fs::file_time_type> stamps(const fs::path& dir) {
   return result;
 }
 
+// A header as the generator saved it: its path from the bench's directory and its bytes.
+struct savedFile {
+  std::string path;
+  std::string bytes;
+};
+
+std::vector<savedFile> savedFiles(const fs::path& dir) {
+  std::vector<savedFile> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.push_back({"hdr/" + entry.path().filename().string(),
+                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const savedFile& a, const savedFile& b) { return a.path < b.path; });
+  return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +137,7 @@ int main(int argc, char** argv) {
   if (!tree) return 1;
   std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"/CVX2C:hdr bench.cvx");
   semanticsAnalysis::installPhase4Services();
-  processorTime phase4, first, second, again;
+  processorTime phase4, first, second, again, writing, reading;
   bool clean = true, untouched = true;
   std::size_t headers = 0;
   for (int run = 0; run < 3; ++run) {
@@ -133,6 +158,20 @@ int main(int argc, char** argv) {
     keepBest(again, timeOf([&] { cvx2c::doCvx2c(*unit, *options); }));
     clean = clean && messageMgr::_getErrorCount() == errorsBefore;
     delete unit;
+    // The same files written and read again without generating them: what the file system alone
+    // takes of the first and of the unchanged generation.
+    const std::vector<savedFile> files = savedFiles(dir / "hdr");
+    fs::remove_all(dir / "hdr");
+    fs::create_directories(dir / "hdr");
+    keepBest(writing, timeOf([&] {
+               for (const savedFile& saved : files) platform::writeWholeFile(saved.path, saved.bytes);
+             }));
+    keepBest(reading, timeOf([&] {
+               const platform::folderHandle folder("hdr");
+               std::vector<std::uint8_t> buffer;
+               for (const savedFile& saved : files)
+                 platform::readExistingFileInto(folder, saved.path, buffer);
+             }));
   }
   bench::startFreshRun();
   fs::current_path(fs::temp_directory_path());
@@ -152,5 +191,9 @@ int main(int argc, char** argv) {
   std::printf("  into an emptied directory again: %7.3f s (user %.3f, system %.3f; the first generation with "
               "its memory warm)\n",
               again.total(), again.user, again.system);
+  std::printf("  writing the same files alone:   %8.4f s (user %.4f, system %.4f), %.3f of phase 4's time\n",
+              writing.total(), writing.user, writing.system, writing.total() / phase4.total());
+  std::printf("  reading the same files alone:   %8.4f s (user %.4f, system %.4f)\n", reading.total(),
+              reading.user, reading.system);
   return 0;
 }
