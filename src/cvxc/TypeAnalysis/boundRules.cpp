@@ -86,26 +86,12 @@ descriptor addBoundToVariable(eUndoSource& undo, literalSubtype flag, boxUnbox r
   return addBoundDeep(undo, w, tcs::_orLiteral_bound(flag, tcs::_boxUnbox_bound(relation, b)));
 }
 
-descriptor addBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariableInfo* v,
-                        const boundList& bounds) {
+// A stored list is read in place: stored lists never change, so adding the bounds (which may
+// store new lists for the variable it came from) leaves it as it was read.
+descriptor addBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariableInfo* v, boundsView bounds) {
   for (const bound& b : bounds)
     if (descriptor d = addBoundDeep(undo, v, tcs::_orLiteral_bound(flag, b))) return d;
   return std::nullopt;
-}
-
-// The same for a variable's stored list, read in place: stored lists never change, so adding
-// the bounds (which may store new lists for the variable it came from) leaves it as it was read.
-descriptor addStoredBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariableInfo* v,
-                              eTypeMetaVariableInfo::boundList bounds) {
-  for (const bound* b : bounds)
-    if (descriptor d = addBoundDeep(undo, v, tcs::_orLiteral_bound(flag, *b))) return d;
-  return std::nullopt;
-}
-
-eTypeMetaVariableInfo::boundList storedBounds(const eTypeMetaVariableInfo* v, boundKind kind) {
-  eTypeMetaVariableInfo::boundList lower, upper;
-  v->getBounds(lower, upper);
-  return kind == boundKind::lower ? lower : upper;
 }
 
 descriptor propagateBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b) {
@@ -156,8 +142,8 @@ descriptor propagateBinding(eUndoSource& undo, eTypeMetaVariableInfo* v, const e
 descriptor addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1,
                               eTypeMetaVariableInfo* v1, boxedVariable m2, eTypeMetaVariableInfo* v2,
                               const cursor& position) {
-  if (descriptor d = addStoredBoundList(undo, flag, v2, storedBounds(v1, boundKind::lower))) return d;
-  if (descriptor d = addStoredBoundList(undo, flag, v1, storedBounds(v2, boundKind::upper))) return d;
+  if (descriptor d = addBoundList(undo, flag, v2, storedLowerBounds(v1))) return d;
+  if (descriptor d = addBoundList(undo, flag, v1, storedUpperBounds(v2))) return d;
   v1->addSupertypeVariable(flag, _boxUnbox_fromTo(m1, m2), v2, position);
   v2->addSubtypeVariable(flag, _boxUnbox_fromTo(m2, m1), v1, position);
   return std::nullopt;
@@ -275,7 +261,7 @@ isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle
   return _insertVariableConstraints_isle(v, std::move(i));
 }
 
-isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, const boundList& bounds, isle i) {
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsView bounds, isle i) {
   if (i.isConflict()) return i;
   if (descriptor d = addBoundList(undo, literalSubtype::normal, v, bounds))
     return isle::failed(std::move(*d));

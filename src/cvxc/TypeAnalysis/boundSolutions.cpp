@@ -99,7 +99,7 @@ void _getLowerSuperType_multi(const eTypeExpression* type, candidates yield) {
   lowerSuperTypes(type, yield);
 }
 
-void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression* type, const boundList& upper,
+void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression* type, boundsView upper,
                                      candidates yield) {
   const auto upperTypes = [&]() {
     for (const bound& b : upper)
@@ -127,8 +127,8 @@ void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression*
   }
 }
 
-void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* v, const boundList& lower,
-                                         const boundList& upper, candidates yield) {
+void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* v, boundsView lower, boundsView upper,
+                                         candidates yield) {
   if (lower.empty()) return;
   const bound& first = lower.front();
   const auto fitting = [&](const eTypeExpression* candidate) {
@@ -147,9 +147,9 @@ void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* v, const boundLi
 
 std::optional<conflictDescriptor> _tryGetConflict_variableConstraints_info(eUndoSource& undo,
                                                                            eTypeMetaVariableInfo* v) {
-  const boundList lower = _getLowerBounds(v);
+  const boundsView lower = storedLowerBounds(v);
   if (lower.empty()) return std::nullopt;
-  const boundList upper = _getUpperBounds(v);
+  const boundsView upper = storedUpperBounds(v);
   bool solved = false;
   _tryGetBoundsConstraintsSolution_nd(v, lower, upper, [&](const eTypeExpression*) {
     solved = true;
@@ -169,8 +169,7 @@ std::optional<conflictDescriptor> _tryGetConflict_variableConstraints_info(eUndo
 
 std::optional<conflictDescriptor> _tryGetConflict_variableConstraints(eTypeMetaVariableInfo* v,
                                                                       const eTypeExpression* type,
-                                                                      const boundList& lower,
-                                                                      const boundList& upper) {
+                                                                      boundsView lower, boundsView upper) {
   for (const bound& b : lower)
     if (auto d = _tryGetConflict_subtype(b.position, b.literal, b.type, type)) return d;
   for (const bound& b : upper)

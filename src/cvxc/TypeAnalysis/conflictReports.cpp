@@ -107,9 +107,9 @@ std::optional<cursor> _tryGetCursor_isle(const isle& i) {
   if (i.isConflict()) return std::nullopt;
   if (!i.oneofs.empty()) return i.oneofs.front().namedTerm->_getCursor();
   for (eTypeMetaVariableInfo* v : i.variables) {
-    const typeConstraintIsle::boundList lower = typeConstraintIsle::_getLowerBounds(v);
+    const typeConstraintIsle::boundsView lower = typeConstraintIsle::storedLowerBounds(v);
     if (!lower.empty()) return lower.front().position;
-    const typeConstraintIsle::boundList upper = typeConstraintIsle::_getUpperBounds(v);
+    const typeConstraintIsle::boundsView upper = typeConstraintIsle::storedUpperBounds(v);
     if (!upper.empty()) return upper.front().position;
   }
   return std::nullopt;

@@ -397,4 +397,16 @@ boundList _getUpperBounds(const eTypeMetaVariableInfo* variable) {
   return boundsOf(variable, boundKind::upper);
 }
 
+boundsView storedLowerBounds(const eTypeMetaVariableInfo* variable) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  variable->getBounds(lower, upper);
+  return lower;
+}
+
+boundsView storedUpperBounds(const eTypeMetaVariableInfo* variable) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  variable->getBounds(lower, upper);
+  return upper;
+}
+
 } // namespace cvx::compiler::typeConstraintIsle

@@ -89,7 +89,7 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
 }
 
 isle reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type,
-                        const tci::boundList& lower, const tci::boundList& upper, isle i) {
+                        tci::boundsView lower, tci::boundsView upper, isle i) {
   while (is<TE::boxtype>(type)) type = eTree::eTools::_getEffectiveType(as<TE::boxtype>(type).type);
   if (is<TE::typemetavariable>(type)) {
     eTypeMetaVariableInfo* other = as<TE::typemetavariable>(type).info;
@@ -467,8 +467,8 @@ isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVa
 isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
   if (i.isConflict()) return i;
   if (const eTypeExpression* binding = v->_tryGetType())
-    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), tci::_getLowerBounds(v),
-                              tci::_getUpperBounds(v), std::move(i));
+    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), tci::storedLowerBounds(v),
+                              tci::storedUpperBounds(v), std::move(i));
   // The stored lists, read in place: stored lists never change, so a reduction that stores new
   // bounds for v leaves the pairs still to try as they were read here.
   eTypeMetaVariableInfo::boundList lower, upper;

@@ -44,7 +44,7 @@ std::optional<tci::bound> mostSpecial(const tci::bound& a, const tci::bound& b) 
   return std::nullopt;
 }
 
-std::optional<tci::bound> singleUpper(const tci::boundList& upper) {
+std::optional<tci::bound> singleUpper(tci::boundsView upper) {
   if (upper.empty()) return std::nullopt;
   // Chosen from the last towards the first, as the nested definition combines them.
   std::optional<tci::bound> chosen = upper.back();
@@ -54,7 +54,7 @@ std::optional<tci::bound> singleUpper(const tci::boundList& upper) {
 
 // The candidate types of a variable with bounds, with the cursor of their constraint.
 std::vector<std::pair<const eTypeExpression*, cursor>>
-candidateTypes(eTypeMetaVariableInfo* v, const tci::boundList& lower, const tci::boundList& upper) {
+candidateTypes(eTypeMetaVariableInfo* v, tci::boundsView lower, tci::boundsView upper) {
   std::vector<std::pair<const eTypeExpression*, cursor>> types;
   if (!lower.empty()) {
     tci::_tryGetBoundsConstraintsSolution_nd(v, lower, upper, [&](const eTypeExpression* type) {
@@ -177,8 +177,8 @@ bool search(isle& i, searchContext& context) {
     settledRuns::apply(i.oneofRuns, runsBack);
   } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
     eTypeMetaVariableInfo* variable = i.variables[*at];
-    const tci::boundList lower = tci::_getLowerBounds(variable);
-    const tci::boundList upper = tci::_getUpperBounds(variable);
+    const tci::boundsView lower = tci::storedLowerBounds(variable);
+    const tci::boundsView upper = tci::storedUpperBounds(variable);
     i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
     settledRuns::runsRestore runsBack = runsChange(i.variableRuns, [&](tci::runList& runs) {
       settledRuns::variableErased(runs, *at, i.variables.size() + 1);

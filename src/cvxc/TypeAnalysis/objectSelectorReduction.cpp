@@ -33,7 +33,7 @@ std::vector<const eTypeExpression*> _tryGetObjectTypes(const eTypeExpression* ty
   if (is<TE::objecttype>(type)) return {type};
   std::vector<const eTypeExpression*> found;
   if (is<TE::typemetavariable>(type))
-    for (const auto& b : tci::_getLowerBounds(as<TE::typemetavariable>(type).info)) {
+    for (const auto& b : tci::storedLowerBounds(as<TE::typemetavariable>(type).info)) {
       const eTypeExpression* candidate = _unbox(b.type);
       if (is<TE::objecttype>(candidate)) found.push_back(candidate);
     }

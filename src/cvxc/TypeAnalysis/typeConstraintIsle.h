@@ -28,6 +28,44 @@ using typeConstraintSupport::literalSubtype;
 using variableSet = eTypeMetaVariableInfoSet::set;
 using boundList = std::vector<bound>;
 
+// A read-only view of bounds: a vector of them, or a variable's stored list (pointers to them)
+// read in place. Index access and iteration give the bounds. The viewed list must outlive the
+// view; a stored list is never changed, so its view stays as it was read whatever the variable
+// stores later.
+class boundsView {
+public:
+  boundsView() = default;
+  boundsView(const boundList& list) : values_(list.data()), size_(list.size()) {}
+  boundsView(const eTypeMetaVariableInfo::boundList& stored)
+      : pointers_(stored.begin()), size_(stored.size()) {}
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const bound& operator[](std::size_t k) const { return pointers_ ? *pointers_[k] : values_[k]; }
+  const bound& front() const { return (*this)[0]; }
+  const bound& back() const { return (*this)[size_ - 1]; }
+  class iterator {
+  public:
+    iterator(const boundsView* view, std::size_t at) : view_(view), at_(at) {}
+    const bound& operator*() const { return (*view_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+  private:
+    const boundsView* view_;
+    std::size_t at_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size_}; }
+
+private:
+  const bound* values_ = nullptr;
+  const bound* const* pointers_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // The candidates of a one-of, in look-up order: one list shared by every copy of the one-of (the
 // search copies its working isle at each step), so a copy allocates nothing. Adding a candidate,
 // which only building does, gives this set a list of its own.
@@ -163,9 +201,11 @@ std::optional<cursor> _tryGetRelatedVariableCursor(const isle& i);
 // --- Bounds, propagation and conflicts (the changes are registered on the undo source) ----------
 boundList _getLowerBounds(const eTypeMetaVariableInfo* variable);
 boundList _getUpperBounds(const eTypeMetaVariableInfo* variable);
+// The variable's present lists, read in place (no copy).
+boundsView storedLowerBounds(const eTypeMetaVariableInfo* variable);
+boundsView storedUpperBounds(const eTypeMetaVariableInfo* variable);
 isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle i);
-isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* variable, const boundList& bounds,
-                           isle i);
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* variable, boundsView bounds, isle i);
 isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable mark1,
                          eTypeMetaVariableInfo* v1, boxedVariable mark2, eTypeMetaVariableInfo* v2,
                          const cursor& position, isle i);
@@ -190,9 +230,9 @@ boxedVariable _orBoxed(boxedVariable a, boxedVariable b);
 
 // --- Bound solutions and type choice -------------------------------------------------------------
 // The types that satisfy the variable's bounds and tests, best first; the yield may stop early.
-void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* variable, const boundList& lower,
-                                         const boundList& upper, eTree::eYield<const eTypeExpression*> yield);
-void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression* type, const boundList& upper,
+void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* variable, boundsView lower, boundsView upper,
+                                         eTree::eYield<const eTypeExpression*> yield);
+void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression* type, boundsView upper,
                                      eTree::eYield<const eTypeExpression*> yield);
 void _getLowerSuperType_multi(const eTypeExpression* type, eTree::eYield<const eTypeExpression*> yield);
 void _firstGetBetterType_multi(const eTypeExpression* type, eTree::eYield<const eTypeExpression*> yield);
@@ -200,8 +240,7 @@ std::optional<conflictDescriptor> _tryGetConflict_variableConstraints_info(eUndo
                                                                            eTypeMetaVariableInfo* variable);
 std::optional<conflictDescriptor> _tryGetConflict_variableConstraints(eTypeMetaVariableInfo* variable,
                                                                       const eTypeExpression* type,
-                                                                      const boundList& lower,
-                                                                      const boundList& upper);
+                                                                      boundsView lower, boundsView upper);
 std::optional<conflictDescriptor> _tryGetConflict_subtype(const cursor& position, literalSubtype flag,
                                                           const eTypeExpression* sub,
                                                           const eTypeExpression* super);

@@ -150,18 +150,18 @@ TEST_F(isleTest, candidateOrder) {
   // One upper bound: the literal flag offers it alone, the normal one the literal type first.
   EXPECT_EQ(candidates([&](auto y) {
               tci::_getSuperTypeOrUpperBound_multi(M::literal, t(u"$integerUnsignedLiteral"),
-                                                   {upper(t(u"integer64"), 1)}, y);
+                                                   tci::boundList{upper(t(u"integer64"), 1)}, y);
             }),
             "integer64");
   EXPECT_EQ(candidates([&](auto y) {
               tci::_getSuperTypeOrUpperBound_multi(M::normal, t(u"$integerUnsignedLiteral"),
-                                                   {upper(t(u"integer64"), 1)}, y);
+                                                   tci::boundList{upper(t(u"integer64"), 1)}, y);
             }),
             "$integerUnsignedLiteral, integer64");
   // An upper bound that unifies with the lower bound's type is not offered again.
   EXPECT_EQ(candidates([&](auto y) {
-              tci::_getSuperTypeOrUpperBound_multi(M::normal, t(u"integer"),
-                                                   {upper(t(u"integer"), 1), upper(t(u"real"), 2)}, y);
+              tci::_getSuperTypeOrUpperBound_multi(
+                  M::normal, t(u"integer"), tci::boundList{upper(t(u"integer"), 1), upper(t(u"real"), 2)}, y);
             }),
             "integer, real");
 }
