@@ -208,8 +208,8 @@ template <class Visit> void eachArrowTypeName(reusableList<memberType>& types, V
 // walking one member after another waits for each miss in turn. The header's members were last
 // read long before (by the passes over the whole unit), so nearly every node misses the cache;
 // the body's writers read the same nodes after the walks. Besides the types, what the writers read
-// of the members: the member's name, a predicate's name text and the information of a predicate
-// type.
+// of the members: the member's name, a predicate's name text, a domain's base type, and the
+// information and the flows of a predicate type.
 void readAhead(eScope& scope, predeclarationTables& tables) {
   reusableList<const M*>& members = tables.members;
   reusableList<memberType>& types = tables.memberTypes;
@@ -228,20 +228,28 @@ void readAhead(eScope& scope, predeclarationTables& tables) {
     root.type = root.member->info->_getType();
     __builtin_prefetch(root.type);
     __builtin_prefetch(root.member->info->originalName().data());
+    // The domain writer starts from a domain's base type.
+    if (is<M::domain>(root.member))
+      __builtin_prefetch(static_cast<const eDomainInfo*>(root.member->info)->_tryGetBaseType());
   }
   for (memberType& root : types)
     if ((root.arrow = arrowOf(root.type))) {
       __builtin_prefetch(root.arrow->arguments);
       __builtin_prefetch(root.arrow->returnType);
       __builtin_prefetch(root.arrow->info);
+      __builtin_prefetch(root.arrow->flowPattern);
     }
-  // The argument lists are kept for the walks.
+  // The argument lists are kept for the walks; the flows are read by the predicate writer.
   for (memberType& root : types)
     if (root.arrow) {
       root.arguments = argumentTypes(*root.arrow);
       for (const T* argument : root.arguments) __builtin_prefetch(argument);
+      __builtin_prefetch(flowsOf(root.arrow->flowPattern).items);
     }
   eachArrowTypeName(types, [](const eTypeName* name) { __builtin_prefetch(name); });
+  for (const memberType& root : types)
+    if (root.arrow)
+      for (const eFlow* flow : flowsOf(root.arrow->flowPattern)) __builtin_prefetch(flow);
   eachArrowTypeName(types, [](const eTypeName* name) { __builtin_prefetch(name->info); });
   eachArrowTypeName(types, [](const eTypeName* name) {
     if (name->info && name->info->isDeclared()) __builtin_prefetch(name->info->domainInfo());
