@@ -25,6 +25,8 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace cvx::compiler {
 
@@ -105,20 +107,35 @@ const eTerm* tryGetMatch(const eTerm* term, const std::vector<locBind>& binds) {
   return mkTerm::functormatch(matchInfo(term), location, as<eTerm::functormatch>(term).functor);
 }
 
+// The conjunction of the parts through the simplifying constructor. When the parts are the
+// conjunction's own and none is noterm, succeed or fail, the constructor would make the same
+// conjunction again: it is kept instead.
+const eTerm* conjunctionOf(const eTerm* term, const eTerm* left, const eTerm* right) {
+  const auto& t = as<eTerm::andterm>(term);
+  const auto plain = [](const eTerm* part) {
+    return !is<eTerm::noterm>(part) && !is<eTerm::succeedterm>(part) && !is<eTerm::failterm>(part);
+  };
+  if (left == t.left && right == t.right && plain(left) && plain(right)) return term;
+  return eTools::_mk_andTerm(*t.info, left, right);
+}
+
 scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
   if (is<eTerm::andterm>(term)) {
     const auto& t = as<eTerm::andterm>(term);
     scanned left, right;
     deepStack::call([&] { left = findMatches(t.left, binds); });
-    if (left.stopped) return {left.matches, eTools::_mk_andTerm(*t.info, left.rest, t.right), true};
+    if (left.stopped) return {std::move(left.matches), conjunctionOf(term, left.rest, t.right), true};
     deepStack::call([&] { right = findMatches(t.right, binds); });
-    left.matches.insert(left.matches.end(), right.matches.begin(), right.matches.end());
-    return {left.matches, eTools::_mk_andTerm(*t.info, left.rest, right.rest), right.stopped};
+    if (left.matches.empty())
+      left.matches = std::move(right.matches);
+    else
+      left.matches.insert(left.matches.end(), right.matches.begin(), right.matches.end());
+    return {std::move(left.matches), conjunctionOf(term, left.rest, right.rest), right.stopped};
   }
   if (is<eTerm::bind>(term) && eTools::noSideEffects(as<eTerm::bind>(term).value)) {
     const auto& t = as<eTerm::bind>(term);
     binds.push_back({t.where, t.value});
-    return {{}, mkTerm::bind(t.info, t.where, t.value), false};
+    return {{}, term, false};
   }
   if (const eTerm* match = tryGetMatch(term, binds))
     return {{match}, eTools::_mk_succeedTerm(*matchInfo(term)), false};
@@ -184,6 +201,38 @@ bool isEqualKey(const eMatch* a, const eMatch* b) {
   return eTools::_getArity(da) == eTools::_getArity(db);
 }
 
+// A hash that keys equal by the rule above share: a literal's value, a functor's name. Floats
+// share one hash (0.0 and -0.0 are one key); a non-native binary, equal only to itself, hashes by
+// its node.
+std::size_t hashOfKey(const eMatch* key) {
+  if (is<eMatch::matchfunctor>(key))
+    return std::hash<const void*>{}(as<eMatch::matchfunctor>(key).functor->name.symbol);
+  const eLiteral* literal = as<eMatch::matchliteral>(key).literal;
+  const std::size_t kind = std::size_t{literal->kind} + 1;
+  switch (static_cast<eLiteral::Kind>(literal->kind)) {
+  case eLiteral::Kind::predicate:
+    return kind ^ std::hash<const void*>{}(as<eLiteral::predicate>(literal).selector->name.symbol);
+  case eLiteral::Kind::integral: {
+    const basicTypes::compileTimeInt_ex& value = as<eLiteral::integral>(literal).value;
+    return kind ^ std::hash<std::int64_t>{}(value.value) ^ (value.isSigned ? 0x100 : 0);
+  }
+  case eLiteral::Kind::float_:
+    return kind;
+  case eLiteral::Kind::character:
+    return kind ^ (std::size_t{as<eLiteral::character>(literal).value} << 4);
+  case eLiteral::Kind::string:
+    return kind ^ std::hash<std::u16string_view>{}(std::u16string_view(as<eLiteral::string>(literal).value));
+  case eLiteral::Kind::nativebinary: {
+    const eBinary& bytes = as<eLiteral::nativebinary>(literal).value;
+    return kind ^ std::hash<std::string_view>{}(
+                      std::string_view(reinterpret_cast<const char*>(bytes.bytes), bytes.size));
+  }
+  case eLiteral::Kind::binary:
+    return kind ^ std::hash<const void*>{}(literal);
+  }
+  return kind;
+}
+
 // The first undecided match of the branch on the location, and where it stands.
 std::vector<const eTerm*>::const_iterator doesMatchOnLocation(const eLocation* location,
                                                               const std::vector<const eTerm*>& matches) {
@@ -245,39 +294,48 @@ void patternNode::expand() {
       }
   if (!deciding) return;
   expand_db = matchLocation(deciding);
-  for (const branch& b : branch_db) {
-    const auto match = doesMatchOnLocation(expand_db, b.matches);
-    if (match == b.matches.end()) continue;
+  // Each branch's child (children in the order of their keys' first appearance) and the place of
+  // its match. Children are found through the hash of their keys: the branches of a family of
+  // many cases are not compared with every child.
+  constexpr std::uint32_t noChild = ~std::uint32_t{0};
+  struct decision {
+    std::uint32_t child;
+    std::uint32_t match;
+  };
+  std::vector<decision> decisions(branch_db.size(), decision{noChild, 0});
+  std::unordered_map<std::size_t, std::uint32_t> lastWithHash;
+  std::vector<std::uint32_t> previousWithHash; // per child, the child before it of the same hash
+  for (std::size_t k = 0; k < branch_db.size(); ++k) {
+    const std::vector<const eTerm*>& matches = branch_db[k].matches;
+    const auto match = doesMatchOnLocation(expand_db, matches);
+    if (match == matches.end()) continue;
     const eMatch* key = keyOf(*match);
-    if (std::none_of(child_db.begin(), child_db.end(),
-                     [&](const child& c) { return isEqualKey(c.key, key); }))
+    std::uint32_t& last = lastWithHash.try_emplace(hashOfKey(key), noChild).first->second;
+    std::uint32_t found = last;
+    while (found != noChild && !isEqualKey(child_db[found].key, key)) found = previousWithHash[found];
+    if (found == noChild) {
+      found = static_cast<std::uint32_t>(child_db.size());
+      previousWithHash.push_back(last);
+      last = found;
       child_db.push_back({key, std::make_unique<patternNode>()});
+    }
+    decisions[k] = {found, static_cast<std::uint32_t>(match - matches.begin())};
   }
   createDefaultChildIfNeeded();
   std::vector<branch> branches = std::move(branch_db);
   branch_db.clear();
-  for (branch& b : branches) {
-    const auto match = doesMatchOnLocation(expand_db, b.matches);
-    if (match != b.matches.end()) {
-      const eMatch* key = keyOf(*match);
-      std::vector<const eTerm*> rest = b.matches;
-      rest.erase(rest.begin() + (match - b.matches.begin()));
-      _getChild(key).addBranch(std::move(rest), b.body);
+  for (std::size_t k = 0; k < branches.size(); ++k) {
+    branch& b = branches[k];
+    if (decisions[k].child != noChild) {
+      b.matches.erase(b.matches.begin() + decisions[k].match);
+      child_db[decisions[k].child].node->addBranch(std::move(b.matches), b.body);
       continue;
     }
     for (child& c : child_db) c.node->addBranch(b.matches, b.body);
-    if (defaultchild_db) defaultchild_db->addBranch(b.matches, b.body);
+    if (defaultchild_db) defaultchild_db->addBranch(std::move(b.matches), b.body);
   }
   for (child& c : child_db) deepStack::call([&] { c.node->expand(); });
   if (defaultchild_db) deepStack::call([&] { defaultchild_db->expand(); });
-}
-
-patternNode& patternNode::_getChild(const eMatch* key) {
-  for (child& c : child_db)
-    if (isEqualKey(c.key, key)) return *c.node;
-  messageMgr::internalError(
-      basicTypes::_createPredefinedCursor(),
-      u"Normalize/patternNode: getChild: Child is supposed to have been added, but ws not found");
 }
 
 void patternNode::createDefaultChildIfNeeded() {

@@ -32,7 +32,6 @@ private:
   void findBranches(const eTerm* term);
   void expand();
   void addBranch(std::vector<const eTerm*> matches, const eTerm* body);
-  patternNode& _getChild(const eMatch* key);
   void createDefaultChildIfNeeded();
   void countReferences() const;
   const eTerm* _getTerm(const cursor& at) const;

@@ -303,6 +303,64 @@ TEST_F(normalFormTest, aCallThatProducesNoValueIsReportedWhereAValueIsExpected) 
   EXPECT_TRUE(result->info->errorFlag());
 }
 
+// Alternatives that test one location against literals: one case per distinct value, in the order
+// of first appearance, each holding its alternatives in order. Values that are told apart share no
+// case even where their kind gives them one hash (floats), and equal values of every kind share one.
+TEST_F(normalFormTest, literalKeysOfOneValueShareACaseAndOtherValuesDoNot) {
+  using integral = basicTypes::compileTimeInt_ex;
+  struct row {
+    const char* what;
+    std::vector<const eLiteral*> keys; // alternative k is `match X to keys[k], c<k>()`
+    const char* cases;                 // each case's key and the alternatives it reaches
+  };
+  const std::vector<row> rows = {
+      {"integers",
+       {mkLiteral::integral(integral{1, true}), mkLiteral::integral(integral{2, true}),
+        mkLiteral::integral(integral{1, true})},
+       "1:0,2 2:1 _:"},
+      {"floats",
+       {mkLiteral::float_(1.5), mkLiteral::float_(2.5), mkLiteral::float_(1.5), mkLiteral::float_(3.5)},
+       "1.5:0,2 2.5:1 3.5:3 _:"},
+      {"a float zero of either sign", {mkLiteral::float_(0.0), mkLiteral::float_(-0.0)}, "0:0,1 _:"},
+      {"strings",
+       {mkLiteral::string(u"b"), mkLiteral::string(u"a"), mkLiteral::string(u"b")},
+       "\"b\":0,2 \"a\":1 _:"},
+      {"characters",
+       {mkLiteral::character(u'x'), mkLiteral::character(u'y'), mkLiteral::character(u'x')},
+       "'x':0,2 'y':1 _:"},
+  };
+  for (const row& r : rows) {
+    fx.beginClause(3);
+    const eLocation* at = as<eTerm::location>(occurrence(u"X", true)).where;
+    std::vector<const eTerm*> alternatives;
+    for (std::size_t k = 0; k < r.keys.size(); ++k)
+      alternatives.push_back(
+          fx.conj(mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at, r.keys[k]),
+                  fx.call(u"c" + std::u16string(1, char16_t(u'0' + k)), {})));
+    const eTerm* joined = alternatives.back();
+    for (std::size_t k = alternatives.size() - 1; k-- > 0;)
+      joined = mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), alternatives[k], joined);
+    normalize n(&fx.scope(), fx.clauseInfo());
+    // "key:alternatives" per case, from the printed tree.
+    std::string cases;
+    const std::string printed = printedTerm(n._pattern(joined));
+    std::size_t from = 0;
+    for (std::size_t end; (end = printed.find('\n', from)) != std::string::npos || from < printed.size();
+         from = end + 1) {
+      if (end == std::string::npos) end = printed.size();
+      const std::string line = printed.substr(from, end - from);
+      if (const std::size_t arrow = line.find(" -->>"); arrow != std::string::npos) {
+        const std::size_t first = line.find_first_not_of(' ');
+        cases += (cases.empty() ? "" : " ") + line.substr(first, arrow - first) + ":";
+      } else if (const std::size_t call = line.find('c');
+                 call != std::string::npos && line.find("()") == call + 2) {
+        cases += (cases.back() == ':' ? "" : ",") + line.substr(call + 1, 1);
+      }
+    }
+    EXPECT_EQ(cases, r.cases) << r.what << ":\n" << printed;
+  }
+}
+
 // A domain with the functors f/1 and f/2: the branches of each go to the case of their own arity.
 TEST_F(normalFormTest, functorsOfOneNameAndTwoAritiesGetCasesOfTheirOwn) {
   fx.beginClause(3);
@@ -407,6 +465,23 @@ TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
     EXPECT_EQ(printed.substr(0, std::string(r.before).size()), r.before) << r.where << ":\n" << printed;
     EXPECT_EQ(printed.find(" or"), std::string::npos) << r.where << ":\n" << printed;
   }
+}
+
+// The alternatives come out of the pattern pass with their conjunctions simplified, also where
+// the pass reaches parts that the conjunction pass did not rebuild (the value of a bind).
+TEST_F(normalFormTest, thePatternPassSimplifiesTheConjunctionsOfTheAlternatives) {
+  fx.beginClause(3);
+  const eLocation* y = as<eTerm::location>(occurrence(u"Y", false)).where;
+  const eTerm* joined =
+      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)),
+                     mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), succeed(), fx.call(u"one", {})),
+                     mkTerm::andterm(eFormulaInfo::_new(fx.at(24)), fx.call(u"two", {}), succeed()));
+  normalize n(&fx.scope(), fx.clauseInfo());
+  EXPECT_EQ(printedTerm(n._pattern(mkTerm::bind(eBaseInfo::_new(fx.at(25)), y, joined))), "bind Y to (\n"
+                                                                                          "        one()\n"
+                                                                                          "    or\n"
+                                                                                          "        two()\n"
+                                                                                          ")");
 }
 
 // A named constant becomes its value wherever the unification pass reaches it, also deep inside
