@@ -59,6 +59,7 @@ const eClause* expressionsReduction::_reduceClause(const eClause* clause,
   if (clause->info->errorFlag()) return clause;
   expressionsReduction reducer(*clause->info, implementation);
   reducer.initControlData();
+  reducer.state_.expectVariables(clause->info->variableInfos().size());
   const eClause* reduced = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
   if (reducer.state_.isBindsRemovingWalkNeeded()) {
     reducer.state_.prepareTermReferenceInfoForNextPass();

@@ -11,7 +11,6 @@
 #include "cvxc/eTree/eTreeDump.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
-#include <algorithm>
 #include <string>
 
 namespace cvx::compiler {
@@ -21,13 +20,14 @@ std::uint32_t expressionsReductionState::keyOf(const variableInfo* variable) {
 }
 
 void expressionsReductionState::clearAll() {
+  variables_.clear();
   values_.clear();
+  reducedCursors_.clear();
   valuesByContext_.clear();
-  bindings_.clear();
-  speciallyHandled_.clear();
+  variablesWithValues_ = 0;
+  boundVariables_ = 0;
   termReferences_.clear();
   termReferenceSet_.clear();
-  maybeReducedCursors_.clear();
   notCalculated_.clear();
   mustMatchReported_.clear();
   currentcontextidentifier = 1;
@@ -51,15 +51,25 @@ void expressionsReductionState::leaveLocalScope(const savedScope& saved) {
   const std::optional<basicTypes::cursor> range = currentcontextcursoropt;
   currentcontextidentifier = saved.identifier;
   currentcontextcursoropt = saved.range;
-  const auto recorded = valuesByContext_.find(left);
-  if (recorded == valuesByContext_.end()) return;
-  for (variableInfo* variable : recorded->second) {
-    std::vector<recordedValue>& entries = values_[keyOf(variable)];
-    std::erase_if(entries, [&](const recordedValue& v) { return v.context == left; });
-    if (entries.empty()) values_.erase(keyOf(variable));
-    if (range) maybeReducedCursors_[keyOf(variable)] = *range;
+  if (left >= valuesByContext_.size()) return;
+  for (variableInfo* variable : valuesByContext_[left]) {
+    variableRecord& record = *variables_.find(keyOf(variable));
+    const bool hadValues = record.firstValue != none;
+    for (std::uint32_t* link = &record.firstValue; *link != none;)
+      if (values_[*link].context == left)
+        *link = values_[*link].next;
+      else
+        link = &values_[*link].next;
+    if (hadValues && record.firstValue == none) --variablesWithValues_;
+    if (!range) continue;
+    if (record.reducedCursor == none) {
+      record.reducedCursor = static_cast<std::uint32_t>(reducedCursors_.size());
+      reducedCursors_.push_back(*range);
+    } else {
+      reducedCursors_[record.reducedCursor] = *range;
+    }
   }
-  valuesByContext_.erase(recorded);
+  valuesByContext_[left].clear();
 }
 
 void expressionsReductionState::addUniqueVariableValue_InCurrentContext(variableInfo* variable,
@@ -68,48 +78,61 @@ void expressionsReductionState::addUniqueVariableValue_InCurrentContext(variable
     messageMgr::internalErrorf(
         eTree::eTools::_getCursor_eTerm(value), u"Variable '%' already has value '%' in context '%'",
         std::u16string(variable->name()), eTree::dumpNode(visible), currentcontextidentifier);
-  values_[keyOf(variable)].push_back({currentcontextidentifier, value});
+  variableRecord& record = variables_[keyOf(variable)];
+  if (record.firstValue == none) ++variablesWithValues_;
+  std::uint32_t* last = &record.firstValue;
+  while (*last != none) last = &values_[*last].next;
+  *last = static_cast<std::uint32_t>(values_.size());
+  values_.push_back({currentcontextidentifier, none, value});
+  if (currentcontextidentifier >= valuesByContext_.size())
+    valuesByContext_.resize(currentcontextidentifier + 1);
   valuesByContext_[currentcontextidentifier].push_back(variable);
 }
 
 const eTree::eTerm*
 expressionsReductionState::_tryGetVariableValue_InCurrentContext(variableInfo* variable) const {
-  const auto entries = values_.find(keyOf(variable));
-  if (entries == values_.end()) return nullptr;
-  for (const recordedValue& v : entries->second)
-    if (v.context <= currentcontextidentifier) return v.value;
+  const variableRecord* record = variables_.find(keyOf(variable));
+  if (!record) return nullptr;
+  for (std::uint32_t at = record->firstValue; at != none; at = values_[at].next)
+    if (values_[at].context <= currentcontextidentifier) return values_[at].value;
   return nullptr;
 }
 
 void expressionsReductionState::registerVariableBinding(variableInfo* variable, bool removable) {
-  const auto [entry, added] = bindings_.try_emplace(keyOf(variable), binding{1, removable});
-  if (!added) entry->second = binding{entry->second.count + 1, entry->second.removable || removable};
+  variableRecord& record = variables_[keyOf(variable)];
+  if (record.bindCount++ == 0) {
+    ++boundVariables_;
+    record.removable = removable;
+  } else {
+    record.removable = record.removable || removable;
+  }
 }
 
 void expressionsReductionState::markVariableBindingRegistrationAsUnremovable_IfAny(variableInfo* variable) {
-  const auto entry = bindings_.find(keyOf(variable));
-  if (entry != bindings_.end()) entry->second.removable = false;
+  if (variableRecord* record = variables_.find(keyOf(variable))) record->removable = false;
 }
 
 bool expressionsReductionState::variableBindingCanBeRemoved(variableInfo* variable) const {
-  const auto entry = bindings_.find(keyOf(variable));
-  return entry != bindings_.end() && entry->second.count == 1 && entry->second.removable &&
-         !isSpeciallyHandledVariable(variable);
+  const variableRecord* record = variables_.find(keyOf(variable));
+  return record && record->bindCount == 1 && record->removable && !record->speciallyHandled;
 }
 
 bool expressionsReductionState::isBindsRemovingWalkNeeded() const {
-  if (!values_.empty()) return true;
-  for (const auto& [key, entry] : bindings_)
-    if (entry.count == 1 && entry.removable && speciallyHandled_.count(key) == 0) return true;
-  return false;
+  if (variablesWithValues_ != 0) return true;
+  bool removable = false;
+  variables_.forEach([&](const variableRecord& record) {
+    removable = removable || (record.bindCount == 1 && record.removable && !record.speciallyHandled);
+  });
+  return removable;
 }
 
 void expressionsReductionState::registerSpeciallyHandledVariable(variableInfo* variable) {
-  speciallyHandled_.emplace(keyOf(variable), variable);
+  variables_[keyOf(variable)].speciallyHandled = true;
 }
 
 bool expressionsReductionState::isSpeciallyHandledVariable(variableInfo* variable) const {
-  return speciallyHandled_.count(keyOf(variable)) != 0;
+  const variableRecord* record = variables_.find(keyOf(variable));
+  return record && record->speciallyHandled;
 }
 
 bool expressionsReductionState::registerTermReference(eTree::eTermReferenceInfo* reference) {
@@ -155,9 +178,9 @@ void expressionsReductionState::warning_local(const basicTypes::cursor& at, cons
 
 std::optional<basicTypes::cursor>
 expressionsReductionState::maybeReducedVariableCursor(variableInfo* variable) const {
-  const auto entry = maybeReducedCursors_.find(keyOf(variable));
-  if (entry == maybeReducedCursors_.end()) return std::nullopt;
-  return entry->second;
+  const variableRecord* record = variables_.find(keyOf(variable));
+  if (!record || record->reducedCursor == none) return std::nullopt;
+  return reducedCursors_[record->reducedCursor];
 }
 
 } // namespace cvx::compiler

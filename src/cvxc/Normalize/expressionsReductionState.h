@@ -5,12 +5,13 @@
 // every clause; one object per reducer, never shared between threads.
 #pragma once
 
+#include "cvxc/Normalize/creationNumberTable.h"
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +35,9 @@ public:
   // Empties the per-clause records; context 1, no mode, diagnostics on, no THIS check.
   void clearAll();
 
+  // Room for the records of a clause of that many variables.
+  void expectVariables(std::size_t count) { variables_.reserve(count); }
+
   // A local scope inside the current one; its range is the term's when the term has a position.
   savedScope enterLocalScope(const eTree::eTerm* term);
   // Back to the saved scope: the values recorded in the scope left are dropped, each variable
@@ -49,7 +53,7 @@ public:
   void markVariableBindingRegistrationAsUnremovable_IfAny(variableInfo* variable);
   // Bound once, removable, and not specially handled.
   bool variableBindingCanBeRemoved(variableInfo* variable) const;
-  bool isAnyVariableBindingInfoPresent() const { return !bindings_.empty(); }
+  bool isAnyVariableBindingInfoPresent() const { return boundVariables_ != 0; }
   // After the first walk: whether a second walk can change the clause. It removes only binds
   // that can be removed now (the second walk registers no binds, it only makes them unremovable)
   // and puts in only values still recorded; the rest of it does again what the first walk did.
@@ -85,25 +89,35 @@ public:
   bool isusedthis = false;
 
 private:
+  static constexpr std::uint32_t none = ~std::uint32_t{0};
+  // A value recorded for a variable in a context, and the variable's next one in recording order.
   struct recordedValue {
     std::uint32_t context;
+    std::uint32_t next;
     const eTree::eTerm* value;
   };
-  struct binding {
-    std::uint32_t count;
-    bool removable;
+  // What the clause knows of one variable: its first recorded value, how often it was bound and
+  // whether that bind may go, whether it is specially handled, and the range of the last scope
+  // whose end dropped a value of it (an index into reducedCursors_).
+  struct variableRecord {
+    std::uint32_t firstValue = none;
+    std::uint32_t bindCount = 0;
+    std::uint32_t reducedCursor = none;
+    bool removable = false;
+    bool speciallyHandled = false;
   };
   static std::uint32_t keyOf(const variableInfo* variable);
 
-  // Per variable (by creation number) its values in recording order; per context the variables
-  // that recorded a value there.
-  std::map<std::uint32_t, std::vector<recordedValue>> values_;
-  std::map<std::uint32_t, std::vector<variableInfo*>> valuesByContext_;
-  std::map<std::uint32_t, binding> bindings_;
-  std::map<std::uint32_t, variableInfo*> speciallyHandled_;
+  // Per variable (by creation number) its record; the recorded values; per context (contexts are
+  // nesting depths) the variables that recorded a value there.
+  creationNumberTable<variableRecord> variables_;
+  std::vector<recordedValue> values_;
+  std::vector<basicTypes::cursor> reducedCursors_;
+  std::vector<eTree::smallVector<variableInfo*, 4>> valuesByContext_;
+  std::uint32_t variablesWithValues_ = 0;
+  std::uint32_t boundVariables_ = 0;
   std::vector<eTree::eTermReferenceInfo*> termReferences_;
   std::unordered_set<const eTree::eTermReferenceInfo*> termReferenceSet_; // membership only
-  std::map<std::uint32_t, basicTypes::cursor> maybeReducedCursors_;
   // Looked up by information object only, never walked in order.
   std::unordered_map<const eTree::eBaseInfo*, calculate::termValue> notCalculated_;
   std::unordered_set<const eTree::eBaseInfo*> mustMatchReported_;

@@ -58,6 +58,7 @@ TEST_F(reductionStateTest, valuesAreVisibleInTheirScopeAndTheScopesInsideIt) {
   const auto first = state.enterLocalScope(at(11));
   state.addUniqueVariableValue_InCurrentContext(y, six);
   state.leaveLocalScope(first);
+  EXPECT_EQ(*state.maybeReducedVariableCursor(y), fx.at(11)) << "the range of the scope left last";
   const auto second = state.enterLocalScope(at(12));
   EXPECT_EQ(state._tryGetVariableValue_InCurrentContext(y), nullptr);
   state.leaveLocalScope(second);
