@@ -419,7 +419,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     }
     countSettled();
     countReductionWork(pieceWork);
-    candidateList candidates = _removeImpossibleInstances_keepOne(o.type, o.candidates);
+    candidateList candidates = _refilterOneof_keepOne(o);
     if (candidates.size() != 1) {
       // Still open: it goes back in front, as the waiting block does.
       tci::oneof kept{o.namedTerm, o.term, o.name, o.type, std::move(candidates)};

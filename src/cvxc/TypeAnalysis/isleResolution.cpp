@@ -4,6 +4,7 @@
 // otherwise the first conflict met is reported once. A search that takes more than its budget
 // of steps ends as if every path had failed, with one line in the diagnostic log.
 #include "cvxc/TypeAnalysis/listRestore.h"
+#include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
@@ -228,10 +229,17 @@ bool fitsBoundsAndTests(eTypeMetaVariableInfo* v, const eTypeExpression* type) {
   return !tci::_tryGetConflict_test_type(v, type);
 }
 
-bool canUnifyList(eUndoSource& undo, eTree::eList<eTypeExpression> a, eTree::eList<eTypeExpression> b) {
+// Places of an arrow type, as bits: argument k (below 63) is bit k, the result the top bit.
+using placeSet = std::uint64_t;
+constexpr std::uint32_t placeBits = 63;
+constexpr placeSet resultPlace = placeSet{1} << placeBits;
+
+// The arguments pairwise; those in `known` hold already and are passed over.
+bool canUnifyList(eUndoSource& undo, eTree::eList<eTypeExpression> a, eTree::eList<eTypeExpression> b,
+                  placeSet known = 0) {
   if (b.size() < a.size()) return false;
   for (std::uint32_t k = 0; k < a.size(); ++k)
-    if (!canUnify(undo, a[k], b[k])) return false;
+    if ((k >= placeBits || !(known >> k & 1)) && !canUnify(undo, a[k], b[k])) return false;
   return true;
 }
 
@@ -253,9 +261,8 @@ bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression
   return typeUnification::tryUnify(undo, a, b).has_value();
 }
 
-} // namespace
-
-bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected) {
+// isPossibleInstanceType, passing over the places in `known`.
+bool isPossibleInstance(const eTypeExpression* instance, const eTypeExpression* expected, placeSet known) {
   if (is<TE::typemetavariable>(expected)) return true;
   const bool instanceArrow = is<TE::arrowtype>(instance);
   const bool expectedArrow = is<TE::arrowtype>(expected);
@@ -265,12 +272,57 @@ bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpressi
     eUndoSource trial;
     eTree::eList<eTypeExpression> xs, ys;
     const bool open = !x.arguments->_tryGetList(xs) || !y.arguments->_tryGetList(ys);
-    const bool possible =
-        (open || canUnifyList(trial, xs, ys)) && canUnify(trial, x.returnType, y.returnType);
+    const bool possible = (open || canUnifyList(trial, xs, ys, known)) &&
+                          ((known & resultPlace) || canUnify(trial, x.returnType, y.returnType));
     trial.sendAction();
     return possible;
   }
   return !instanceArrow && !expectedArrow;
+}
+
+// The places of the one-of's expected arrow type that hold for every candidate it keeps, read
+// from its last filter; none when that cannot be told. A place holds again when it was an open
+// meta-variable then and has not changed since: its test reads only that variable (its bounds
+// name no meta-variable, it has no tests) and the candidate's type at the place. That needs
+// every test of the filter to be on its own, then and now: then every place was open (nothing
+// was bound in the trial between places), and now every candidate's type is fixed and every
+// place tested again is an open meta-variable or a fixed type, so that no test binds anything.
+placeSet knownPlaces(const tci::oneof& o) {
+  if (o.placesOpenAt == 0) return 0;
+  const auto& y = as<TE::arrowtype>(o.type);
+  eTree::eList<eTypeExpression> ys;
+  if (!y.arguments->_tryGetList(ys) || ys.size() > placeBits) return 0;
+  placeSet known = 0;
+  const auto look = [&](const eTypeExpression* place, placeSet bit) {
+    if (as<TE::typemetavariable>(place).info->changedAt() <= o.placesOpenAt) {
+      known |= bit;
+      return true;
+    }
+    const eTypeExpression* now = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(place));
+    return is<TE::typemetavariable>(now) || reductionStamps::isFixedType(now);
+  };
+  for (std::uint32_t k = 0; k < ys.size(); ++k)
+    if (!look(ys[k], placeSet{1} << k)) return 0;
+  if (!look(y.returnType, resultPlace) || known == 0) return 0;
+  for (const eTree::memberAndTypeInstance* c : o.candidates)
+    if (!reductionStamps::isFixedType(c->type)) return 0;
+  return known;
+}
+
+} // namespace
+
+bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected) {
+  return isPossibleInstance(instance, expected, 0);
+}
+
+candidateList _refilterOneof_keepOne(const tci::oneof& o) {
+  const placeSet known = knownPlaces(o);
+  if (known == 0 || o.candidates.size() <= 1) return _removeImpossibleInstances_keepOne(o.type, o.candidates);
+  candidateList possible;
+  for (const eTree::memberAndTypeInstance* c : o.candidates)
+    if (isPossibleInstance(c->type, o.type, known)) possible.push_back(c);
+  if (!possible.empty()) return possible;
+  return {o.candidates.front()};
 }
 
 candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,

@@ -133,7 +133,27 @@ bool collectReads(const typeWalk& roots, std::vector<eTypeMetaVariableInfo*>& re
   return true;
 }
 
+// Whether every place of the one-of's expected arrow type (arguments and result) is an unbound
+// meta-variable, in an argument list fixed for good: then the filter tested each place on its own.
+void noteOpenPlaces(oneof& o) {
+  o.placesOpenAt = 0;
+  if (!is<TE::arrowtype>(o.type)) return;
+  const auto& arrow = as<TE::arrowtype>(o.type);
+  if (!isFixedForGood(arrow.arguments)) return;
+  const auto isOpen = [](const eTypeExpression* place) {
+    return is<TE::typemetavariable>(place) && !as<TE::typemetavariable>(place).info->_tryGetType();
+  };
+  if (!isOpen(arrow.returnType)) return;
+  for (const eTypeExpression* place : arrow.arguments->list())
+    if (!isOpen(place)) return;
+  o.placesOpenAt = eTypeMetaVariableInfo::changeClock();
+}
+
 } // namespace
+
+bool isFixedType(const eTypeExpression* type) {
+  return !hasMetaVariable(type);
+}
 
 bool isSettledVariable(const eTypeMetaVariableInfo* variable) {
   return variable->reducedAt() != 0 && variable->changedAt() <= variable->reducedAt();
@@ -153,6 +173,7 @@ bool isSettledOneof(const oneof& o) {
 void noteFilteredOneof(oneof& o) {
   o.filteredAt = 0;
   o.filterReads.reset();
+  noteOpenPlaces(o);
   typeWalk types{o.type};
   for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
   auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
@@ -160,5 +181,6 @@ void noteFilteredOneof(oneof& o) {
   o.filteredAt = eTypeMetaVariableInfo::changeClock();
   o.filterReads = std::move(reads);
 }
+
 
 } // namespace cvx::compiler::reductionStamps

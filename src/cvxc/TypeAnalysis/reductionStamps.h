@@ -21,5 +21,7 @@ bool isSettledOneof(const oneof& o);
 // told from stamps: every meta-variable its types reach, none with tests or with meta-variables in
 // its bounds, and no open argument list.
 void noteFilteredOneof(oneof& o);
+// The type reads nothing that changes: no meta-variable, and only argument lists fixed for good.
+bool isFixedType(const eTree::eTypeExpression* type);
 
 } // namespace cvx::compiler::reductionStamps

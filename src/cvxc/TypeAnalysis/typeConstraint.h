@@ -53,6 +53,9 @@ isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eT
 candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                                  const candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
+// The same filter on a one-of whose candidates are what it last left: the places of the expected
+// type that are known to hold for every candidate are not tested again.
+candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
                               isle i);

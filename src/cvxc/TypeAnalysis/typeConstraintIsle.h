@@ -118,6 +118,10 @@ struct oneof {
   // one-of stays settled, as the filter reads all that the question reads.
   mutable std::uint64_t spoiledAt = 0;
   mutable bool spoiled = false;
+  // When the candidates were last filtered with every place of the expected arrow type (arguments
+  // and result) an unbound meta-variable, so that each place was tested on its own, with nothing
+  // bound in between; 0: not known.
+  std::uint64_t placesOpenAt = 0;
 };
 
 // A selector applied to an object whose type is not known well enough yet.

@@ -3,6 +3,7 @@
 // bounds, and the occurs check of an equality-type bound.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
+#include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "typeAnalysisTestSupport.h"
@@ -387,6 +388,117 @@ TEST_F(isleTest, theBestOneofOfAnIsleWithRunsIsTheOneItsPiecesGive) {
     expectSameChoice("an open type bound");
     undo.sendAction();
   }
+}
+
+TEST_F(isleTest, aOneofFilteredAgainTestsOnlyThePlacesThatChanged) {
+  // An overloaded `+` over integer, real and string, expected as (A, B) -> R with every place
+  // open when last filtered. After each change the filter again must leave what the whole
+  // filter leaves: a place that changed is tested again, one that did not holds.
+  const auto arrow = [&](const eTypeExpression* a, const eTypeExpression* b, const eTypeExpression* r) {
+    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({a, b}), r,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  struct row {
+    const char* change;
+    std::function<void(eUndoSource&, const eTypeExpression* a, const eTypeExpression* b,
+                       const eTypeExpression* r)>
+        apply;
+    const char* left; // the return types of the candidates left
+  };
+  const row rows[] = {
+      {"nothing", [](eUndoSource&, auto, auto, auto) {}, "integer, real, string"},
+      {"A bounded above by integer",
+       [&](eUndoSource& undo, auto a, auto, auto) {
+         tci::_addBound(undo, info(a), upper(t(u"integer"), 3), tci::isle::working({}, {}, {}));
+       },
+       "integer"},
+      {"R bound to real",
+       [&](eUndoSource& undo, auto, auto, auto r) { typeUnification::tryUnify(undo, r, t(u"real")); },
+       "real"},
+      {"B bounded below by a string literal",
+       [&](eUndoSource& undo, auto, auto b, auto) {
+         tci::_addBound(undo, info(b), lower(t(u"$symbolStringLiteral"), 3), tci::isle::working({}, {}, {}));
+       },
+       "string"},
+      {"R bound to a list of an open type, which none fits: the first stays",
+       [&](eUndoSource& undo, auto, auto, auto r) {
+         typeUnification::tryUnify(undo, r, application(list, {meta(u"E")}));
+       },
+       "integer"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.change);
+    const eTypeExpression* a = meta(u"A");
+    const eTypeExpression* b = meta(u"B");
+    const eTypeExpression* result = meta(u"R");
+    tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, b, result), {}};
+    for (const char16_t* name : {u"integer", u"real", u"string"})
+      o.candidates.push_back(
+          mk_memberAndTypeInstance(nullptr, arrow(t(name), t(name), t(name)), {}, nullptr));
+    reductionStamps::noteFilteredOneof(o); // every candidate fits open places
+    ASSERT_NE(o.placesOpenAt, 0u);
+    eUndoSource undo;
+    r.apply(undo, a, b, result);
+    const typeConstraint::candidateList whole =
+        typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates);
+    const typeConstraint::candidateList again = typeConstraint::_refilterOneof_keepOne(o);
+    EXPECT_EQ(again, whole);
+    std::string left;
+    for (const memberAndTypeInstance* c : again)
+      left += (left.empty() ? "" : ", ") + text(as<eTypeExpression::arrowtype>(c->type).returnType);
+    EXPECT_EQ(left, r.left);
+    undo.sendAction();
+  }
+}
+
+TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenAnotherPlaceCanBindIt) {
+  // Expected (B, A) -> R, all open when filtered; then B is bound to () -> A. Testing the
+  // candidate's first argument, () -> string, against it binds A to string for the rest of the
+  // candidate's test, so A, unchanged, must still be tested: integer is not string.
+  const auto arrow = [&](std::initializer_list<const eTypeExpression*> arguments, const eTypeExpression* r) {
+    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>(arguments), r,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow({b, a}, meta(u"R")), {}};
+  for (const char16_t* second : {u"integer", u"string"})
+    o.candidates.push_back(mk_memberAndTypeInstance(
+        nullptr, arrow({arrow({}, t(u"string")), t(second)}, t(u"integer")), {}, nullptr));
+  reductionStamps::noteFilteredOneof(o);
+  ASSERT_NE(o.placesOpenAt, 0u);
+  eUndoSource undo;
+  ASSERT_TRUE(typeUnification::tryUnify(undo, b, arrow({}, a)));
+  const typeConstraint::candidateList again = typeConstraint::_refilterOneof_keepOne(o);
+  EXPECT_EQ(again, typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates));
+  EXPECT_EQ(again, (typeConstraint::candidateList{o.candidates[1]}));
+  undo.sendAction();
+}
+
+TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenACandidateTypeChanged) {
+  // Expected (A) -> R with A bounded above by integer; the first candidate, (C) -> integer, fits
+  // while C is open. Once C is bound to string it no longer does, though A did not change.
+  const auto arrow = [&](const eTypeExpression* argument, const eTypeExpression* r) {
+    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({argument}), r,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* c = meta(u"C");
+  eUndoSource kept;
+  tci::_addBound(kept, info(a), upper(t(u"integer"), 3), tci::isle::working({}, {}, {}));
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, meta(u"R")), {}};
+  o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(c, t(u"integer")), {}, nullptr));
+  o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(t(u"integer"), t(u"integer")), {}, nullptr));
+  ASSERT_EQ(typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates).size(), 2u);
+  reductionStamps::noteFilteredOneof(o);
+  ASSERT_NE(o.placesOpenAt, 0u);
+  eUndoSource undo;
+  ASSERT_TRUE(typeUnification::tryUnify(undo, c, t(u"string")));
+  const typeConstraint::candidateList again = typeConstraint::_refilterOneof_keepOne(o);
+  EXPECT_EQ(again, typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates));
+  EXPECT_EQ(again, (typeConstraint::candidateList{o.candidates[1]}));
+  undo.sendAction();
 }
 
 TEST_F(isleTest, recordsMergingAndOneofChoice) {
