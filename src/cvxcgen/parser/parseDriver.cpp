@@ -57,7 +57,23 @@ int ParseSession::readAnyNext() {
 }
 
 template <int kind> int ParseSession::readNameNext() {
+  return readKnownName<kind>(terminalColumnOf);
+}
+
+template <int kind> int ParseSession::readNameInFull() {
   return readName(kind, columnOf(pos_), terminalColumnOf);
+}
+
+template <int kind> int ParseSession::readScannedName(std::size_t length, NameForm form) {
+  RawToken t;
+  t.kind = kind;
+  t.text = pos_ - length;
+  t.length = length;
+  t.line = line_;
+  t.column = columnOf(t.text);
+  t.lowerHash = scannedHash_;
+  t.form = form;
+  return finishName(t, terminalColumnOf);
 }
 
 void DriverStack::enlarge() {

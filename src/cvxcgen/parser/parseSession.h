@@ -193,6 +193,16 @@ private:
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
   [[gnu::always_inline]] int readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf);
+  // The rest of readName for the scanned name `t` (pos_ is past it).
+  template <class ColumnOf> [[gnu::always_inline]] int finishName(RawToken& t, ColumnOf terminalColumnOf);
+  // readName for an ASCII name of the kind (rawName or UPPERNAME) whose symbol is among the recent
+  // ones, when a record is free, with no call that returns (readNameNext saves no register for
+  // it); any other name goes on to readNameInFull or readScannedName, called last.
+  template <int kind, class ColumnOf> [[gnu::always_inline]] int readKnownName(ColumnOf terminalColumnOf);
+  // Its part after the scan, for a name of the form from `text` to pos_ (`hash` its scanned hash).
+  template <int kind, NameForm form, class ColumnOf>
+  [[gnu::always_inline]] int takeKnownName(const char16_t* text, std::uint32_t hash,
+                                           ColumnOf terminalColumnOf);
   template <class ColumnOf> int readNumber(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf> int readOtherToken(ColumnOf terminalColumnOf);
   // Reads any token (pushed back, queued or scanned) and answers its code; sets currentToken_.
@@ -259,8 +269,14 @@ private:
   [[gnu::noinline]] int readNext();
   // The same through readToken, for any token.
   [[gnu::noinline]] int readAnyNext();
-  // The same for a name of the kind (rawName or UPPERNAME) whose first letter is at pos_.
+  // The same for a name of the kind (rawName or UPPERNAME) whose first letter, an ASCII one, is at
+  // pos_ (readKnownName).
   template <int kind> [[gnu::noinline]] int readNameNext();
+  // The same through readName.
+  template <int kind> [[gnu::noinline]] int readNameInFull();
+  // The same through finishName, for an ASCII name scanned up to pos_ (its form as scanName gives
+  // it, its hash in scannedHash_).
+  template <int kind> [[gnu::noinline]] int readScannedName(std::size_t length, NameForm form);
 
 public:
   // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----
@@ -356,6 +372,7 @@ private:
   const char16_t* lineStart_;
   std::uint32_t line_ = 1;
   std::uint32_t lineBits_ = packedLineBits(1); // of line_
+  std::uint32_t scannedHash_ = 0;              // of the name readKnownName hands on
   std::vector<RawToken> queue_; // first in, first out from queueHead_; cleared once all are taken
   std::size_t queueHead_ = 0;
   std::u16string scratch_;

@@ -449,6 +449,11 @@ inline int ParseSession::readName(int kind, std::uint32_t column, ColumnOf termi
   t.column = column;
   t.lowerHash = 0;
   scanName(t);
+  return finishName(t, terminalColumnOf);
+}
+
+template <class ColumnOf> inline int ParseSession::finishName(RawToken& t, ColumnOf terminalColumnOf) {
+  const int kind = t.kind;
   // Too long a name is reported and cut.
   if (t.length > lexical::maxNameLength) {
     messages_.cSyntaxError(pointCursor(t.line, t.column));
@@ -606,6 +611,65 @@ inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
   currentToken_ = r;
   lookahead_ = kind;
   return terminalColumnOf(kind);
+}
+
+template <int kind, class ColumnOf> inline int ParseSession::readKnownName(ColumnOf terminalColumnOf) {
+  // The scan of scanName's ASCII case.
+  const char16_t* const text = pos_;
+  const char16_t* p = text;
+  std::uint32_t hash = lexical::hashSeed;
+  char16_t capitals = 0;
+  char16_t c = *p;
+  char16_t folded = lexical::asciiNameFold[c];
+  do {
+    capitals |= c ^ folded;
+    hash = lexical::hashStep(hash, folded);
+    ++p;
+  } while ((c = *p) < 127 && (folded = lexical::asciiNameFold[c]) != 0);
+  if (c >= 127) return readNameInFull<kind>(); // it may go on with letters beyond ASCII
+  pos_ = const_cast<char16_t*>(p);
+  // Kept aside rather than in a register for the paths that hand the name on.
+  scannedHash_ = hash;
+  // Each form its own path: the form is then no value to keep.
+  if (capitals) return takeKnownName<kind, NameForm::mixedAscii>(text, hash, terminalColumnOf);
+  return takeKnownName<kind, NameForm::lowerAscii>(text, hash, terminalColumnOf);
+}
+
+template <int kind, NameForm form, class ColumnOf>
+inline int ParseSession::takeKnownName(const char16_t* text, std::uint32_t hash, ColumnOf terminalColumnOf) {
+  const std::size_t length = static_cast<std::size_t>(pos_ - text);
+  if (length > lexical::maxNameLength) return readScannedName<kind>(length, form);
+  // A symbol met last under the same hash, of the same lower-case text.
+  const RecentSymbol& recent = recentSlot(hash);
+  const Symbol symbol = recent.symbol;
+  if (!symbol || recent.length != length) return readScannedName<kind>(length, form);
+  if constexpr (form == NameForm::mixedAscii) {
+    for (std::size_t i = 0; i < length; ++i)
+      if (symbol[i] != lexical::foldAscii(text[i])) return readScannedName<kind>(length, form);
+  } else {
+    if (!lexical::sameUnits(symbol, text, length)) return readScannedName<kind>(length, form);
+  }
+  TokenRecord* r = records_.take();
+  if (!r) return readScannedName<kind>(length, form); // a collection is due
+  const std::uint32_t column = columnOf(text);
+  r->symbol = symbol;
+  r->symbolLength = static_cast<std::uint32_t>(length);
+  setPositionsOnLine(*r, column, std::size_t{column} + length);
+  currentToken_ = r;
+  if constexpr (kind == rawName) {
+    int code = keywordToken(recent.keyword, keywordContext_);
+    if (code == 0) code = token::LOWERNAME;
+    r->kind = code;
+    // As readName: a name written in lower case reads as its symbol's text.
+    r->text = std::u16string_view(form == NameForm::mixedAscii ? text : symbol, length);
+    lookahead_ = code;
+    return terminalColumnOf(code);
+  } else {
+    r->kind = token::UPPERNAME;
+    r->text = std::u16string_view(text, length);
+    lookahead_ = token::UPPERNAME;
+    return terminalColumnOf(token::UPPERNAME);
+  }
 }
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.

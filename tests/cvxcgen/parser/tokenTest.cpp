@@ -16,6 +16,7 @@ using parsertest::toUtf8;
 struct Lexed {
   std::vector<int> codes;
   std::vector<std::string> symbols;
+  std::vector<std::string> texts;
   std::vector<std::string> positions;
   std::vector<std::string> messages;
 };
@@ -32,6 +33,7 @@ Lexed lex(std::string_view source, std::uint32_t context) {
     const TokenRecord* t = session.currentToken();
     out.codes.push_back(code);
     out.symbols.push_back(t->symbol ? toUtf8({t->symbol, t->symbolLength}) : "");
+    out.texts.push_back(toUtf8(t->text));
     auto s = cvx::runtime::unpackCursor(t->start), e = cvx::runtime::unpackCursor(t->end);
     out.positions.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + "-" +
                             std::to_string(e.line) + ":" + std::to_string(e.column));
@@ -80,11 +82,25 @@ TEST(Tokens, KeywordContextsAndCase) {
   };
   for (const KeywordCase& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " in context " + std::to_string(c.context));
-    Lexed l = lex(c.source, c.context);
-    ASSERT_EQ(l.codes.size(), 2u);
+    // Twice: the second reading finds the word among the symbols met before.
+    Lexed l = lex(std::string(c.source) + " " + c.source, c.context);
+    ASSERT_EQ(l.codes.size(), 3u);
     EXPECT_EQ(l.codes[0], c.expected);
+    EXPECT_EQ(l.codes[1], c.expected);
     EXPECT_TRUE(l.messages.empty());
   }
+}
+
+// A name met again, in any of its spellings, keeps the text it is written with and gets the one
+// lower-case symbol.
+TEST(Tokens, NamesMetAgainKeepTheirWrittenText) {
+  using namespace token;
+  Lexed l = lex("ab Ab AB aB ab Ab aB", 4);
+  EXPECT_EQ(l.codes, (std::vector<int>{LOWERNAME, UPPERNAME, UPPERNAME, LOWERNAME, LOWERNAME, UPPERNAME,
+                                       LOWERNAME, END_OF_TEXT}));
+  EXPECT_EQ(l.texts, (std::vector<std::string>{"ab", "Ab", "AB", "aB", "ab", "Ab", "aB", ""}));
+  EXPECT_EQ(l.symbols, (std::vector<std::string>{"ab", "ab", "ab", "ab", "ab", "ab", "ab", ""}));
+  EXPECT_EQ(l.positions[6], "1:19-1:21");
 }
 
 TEST(Tokens, DirectiveWordStartingUpperCaseIsNoDirective) {
