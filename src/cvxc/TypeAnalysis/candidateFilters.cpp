@@ -76,7 +76,7 @@ candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, co
 }
 
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
-                     const eTree::memberAndTypeInstance* candidate) {
+                     const eTree::memberAndTypeInstance* candidate, bool flowsAccepted) {
   const eTypeExpression* instance = candidate->type;
   if (is<TE::arrowtype>(instance) && is<TE::arrowtype>(expected)) {
     const auto& x = as<TE::arrowtype>(expected);
@@ -84,7 +84,11 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
     const bool expectedFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(x.returnType));
     const bool candidateFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(m.returnType));
     if (expectedFormula != candidateFormula) return false;
-    if (!typeUnification::isSubFlowPattern(m.flowPattern, x.flowPattern, *x.info)) return false;
+    // The flow filter asked the same of the declaration's pattern.
+    const bool accepted = flowsAccepted &&
+                          _tryGetDeclarationPattern(name, candidate->declaration) == m.flowPattern &&
+                          m.flowPattern;
+    if (!accepted && !typeUnification::isSubFlowPattern(m.flowPattern, x.flowPattern, *x.info)) return false;
     maybeAddPotentialAnyflowTerm(m.flowPattern, name, candidate->declaration, x.flowPattern);
     return true;
   }
@@ -94,10 +98,10 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 }
 
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
-                                         const candidateList& candidates) {
+                                         const candidateList& candidates, bool flowsAccepted) {
   candidateList kept;
   for (const eTree::memberAndTypeInstance* c : candidates)
-    if (isPossibleUnify(name, expected, c)) kept.push_back(c);
+    if (isPossibleUnify(name, expected, c, flowsAccepted)) kept.push_back(c);
   if (kept.empty() && !candidates.empty()) kept.push_back(candidates.front());
   return kept;
 }
@@ -118,8 +122,8 @@ isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTre
     return isle::failed(std::move(d));
   }
   const std::size_t before = candidates.size();
-  candidates =
-      _removeImpossibleInstances_keepOne(expected, _calcPossibleUnify_keepOne(name, expected, candidates));
+  candidates = _removeImpossibleInstances_keepOne(
+      expected, _calcPossibleUnify_keepOne(name, expected, candidates, /*flowsAccepted=*/true));
   // The filters keep the order, so a list of the same length is the same list: setting it again
   // would only make new lists (unless a property is among the candidates, which setting drops).
   if (candidates.size() != before || std::any_of(candidates.begin(), candidates.end(),

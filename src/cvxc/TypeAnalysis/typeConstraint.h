@@ -67,11 +67,13 @@ candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, co
                                                  const eTypeExpression* expected);
 const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo& name,
                                                      const eTree::eMemberDeclaration* member);
-// Those that can unify with the expected type; the first alone when none can.
+// Those that can unify with the expected type; the first alone when none can. With
+// `flowsAccepted`, the candidates are what the flow filter left for the same expected type: a
+// candidate whose type has its declaration's flow pattern is not asked about flows again.
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
-                                         const candidateList& candidates);
+                                         const candidateList& candidates, bool flowsAccepted = false);
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
-                     const eTree::memberAndTypeInstance* candidate);
+                     const eTree::memberAndTypeInstance* candidate, bool flowsAccepted = false);
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,

@@ -98,6 +98,23 @@ TEST_F(candidateFilterTest, returnKindAndFlowDecideWhichCandidatesStay) {
   EXPECT_TRUE(tc::_calcPossibleUnify_keepOne(*n, t(u"integer"), {}).empty());
 }
 
+TEST_F(candidateFilterTest, flowsAcceptedForADeclarationAreAskedAgainOfAnInstanceWithAnotherPattern) {
+  // Both instances come from a declaration with flow (i), so the flow filter keeps both for an
+  // (i) call; the first instance's own type has flow (o) and still cannot be meant.
+  const eMemberDeclaration* in = predicate(20, arrow(flows({true}), t(u"integer"), false));
+  const memberAndTypeInstance* outType =
+      mk_memberAndTypeInstance(in, arrow(flows({false}), t(u"integer"), false), {}, typeSubstitution::null());
+  const memberAndTypeInstance* ownType =
+      mk_memberAndTypeInstance(in, in->info->_getType(), {}, typeSubstitution::null());
+  eNamedTermInfo* n = named(30, {in});
+  const eTypeExpression* call = arrow(flows({true}), t(u"integer"), true);
+  const tc::candidateList filtered = tc::_flowAndPropertyFilterDeclarations(*n, {outType, ownType}, call);
+  ASSERT_EQ(filtered, (tc::candidateList{outType, ownType}));
+  EXPECT_EQ(tc::_calcPossibleUnify_keepOne(*n, call, filtered, /*flowsAccepted=*/true),
+            (tc::candidateList{ownType}));
+  EXPECT_EQ(tc::_calcPossibleUnify_keepOne(*n, call, filtered), (tc::candidateList{ownType}));
+}
+
 TEST_F(candidateFilterTest, usesOfOneCandidateListShareItsInstancesOnlyWhereNothingIsInstantiated) {
   const eTypeExpression* none = mkTypeExpression::notypeexpression();
   const eMemberDeclaration* plain = predicate(20, arrow(flows({true}), none, false));
