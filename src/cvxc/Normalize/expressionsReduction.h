@@ -12,6 +12,7 @@
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <optional>
 #include <unordered_map>
@@ -154,6 +155,20 @@ private:
   const eTerm* _tryCalculate_unifyWithLiteral(eBaseInfo* info, const eLiteral* literal, const eTerm* other);
 
   // Conversions.
+  // What a constant of the type in the (effective) context type needs: nothing when the type is
+  // boxed; else whether the target (the context, unboxed when it is a box) differs from the context,
+  // whether a conversion to it is needed and, if so, the target's numeric properties or, without
+  // them, whether either type is inline.
+  struct constantTyping {
+    const eTypeExpression* type = nullptr;
+    const eTypeExpression* context = nullptr;
+    bool boxed = false;
+    bool unboxes = false;
+    bool conversionNeeded = false;
+    std::optional<eTypeTools::numericTypeProperties> numeric;
+    bool inlined = false;
+  };
+  const constantTyping& constantTypingOf(const eTypeExpression* type, const eTypeExpression* context);
   const eTerm* _visit_conversionOperation_Calculate(const eTerm* term);
   // c527 for an unchecked conversion between a platform-dependent type and one that is not.
   void checkSuspiciousConversion(eConversionInfo& info, const eTypeExpression* target, const eTerm* source);
@@ -174,6 +189,7 @@ private:
   // Inside a deprecated predicate its uses of deprecated members are not reported.
   std::vector<attribute::attributeKind> ignoredattributes_inclause_;
   std::unordered_map<eScope*, eBaseInfo*> scopeUseSites_;
+  constantTyping lastconstanttyping_;
 };
 
 } // namespace cvx::compiler

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eConversions.h"
@@ -86,14 +87,14 @@ noEffect conversionHasNoEffect_eTerm(const eTypeExpression* target, const eTypeE
           false};
 }
 
-// The implicit conversion of a literal to its context type is superfluous when the literal fits
-// the numeric context, or when either type is an inline type.
-bool isSuperfluousImplicitConversion_eLiteral(const eLiteral* literal, const eTypeExpression* type,
-                                              const eTypeExpression* context) {
-  if (const auto numeric = eTypeTools::tryGetNumericTypeProperties(context))
-    return eTypeTools::isInRange_IfSameNumericProperties(numeric->unifyKind, *numeric->properties, literal);
-  return eTypeTools::tryGetInlinedTypeInfo(type).has_value() ||
-         eTypeTools::tryGetInlinedTypeInfo(context).has_value();
+// Two types that give a constant the same answers: one node, or two names resolved to one domain
+// (each written name is a node of its own, and the type queries read a name's domain only).
+bool sameForConstants(const eTypeExpression* a, const eTypeExpression* b) {
+  if (a == b) return true;
+  if (!a || !is<eTypeExpression::typename_>(a) || !is<eTypeExpression::typename_>(b)) return false;
+  const eTypeNameInfo* x = as<eTypeExpression::typename_>(a).name->info;
+  const eTypeNameInfo* y = as<eTypeExpression::typename_>(b).name->info;
+  return x && y && x->isDeclared() && y->isDeclared() && x->domainInfo() == y->domainInfo();
 }
 
 // The variable that an unchecked conversion can stand for: the operand is an application to one
@@ -122,13 +123,45 @@ const eTerm* expressionsReduction::_visit_constant(eTermInfo* info, const eLiter
   eTermInfo* constantInfo = as<eTerm::constant>(rebuilt).info;
   const eTypeExpression* type = constantInfo->_tryGetType();
   const eTypeExpression* context = constantInfo->_tryGetContextType();
-  if (!type || !context || eTypeTools::is_BoxedType(type)) return rebuilt;
-  context = eTools::_getEffectiveType(context);
-  if (const eTypeExpression* unboxed = eTypeTools::_tryGetOriginalBoxedType(context)) context = unboxed;
-  if (eTypeTools::isConversionNeeded(type, context) &&
-      isSuperfluousImplicitConversion_eLiteral(as<eTerm::constant>(rebuilt).literal, type, context))
-    constantInfo->resetType(context);
+  if (!type || !context) return rebuilt;
+  const eTypeExpression* effective = eTools::_getEffectiveType(context);
+  const constantTyping& typing = constantTypingOf(type, effective);
+  if (typing.boxed || !typing.conversionNeeded) return rebuilt;
+  // The conversion is superfluous when the literal fits the numeric context, or when either type
+  // is an inline type.
+  const bool superfluous = typing.numeric ? eTypeTools::isInRange_IfSameNumericProperties(
+                                                typing.numeric->unifyKind, *typing.numeric->properties,
+                                                as<eTerm::constant>(rebuilt).literal)
+                                          : typing.inlined;
+  if (superfluous)
+    constantInfo->resetType(typing.unboxes ? eTypeTools::_tryGetOriginalBoxedType(effective) : effective);
   return rebuilt;
+}
+
+// Constants of a clause come in few pairs of type and context type, mostly one after the other:
+// the answers for the pair asked last are kept (types do not change while a clause is reduced).
+const expressionsReduction::constantTyping&
+expressionsReduction::constantTypingOf(const eTypeExpression* type, const eTypeExpression* context) {
+  if (sameForConstants(lastconstanttyping_.type, type) &&
+      sameForConstants(lastconstanttyping_.context, context))
+    return lastconstanttyping_;
+  constantTyping typing;
+  typing.type = type;
+  typing.context = context;
+  typing.boxed = eTypeTools::is_BoxedType(type);
+  if (!typing.boxed) {
+    const eTypeExpression* unboxed = eTypeTools::_tryGetOriginalBoxedType(context);
+    const eTypeExpression* target = unboxed ? unboxed : context;
+    typing.unboxes = unboxed != nullptr;
+    typing.conversionNeeded = eTypeTools::isConversionNeeded(type, target);
+    if (typing.conversionNeeded) {
+      typing.numeric = eTypeTools::tryGetNumericTypeProperties(target);
+      typing.inlined = !typing.numeric && (eTypeTools::tryGetInlinedTypeInfo(type).has_value() ||
+                                           eTypeTools::tryGetInlinedTypeInfo(target).has_value());
+    }
+  }
+  lastconstanttyping_ = typing;
+  return lastconstanttyping_;
 }
 
 const eTerm* expressionsReduction::_visit_conversionOperation(eConversionInfo* info,

@@ -524,6 +524,34 @@ TEST_F(expressionsReductionTest, aConstantThatFitsItsContextIsMadeInTheContextTy
   EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(inContext(30), type(u"$integerUnsignedLiteral")));
 }
 
+// Constants of one clause in several contexts: each is decided by its own context, also where the
+// same literal type meets a context of another domain, or the same domain again, one after the other.
+TEST_F(expressionsReductionTest, constantsOfOneClauseAreEachMadeInTheirOwnContextType) {
+  struct constant {
+    std::int64_t value;
+    const char16_t* context;
+    const char16_t* madeIn;
+  };
+  const std::vector<constant> constants = {
+      {5, u"lvl", u"lvl"}, {30, u"lvl", u"$integerUnsignedLiteral"},
+      {5, u"one", u"one"}, {6, u"one", u"$integerUnsignedLiteral"},
+      {7, u"lvl", u"lvl"}, {5, u"one", u"one"},
+  };
+  std::vector<const eTerm*> uses, made;
+  for (const constant& c : constants) {
+    made.push_back(num(c.value, u"$integerUnsignedLiteral"));
+    as<eTerm::constant>(made.back()).info->resetContextType(type(c.context));
+    uses.push_back(fx().call(u"use", {made.back()}));
+  }
+  const eTerm* body = uses.back();
+  for (std::size_t k = uses.size() - 1; k-- > 0;) body = fx().conj(uses[k], body);
+  reduced(body);
+  for (std::size_t k = 0; k < constants.size(); ++k)
+    EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made[k]).info->_getType(),
+                                                    type(constants[k].madeIn)))
+        << "constant " << k;
+}
+
 // A member that a clause names is announced to its attributes once per place of use; a deprecated
 // predicate may use deprecated members without a report, a retired one is still an error.
 TEST_F(expressionsReductionTest, aUseOfADeprecatedOrRetiredMemberIsReportedAtTheUse) {
