@@ -64,15 +64,17 @@ template <int kind> int ParseSession::readNameInFull() {
   return readName(kind, columnOf(pos_), terminalColumnOf);
 }
 
-template <int kind> int ParseSession::readScannedName(std::size_t length, NameForm form) {
+template <int kind> int ParseSession::readScannedName(std::size_t length) {
   RawToken t;
   t.kind = kind;
   t.text = pos_ - length;
+  const bool capitals =
+      std::any_of(t.text, t.text + length, [](char16_t c) { return c >= u'A' && c <= u'Z'; });
   t.length = length;
   t.line = line_;
   t.column = columnOf(t.text);
   t.lowerHash = scannedHash_;
-  t.form = form;
+  t.form = capitals ? NameForm::mixedAscii : NameForm::lowerAscii;
   return finishName(t, terminalColumnOf);
 }
 

@@ -199,10 +199,11 @@ private:
   // ones, when a record is free, with no call that returns (readNameNext saves no register for
   // it); any other name goes on to readNameInFull or readScannedName, called last.
   template <int kind, class ColumnOf> [[gnu::always_inline]] int readKnownName(ColumnOf terminalColumnOf);
-  // Its part after the scan, for a name of the form from `text` to pos_ (`hash` its scanned hash).
+  struct RecentSymbol;
+  // Its part for a name of the form found equal to the recent symbol (of `length` at `text`).
   template <int kind, NameForm form, class ColumnOf>
-  [[gnu::always_inline]] int takeKnownName(const char16_t* text, std::uint32_t hash,
-                                           ColumnOf terminalColumnOf);
+  [[gnu::always_inline]] int takeKnownName(const char16_t* text, std::size_t length,
+                                           const RecentSymbol& recent, ColumnOf terminalColumnOf);
   template <class ColumnOf> int readNumber(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf> int readOtherToken(ColumnOf terminalColumnOf);
   // Reads any token (pushed back, queued or scanned) and answers its code; sets currentToken_.
@@ -274,9 +275,9 @@ private:
   template <int kind> [[gnu::noinline]] int readNameNext();
   // The same through readName.
   template <int kind> [[gnu::noinline]] int readNameInFull();
-  // The same through finishName, for an ASCII name scanned up to pos_ (its form as scanName gives
-  // it, its hash in scannedHash_).
-  template <int kind> [[gnu::noinline]] int readScannedName(std::size_t length, NameForm form);
+  // The same through finishName, for an ASCII name of `length` scanned up to pos_ (its hash in
+  // scannedHash_).
+  template <int kind> [[gnu::noinline]] int readScannedName(std::size_t length);
 
 public:
   // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----

@@ -614,15 +614,14 @@ inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
 }
 
 template <int kind, class ColumnOf> inline int ParseSession::readKnownName(ColumnOf terminalColumnOf) {
-  // The scan of scanName's ASCII case.
+  // The scan of scanName's ASCII case, without its test for capitals: the comparison with the
+  // recent symbol tells the forms apart (a text equal to its lower-case symbol has no capitals).
   const char16_t* const text = pos_;
   const char16_t* p = text;
   std::uint32_t hash = lexical::hashSeed;
-  char16_t capitals = 0;
   char16_t c = *p;
   char16_t folded = lexical::asciiNameFold[c];
   do {
-    capitals |= c ^ folded;
     hash = lexical::hashStep(hash, folded);
     ++p;
   } while ((c = *p) < 127 && (folded = lexical::asciiNameFold[c]) != 0);
@@ -630,29 +629,26 @@ template <int kind, class ColumnOf> inline int ParseSession::readKnownName(Colum
   pos_ = const_cast<char16_t*>(p);
   // Kept aside rather than in a register for the paths that hand the name on.
   scannedHash_ = hash;
-  // Each form its own path: the form is then no value to keep.
-  if (capitals) return takeKnownName<kind, NameForm::mixedAscii>(text, hash, terminalColumnOf);
-  return takeKnownName<kind, NameForm::lowerAscii>(text, hash, terminalColumnOf);
-}
-
-template <int kind, NameForm form, class ColumnOf>
-inline int ParseSession::takeKnownName(const char16_t* text, std::uint32_t hash, ColumnOf terminalColumnOf) {
-  const std::size_t length = static_cast<std::size_t>(pos_ - text);
-  if (length > lexical::maxNameLength) return readScannedName<kind>(length, form);
+  const std::size_t length = static_cast<std::size_t>(p - text);
+  if (length > lexical::maxNameLength) return readScannedName<kind>(length);
   // A symbol met last under the same hash, of the same lower-case text.
   const RecentSymbol& recent = recentSlot(hash);
   const Symbol symbol = recent.symbol;
-  if (!symbol || recent.length != length) return readScannedName<kind>(length, form);
-  if constexpr (form == NameForm::mixedAscii) {
-    for (std::size_t i = 0; i < length; ++i)
-      if (symbol[i] != lexical::foldAscii(text[i])) return readScannedName<kind>(length, form);
-  } else {
-    if (!lexical::sameUnits(symbol, text, length)) return readScannedName<kind>(length, form);
-  }
+  if (!symbol || recent.length != length) return readScannedName<kind>(length);
+  if (lexical::sameUnits(symbol, text, length))
+    return takeKnownName<kind, NameForm::lowerAscii>(text, length, recent, terminalColumnOf);
+  for (std::size_t i = 0; i < length; ++i)
+    if (symbol[i] != lexical::foldAscii(text[i])) return readScannedName<kind>(length);
+  return takeKnownName<kind, NameForm::mixedAscii>(text, length, recent, terminalColumnOf);
+}
+
+template <int kind, NameForm form, class ColumnOf>
+inline int ParseSession::takeKnownName(const char16_t* text, std::size_t length, const RecentSymbol& recent,
+                                       ColumnOf terminalColumnOf) {
   TokenRecord* r = records_.take();
-  if (!r) return readScannedName<kind>(length, form); // a collection is due
+  if (!r) return readScannedName<kind>(length); // a collection is due
   const std::uint32_t column = columnOf(text);
-  r->symbol = symbol;
+  r->symbol = recent.symbol;
   r->symbolLength = static_cast<std::uint32_t>(length);
   setPositionsOnLine(*r, column, std::size_t{column} + length);
   currentToken_ = r;
@@ -661,7 +657,7 @@ inline int ParseSession::takeKnownName(const char16_t* text, std::uint32_t hash,
     if (code == 0) code = token::LOWERNAME;
     r->kind = code;
     // As readName: a name written in lower case reads as its symbol's text.
-    r->text = std::u16string_view(form == NameForm::mixedAscii ? text : symbol, length);
+    r->text = std::u16string_view(form == NameForm::mixedAscii ? text : recent.symbol, length);
     lookahead_ = code;
     return terminalColumnOf(code);
   } else {
