@@ -282,8 +282,9 @@ bool isPossibleInstance(const eTypeExpression* instance, const eTypeExpression* 
 
 // The places of the one-of's expected arrow type that hold for every candidate it keeps, read
 // from its last filter; none when that cannot be told. A place holds again when it was an open
-// meta-variable then and has not changed since: its test reads only that variable (its bounds
-// name no meta-variable, it has no tests) and the candidate's type at the place. That needs
+// meta-variable then and has not changed since: its test reads only that variable (noted as
+// self-contained then: its bounds name no meta-variable, it has no tests) and the candidate's
+// type at the place. That needs
 // every test of the filter to be on its own, then and now: then every place was open (nothing
 // was bound in the trial between places), and now every candidate's type is fixed and every
 // place tested again is an open meta-variable or a fixed type, so that no test binds anything.

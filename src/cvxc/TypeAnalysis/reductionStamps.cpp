@@ -173,14 +173,16 @@ bool isSettledOneof(const oneof& o) {
 void noteFilteredOneof(oneof& o) {
   o.filteredAt = 0;
   o.filterReads.reset();
-  noteOpenPlaces(o);
+  o.placesOpenAt = 0;
   typeWalk types{o.type};
   for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
   auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
   if (!collectReads(types, *reads)) return;
   o.filteredAt = eTypeMetaVariableInfo::changeClock();
   o.filterReads = std::move(reads);
+  // Only now: every variable read is self-contained, so an open place's test reads that variable
+  // and the candidate's type alone.
+  noteOpenPlaces(o);
 }
-
 
 } // namespace cvx::compiler::reductionStamps

@@ -118,9 +118,9 @@ struct oneof {
   // one-of stays settled, as the filter reads all that the question reads.
   mutable std::uint64_t spoiledAt = 0;
   mutable bool spoiled = false;
-  // When the candidates were last filtered with every place of the expected arrow type (arguments
-  // and result) an unbound meta-variable, so that each place was tested on its own, with nothing
-  // bound in between; 0: not known.
+  // When the candidates were last filtered (and their reads noted) with every place of the
+  // expected arrow type (arguments and result) an unbound meta-variable, so that each place was
+  // tested on its own, with nothing bound in between; 0: not known.
   std::uint64_t placesOpenAt = 0;
 };
 

@@ -455,7 +455,8 @@ TEST_F(isleTest, aOneofFilteredAgainTestsOnlyThePlacesThatChanged) {
 TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenAnotherPlaceCanBindIt) {
   // Expected (B, A) -> R, all open when filtered; then B is bound to () -> A. Testing the
   // candidate's first argument, () -> string, against it binds A to string for the rest of the
-  // candidate's test, so A, unchanged, must still be tested: integer is not string.
+  // candidate's test, so A, unchanged, must still be tested: integer is not string. (Arrow types
+  // inside the candidates keep the filter from noting its reads, so here nothing is passed over.)
   const auto arrow = [&](std::initializer_list<const eTypeExpression*> arguments, const eTypeExpression* r) {
     return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>(arguments), r,
                                  basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
@@ -467,7 +468,6 @@ TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenAnotherPlaceCanBindIt) {
     o.candidates.push_back(mk_memberAndTypeInstance(
         nullptr, arrow({arrow({}, t(u"string")), t(second)}, t(u"integer")), {}, nullptr));
   reductionStamps::noteFilteredOneof(o);
-  ASSERT_NE(o.placesOpenAt, 0u);
   eUndoSource undo;
   ASSERT_TRUE(typeUnification::tryUnify(undo, b, arrow({}, a)));
   const typeConstraint::candidateList again = typeConstraint::_refilterOneof_keepOne(o);
@@ -499,6 +499,27 @@ TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenACandidateTypeChanged) {
   EXPECT_EQ(again, typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates));
   EXPECT_EQ(again, (typeConstraint::candidateList{o.candidates[1]}));
   undo.sendAction();
+}
+
+TEST_F(isleTest, aPlaceWhoseTestReadsMoreThanItsVariableIsNeverPassedOver) {
+  // A test on a place reads the named term it names, which changes without the variable: after
+  // a filter the place does not count as one that holds while unchanged.
+  const auto arrow = [&](const eTypeExpression* argument, const eTypeExpression* r) {
+    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({argument}), r,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const eTypeExpression* a = meta(u"A");
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, meta(u"R")), {}};
+  for (const char16_t* name : {u"integer", u"string"})
+    o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(t(name), t(u"integer")), {}, nullptr));
+  reductionStamps::noteFilteredOneof(o);
+  EXPECT_NE(o.placesOpenAt, 0u); // open places without tests
+  eTypeMetaVariableInfo::test fact{};
+  fact.kind = eTypeMetaVariableInfo::test::Kind::facttype;
+  fact.namedTerm = eNamedTermInfo::_new(cursor{});
+  info(a)->addTest(fact);
+  reductionStamps::noteFilteredOneof(o);
+  EXPECT_EQ(o.placesOpenAt, 0u);
 }
 
 TEST_F(isleTest, recordsMergingAndOneofChoice) {
