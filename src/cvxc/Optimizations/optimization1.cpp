@@ -14,8 +14,11 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTreeMake.h"
+
+#include <vector>
 
 namespace cvx::compiler::optimization1 {
 
@@ -34,21 +37,41 @@ const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& e
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 
-// One excessive-variable rewriter for all the clauses of a run: its tables keep their room.
+// The first clause of each family of the unit, in the order the walk meets them.
+std::vector<const eClause*> firstClauses(const eCompilationUnit* unit) {
+  std::vector<const eClause*> clauses;
+  unit->getClauseFamily_nd([&](eClassImplementation*, eClauseFamily family) {
+    if (!family.empty()) clauses.push_back(family[0]);
+    return true;
+  });
+  return clauses;
+}
+
+// One walk over the unit's families: one excessive-variable rewriter for all the clauses of a run
+// (its tables keep their room), and the read-ahead of the families to come.
+struct familyWalk {
+  explicit familyWalk(const eCompilationUnit* unit) : clauses(firstClauses(unit)), ahead(clauses) {}
+  std::vector<const eClause*> clauses;
+  clauseSequenceReadAhead ahead;
+  excessiveVariableRewriter excessive;
+};
+
 eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
+  familyWalk& walk = *static_cast<familyWalk*>(context);
+  if (!family.empty()) walk.ahead.reached(family[0]);
   if (family.size() != 1) return family;
-  return mkList<eClause>({rewriteClause(family[0], *static_cast<excessiveVariableRewriter*>(context))});
+  return mkList<eClause>({rewriteClause(family[0], walk.excessive)});
 }
 
 struct rewriteThen {
-  excessiveVariableRewriter excessive;
+  familyWalk walk;
   familyRewrite then;
   void* context;
 };
 
 eClauseFamily rewriteFamilyThen(void* context, eClauseFamily family) {
   rewriteThen& walk = *static_cast<rewriteThen*>(context);
-  return walk.then(walk.context, rewriteFamily(&walk.excessive, family));
+  return walk.then(walk.context, rewriteFamily(&walk.walk, family));
 }
 } // namespace
 
@@ -59,12 +82,12 @@ const eClause* _rewriter(const eClause* clause) {
 
 void optimize(eCompilationUnit* unit) {
   if (!compilerState::options().isOptimizeTerms()) return;
-  excessiveVariableRewriter excessive;
-  unit->rewriteClauseFamily(&rewriteFamily, &excessive);
+  familyWalk walk(unit);
+  unit->rewriteClauseFamily(&rewriteFamily, &walk);
 }
 
 void optimizeThen(eCompilationUnit* unit, familyRewrite then, void* context) {
-  rewriteThen walk{{}, then, context};
+  rewriteThen walk{familyWalk(unit), then, context};
   unit->rewriteClauseFamily(&rewriteFamilyThen, &walk);
 }
 

@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::preGenerationCheck {
@@ -31,8 +32,11 @@ void commonPass::processClauseAll() {
     if (family.size() == 1 && !family[0]->info->errorFlag()) clauses.push_back(family[0]);
     return true;
   });
-  for (const eClause* clause : clauses)
+  eTree::clauseSequenceReadAhead ahead(clauses);
+  for (const eClause* clause : clauses) {
+    ahead.reached(clause);
     processObligatoryClause_OrSavePostponedInfo(clause->info, clause->body);
+  }
   while (!usedlocalpredicate_.empty()) {
     ePredicateInfo* predicate = usedlocalpredicate_.front();
     usedlocalpredicate_.pop_front();

@@ -1,9 +1,10 @@
 // Reading a clause ahead: prefetches of the cache lines from the clause's information object to
-// its node, at once or in steps.
+// its node, at once or in steps; and of the clauses of a walk known in advance, one clause ahead.
 #include "cvxc/eTree/eClauseReadAhead.h"
 
 #include "cvxc/eTree/eTree.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace cvx::compiler::eTree {
@@ -44,6 +45,27 @@ void clauseReadAhead::askUpTo(std::uintptr_t stop) {
     __builtin_prefetch(reinterpret_cast<const void*>(next_ + 2 * cacheLine));
     __builtin_prefetch(reinterpret_cast<const void*>(next_ + 3 * cacheLine));
   }
+}
+
+const eClause* clauseSequenceReadAhead::reached(const eClause* clause) {
+  std::size_t at = next_;
+  const std::size_t stop = std::min(clauses_.size(), next_ + searchAhead);
+  while (at < stop && clauses_[at] != clause) ++at;
+  if (at == stop) return nullptr;
+  next_ = at + 1;
+  if (at + 2 < clauses_.size()) __builtin_prefetch(clauses_[at + 2], 0, 2);
+  if (at + 1 == clauses_.size()) return nullptr;
+  // Into the second-level cache, as the read-ahead in steps does: the lines are read a clause
+  // later, and in the first level they would displace the data of the clause being worked on.
+  const eClause* following = clauses_[at + 1];
+  const auto from = reinterpret_cast<std::uintptr_t>(following->info) & ~(cacheLine - 1);
+  for (std::uintptr_t line = from; line < from + informationSpan; line += 4 * cacheLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + cacheLine), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * cacheLine), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * cacheLine), 0, 2);
+  }
+  return following;
 }
 
 } // namespace cvx::compiler::eTree

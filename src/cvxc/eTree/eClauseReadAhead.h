@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace cvx::compiler::eTree {
 
@@ -55,6 +56,37 @@ private:
 
   std::uintptr_t next_ = 0; // first line not asked for
   std::uintptr_t end_ = 0;
+};
+
+// Reading ahead in a walk whose clauses are known before it starts, for the passes after the
+// rewrites of normalisation. Those rewrites make a clause's nodes anew, scattered over what each
+// of them left, and far from the clause's information object; but the information objects of its
+// terms mostly stay the ones made right after the clause's own when the clause was translated.
+// That span is the part of a late clause that can be found without walking it: about a third of
+// the memory the late passes read first in a clause lies in its first 4 KB.
+//
+// When the walk reaches a clause, the node of the clause two places on is asked for, and the
+// information span of the next one, whose node was asked for a clause earlier (so reading where
+// its information lies seldom waits).
+class clauseSequenceReadAhead {
+public:
+  // The span asked for from a clause's information object on.
+  static constexpr std::size_t informationSpan = 4096;
+
+  // `clauses` in the order of the walk; they must outlive this object.
+  explicit clauseSequenceReadAhead(std::span<const eClause* const> clauses) : clauses_(clauses) {}
+
+  // The walk reaches `clause`: returns the clause read ahead (nullptr at the end). A clause not
+  // found within a few places from the one expected next (the walk skipped more, went back, or
+  // reached a clause not in the sequence) is passed over: nothing is asked for and the place kept.
+  const eClause* reached(const eClause* clause);
+
+private:
+  static constexpr std::size_t searchAhead = 8;
+  static constexpr std::uintptr_t cacheLine = 64;
+
+  std::span<const eClause* const> clauses_;
+  std::size_t next_ = 0; // index of the clause expected next
 };
 
 } // namespace cvx::compiler::eTree

@@ -2,6 +2,7 @@
 // and forgotten when the freeze ends or a region is released (its addresses come back as others).
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 
+#include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "eTreeTestSupport.h"
 
