@@ -98,7 +98,8 @@ void expressionsReduction::saveBindInfo_IfNeed(const eLocation* where, const eTe
   if (!variableCanBeReduced(where)) return;
   variableInfo* variable = sharedOf(where);
   const eTypeExpression* type = variable->_getType();
-  if (isTypeOK_ForVariableReduction(type) && eTools::isConstantData_eTerm(value)) {
+  // The value's test first: most values are no constant data, and it costs less than the type's.
+  if (eTools::isConstantData_eTerm(value) && isTypeOK_ForVariableReduction(type)) {
     resetValueContextTypeByVariableType_IfNeed(type, value);
     state_.addUniqueVariableValue_InCurrentContext(variable, value);
     state_.registerVariableBinding(variable, true);
