@@ -23,6 +23,11 @@ template <class T> eList<T> dropFirst(eList<T> list, std::uint32_t count = 1) {
   return count >= list.size() ? eList<T>{} : eList<T>{list.items + count, list.size() - count};
 }
 
+// The conjunction of the parts through the simplifying constructor. When the parts are the node's
+// own and none is noterm, succeed or fail, the constructor would make the same conjunction again:
+// the node is kept instead.
+const eTerm* conjunctionOf(const eTerm::andterm& node, const eTerm* left, const eTerm* right);
+
 // What normalising a head argument or a return value adds to the body: the tests of inputs before
 // it, the calls that compute outputs after it, then the binds of the output locations. Each is
 // noterm when there is nothing to do.

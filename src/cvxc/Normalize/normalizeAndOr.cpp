@@ -70,6 +70,14 @@ template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pa
 
 } // namespace
 
+const eTerm* conjunctionOf(const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
+  const auto plain = [](const eTerm* part) {
+    return !is<eTerm::noterm>(part) && !is<eTerm::succeedterm>(part) && !is<eTerm::failterm>(part);
+  };
+  if (left == node.left && right == node.right && plain(left) && plain(right)) return &node;
+  return eTools::_mk_andTerm(*node.info, left, right);
+}
+
 const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   using K = eTerm::Kind;
   const auto N = [this](const eTerm* t) { return deep([&] { return _norm_AndOr(t); }); };
@@ -81,9 +89,7 @@ const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   case K::cutscope:
     return mkTerm::cutscope(as<eTerm::cutscope>(term).info, N(as<eTerm::cutscope>(term).goal));
   case K::andterm:
-    return eachOfSpine(term, N, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
-      return eTools::_mk_andTerm(*node.info, left, right);
-    });
+    return eachOfSpine(term, N, conjunctionOf);
   case K::orterm: {
     const auto& t = as<eTerm::orterm>(term);
     return _norm_AndOr_or(t.info, t.left, t.right);

@@ -6,6 +6,7 @@
 
 #include "cvxc/Normalize/patternNode.h"
 
+#include "cvxc/Normalize/normalize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -107,30 +108,18 @@ const eTerm* tryGetMatch(const eTerm* term, const std::vector<locBind>& binds) {
   return mkTerm::functormatch(matchInfo(term), location, as<eTerm::functormatch>(term).functor);
 }
 
-// The conjunction of the parts through the simplifying constructor. When the parts are the
-// conjunction's own and none is noterm, succeed or fail, the constructor would make the same
-// conjunction again: it is kept instead.
-const eTerm* conjunctionOf(const eTerm* term, const eTerm* left, const eTerm* right) {
-  const auto& t = as<eTerm::andterm>(term);
-  const auto plain = [](const eTerm* part) {
-    return !is<eTerm::noterm>(part) && !is<eTerm::succeedterm>(part) && !is<eTerm::failterm>(part);
-  };
-  if (left == t.left && right == t.right && plain(left) && plain(right)) return term;
-  return eTools::_mk_andTerm(*t.info, left, right);
-}
-
 scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
   if (is<eTerm::andterm>(term)) {
     const auto& t = as<eTerm::andterm>(term);
     scanned left, right;
     deepStack::call([&] { left = findMatches(t.left, binds); });
-    if (left.stopped) return {std::move(left.matches), conjunctionOf(term, left.rest, t.right), true};
+    if (left.stopped) return {std::move(left.matches), conjunctionOf(t, left.rest, t.right), true};
     deepStack::call([&] { right = findMatches(t.right, binds); });
     if (left.matches.empty())
       left.matches = std::move(right.matches);
     else
       left.matches.insert(left.matches.end(), right.matches.begin(), right.matches.end());
-    return {std::move(left.matches), conjunctionOf(term, left.rest, right.rest), right.stopped};
+    return {std::move(left.matches), conjunctionOf(t, left.rest, right.rest), right.stopped};
   }
   if (is<eTerm::bind>(term) && eTools::noSideEffects(as<eTerm::bind>(term).value)) {
     const auto& t = as<eTerm::bind>(term);
