@@ -17,6 +17,56 @@
 
 namespace cvx::compiler::twoEnded {
 
+// Buffers of the smallest size that lists gave back, kept for the next list that needs one: most
+// lists of an isle's variables hold a few pointers, and every isle made or merged takes one. At
+// most `kept` wait; the rest go back to the allocator, and so do all at drop() and at the end of
+// the thread.
+template <class T> class spareBuffers {
+public:
+  static constexpr std::size_t smallCapacity = 8;
+  static constexpr std::size_t kept = 256;
+  static T* take(std::size_t capacity) {
+    store& s = here();
+    if (capacity == smallCapacity && s.count != 0) return s.buffers[--s.count];
+    return std::allocator<T>().allocate(capacity);
+  }
+  static void give(T* buffer, std::size_t capacity) {
+    store& s = here();
+    if (capacity != smallCapacity || s.count == kept || s.closed) {
+      std::allocator<T>().deallocate(buffer, capacity);
+      return;
+    }
+    if (s.count == 0) closeAtThreadEnd();
+    s.buffers[s.count++] = buffer;
+  }
+  static void drop() {
+    store& s = here();
+    while (s.count != 0) std::allocator<T>().deallocate(s.buffers[--s.count], smallCapacity);
+  }
+
+private:
+  // Plain data, so that it stays readable while other thread-local objects holding lists end.
+  struct store {
+    T* buffers[kept];
+    std::size_t count;
+    bool closed;
+  };
+  static store& here() {
+    static thread_local store s{};
+    return s;
+  }
+  static void closeAtThreadEnd() {
+    struct closer {
+      ~closer() {
+        drop();
+        here().closed = true;
+      }
+    };
+    static thread_local closer c;
+    (void)c;
+  }
+};
+
 template <class T> class list {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                 "the list moves its pieces as bytes");
@@ -164,7 +214,7 @@ public:
 
 private:
   void release() {
-    if (buffer_) std::allocator<T>().deallocate(buffer_, capacity_);
+    if (buffer_) spareBuffers<T>::give(buffer_, capacity_);
   }
   std::size_t index(const T* at) const { return static_cast<std::size_t>(at - begin()); }
   static void copyBytes(T* to, const T* from, std::size_t count) {
@@ -177,9 +227,12 @@ private:
     const std::size_t backRoom = capacity_ - first_ - size_;
     if (first_ >= front && backRoom >= back) return;
     const std::size_t newFront = first_ >= front ? std::min(first_, size_ + 4) : front + size_ + 4;
-    const std::size_t newBack = backRoom >= back ? std::min(backRoom, size_ + 4) : back + size_ + 4;
+    std::size_t newBack = backRoom >= back ? std::min(backRoom, size_ + 4) : back + size_ + 4;
+    // A small list takes the smallest size, with the rest as room at the back.
+    constexpr std::size_t smallest = spareBuffers<T>::smallCapacity;
+    if (newFront + size_ + newBack < smallest) newBack = smallest - newFront - size_;
     const std::size_t capacity = newFront + size_ + newBack;
-    T* buffer = std::allocator<T>().allocate(capacity);
+    T* buffer = spareBuffers<T>::take(capacity);
     copyBytes(buffer + newFront, begin(), size_);
     release();
     buffer_ = buffer;

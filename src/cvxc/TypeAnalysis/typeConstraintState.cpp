@@ -3,6 +3,7 @@
 #include "cvxc/TypeAnalysis/typeConstraintState.h"
 
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
+#include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eRunContext.h"
@@ -371,6 +372,7 @@ void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener) 
 void clear() {
   typeConstraint::clear();
   state::dropSpareSlots();
+  twoEnded::spareBuffers<eTypeMetaVariableInfo*>::drop();
 }
 
 void resolveState(const state& s) {
