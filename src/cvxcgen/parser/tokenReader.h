@@ -81,15 +81,17 @@ inline char16_t foldAscii(char16_t c) {
 
 // Whether n units at a and b are equal: four units at a time, then one by one. Names are short,
 // and a call of the library's comparison (or of this one) costs more than such a name's units.
+// One index into both texts rather than two pointers moved along: fewer values in registers.
 [[gnu::always_inline]] inline bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
-  for (; n >= 4; a += 4, b += 4, n -= 4) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
     std::uint64_t x, y;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
     if (x != y) return false;
   }
-  for (; n > 0; ++a, ++b, --n)
-    if (*a != *b) return false;
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
 
