@@ -46,6 +46,11 @@ template <class Step> const eTerm* deep(Step&& step) {
   return result;
 }
 
+// Variables and constants are their own normal form: told apart before the walk's call for them.
+bool keptAsIs(const eTerm* term) {
+  return is<eTerm::location>(term) || is<eTerm::constant>(term);
+}
+
 bool isFactCall(const eTerm* applied) {
   if (!is<eTerm::namedterm>(applied)) return false;
   const eMemberDeclaration* declaration =
@@ -62,7 +67,7 @@ eList<eTerm> normalize::_norm_Unify_list(eList<eTerm> terms) {
   bool changed = false;
   for (const eTerm* term : terms) {
     checkThatTermProducesValue(term);
-    normal.push_back(_norm_Unify(term));
+    normal.push_back(keptAsIs(term) ? term : _norm_Unify(term));
     changed = changed || normal.back() != term;
   }
   if (!changed) return terms;
@@ -84,14 +89,14 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
     checkThatTermProducesValue(t.value);
-    const eTerm* value = deep([&] { return _norm_Unify(t.value); });
+    const eTerm* value = keptAsIs(t.value) ? t.value : deep([&] { return _norm_Unify(t.value); });
     return value == t.value ? term : mkTerm::bind(t.info, t.where, value);
   }
   case K::unify: {
     const auto& t = as<eTerm::unify>(term);
     t.info->saveOriginalUnifyTermIfNone_mustUnify(term);
-    const eTerm* left = deep([&] { return _norm_Unify(t.left); });
-    const eTerm* right = deep([&] { return _norm_Unify(t.right); });
+    const eTerm* left = keptAsIs(t.left) ? t.left : deep([&] { return _norm_Unify(t.left); });
+    const eTerm* right = keptAsIs(t.right) ? t.right : deep([&] { return _norm_Unify(t.right); });
     return _norm_Unify_unify(t.info, left, right);
   }
   case K::cutscope:
