@@ -4,6 +4,7 @@
 
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "platform/textEncoding.h"
 #include "runtimeCore/coreError.h"
 
@@ -20,7 +21,8 @@ cursor withOverride(const cursor& position) {
 } // namespace
 
 eInfoObject::eInfoObject()
-    : creationNumber_(++runContext().lastCreationNumber), region_(currentRegion().kind()) {}
+    : creationNumber_(++runContext().lastCreationNumber),
+      regionAndSpare_(static_cast<std::uint32_t>(currentRegion().kind())) {}
 
 void raiseFieldHasNoValue(const char* field, std::u16string_view className) {
   runtime::raiseCoreError(runtime::ErrorCode::singleFactHasNoValue,
@@ -31,6 +33,28 @@ void raiseFieldAlreadySet(const char* field, std::u16string_view className) {
   runtime::raiseCoreError(runtime::ErrorCode::determFactAsserted, {field, platform::utf16ToUtf8(className)});
 }
 
+namespace {
+
+// The file number and end of a cursor that does not fit the packing, in the holder's region.
+struct wideCursorFields {
+  std::uint32_t fileNumber;
+  basicTypes::packedCursor end;
+};
+
+} // namespace
+
+// Made inline into the constructors: information objects are made by the million.
+[[gnu::always_inline]] inline void eBaseInfo::storeCursor(const cursor& position) {
+  const std::uint32_t number = sourceFileNumber(position.file);
+  // An end before the start wraps around to a large distance.
+  const std::uint32_t distance = position.end - position.start;
+  start_ = position.start;
+  if (((distance >> endBitCount) | ((number + 1) >> (spareBitCount - endBitCount))) == 0) [[likely]]
+    setSpareBits(number << endBitCount | distance);
+  else
+    storeWideCursor(number, position.end);
+}
+
 eBaseInfo::eBaseInfo(const cursor& position) {
   storeCursor(withOverride(position));
 }
@@ -39,16 +63,28 @@ eBaseInfo::eBaseInfo(const eCursorInfo& other) {
   storeCursor(withOverride(other._getCursor()));
 }
 
-void eBaseInfo::storeCursor(const cursor& position) {
-  const std::uint32_t number = sourceFileNumber(position.file);
-  fileNumberHigh_ = static_cast<std::uint8_t>(number >> 16);
-  fileNumberLow_ = static_cast<std::uint16_t>(number);
-  start_ = position.start;
-  end_ = position.end;
+eBaseInfo::eBaseInfo(const cursor& position, noOverride) {
+  storeCursor(position);
 }
 
-// The packed cursor begins in the bytes the base leaves free after its small fields.
-static_assert(sizeof(void*) != 8 || sizeof(eBaseInfo) == 24);
+void eBaseInfo::storeWideCursor(std::uint32_t fileNumber, basicTypes::packedCursor end) {
+  setSpareBits(wideCursorMark << endBitCount);
+  setSideFieldValue(*this, sideField::wideCursor,
+                    holderRegion().make<wideCursorFields>(wideCursorFields{fileNumber, end}));
+}
+
+cursor eBaseInfo::wideCursor() const {
+  const auto* fields = static_cast<const wideCursorFields*>(sideFieldValue(*this, sideField::wideCursor));
+  return cursor{sourceFileOfNumber(fields->fileNumber), start_, fields->end};
+}
+
+// The derived class's own fields begin in the last 4 bytes of the base's third word.
+namespace {
+struct derivedProbe : eBaseInfo {
+  std::uint32_t firstField;
+};
+} // namespace
+static_assert(sizeof(void*) != 8 || (sizeof(eBaseInfo) == 24 && sizeof(derivedProbe) == 24));
 
 eBaseInfo* eBaseInfo::_new(const cursor& position) {
   return currentRegion().make<eBaseInfo>(position);

@@ -31,7 +31,11 @@ public:
   static eBaseInfo* _new_info(const eCursorInfo& other);
 
   cursor _getCursor() const override {
-    return cursor{sourceFileOfNumber(std::uint32_t{fileNumberHigh_} << 16 | fileNumberLow_), start_, end_};
+    const std::uint32_t bits = spareBits();
+    const std::uint32_t fileNumber = bits >> endBitCount;
+    if (fileNumber == wideCursorMark) [[unlikely]]
+      return wideCursor();
+    return cursor{sourceFileOfNumber(fileNumber), start_, start_ + (bits & endMask)};
   }
 
   // Stores the override cursor; run-time error 311 when one is stored already (the first stays).
@@ -48,17 +52,24 @@ public:
 
   // The initialiser that ignores the override cursor (the predefined object's).
   struct noOverride {};
-  eBaseInfo(const cursor& position, noOverride) { storeCursor(position); }
+  eBaseInfo(const cursor& position, noOverride);
 
 private:
-  void storeCursor(const cursor& position);
+  // The cursor, packed (information objects are made by the million): the start position in a
+  // word of its own; the file's run-wide number and the end in the base's spare bits, the end as
+  // its distance from the start in 16 bits (as packed positions: up to 15 lines further on). The
+  // object then ends 4 bytes into a word, where the derived class's small fields go. A cursor
+  // beyond that (a file numbered wideCursorMark or above, an end before the start or further
+  // away) keeps its file number and end in a side field, and wideCursorMark as its number.
+  static constexpr std::uint32_t endBitCount = 16;
+  static constexpr std::uint32_t endMask = (1u << endBitCount) - 1;
+  static constexpr std::uint32_t wideCursorMark = (1u << (spareBitCount - endBitCount)) - 1;
 
-  // The cursor, packed (information objects are made by the million): the file's run-wide number
-  // in 24 bits, whose high byte fills the byte the base leaves free, and the two positions.
-  std::uint8_t fileNumberHigh_;
-  std::uint16_t fileNumberLow_;
+  void storeCursor(const cursor& position);
+  [[gnu::noinline, gnu::cold]] void storeWideCursor(std::uint32_t fileNumber, basicTypes::packedCursor end);
+  [[gnu::cold]] cursor wideCursor() const;
+
   basicTypes::packedCursor start_;
-  basicTypes::packedCursor end_;
 };
 
 // Sets the override cursor for its lifetime and removes it on every way out (also when an error

@@ -18,9 +18,9 @@ public:
   eInfoObject& operator=(const eInfoObject&) = delete;
 
   std::uint32_t creationNumber() const { return creationNumber_; }
-  regionKind region() const { return region_; }
+  regionKind region() const { return static_cast<regionKind>(regionAndSpare_ & regionBits); }
   // The region this object lives in: where objects made lazily for it go.
-  eRegion& holderRegion() const { return region_ == regionKind::file ? fileRegion() : runRegion(); }
+  eRegion& holderRegion() const { return region() == regionKind::file ? fileRegion() : runRegion(); }
 
   // The class's name text, e.g. "tree/eBaseInfo".
   virtual std::u16string_view className() const = 0;
@@ -32,9 +32,17 @@ protected:
   eInfoObject();
   ~eInfoObject() = default; // never run: region objects are released with their region
 
+  // The 30 bits of the region's word that the derived class keeps its own small fields in (the
+  // cursor of eBaseInfo), so that they share the word and its other fields begin in the next one.
+  std::uint32_t spareBits() const { return regionAndSpare_ >> 2; }
+  void setSpareBits(std::uint32_t bits) { regionAndSpare_ = (regionAndSpare_ & regionBits) | bits << 2; }
+  static constexpr std::uint32_t spareBitCount = 30;
+
 private:
+  static constexpr std::uint32_t regionBits = 3;
+
   std::uint32_t creationNumber_;
-  regionKind region_;
+  std::uint32_t regionAndSpare_; // the regionKind in the low two bits, then the spare bits
 };
 
 } // namespace cvx::compiler::eTree

@@ -21,6 +21,8 @@ enum class sideField : std::uint8_t {
   domainNumeric,              // eDomainInfo: the numeric properties (a record, in the holder's region)
   predicateFromComponentName, // ePredicateInfo: the name an export gives it (a text view, in the holder's
                               // region)
+  wideCursor,                 // eBaseInfo: the file number and end of a cursor beyond the packing (a
+                              // record, in the holder's region)
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

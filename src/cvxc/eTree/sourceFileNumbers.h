@@ -1,6 +1,6 @@
-// Small run-wide numbers for the source files that cursors name, so that an information object
-// keeps its cursor in eleven bytes (a 24-bit file number and the two packed positions) instead of
-// a file pointer and the positions. Numbers are given in the order files are first seen and never
+// Small run-wide numbers for the source files that cursors name, so that syntax nodes and
+// information objects keep a cursor in a few bytes (the number and the packed positions) instead
+// of a file pointer and the positions. Numbers are given in the order files are first seen and never
 // reused; 0 stands for no file. Main thread only, like the regions the objects live in.
 #pragma once
 

@@ -4,8 +4,10 @@
 
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "eTreeTestSupport.h"
+#include "runtimeCore/packedCursor.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -82,6 +84,59 @@ TEST_F(baseInfoTest, creationNumbersCountUpAcrossClassesAndRegions) {
   EXPECT_EQ(b->region(), regionKind::file);
   resetRunContext();
   EXPECT_EQ(eBaseInfo::_new(at(1, 1))->creationNumber(), 1u);
+}
+
+// A file that only its address identifies (cursors compare files by address).
+struct namedOnlyFile : basicTypes::sourceFile {
+  std::u16string _getFileName() const override { return u"f.cvx"; }
+  std::u16string _getFileNameForErrorMessage() const override { return u"f.cvx"; }
+};
+
+// The cursor is kept packed, with what does not fit the packing held apart: every cursor must
+// read back as it was given, in both regions and through a copy, on either side of each limit.
+TEST_F(baseInfoTest, everyCursorReadsBackAsGiven) {
+  // Files numbered up to past 2^14, so that the numbers on both sides of the packing's limit occur.
+  static std::vector<namedOnlyFile> files(1u << 15);
+  std::vector<const basicTypes::sourceFile*> byNumber(1u << 15, nullptr);
+  for (namedOnlyFile& f : files) {
+    const std::uint32_t number = sourceFileNumber(&f);
+    if (number < byNumber.size()) byNumber[number] = &f;
+  }
+  const basicTypes::sourceFile* low = &files.front();
+  const auto pos = [](std::uint32_t line, std::uint32_t column) { return (line << 12) | column; };
+  const std::uint32_t noLine = runtime::maxPackedLine + 1;
+  struct row {
+    const char* what;
+    cursor given;
+  };
+  const row rows[] = {
+      {"no file, no position", cursor{}},
+      {"one line", cursor{low, pos(3, 4), pos(3, 9)}},
+      {"ends before it starts on its line", cursor{low, pos(3, 9), pos(3, 4)}},
+      {"ends 15 lines and 4095 columns later", cursor{low, pos(3, 0), pos(18, 4095)}},
+      {"ends 16 lines later", cursor{low, pos(3, 0), pos(19, 0)}},
+      {"ends a line before", cursor{low, pos(3, 1), pos(2, 7)}},
+      {"the last real line", cursor{low, pos(runtime::maxPackedLine, 1), pos(noLine - 1, 4095)}},
+      {"the line of no position", cursor{low, pos(noLine, 0), pos(noLine, 0)}},
+      {"from the first line to the last", cursor{low, pos(1, 1), pos(runtime::maxPackedLine, 2)}},
+      {"file numbered 2^14 - 2", cursor{byNumber[(1u << 14) - 2], pos(5, 1), pos(6, 2)}},
+      {"file numbered 2^14 - 1", cursor{byNumber[(1u << 14) - 1], pos(5, 1), pos(6, 2)}},
+      {"file numbered 2^14", cursor{byNumber[1u << 14], pos(5, 1), pos(30, 2)}},
+  };
+  for (eRegion* region : {&runRegion(), &fileRegion()}) {
+    regionGuard guard(*region);
+    for (const row& r : rows) {
+      ASSERT_TRUE(r.given.file || &r == rows) << r.what;
+      eBaseInfo* made = eBaseInfo::_new(r.given);
+      eTypeNameInfo* derived = eTypeNameInfo::_new(r.given);
+      derived->isByValue(true);
+      EXPECT_EQ(made->_getCursor(), r.given) << r.what;
+      EXPECT_EQ(eBaseInfo::_new_info(*made)->_getCursor(), r.given) << r.what;
+      EXPECT_EQ(derived->_getCursor(), r.given) << r.what;
+      EXPECT_TRUE(derived->isByValue()) << r.what;
+      EXPECT_EQ(made->region(), region->kind()) << r.what;
+    }
+  }
 }
 
 struct holder : eBaseInfo {

@@ -8,6 +8,7 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 
+#include <functional>
 #include <vector>
 
 namespace cvx::compiler::eTree::testing {
@@ -154,6 +155,71 @@ TEST_F(namedTermInfoTest, ACallCopyCarriesItsDataAndANoneKeepsTheTargetsReturnTy
   target->fixedReturnTypeOpt(integer);
   eApplicationInfo::_new(fx.at(17))->set_eApplicationInfo(*target);
   EXPECT_EQ(target->fixedReturnTypeOpt(), integer);
+}
+
+// The small fields of a call's and a name's information share a byte with each other and with
+// the term's own small fields next to the cursor: setting any one must leave all the others as
+// they were.
+TEST_F(namedTermInfoTest, EachSmallFieldIsSetWithoutTouchingTheOthers) {
+  using lastCall = eApplicationInfo::lastCallOptimizationMode;
+  using opk = eFormulaInfo::optimizationKind;
+  const cursor where = fx.at(18);
+  // Every small field as a number, with the cursor's start and end.
+  const auto fieldsOf = [](const eApplicationInfo& a, const eNamedTermInfo& n) {
+    return std::vector<int>{a.gen_IsCalculated(),
+                            static_cast<int>(a._tryGetLastCallOptimizationMode().value_or(lastCall{})),
+                            a.deb_SkipCursorOnCall(),
+                            a.fixedReturnTypeOpt() != nullptr,
+                            static_cast<int>(a.getOptimizationKind()),
+                            static_cast<int>(a.convertedValueKindOpt().value_or(conversionKind{})),
+                            a.isImplicitQualificationWithTHIS(),
+                            n.isCalledViaThunk(),
+                            n.isFactVariableOrPropertyAssign(),
+                            n.isAccessToSubTermWithoutFunctor(),
+                            n.hasMemberAndTypeInstances(),
+                            !n.variableTypes().empty(),
+                            static_cast<int>(n.getOptimizationKind()),
+                            static_cast<int>(n.convertedValueKindOpt().value_or(conversionKind{})),
+                            n.isImplicitQualificationWithTHIS(),
+                            static_cast<int>(a._getCursor().start),
+                            static_cast<int>(a._getCursor().end),
+                            static_cast<int>(n._getCursor().end)};
+  };
+  struct row {
+    const char* what;
+    std::function<void(eApplicationInfo&, eNamedTermInfo&)> set;
+    std::size_t field;
+    int value;
+  };
+  const row rows[] = {
+      {"calculated", [](auto& a, auto&) { a.gen_IsCalculated(true); }, 0, 1},
+      {"final call", [](auto& a, auto&) { a.setLastCallOptimizationMode(lastCall::finalcall); }, 1, 1},
+      {"tail call", [](auto& a, auto&) { a.setLastCallOptimizationMode(lastCall::tailcall); }, 1, 2},
+      {"cursor skipped on the call", [](auto& a, auto&) { a.deb_SkipCursorOnCall(true); }, 2, 1},
+      {"fixed return type", [&](auto& a, auto&) { a.fixedReturnTypeOpt(fx.typeName(u"integer")); }, 3, 1},
+      {"call's optimisation", [](auto& a, auto&) { a.setOptimizationKind(opk::opk_skiplinenoinfo); }, 4, 3},
+      {"call's conversion", [](auto& a, auto&) { a.convertedValueKindOpt(conversionKind::ck_try); }, 5, 3},
+      {"call's implicit THIS", [](auto& a, auto&) { a.isImplicitQualificationWithTHIS(true); }, 6, 1},
+      {"called via thunk", [](auto&, auto& n) { n.isCalledViaThunk(true); }, 7, 1},
+      {"fact variable assign", [](auto&, auto& n) { n.isFactVariableOrPropertyAssign(true); }, 8, 1},
+      {"access without functor", [](auto&, auto& n) { n.isAccessToSubTermWithoutFunctor(true); }, 9, 1},
+      {"instances cached", [](auto&, auto& n) { n.shareMemberAndTypeInstanceList({}); }, 10, 1},
+      {"variable types",
+       [&](auto&, auto& n) { n.variableTypes(mkList<eTypeExpression>({fx.typeName(u"integer")})); }, 11, 1},
+      {"name's optimisation", [](auto&, auto& n) { n.setOptimizationKind(opk::opk_skipfactpresencecheck); },
+       12, 2},
+      {"name's conversion", [](auto&, auto& n) { n.convertedValueKindOpt(conversionKind::ck_unchecked); }, 13,
+       2},
+      {"name's implicit THIS", [](auto&, auto& n) { n.isImplicitQualificationWithTHIS(true); }, 14, 1},
+  };
+  for (const row& r : rows) {
+    eApplicationInfo* call = eApplicationInfo::_new(where);
+    eNamedTermInfo* name = eNamedTermInfo::_new(where);
+    std::vector<int> expected = fieldsOf(*call, *name);
+    expected[r.field] = r.value;
+    r.set(*call, *name);
+    EXPECT_EQ(fieldsOf(*call, *name), expected) << r.what;
+  }
 }
 
 // The fields few objects set lie apart from the objects: each object reads its own value and one

@@ -12,6 +12,10 @@
 
 namespace cvx::compiler::eTree {
 
+// One per name and per call in the source: the term information and their own pointers, their
+// flags in the byte the term information keeps for them.
+static_assert(sizeof(void*) != 8 || (sizeof(eNamedTermInfo) == 72 && sizeof(eApplicationInfo) == 56));
+
 // --- eNamedTermInfo -----------------------------------------------------------------------------
 
 eNamedTermInfo::eNamedTermInfo(const cursor& position, const eTypeExpression* type,
@@ -43,24 +47,24 @@ void eNamedTermInfo::set_eNamedTermInfo(eNamedTermInfo& target) const {
   if (const eMemberDeclaration* declaration = _tryGetMemberDeclaration())
     target.setMemberDeclaration(declaration);
   target.declSubstList(candidates_.get());
-  target.isFactVariableOrPropertyAssign(isFactVariableOrPropertyAssign_);
-  target.isCalledViaThunk(isCalledViaThunk_);
-  target.isAccessToSubTermWithoutFunctor(isAccessToSubTermWithoutFunctor_);
+  target.isFactVariableOrPropertyAssign(isFactVariableOrPropertyAssign());
+  target.isCalledViaThunk(isCalledViaThunk());
+  target.isAccessToSubTermWithoutFunctor(isAccessToSubTermWithoutFunctor());
   target.variableTypes(variableTypes());
 }
 
 void eNamedTermInfo::variableTypes(eList<eTypeExpression> types) {
   // As a list field stores it: an empty list is none, a head made before is reused.
   if (types.empty()) {
-    if (hasVariableTypes_) setSideFieldValue(*this, sideField::namedTermVariableTypes, nullptr);
-    hasVariableTypes_ = false;
-  } else if (hasVariableTypes_) {
+    if (flag(hasVariableTypes)) setSideFieldValue(*this, sideField::namedTermVariableTypes, nullptr);
+    flag(hasVariableTypes, false);
+  } else if (flag(hasVariableTypes)) {
     *static_cast<eList<eTypeExpression>*>(
         const_cast<void*>(sideFieldValue(*this, sideField::namedTermVariableTypes))) = types;
   } else {
     setSideFieldValue(*this, sideField::namedTermVariableTypes,
                       holderRegion().make<eList<eTypeExpression>>(types));
-    hasVariableTypes_ = true;
+    flag(hasVariableTypes, true);
   }
 }
 
@@ -88,12 +92,12 @@ eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
 
 void eNamedTermInfo::replaceDeclSubstList(eList<declSubst> candidates) {
   declSubstList(candidates);
-  instancesCached_ = false;
+  flag(instancesCached, false);
 }
 
 void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
   instances_.set(*this, instances);
-  instancesCached_ = true;
+  flag(instancesCached, true);
   std::vector<const declSubst*> candidates;
   regionGuard guard(holderRegion());
   for (const memberAndTypeInstance* i : instances)
@@ -117,12 +121,12 @@ const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declS
 }
 
 eList<memberAndTypeInstance> eNamedTermInfo::memberAndTypeInstanceList() {
-  if (instancesCached_) return instances_.get();
+  if (flag(instancesCached)) return instances_.get();
   regionGuard guard(holderRegion());
   std::vector<const memberAndTypeInstance*> built;
   for (const declSubst* c : candidates_.get()) built.push_back(mkMemberAndTypeInstance(c));
   instances_.set(*this, mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built)));
-  instancesCached_ = true;
+  flag(instancesCached, true);
   return instances_.get();
 }
 
@@ -196,9 +200,9 @@ typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
 
 void eNamedTermInfo::dumpFields(eInfoDump& out) const {
   eTermInfo::dumpFields(out);
-  out.flag("isCalledViaThunk", isCalledViaThunk_);
-  out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign_);
-  out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor_);
+  out.flag("isCalledViaThunk", isCalledViaThunk());
+  out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign());
+  out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor());
   const eList<eTypeExpression> types = variableTypes();
   out.beginList("variableTypes", types.size());
   for (const eTypeExpression* t : types) out.node("", t);
@@ -207,7 +211,7 @@ void eNamedTermInfo::dumpFields(eInfoDump& out) const {
   for (const declSubst* c : candidates_.get()) out.node("", c);
   out.endList();
   out.node("memberDeclaration", _tryGetMemberDeclaration());
-  out.flag("instancesCached", instancesCached_);
+  out.flag("instancesCached", flag(instancesCached));
 }
 
 // --- eApplicationInfo ---------------------------------------------------------------------------
@@ -235,18 +239,18 @@ void eApplicationInfo::setFlowPattern(const eFlowPattern* pattern) {
 }
 
 void eApplicationInfo::set_eApplicationInfo(eApplicationInfo& target) const {
-  target.gen_IsCalculated(isCalculated_);
+  target.gen_IsCalculated(gen_IsCalculated());
   if (const auto* pattern = flowPattern_.peekValue()) target.setFlowPattern(*pattern);
-  if (lastCall_) target.lastCall_ = lastCall_;
+  if (const auto mode = _tryGetLastCallOptimizationMode()) target.setLastCallOptimizationMode(*mode);
   if (const eTypeExpression* type = fixedReturnTypeOpt()) target.fixedReturnTypeOpt(type);
-  target.deb_SkipCursorOnCall(skipCursorOnCall_);
+  target.deb_SkipCursorOnCall(deb_SkipCursorOnCall());
 }
 
 void eApplicationInfo::fixedReturnTypeOpt(const eTypeExpression* type) {
   checkFieldStore(*this, type, "fixedreturntypeopt");
-  if (!type && !hasFixedReturnType_) return;
+  if (!type && !classBits(fixedReturnTypeBit, 1)) return;
   setSideFieldValue(*this, sideField::applicationFixedReturnType, type);
-  hasFixedReturnType_ = type != nullptr;
+  classBits(fixedReturnTypeBit, 1, type != nullptr);
 }
 
 void eApplicationInfo::dumpFields(eInfoDump& out) const {
@@ -255,13 +259,13 @@ void eApplicationInfo::dumpFields(eInfoDump& out) const {
     out.node("flowPattern", *pattern);
   else
     out.unset("flowPattern");
-  out.flag("gen_isCalculated", isCalculated_);
-  if (lastCall_)
-    out.number("lastCallOptimization", static_cast<int>(lastCall_));
+  out.flag("gen_isCalculated", gen_IsCalculated());
+  if (lastCall())
+    out.number("lastCallOptimization", static_cast<int>(lastCall()));
   else
     out.unset("lastCallOptimization");
   out.node("fixedReturnTypeOpt", fixedReturnTypeOpt());
-  out.flag("deb_skipCursorOnCall", skipCursorOnCall_);
+  out.flag("deb_skipCursorOnCall", deb_SkipCursorOnCall());
 }
 
 // --- eUnifyTermInfo -----------------------------------------------------------------------------

@@ -37,11 +37,11 @@ public:
   void memberAndTypeInstanceList(eList<memberAndTypeInstance> instances);
   // The cached instances, built from the candidates on first request.
   eList<memberAndTypeInstance> memberAndTypeInstanceList();
-  bool hasMemberAndTypeInstances() const { return instancesCached_; }
+  bool hasMemberAndTypeInstances() const { return flag(instancesCached); }
   // Caches instances made for an equal list of candidates; the candidates stay as they are.
   void shareMemberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
     instances_.set(*this, instances);
-    instancesCached_ = true;
+    flag(instancesCached, true);
   }
   const eMemberDeclaration* _tryGetMemberDeclaration() const;
   // Internal error "MemberDeclaration hasn't been set" without one.
@@ -61,17 +61,17 @@ public:
   // The single candidate's substitution, the empty one once a declaration is chosen, else the
   // internal error "Not a unique typeSubst".
   typeSubstitution* _getTypeSubstitution() const;
-  void isCalledViaThunk(bool v) { isCalledViaThunk_ = v; }
-  bool isCalledViaThunk() const { return isCalledViaThunk_; }
-  void isFactVariableOrPropertyAssign(bool v) { isFactVariableOrPropertyAssign_ = v; }
-  bool isFactVariableOrPropertyAssign() const { return isFactVariableOrPropertyAssign_; }
-  void isAccessToSubTermWithoutFunctor(bool v) { isAccessToSubTermWithoutFunctor_ = v; }
-  bool isAccessToSubTermWithoutFunctor() const { return isAccessToSubTermWithoutFunctor_; }
+  void isCalledViaThunk(bool v) { flag(calledViaThunk, v); }
+  bool isCalledViaThunk() const { return flag(calledViaThunk); }
+  void isFactVariableOrPropertyAssign(bool v) { flag(factVariableOrPropertyAssign, v); }
+  bool isFactVariableOrPropertyAssign() const { return flag(factVariableOrPropertyAssign); }
+  void isAccessToSubTermWithoutFunctor(bool v) { flag(accessToSubTermWithoutFunctor, v); }
+  bool isAccessToSubTermWithoutFunctor() const { return flag(accessToSubTermWithoutFunctor); }
   void variableTypes(eList<eTypeExpression> types);
   eList<eTypeExpression> variableTypes() const {
-    return hasVariableTypes_ ? *static_cast<const eList<eTypeExpression>*>(
-                                   sideFieldValue(*this, sideField::namedTermVariableTypes))
-                             : eList<eTypeExpression>{};
+    return flag(hasVariableTypes) ? *static_cast<const eList<eTypeExpression>*>(
+                                        sideFieldValue(*this, sideField::namedTermVariableTypes))
+                                  : eList<eTypeExpression>{};
   }
 
   static constexpr std::u16string_view classNameText = u"eTree/eNamedTermInfo";
@@ -84,16 +84,21 @@ private:
   static void uncontextListener(void* object, eUndoSource& source);
   const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
 
-  // One byte of flags (it fills the last word of the term information). Only calls of polymorphic
-  // members get variable types: they are a side field.
-  bool isCalledViaThunk_ : 1 = false;
-  bool isFactVariableOrPropertyAssign_ : 1 = false;
-  bool isAccessToSubTermWithoutFunctor_ : 1 = false;
-  bool instancesCached_ : 1 = false;
-  bool hasVariableTypes_ : 1 = false;
+  // The flags, one bit each in the byte the term information keeps for them. Only calls of
+  // polymorphic members get variable types: they are a side field.
+  enum flagBit : unsigned {
+    calledViaThunk,
+    factVariableOrPropertyAssign,
+    accessToSubTermWithoutFunctor,
+    instancesCached,
+    hasVariableTypes
+  };
+  bool flag(flagBit bit) const { return classBits(bit, 1) != 0; }
+  void flag(flagBit bit, bool value) { classBits(bit, 1, value); }
+
   eListField<declSubst> candidates_;
   atMostOneField<const eMemberDeclaration*> memberDeclaration_;
-  eListField<memberAndTypeInstance> instances_; // the cache, when instancesCached_
+  eListField<memberAndTypeInstance> instances_; // the cache, when the flag instancesCached is set
 };
 
 class eApplicationInfo : public eTermInfo {
@@ -112,35 +117,40 @@ public:
   void setFlowPattern(const eFlowPattern* pattern);
   const eFlowPattern* _getFlowPattern() const { return flowPattern_.get(*this, "flowpattern"); }
   void set_eApplicationInfo(eApplicationInfo& target) const;
-  void gen_IsCalculated(bool v) { isCalculated_ = v; }
-  bool gen_IsCalculated() const { return isCalculated_; }
+  void gen_IsCalculated(bool v) { classBits(calculatedBit, 1, v); }
+  bool gen_IsCalculated() const { return classBits(calculatedBit, 1) != 0; }
   std::optional<lastCallOptimizationMode> _tryGetLastCallOptimizationMode() const {
-    return lastCall_ ? std::optional(static_cast<lastCallOptimizationMode>(lastCall_)) : std::nullopt;
+    const unsigned mode = lastCall();
+    return mode ? std::optional(static_cast<lastCallOptimizationMode>(mode)) : std::nullopt;
   }
   void setLastCallOptimizationMode(lastCallOptimizationMode mode) {
-    lastCall_ = static_cast<std::uint8_t>(mode);
+    classBits(lastCallFirstBit, lastCallBitCount, static_cast<unsigned>(mode));
   }
-  void gen_RemoveLastCallOptimizationMode() { lastCall_ = 0; }
+  void gen_RemoveLastCallOptimizationMode() { classBits(lastCallFirstBit, lastCallBitCount, 0); }
   void fixedReturnTypeOpt(const eTypeExpression* type);
   const eTypeExpression* fixedReturnTypeOpt() const {
-    return hasFixedReturnType_ ? static_cast<const eTypeExpression*>(
-                                     sideFieldValue(*this, sideField::applicationFixedReturnType))
-                               : nullptr;
+    return classBits(fixedReturnTypeBit, 1) ? static_cast<const eTypeExpression*>(sideFieldValue(
+                                                  *this, sideField::applicationFixedReturnType))
+                                            : nullptr;
   }
-  void deb_SkipCursorOnCall(bool v) { skipCursorOnCall_ = v; }
-  bool deb_SkipCursorOnCall() const { return skipCursorOnCall_; }
+  void deb_SkipCursorOnCall(bool v) { classBits(skipCursorOnCallBit, 1, v); }
+  bool deb_SkipCursorOnCall() const { return classBits(skipCursorOnCallBit, 1) != 0; }
 
   static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eApplicationInfo";
   std::u16string_view className() const override { return classNameText; }
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  // The small fields first: they fill the last word of the term information. Only reserved terms
-  // fix a return type: it is a side field.
-  bool isCalculated_ = false;
-  std::uint8_t lastCall_ = 0; // a lastCallOptimizationMode, 0 for none
-  bool skipCursorOnCall_ = false;
-  bool hasFixedReturnType_ = false;
+  // The small fields, in the byte the term information keeps for them: whether calculated, the
+  // lastCallOptimizationMode (0 for none), whether the cursor is skipped on the call, and whether
+  // a return type is fixed (only reserved terms fix one: it is a side field).
+  static constexpr unsigned calculatedBit = 0;
+  static constexpr unsigned lastCallFirstBit = 1;
+  static constexpr unsigned lastCallBitCount = 2;
+  static constexpr unsigned skipCursorOnCallBit = 3;
+  static constexpr unsigned fixedReturnTypeBit = 4;
+  unsigned lastCall() const { return classBits(lastCallFirstBit, lastCallBitCount); }
+
   requiredField<const eFlowPattern*> flowPattern_;
 };
 

@@ -99,9 +99,10 @@ void eFormulaInfo::dumpFields(eInfoDump& out) const {
 
 // --- eTermInfo ----------------------------------------------------------------------------------
 
-// Several per source line: the packed cursor, the pointer to the rare fields, the two types and
-// the small fields in seven words.
-static_assert(sizeof(void*) != 8 || sizeof(eTermInfo) == 56);
+// Several per source line: the packed cursor with the small fields, the pointer to the rare
+// fields and the two types in six words; the named-term and application information add their
+// own pointers only.
+static_assert(sizeof(void*) != 8 || sizeof(eTermInfo) == 48);
 
 eTermInfo::eTermInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType)
     : eFormulaInfo(position) {
@@ -129,10 +130,10 @@ eTermInfo* eTermInfo::_new_info(const eTermInfo& other) {
 void eTermInfo::set_eTermInfo(eTermInfo& target) const {
   if (const auto* type = type_.tryGet()) target.setType(*type);
   if (const auto* type = contextType_.tryGet()) target.setContextType(*type);
-  target.isImplicitQualificationWithTHIS(isImplicitQualificationWithTHIS_);
+  target.isImplicitQualificationWithTHIS(termIsImplicitQualificationWithTHIS_);
   target.constantSubstitutionOpt(constantSubstitutionOpt());
-  target.convertedValueKindOpt(convertedValueKind_);
-  target.setOptimizationKind(optimizationKind_);
+  target.convertedValueKindOpt(convertedValueKindOpt());
+  target.setOptimizationKind(termOptimizationKind_);
 }
 
 const eTypeExpression* eTermInfo::_getType() {
@@ -217,13 +218,13 @@ void eTermInfo::constantSubstitutionOpt(eConstantInfo* constant) {
 
 void eTermInfo::dumpFields(eInfoDump& out) const {
   eFormulaInfo::dumpFields(out);
-  out.number("optimizationKind", static_cast<int>(optimizationKind_));
-  if (convertedValueKind_)
-    out.number("convertedValueKind", static_cast<int>(*convertedValueKind_));
+  out.number("optimizationKind", static_cast<int>(termOptimizationKind_));
+  if (termConversionKind_)
+    out.number("convertedValueKind", termConversionKind_);
   else
     out.unset("convertedValueKind");
   out.flag("constantSubstitution", constantSubstitutionOpt() != nullptr);
-  out.flag("isImplicitQualificationWithTHIS", isImplicitQualificationWithTHIS_);
+  out.flag("isImplicitQualificationWithTHIS", termIsImplicitQualificationWithTHIS_);
   out.node("type", type_.tryGet() ? *type_.tryGet() : nullptr);
   out.node("contextType", contextType_.tryGet() ? *contextType_.tryGet() : nullptr);
 }

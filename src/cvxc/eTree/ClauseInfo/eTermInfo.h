@@ -80,6 +80,14 @@ protected:
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
 
+  // The small fields of term information, held here where they fill the rest of the base's word
+  // (the fields of a derived class begin only after rare_): eTermInfo's own, and a byte of flags
+  // for the class derived from eTermInfo.
+  optimizationKind termOptimizationKind_ = optimizationKind::opk_none;
+  std::uint8_t termConversionKind_ = 0; // a conversionKind, 0 for none
+  bool termIsImplicitQualificationWithTHIS_ = false;
+  std::uint8_t termClassBits_ = 0;
+
 private:
   void storeCutMode(const cutMode::mode& mode);
 
@@ -113,16 +121,21 @@ public:
   const eTypeExpression* _tryGetContextType() const final;
   void setTypeAndContextType(const eTypeExpression* type) final;
   void resetTypeAndContextType(const eTypeExpression* type) final;
-  void setOptimizationKind(optimizationKind kind) final { optimizationKind_ = kind; }
-  optimizationKind getOptimizationKind() const final { return optimizationKind_; }
-  void convertedValueKindOpt(std::optional<conversionKind> kind) final { convertedValueKind_ = kind; }
-  std::optional<conversionKind> convertedValueKindOpt() const final { return convertedValueKind_; }
+  void setOptimizationKind(optimizationKind kind) final { termOptimizationKind_ = kind; }
+  optimizationKind getOptimizationKind() const final { return termOptimizationKind_; }
+  void convertedValueKindOpt(std::optional<conversionKind> kind) final {
+    termConversionKind_ = kind ? static_cast<std::uint8_t>(*kind) : 0;
+  }
+  std::optional<conversionKind> convertedValueKindOpt() const final {
+    if (!termConversionKind_) return std::nullopt;
+    return static_cast<conversionKind>(termConversionKind_);
+  }
   void constantSubstitutionOpt(eConstantInfo* constant) final;
   eConstantInfo* constantSubstitutionOpt() const final {
     return rare() ? rare()->constantSubstitution : nullptr;
   }
-  void isImplicitQualificationWithTHIS(bool value) final { isImplicitQualificationWithTHIS_ = value; }
-  bool isImplicitQualificationWithTHIS() const final { return isImplicitQualificationWithTHIS_; }
+  void isImplicitQualificationWithTHIS(bool value) final { termIsImplicitQualificationWithTHIS_ = value; }
+  bool isImplicitQualificationWithTHIS() const final { return termIsImplicitQualificationWithTHIS_; }
 
   static constexpr std::u16string_view classNameText = u"eTree/eTermInfo";
   std::u16string_view className() const override { return classNameText; }
@@ -132,15 +145,19 @@ protected:
   // Empties the field again (a tentative setting taken back).
   void clearType() { type_.clear(); }
   void clearContextType() { contextType_.clear(); }
+  // The derived class's small fields, in the byte kept for them: `width` bits from bit `first`.
+  unsigned classBits(unsigned first, unsigned width) const {
+    return termClassBits_ >> first & ((1u << width) - 1);
+  }
+  void classBits(unsigned first, unsigned width, unsigned value) {
+    const unsigned mask = ((1u << width) - 1) << first;
+    termClassBits_ = static_cast<std::uint8_t>((termClassBits_ & ~mask) | (value << first & mask));
+  }
 
 private:
-  // Pointers first, the small fields last: their bytes end the object, so that a subclass's own
-  // small fields fill the rest of its last word (there are several term objects per source line).
+  // The small fields are in eFormulaInfo, in the word of its base.
   atMostOneField<const eTypeExpression*> type_;
   atMostOneField<const eTypeExpression*> contextType_;
-  optimizationKind optimizationKind_ = optimizationKind::opk_none;
-  std::optional<conversionKind> convertedValueKind_;
-  bool isImplicitQualificationWithTHIS_ = false;
 };
 
 class eBaseTermInfo : public eBaseInfo {

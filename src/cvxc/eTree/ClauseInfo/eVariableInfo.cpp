@@ -6,6 +6,9 @@
 
 namespace cvx::compiler::eTree {
 
+// One per variable occurrence: the small fields fill the base's last word, then three pointers.
+static_assert(sizeof(void*) != 8 || sizeof(eVariableInfo) == 48);
+
 eVariableInfo::eVariableInfo(const cursor& position, const eBindingState* before, const eBindingState* after)
     : eBaseInfo(position) {
   setBindingStateBefore(before);

@@ -9,6 +9,9 @@ namespace cvx::compiler::eTree {
 
 using basicTypes::predicateMode;
 
+// One per predicate type and per anonymous predicate: seven words.
+static_assert(sizeof(void*) != 8 || sizeof(eArrowTypeInfo) == 56);
+
 eArrowTypeInfo::eArrowTypeInfo(const cursor& position, predicateMode mode, eCallingConvention convention)
     : eBaseInfo(position) {
   mode_.set(*this, mode, "mode");

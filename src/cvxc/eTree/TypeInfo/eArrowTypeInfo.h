@@ -70,12 +70,13 @@ private:
   static void resetEqInfoListener(void* object, eUndoSource& source);
   void setEqInfo(eUndoSource& source, eArrowTypeInfo& other);
 
-  bool isInstance_ = false;
+  // The small fields first: the two byte pairs fill the base's last word, the others the next.
   atMostOneField<predicateMode> mode_;
   atMostOneField<eCallingConvention> callingConvention_;
+  std::uint32_t originalArity_ = 0;
+  bool isInstance_ = false;
   atMostOneField<eArrowTypeInfo*> eqInfo_;
   eListField<argumentAttribute> attributes_;
-  std::uint32_t originalArity_ = 0;
   const eMemberDeclaration* originalPredicateDomain_ = nullptr;
 };
 

@@ -8,6 +8,9 @@
 
 namespace cvx::compiler::eTree {
 
+// One per arrow type: the state in the base's word, then the list and the link.
+static_assert(sizeof(void*) != 8 || sizeof(eTypeExpressionList) == 40);
+
 eTypeExpressionList* eTypeExpressionList::_fixed(eList<eTypeExpression> types) {
   return currentRegion().make<eTypeExpressionList>(types);
 }
@@ -19,21 +22,21 @@ eTypeExpressionList* eTypeExpressionList::_free() {
 // Binding never links a list into its own chain, so every chain ends; it is followed in a loop.
 const eTypeExpressionList* eTypeExpressionList::end() const {
   const eTypeExpressionList* at = this;
-  while (at->state_ == state::linked) at = at->link_;
+  while (at->ownState() == state::linked) at = at->link_;
   return at;
 }
 
 eTypeExpressionList* eTypeExpressionList::end() {
   eTypeExpressionList* at = this;
-  while (at->state_ == state::linked) at = at->link_;
+  while (at->ownState() == state::linked) at = at->link_;
   return at;
 }
 
 void eTypeExpressionList::list(eList<eTypeExpression> types) {
   eTypeExpressionList* target = end();
-  if (target->state_ == state::fixed) raiseFieldAlreadySet("value", classNameText);
+  if (target->ownState() == state::fixed) raiseFieldAlreadySet("value", classNameText);
   target->list_ = types;
-  target->state_ = state::fixed;
+  target->setOwnState(state::fixed);
 }
 
 eList<eTypeExpression> eTypeExpressionList::list() const {
@@ -45,7 +48,7 @@ eList<eTypeExpression> eTypeExpressionList::list() const {
 
 bool eTypeExpressionList::_tryGetList(eList<eTypeExpression>& types) const {
   const eTypeExpressionList* target = end();
-  if (target->state_ != state::fixed) return false;
+  if (target->ownState() != state::fixed) return false;
   types = target->list_;
   return true;
 }
@@ -69,13 +72,13 @@ void eTypeExpressionList::freeAgainListener(void* object, eUndoSource&) {
   auto* self = static_cast<eTypeExpressionList*>(object);
   self->list_ = {};
   self->link_ = nullptr;
-  self->state_ = state::free;
+  self->setOwnState(state::free);
 }
 
 void eTypeExpressionList::dumpFields(eInfoDump& out) const {
   const eList<eTypeExpression> types = _getListOrEmpty();
   out.flag("isOpen", isOpen());
-  if (state_ == state::linked) out.ref("link", link_);
+  if (ownState() == state::linked) out.ref("link", link_);
   out.beginList("list", types.size());
   for (const eTypeExpression* t : types) out.node("", t);
   out.endList();

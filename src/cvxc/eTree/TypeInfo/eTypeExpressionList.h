@@ -23,21 +23,22 @@ public:
   };
 
   eTypeExpressionList() = default;
-  explicit eTypeExpressionList(eList<eTypeExpression> fixed)
-      : list_(fixed), state_(state::fixed), madeFixed_(true) {}
+  explicit eTypeExpressionList(eList<eTypeExpression> fixed) : list_(fixed) {
+    setSpareBits(static_cast<std::uint32_t>(state::fixed) | madeFixedBit);
+  }
 
   // A list fixed to the given types.
   static eTypeExpressionList* _fixed(eList<eTypeExpression> types);
   // A free list.
   static eTypeExpressionList* _free();
 
-  state ownState() const { return state_; }
+  state ownState() const { return static_cast<state>(spareBits() & stateMask); }
   // Made with its types: no binding or undo ever changes it (a list fixed later may be freed again).
-  bool isMadeFixed() const { return madeFixed_; }
+  bool isMadeFixed() const { return (spareBits() & madeFixedBit) != 0; }
   // The list at the end of this list's chain of links.
   const eTypeExpressionList* end() const;
   eTypeExpressionList* end();
-  bool isOpen() const { return end()->state_ == state::free; }
+  bool isOpen() const { return end()->ownState() == state::free; }
 
   // Fixes the list at the end of the chain; run-time error 311 when it is fixed already.
   void list(eList<eTypeExpression> types);
@@ -68,11 +69,15 @@ public:
 
 private:
   static void freeAgainListener(void* object, eUndoSource& source);
+  void setOwnState(state kind) {
+    setSpareBits((spareBits() & ~stateMask) | static_cast<std::uint32_t>(kind));
+  }
 
+  // The state (two bits) and whether made fixed are in the base's spare bits.
+  static constexpr std::uint32_t stateMask = 3;
+  static constexpr std::uint32_t madeFixedBit = 4;
   eList<eTypeExpression> list_;
   eTypeExpressionList* link_ = nullptr;
-  state state_ = state::free;
-  bool madeFixed_ = false;
 };
 
 } // namespace cvx::compiler::eTree

@@ -10,6 +10,10 @@
 #include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::eTree {
+
+// One per type name written: the flags fill the base's last word, then three pointers.
+static_assert(sizeof(void*) != 8 || sizeof(eTypeNameInfo) == 48);
+
 namespace {
 const eMemberName* dummyName() {
   static const eMemberName* name = [] {
@@ -29,8 +33,8 @@ eTypeNameInfo::eTypeNameInfo(const cursor& position) : eBaseInfo(position), memb
 }
 
 eTypeNameInfo::eTypeNameInfo(const eTypeNameInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), memberName_(other.memberName_),
-      isByValue_(other.isByValue_) {
+    : eBaseInfo(static_cast<const eCursorInfo&>(other)), isByValue_(other.isByValue_),
+      memberName_(other.memberName_) {
   parameters_.set(*this, other.parameters());
   // The declaration as the other resolved it, without a second attribute check.
   if (const auto* domain = other.domainInfo_.peekValue()) domainInfo_.set(*this, *domain, "domaininfo");

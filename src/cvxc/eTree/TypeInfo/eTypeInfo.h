@@ -60,12 +60,13 @@ public:
 private:
   static typeSubstitution* emptySubstitution();
 
+  // The flags first: they fill the base's last word. Most names are resolved under the empty
+  // substitution: another one is a side field.
+  bool isByValue_ = false;
+  bool hasTypeSubstitution_ = false;
   requiredField<eDomainInfo*> domainInfo_;
   const eMemberName* memberName_;
   eListField<eTypeVariable> parameters_;
-  bool isByValue_ = false;
-  // Most names are resolved under the empty substitution: another one is a side field.
-  bool hasTypeSubstitution_ = false;
 };
 
 class eTypeVariableInfo : public eBaseInfo {

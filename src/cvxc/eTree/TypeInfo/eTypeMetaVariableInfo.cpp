@@ -241,7 +241,7 @@ void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const 
 
 // The list lies apart from the variable: a reader of the variable may still add to it.
 listField<eTypeMetaVariableInfo::test>* eTypeMetaVariableInfo::testsOrNull() const {
-  if (!hasTests_) return nullptr;
+  if (!(spareBits() & hasTestsBit)) return nullptr;
   return static_cast<listField<test>*>(
       const_cast<void*>(sideFieldValue(*this, sideField::metaVariableTests)));
 }
@@ -251,7 +251,7 @@ void eTypeMetaVariableInfo::addTest(const test& t) {
   if (!tests) {
     tests = holderRegion().make<listField<test>>();
     setSideFieldValue(*this, sideField::metaVariableTests, tests);
-    hasTests_ = true;
+    setSpareBits(spareBits() | hasTestsBit);
   }
   tests->add(*this, t, "test_fact");
   touch();
@@ -338,7 +338,7 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
   out.beginList("supertypes", supertypes_.size());
   for (const variableRecord& r : supertypes_) out.ref("variable", r.variable);
   out.endList();
-  out.flag("isFactTypeRepresentation", isFactTypeRepresentation_);
+  out.flag("isFactTypeRepresentation", isFactTypeRepresentation());
 }
 
 } // namespace cvx::compiler::eTree

@@ -77,8 +77,8 @@ public:
   // record whose chain ends in another type is skipped.
   void getSubtypeVariable_nd(eYield<const variableRecord&> yield) const;
   void getSupertypeVariable_nd(eYield<const variableRecord&> yield) const;
-  void set_isFactTypeRepresentation() { isFactTypeRepresentation_ = true; }
-  bool isFactTypeRepresentation() const { return isFactTypeRepresentation_; }
+  void set_isFactTypeRepresentation() { setSpareBits(spareBits() | factTypeRepresentationBit); }
+  bool isFactTypeRepresentation() const { return (spareBits() & factTypeRepresentationBit) != 0; }
 
   // The variables bound to another meta-variable, or freed from one, in order: whoever indexes
   // variables by the end of their chain of bindings reads it to learn which chains changed. The
@@ -190,9 +190,9 @@ private:
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
-  // terms): the flag first, in the room the base class leaves at its end.
-  bool isFactTypeRepresentation_ = false;
-  bool hasTests_ = false; // the tests, seldom any, are a side field
+  // terms). The two flags are in the base's spare bits; the tests, seldom any, are a side field.
+  static constexpr std::uint32_t factTypeRepresentationBit = 1;
+  static constexpr std::uint32_t hasTestsBit = 2;
   atMostOneField<const eTypeExpression*> type_;
   const char16_t* nameText_;
   std::uint32_t nameLength_;

@@ -14,13 +14,13 @@ bool eTypeExpressionList::tryBind(eUndoSource& undo, eTypeExpressionList* other)
   eTypeExpressionList* target = end();
   // Both already the same list: linking would make a chain without end.
   if (target == other->end()) return true;
-  if (target->state_ == state::fixed) return false;
+  if (target->ownState() == state::fixed) return false;
   if (!other->tryBox(undo)) return false;
   const value v = _getValue(other);
   if (v.kind == state::linked) checkFieldStore(*target, v.link, "value");
   target->list_ = v.types;
   target->link_ = v.link;
-  target->state_ = v.kind;
+  target->setOwnState(v.kind);
   undo.addActionListener({&freeAgainListener, target});
   return true;
 }
