@@ -20,14 +20,16 @@ namespace cvx::compiler {
 
 namespace {
 
-bool neverSucceeds(const cutMode::mode& mode) {
-  return !mode.SucceedPreCut && !mode.SucceedPostCut;
+// The decisions read only which outcomes a goal's cut mode has, never where they arise.
+using outcomes = cutMode::outcomes;
+bool neverSucceeds(outcomes mode) {
+  return !mode.has(outcomes::SucceedPreCut) && !mode.has(outcomes::SucceedPostCut);
 }
-bool neverFails(const cutMode::mode& mode) {
-  return !mode.FailPreCut && !mode.FailPostCut;
+bool neverFails(outcomes mode) {
+  return !mode.has(outcomes::FailPreCut) && !mode.has(outcomes::FailPostCut);
 }
-bool neverReturns(const cutMode::mode& mode) {
-  return neverSucceeds(mode) && neverFails(mode) && !mode.Backtrack;
+bool neverReturns(outcomes mode) {
+  return neverSucceeds(mode) && neverFails(mode) && !mode.has(outcomes::Backtrack);
 }
 bool isCodeFreeSucceed(const eTerm* term) {
   return is<eTerm::succeedterm>(term) && !as<eTerm::succeedterm>(term).info->needsCodesGeneration();
@@ -254,7 +256,7 @@ const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* 
     return left;
   }
   if (isCodeFreeSucceed(right)) return left;
-  if (neverSucceeds(*eTools::_viewCutMode_eTerm(left))) {
+  if (neverSucceeds(eTools::_getCutModeOutcomes_eTerm(left))) {
     registerUnreachableCode_IfNeed(right);
     return left;
   }
@@ -267,8 +269,8 @@ const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* 
 const eTerm* unreachOptimize::_unreach_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   if (is<eTerm::failterm>(left)) return right;
   if (is<eTerm::failterm>(right)) return left;
-  const eTools::cutModeView mode = eTools::_viewCutMode_eTerm(left);
-  if (!mode->SucceedPreCut && !mode->FailPreCut) {
+  const outcomes mode = eTools::_getCutModeOutcomes_eTerm(left);
+  if (!mode.has(outcomes::SucceedPreCut) && !mode.has(outcomes::FailPreCut)) {
     registerUnreachableCode_IfNeed(right);
     return left;
   }
@@ -277,17 +279,17 @@ const eTerm* unreachOptimize::_unreach_orTerm(eFormulaInfo* info, const eTerm* l
 
 const eTerm* unreachOptimize::_unreach_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                       const eTerm* thenPart, const eTerm* elsePart) {
-  const eTools::cutModeView mode = eTools::_viewCutMode_eTerm(condition);
-  if (neverReturns(*mode)) {
+  const outcomes mode = eTools::_getCutModeOutcomes_eTerm(condition);
+  if (neverReturns(mode)) {
     registerUnreachableCode_IfNeed(thenPart);
     registerUnreachableCode_IfNeed(elsePart);
     return condition;
   }
-  if (neverFails(*mode)) {
+  if (neverFails(mode)) {
     registerUnreachableCode_IfNeed(elsePart);
     return _unreach_andTerm(info, condition, thenPart);
   }
-  if (neverSucceeds(*mode)) {
+  if (neverSucceeds(mode)) {
     registerUnreachableCode_IfNeed(thenPart);
     return _unreach_orTerm(info, condition, elsePart);
   }
@@ -296,7 +298,7 @@ const eTerm* unreachOptimize::_unreach_ifThenElseTerm(eFormulaInfo* info, const 
 
 const eTerm* unreachOptimize::_unreach_ForEach(eFormulaInfo* info, const eTerm* generator,
                                                const eTerm* body) {
-  if (neverReturns(*eTools::_viewCutMode_eTerm(generator))) {
+  if (neverReturns(eTools::_getCutModeOutcomes_eTerm(generator))) {
     registerUnreachableCode_IfNeed(body);
     return generator;
   }

@@ -1,6 +1,6 @@
 // Cut modes for hand-built bodies, as mode analysis would give them: a fail only fails; a call
-// named "never..." never returns, "failing..." only fails, "more..." can do anything; any other
-// call, and any other term, succeeds or fails once.
+// named "never..." never returns, "failing..." only fails, "more..." can do anything, "cutting..."
+// succeeds only after a cut it makes; any other call, and any other term, succeeds or fails once.
 #pragma once
 
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
@@ -20,6 +20,7 @@ inline cutMode::mode handMadeCutMode(const eTerm* term) {
     if (name.starts_with(u"never")) return {};
     if (name.starts_with(u"failing")) return {at, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (name.starts_with(u"more")) return {at, at, at, at, at};
+    if (name.starts_with(u"cutting")) return {std::nullopt, std::nullopt, std::nullopt, at, std::nullopt};
   }
   return {at, std::nullopt, at, std::nullopt, std::nullopt};
 }
