@@ -33,6 +33,11 @@ cursor _mk_FromToCursor(const sourceFile* file, packedCursor fromStart, packedCu
 }
 
 cursor _fromToCursor(const cursor& from, const cursor& to) {
+  // Accelerate the common case, two ranges of one file (every conjunction made joins the ranges
+  // of its parts): packed positions order as plain numbers, line first.
+  if (from.file == to.file && from.file != nullptr)
+    return cursor{from.file, from.start <= to.start ? from.start : to.start,
+                  from.end >= to.end ? from.end : to.end};
   if (from.file == nullptr) return to;
   if (to.file == nullptr) return from;
   if (from.file == to.file) return _mk_FromToCursor(from.file, from.start, from.end, to.start, to.end);
