@@ -39,6 +39,13 @@ void resetContextType_nonObject(const eTerm* term, const eTypeExpression* type) 
   if (!is<eTypeExpression::objecttype>(type)) resetContextType(term, type);
 }
 
+// A box, seen through formal names (as isBoxChild sees its two types).
+bool isBoxType(const eTypeExpression* type) {
+  while (is<eTypeExpression::formallynamedtype>(type))
+    type = as<eTypeExpression::formallynamedtype>(type).type;
+  return is<eTypeExpression::boxtype>(type);
+}
+
 // A subtraction whose declared result is the 32-bit signed integer.
 bool isIntegerMinus(const eTerm* term) {
   if (!is<eTerm::termapplication>(term)) return false;
@@ -107,10 +114,13 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const
   // conversion is needed, so only a switch is still worked on.
   if (type == context)
     return result{{}, noEllipsis, pending, is<eTerm::commoncase>(term) ? boxedSwitch(term) : term};
-  if (const eTypeExpression* content = eTypeTools::isBoxChild(type, context))
-    return _normalizeTerm_doBox(term, type, context, content, pending);
-  if (const eTypeExpression* content = eTypeTools::isBoxChild(context, type))
-    return _normalizeTerm_doUnbox(term, type, content, context, pending);
+  // One side must be a box for either to be the box of the other.
+  if (isBoxType(type) || isBoxType(context)) {
+    if (const eTypeExpression* content = eTypeTools::isBoxChild(type, context))
+      return _normalizeTerm_doBox(term, type, context, content, pending);
+    if (const eTypeExpression* content = eTypeTools::isBoxChild(context, type))
+      return _normalizeTerm_doUnbox(term, type, content, context, pending);
+  }
   if (isIntegerMinus(term)) {
     if (eTools::isEqual_eTypeExpression(type, context)) return result{{}, noEllipsis, pending, term};
     return _normalizeTerm_doConv(type, context, term, pending);

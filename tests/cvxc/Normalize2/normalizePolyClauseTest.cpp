@@ -122,6 +122,12 @@ TEST_F(normalizePolyClauseTest, termsAreBoxedConvertedAndTypedAsTheirContextExpe
        "\nc() :-\n    p(typeLib<::integer{}>, 5)."},
       {"a wide number into a boxed slot is boxed",
        [&] { return call(u"put", {var(u"V", type(u"integer64"), boxed64)}); }, "\nc() :-\n    put(box$(V))."},
+      {"a wide number into a boxed slot that bears the argument's name is boxed",
+       [&] {
+         return call(u"put",
+                     {var(u"V", type(u"integer64"), mkTypeExpression::formallynamedtype(boxed64, u"Value"))});
+       },
+       "\nc() :-\n    put(box$(V))."},
       {"a boxed wide number into a plain slot is unboxed",
        [&] { return call(u"put", {var(u"V", boxed64, type(u"integer64"))}); },
        "\nc() :-\n    put(unbox$(V))."},
