@@ -60,6 +60,10 @@ template <int kind> int ParseSession::readNameNext() {
   return readKnownName<kind>(terminalColumnOf);
 }
 
+template <int kind, std::size_t length> int ParseSession::readLongerNext() {
+  return readLongerPunctuation<kind, length>(terminalColumnOf);
+}
+
 template <int kind> int ParseSession::readNameInFull() {
   return readName(kind, columnOf(pos_), terminalColumnOf);
 }

@@ -183,12 +183,15 @@ private:
   // length and column are constants there. Every other token is read by nextToken.
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
   // The reader's first step (inline in readNext): white space, line ends, line comments and the
-  // one-character punctuation, read with no call that returns, so that readNext saves no register
+  // punctuation met before, read with no call that returns, so that readNext saves no register
   // for them; names go on to readNameNext, every other token to readAnyNext (readToken), each
   // called last.
   template <class ColumnOf> [[gnu::always_inline]] int readCommonToken(ColumnOf terminalColumnOf);
   template <int kind, char16_t first, class ColumnOf>
   [[gnu::always_inline]] int readOneCharacter(ColumnOf terminalColumnOf);
+  // The same for punctuation of two or three characters whose spelling was met last for its kind.
+  template <int kind, std::size_t length, class ColumnOf>
+  [[gnu::always_inline]] int readLongerPunctuation(ColumnOf terminalColumnOf);
   template <int kind, std::size_t length, char16_t first = 0, class ColumnOf>
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
@@ -273,6 +276,8 @@ private:
   // The same for a name of the kind (rawName or UPPERNAME) whose first letter, an ASCII one, is at
   // pos_ (readKnownName).
   template <int kind> [[gnu::noinline]] int readNameNext();
+  // The same for punctuation of the kind and length (readLongerPunctuation).
+  template <int kind, std::size_t length> [[gnu::noinline]] int readLongerNext();
   // The same through readName.
   template <int kind> [[gnu::noinline]] int readNameInFull();
   // The same through finishName, for an ASCII name of `length` scanned up to pos_ (its hash in

@@ -670,6 +670,28 @@ inline int ParseSession::takeKnownName(const char16_t* text, std::size_t length,
   }
 }
 
+template <int kind, std::size_t length, class ColumnOf>
+inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
+  const char16_t* const text = pos_;
+  // The spelling met last for the kind, when it is this one (as punctuationSymbol).
+  const KnownSpelling& known = knownSpellings_[static_cast<unsigned>(kind) % knownSpellingSlots];
+  if (!known.symbol || known.kind != kind || known.length != length ||
+      !lexical::sameUnits(known.symbol, text, length))
+    return readAnyNext();
+  TokenRecord* r = records_.take();
+  if (!r) return readAnyNext(); // a collection is due
+  const std::uint32_t column = columnOf(text);
+  r->kind = kind;
+  r->text = std::u16string_view(text, length);
+  r->symbol = known.symbol;
+  r->symbolLength = static_cast<std::uint32_t>(length);
+  setPositionsOnLine(*r, column, std::size_t{column} + length);
+  pos_ = const_cast<char16_t*>(text) + length;
+  currentToken_ = r;
+  lookahead_ = kind;
+  return terminalColumnOf(kind);
+}
+
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
 template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf terminalColumnOf) {
   if (readAside_) return readAnyNext();
@@ -694,30 +716,35 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'%':
       while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
       continue;
-    // Characters that may begin a longer token: that token is read by readToken.
+    // Characters that may begin a longer token.
     case u'/':
-      if (pos_[1] == u'*') break;
+      if (pos_[1] == u'*') break; // a block comment, read by readToken
       return readOneCharacter<token::MULOP, u'/'>(terminalColumnOf);
     case u':':
-      if (nextIs(u'-', u':') || pos_[1] == u'=') break;
+      if (pos_[1] == u'-') return readLongerNext<token::IF_SIGN, 2>();
+      if (pos_[1] == u':') return readLongerNext<token::DOUBLECOLON, 2>();
+      if (pos_[1] == u'=') return readLongerNext<token::ASSIGN, 2>();
       return readOneCharacter<token::COLON, u':'>(terminalColumnOf);
     case u'<':
-      if (nextIs(u'=', u'>')) break;
+      if (nextIs(u'=', u'>')) return readLongerNext<token::RELOP, 2>();
       return readOneCharacter<token::RELOP, u'<'>(terminalColumnOf);
     case u'>':
-      if (nextIs(u'=', u'<')) break;
+      if (nextIs(u'=', u'<')) return readLongerNext<token::RELOP, 2>();
       return readOneCharacter<token::RELOP, u'>'>(terminalColumnOf);
     case u'=':
-      if (pos_[1] == u'=') break;
+      if (pos_[1] == u'=') return readLongerNext<token::RELOP, 2>();
       return readOneCharacter<token::RELOP, u'='>(terminalColumnOf);
     case u'-':
-      if (pos_[1] == u'>') break;
+      if (pos_[1] == u'>') return readLongerNext<token::ARROW, 2>();
       return readOneCharacter<token::MINUS, u'-'>(terminalColumnOf);
     case u'.':
-      if (pos_[1] == u'.') break;
+      if (pos_[1] == u'.') {
+        if (pos_[2] == u'.') return readLongerNext<token::ELLIPSIS, 3>();
+        return readLongerNext<token::DOTDOT, 2>();
+      }
       return readOneCharacter<token::DOT, u'.'>(terminalColumnOf);
     case u'|':
-      if (pos_[1] == u'|') break;
+      if (pos_[1] == u'|') return readLongerNext<token::DOUBLEBAR, 2>();
       return readOneCharacter<token::BAR, u'|'>(terminalColumnOf);
     case u'!':
       return readOneCharacter<token::CUT, u'!'>(terminalColumnOf);

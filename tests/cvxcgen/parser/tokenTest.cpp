@@ -204,6 +204,23 @@ TEST(Tokens, PunctuationMetAgain) {
       {"| | ||", {BAR, BAR, DOUBLEBAR, END_OF_TEXT}, {"|", "|", "||", ""}, "1:5-1:7"},
       {"/ / /* c */ /", {MULOP, MULOP, MULOP, END_OF_TEXT}, {"/", "/", "/", ""}, "1:13-1:14"},
       {"(\n\t (", {LPAR, LPAR, END_OF_TEXT}, {"(", "(", ""}, "2:3-2:4"},
+      // Longer punctuation met again; a kind with several spellings keeps each its own symbol.
+      {":- :- :: :: := :=",
+       {IF_SIGN, IF_SIGN, DOUBLECOLON, DOUBLECOLON, ASSIGN, ASSIGN, END_OF_TEXT},
+       {":-", ":-", "::", "::", ":=", ":=", ""},
+       "1:16-1:18"},
+      {"<= <= <> <> <= >= >= >< ><",
+       {RELOP, RELOP, RELOP, RELOP, RELOP, RELOP, RELOP, RELOP, RELOP, END_OF_TEXT},
+       {"<=", "<=", "<>", "<>", "<=", ">=", ">=", "><", "><", ""},
+       "1:25-1:27"},
+      {"== == -> -> || ||",
+       {RELOP, RELOP, ARROW, ARROW, DOUBLEBAR, DOUBLEBAR, END_OF_TEXT},
+       {"==", "==", "->", "->", "||", "||", ""},
+       "1:16-1:18"},
+      {".. .. ... ...",
+       {DOTDOT, DOTDOT, ELLIPSIS, ELLIPSIS, END_OF_TEXT},
+       {"..", "..", "...", "...", ""},
+       "1:11-1:14"},
   };
   for (const RepeatCase& c : cases) {
     SCOPED_TRACE(c.source);
