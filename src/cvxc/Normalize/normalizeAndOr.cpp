@@ -27,6 +27,19 @@ template <class Step> const eTerm* deep(Step&& step) {
   return result;
 }
 
+// Terms a pass returns as they are, told apart before its call for them (the commonest parts of a
+// body). The conjunction pass does not enter binds, unifications, variables, constants or names;
+// the pattern pass enters binds and unifications, whose values may hold a disjunction, but not the
+// others.
+bool leafOfAndOr(const eTerm* term) {
+  return is<eTerm::bind>(term) || is<eTerm::unify>(term) || is<eTerm::location>(term) ||
+         is<eTerm::constant>(term) || is<eTerm::namedterm>(term);
+}
+
+bool leafOfPattern(const eTerm* term) {
+  return is<eTerm::location>(term) || is<eTerm::constant>(term) || is<eTerm::namedterm>(term);
+}
+
 template <class Pass> eList<eTerm> eachOf(eList<eTerm> terms, Pass&& pass) {
   return mkListOf<eTerm>(terms.size(), [&](std::uint32_t i) { return deep([&] { return pass(terms[i]); }); });
 }
@@ -80,7 +93,7 @@ const eTerm* conjunctionOf(const eTerm::andterm& node, const eTerm* left, const 
 
 const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   using K = eTerm::Kind;
-  const auto N = [this](const eTerm* t) { return deep([&] { return _norm_AndOr(t); }); };
+  const auto N = [this](const eTerm* t) { return leafOfAndOr(t) ? t : deep([&] { return _norm_AndOr(t); }); };
   switch (static_cast<K>(term->kind)) {
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
@@ -196,7 +209,7 @@ const eTerm* normalize::_norm_AndOr_or(eFormulaInfo* info, const eTerm* left, co
 // clause without disjunctions is walked, not copied.
 const eTerm* normalize::_pattern(const eTerm* term) {
   using K = eTerm::Kind;
-  const auto P = [this](const eTerm* t) { return deep([&] { return _pattern(t); }); };
+  const auto P = [this](const eTerm* t) { return leafOfPattern(t) ? t : deep([&] { return _pattern(t); }); };
   switch (static_cast<K>(term->kind)) {
   case K::orterm:
     return patternNode::_patternNormalize(as<eTerm::orterm>(term).info->_getCursor(), term);

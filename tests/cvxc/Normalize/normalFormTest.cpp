@@ -458,6 +458,11 @@ TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
        "unify q() with case X of"},
       {"conjunct after the first", [&](const eTerm* d) { return fx.conj(fx.call(u"a", {}), d); },
        "a(),\ncase X of"},
+      {"value of a bind in a conjunction",
+       [&](const eTerm* d) {
+         return fx.conj(fx.call(u"a", {}), mkTerm::bind(eBaseInfo::_new(fx.at(23)), y, d));
+       },
+       "a(),\nbind Y to case X of"},
   };
   normalize n(&fx.scope(), fx.clauseInfo());
   for (const row& r : rows) {
