@@ -6,7 +6,9 @@
 // memory figure: the most memory the parse had at once, per source line (the tree it leaves plus
 // the parser's working memory at its peak; the source text itself is not counted).
 // `parser_bench --once` parses the source once with the null builder and prints nothing else: the
-// run to give a profiler (valgrind --tool=callgrind) for the parser's own instructions per line.
+// run to give a profiler (valgrind --tool=callgrind) for the parser's own instructions per line;
+// `parser_bench --once-tree` does the same through the syntax-tree builder (the builder's share is
+// the difference of the two).
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -136,6 +138,14 @@ int main(int argc, char** argv) {
     const bool clean = parseOnce(source, file);
     std::printf("parser: %d lines, %zu characters, parsed once%s\n", lines, source.size(),
                 clean ? "" : " (the source had errors)");
+    return clean ? 0 : 1;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--once-tree") {
+    const std::uint32_t errorsBefore = cvx::compiler::messageMgr::_getErrorCount();
+    const bool clean = cvx::compiler::yTree::_parseSourceText(&file, source) != nullptr &&
+                       cvx::compiler::messageMgr::_getErrorCount() == errorsBefore;
+    std::printf("parser with syntax-tree builder: %d lines, %zu characters, parsed once%s\n", lines,
+                source.size(), clean ? "" : " (the source had errors)");
     return clean ? 0 : 1;
   }
   const bool memoryClean = reportParseMemory(source, lines, file);

@@ -5,9 +5,6 @@
 
 #include "cvxcgen/parser/chunkArena.h"
 #include "platform/committedPages.h"
-#include "runtimeCore/symbolTable.h"
-
-#include <mutex>
 
 namespace cvx::compiler::yTree {
 
@@ -51,22 +48,6 @@ void releaseTreeChunksBetween(std::uint64_t after, std::uint64_t before) {
 
 void setTreeChunkBytes(std::size_t bytes) {
   runWideArena().setChunkBytes(bytes);
-}
-
-namespace {
-// Symbols live as long as the process, as the texts of this arena do; the symbol table may ask
-// from any thread.
-char16_t* symbolText(std::size_t units) {
-  static auto* arena = new ChunkArena(platform::largePageSize);
-  static std::mutex taking;
-  std::lock_guard lock(taking);
-  return static_cast<char16_t*>(arena->allocateFromEnd(units * sizeof(char16_t), alignof(char16_t)));
-}
-} // namespace
-
-void takeSymbolTextsFromArena() {
-  static const bool installed = (runtime::setSymbolTextAllocator(symbolText), true);
-  (void)installed;
 }
 
 } // namespace cvx::compiler::yTree

@@ -38,8 +38,4 @@ void releaseTreeChunksBetween(std::uint64_t after, std::uint64_t before);
 // them small, so that a small tree spans many.
 void setTreeChunkBytes(std::size_t bytes);
 
-// Makes the symbol table take the texts of new symbols from an arena of large pages instead of
-// one heap block each (phase 1 interns every distinct spelling of a run). Once per process.
-void takeSymbolTextsFromArena();
-
 } // namespace cvx::compiler::yTree

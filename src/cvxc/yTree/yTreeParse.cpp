@@ -9,7 +9,6 @@
 namespace cvx::compiler::yTree {
 
 const ySyntaxTree* _parseSourceText(const cgen::inputSourceFile_interface* source, std::u16string text) {
-  takeSymbolTextsFromArena();
   yTreeBuilder builder(runWideTreeMemory(), runWideTextMemory());
   cMessageMgr messages;
   // The parser decodes literals in place, so it gets a buffer of its own (the string's, with
