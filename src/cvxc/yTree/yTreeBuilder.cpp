@@ -52,20 +52,9 @@ yText yTreeBuilder::copyText(std::u16string_view text) {
   return yText(std::u16string_view(memory, text.size()));
 }
 
-namespace {
-// Whether the units are the text (names are short: a plain loop beats a call).
-bool sameUnits(const yNameUnits& units, std::u16string_view text) {
-  if (units.length != text.size()) return false;
-  const char16_t* own = units.units();
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (own[i] != text[i]) return false;
-  return true;
-}
-} // namespace
-
 const yNameUnits* yTreeBuilder::ownUnitsMadeOrReused(Symbol symbol, std::u16string_view text) {
-  recentOwnUnits& recent = recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
-  if (recent.symbol == symbol && recent.units && sameUnits(*recent.units, text)) return recent.units;
+  if (const yNameUnits* reused = reusableOwnUnits(symbol, text)) return reused;
+  recentOwnUnits& recent = recentOwnSlot(symbol);
   void* memory = allocateText(yNameUnits::bytesFor(text.size()), alignof(yNameUnits));
   recent = {symbol, yNameUnits::construct(memory, text)};
   return recent.units;
@@ -462,10 +451,33 @@ const yTerm* yTreeBuilder::mk_DummyTerm() {
 const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
 }
-const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
-  const yNameUnits* own = ownUnitsFor(symbol, text);
-  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm)), treeSpace::unit);
+namespace {
+const yTerm* makeNamedTerm(void* memory, const yCursor& c, ySymbol symbol, std::u16string_view text,
+                           const yNameUnits* own) {
   return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, own)};
+}
+const yTerm* makeVariable(void* memory, const yCursor& c, ySymbol symbol, std::u16string_view text,
+                          const yNameUnits* own) {
+  auto* block = static_cast<char*>(memory);
+  ::new (block + yTerm::variable::variableOffset)
+      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, own)};
+  return ::new (block) yTerm::variable{{yTerm::variable::tag}};
+}
+constexpr std::size_t variableNameBlockBytes =
+    yTerm::variable::variableOffset + sizeof(yVariable::variablename);
+} // namespace
+
+const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
+  nameRoom room;
+  if (!takeNameRoom(c, symbol, text, sizeof(yTerm::namedterm), room)) [[unlikely]]
+    return namedTermInGeneral(c, symbol, text);
+  return makeNamedTerm(room.memory, yCursor(c, fileNumber_), symbol, text, room.own);
+}
+const yTerm* yTreeBuilder::namedTermInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
+  learnFile(c);
+  const yNameUnits* own = ownUnitsFor(symbol, text);
+  return makeNamedTerm(allocateNode(nodeBytes(sizeof(yTerm::namedterm)), treeSpace::unit), c, symbol, text,
+                       own);
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
   return make<yTerm::binaryinclusion>(c, file);
@@ -520,12 +532,15 @@ const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elemen
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));
 }
 const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
+  nameRoom room;
+  if (!takeNameRoom(c, symbol, text, variableNameBlockBytes, room)) [[unlikely]]
+    return variableInGeneral(c, symbol, text);
+  return makeVariable(room.memory, yCursor(c, fileNumber_), symbol, text, room.own);
+}
+const yTerm* yTreeBuilder::variableInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
+  learnFile(c);
   const yNameUnits* own = ownUnitsFor(symbol, text);
-  const variableBlock block =
-      newVariableBlock(yTerm::variable::variableOffset + sizeof(yVariable::variablename));
-  ::new (block.variable)
-      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, own)};
-  return block.term;
+  return makeVariable(allocateNode(nodeBytes(variableNameBlockBytes), treeSpace::unit), c, symbol, text, own);
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {
   const variableBlock block =
@@ -603,6 +618,11 @@ const yNumericProperty* yTreeBuilder::mk_NumericProperty(const yRange* range, co
 // over as the symbol's own text, which needs no comparison.
 const yName* yTreeBuilder::mk_Name(const cursor& c, Symbol symbol, std::u16string_view text) {
   return makeName(c, symbol, text);
+}
+const yName* yTreeBuilder::makeNameInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
+  learnFile(c);
+  const yNameUnits* own = ownUnitsFor(symbol, text);
+  return yName::construct(allocateNode(nodeBytes(sizeof(yName)), treeSpace::unit), c, symbol, text, own);
 }
 
 } // namespace cvx::compiler

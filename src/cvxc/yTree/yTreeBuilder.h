@@ -42,7 +42,8 @@ public:
   explicit yTreeBuilder(std::pmr::memory_resource& treeMemory) : yTreeBuilder(treeMemory, treeMemory) {}
   yTreeBuilder(std::pmr::memory_resource& treeMemory, std::pmr::memory_resource& textMemory)
       : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)),
-        textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)) {
+        textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)),
+        roomArena_(arena_ ? arena_ : &yTree::ChunkArena::withoutRoom()) {
     if (arena_) arena_->watch(this);
   }
   ~yTreeBuilder() override {
@@ -278,16 +279,53 @@ public:
   }
 
 private:
-  // A node of a choice type's alternative, its fields in declaration order.
-  template <class Alternative, class... Fields> const Alternative* make(Fields&&... fields) {
-    void* memory = allocateNode(sizeof(Alternative), alignof(Alternative));
-    return ::new (memory) Alternative{{Alternative::tag}, std::forward<Fields>(fields)...};
+  // A node of a choice type's alternative, its fields in declaration order. The common case (room
+  // left in the current chunk, cursors of the file of the nodes before) makes no call and so needs
+  // no frame: the operation is a leaf that writes the node; anything else takes makeInGeneral.
+  template <class Alternative, class... Fields> const Alternative* make(const Fields&... fields) {
+    void* memory = takeNodeRoom(sizeof(Alternative), alignof(Alternative));
+    if (!memory || !(ofKnownFile(fields) && ...)) [[unlikely]]
+      return makeInGeneral<Alternative>(fields...);
+    return ::new (memory) Alternative{{Alternative::tag}, nodeField(fields)...};
   }
-  // A node of a record type.
-  template <class Record, class... Fields> const Record* makeRecord(Fields&&... fields) {
-    void* memory = allocateNode(sizeof(Record), alignof(Record));
-    return ::new (memory) Record{std::forward<Fields>(fields)...};
+  template <class Alternative, class... Fields>
+  [[gnu::noinline]] const Alternative* makeInGeneral(const Fields&... fields) {
+    (learnFile(fields), ...);
+    void* memory = allocateNode(nodeBytes(sizeof(Alternative)), alignof(Alternative));
+    return ::new (memory) Alternative{{Alternative::tag}, fields...};
   }
+  // A node of a record type, the same way.
+  template <class Record, class... Fields> const Record* makeRecord(const Fields&... fields) {
+    void* memory = takeNodeRoom(sizeof(Record), alignof(Record));
+    if (!memory || !(ofKnownFile(fields) && ...)) [[unlikely]]
+      return makeRecordInGeneral<Record>(fields...);
+    return ::new (memory) Record{nodeField(fields)...};
+  }
+  template <class Record, class... Fields>
+  [[gnu::noinline]] const Record* makeRecordInGeneral(const Fields&... fields) {
+    (learnFile(fields), ...);
+    void* memory = allocateNode(nodeBytes(sizeof(Record)), alignof(Record));
+    return ::new (memory) Record{fields...};
+  }
+
+  // Room for a node of `bytes` in the current chunk, without a call; nullptr where the chunk has
+  // not that much left or the tree's memory is no chunk arena.
+  [[gnu::always_inline]] void* takeNodeRoom(std::size_t bytes, std::size_t alignment) {
+    return roomArena_->tryAllocate(nodeBytes(bytes),
+                                   alignment < yTree::treeSpace::unit ? yTree::treeSpace::unit : alignment);
+  }
+  // A node's cursor is packed with its file's number: the builder keeps the number of the file its
+  // last cursors named (a parse hands over cursors of one file).
+  static bool ofKnownFile(const auto&) { return true; }
+  bool ofKnownFile(const cursor& c) const { return c.file == file_; }
+  static const auto& nodeField(const auto& field) { return field; }
+  yTree::yCursor nodeField(const cursor& c) const { return yTree::yCursor(c, fileNumber_); }
+  static void learnFile(const auto&) {}
+  void learnFile(const cursor& c) {
+    fileNumber_ = yTree::nodeFileNumber(c.file);
+    file_ = c.file;
+  }
+
   // A variable occurrence is one block of `blockBytes`: the term node, then the variable's node at
   // variableOffset (which the caller makes in the room returned).
   struct variableBlock {
@@ -307,9 +345,31 @@ private:
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
-    const yTree::yNameUnits* own = ownUnitsFor(symbol, text);
-    return yName::construct(allocateNode(nodeBytes(sizeof(yName)), yTree::treeSpace::unit), c, symbol, text,
-                            own);
+    nameRoom room;
+    if (!takeNameRoom(c, symbol, text, sizeof(yName), room)) [[unlikely]]
+      return makeNameInGeneral(c, symbol, text);
+    return yName::construct(room.memory, yTree::yCursor(c, fileNumber_), symbol, text, room.own);
+  }
+  [[gnu::noinline]] const yName* makeNameInGeneral(const cursor& c, Symbol symbol, std::u16string_view text);
+  [[gnu::noinline]] const yTerm* namedTermInGeneral(const cursor& c, Symbol symbol, std::u16string_view text);
+  [[gnu::noinline]] const yTerm* variableInGeneral(const cursor& c, Symbol symbol, std::u16string_view text);
+  // The fast path of a node that holds a name, as make's: room in the current chunk, the cursor's
+  // file known, and the name's units its symbol's or the ones made last for the symbol. False:
+  // the node is to be made the general way.
+  struct nameRoom {
+    void* memory;
+    const yTree::yNameUnits* own;
+  };
+  [[gnu::always_inline]] bool takeNameRoom(const cursor& c, Symbol symbol, std::u16string_view text,
+                                           std::size_t bytes, nameRoom& room) {
+    room.own = nullptr;
+    if (!yName::sharesSymbolText(symbol, text)) {
+      room.own = reusableOwnUnits(symbol, text);
+      if (!room.own) return false;
+    }
+    if (c.file != file_) return false;
+    room.memory = takeNodeRoom(bytes, yTree::treeSpace::unit);
+    return room.memory != nullptr;
   }
   // The own units of a name written as `text` (nullptr where it reads its symbol's), in the text
   // memory. Inline: most names read their symbol's units.
@@ -319,6 +379,16 @@ private:
   // A file writes the same variables again and again: the units made last for a symbol serve
   // again when the text is the same.
   const yTree::yNameUnits* ownUnitsMadeOrReused(Symbol symbol, std::u16string_view text);
+  // The units made last for the symbol when they are the text; nullptr otherwise (names are short:
+  // a plain loop beats a call).
+  [[gnu::always_inline]] const yTree::yNameUnits* reusableOwnUnits(Symbol symbol, std::u16string_view text) {
+    const recentOwnUnits& recent = recentOwnSlot(symbol);
+    if (recent.symbol != symbol || !recent.units || recent.units->length != text.size()) return nullptr;
+    const char16_t* own = recent.units->units();
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (own[i] != text[i]) return nullptr;
+    return recent.units;
+  }
   // Memory for a text (from the text arena's chunk end where it is one: texts of little alignment
   // between the nodes would leave padding).
   void* allocateText(std::size_t bytes, std::size_t alignment) {
@@ -346,11 +416,19 @@ private:
   yTree::ChunkArena* arena_;
   std::pmr::memory_resource* textMemory_;
   yTree::ChunkArena* textArena_;
+  // The memory the fast paths take room from: arena_, or an arena that has none.
+  yTree::ChunkArena* roomArena_;
+  // The file the last cursors named and its number (learnFile).
+  const basicTypes::sourceFile* file_ = nullptr;
+  std::uint32_t fileNumber_ = 0;
   struct recentOwnUnits {
     Symbol symbol = nullptr;
     const yTree::yNameUnits* units = nullptr;
   };
   std::array<recentOwnUnits, 512> recentOwn_{};
+  recentOwnUnits& recentOwnSlot(Symbol symbol) {
+    return recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
+  }
 };
 
 } // namespace cvx::compiler

@@ -48,11 +48,13 @@ struct yCursor {
   yUnaligned<basicTypes::packedCursor> end = 0;
 
   yCursor() = default;
-  yCursor(const basicTypes::cursor& c) : start(c.start), end(c.end) {
-    const std::uint32_t number = nodeFileNumber(c.file); // below 2^24: the numbering sees to it
-    fileNumberBytes[0] = static_cast<std::uint8_t>(number);
-    fileNumberBytes[1] = static_cast<std::uint8_t>(number >> 8);
-    fileNumberBytes[2] = static_cast<std::uint8_t>(number >> 16);
+  yCursor(const basicTypes::cursor& c) : yCursor(c, nodeFileNumber(c.file)) {}
+  // `fileNumber`: the number of c.file, known to the caller.
+  yCursor(const basicTypes::cursor& c, std::uint32_t fileNumber) : start(c.start), end(c.end) {
+    // below 2^24: the numbering sees to it
+    fileNumberBytes[0] = static_cast<std::uint8_t>(fileNumber);
+    fileNumberBytes[1] = static_cast<std::uint8_t>(fileNumber >> 8);
+    fileNumberBytes[2] = static_cast<std::uint8_t>(fileNumber >> 16);
   }
   std::uint32_t fileNumber() const {
     return fileNumberBytes[0] | std::uint32_t{fileNumberBytes[1]} << 8 |

@@ -25,6 +25,11 @@ std::uintptr_t alignUp(std::uintptr_t address, std::size_t alignment) {
 
 ChunkArena::ChunkArena(std::size_t chunkBytes) : chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
+ChunkArena& ChunkArena::withoutRoom() {
+  static auto* arena = new ChunkArena(0);
+  return *arena;
+}
+
 void ChunkArena::setChunkBytes(std::size_t chunkBytes) {
   chunkBytes_ = roundUp(chunkBytes, platform::pageSize());
 }

@@ -59,6 +59,23 @@ public:
     return allocateSlow(bytes, alignment, true);
   }
 
+  // Room for `bytes` at the next place of the current chunk aligned to `alignment`, or nullptr
+  // where the chunk has not that much left or none has begun: the caller then takes
+  // allocateDirect. For fast paths that must make no call.
+  [[gnu::always_inline]] void* tryAllocate(std::size_t bytes, std::size_t alignment) {
+    const std::uintptr_t at =
+        (reinterpret_cast<std::uintptr_t>(next_) + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+    // Signed: a place aligned beyond the end leaves a negative room.
+    if (static_cast<std::intptr_t>(bytes) >
+        reinterpret_cast<std::intptr_t>(end_) - static_cast<std::intptr_t>(at))
+      return nullptr;
+    next_ = reinterpret_cast<char*>(at + bytes);
+    __builtin_prefetch(next_ + 1024, 1);
+    return reinterpret_cast<void*>(at);
+  }
+  // An arena that has no room for tryAllocate (nothing is ever taken from it).
+  static ChunkArena& withoutRoom();
+
   // Gives every chunk and block back to the tree space; the arena starts afresh. Nothing it handed
   // out may be read afterwards.
   void release();

@@ -4,6 +4,7 @@
 // released; those taken from the end leave no padding between the nodes taken from its start.
 // Chunks are numbered in the order they begin; the chunks between two numbers are given back
 // while the others, the current one and blocks of their own stay; watchers hear of each chunk.
+// tryAllocate gives room only inside the current chunk and takes nothing when it gives none.
 #include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
@@ -130,6 +131,48 @@ TEST(ChunkArena, ChunksBetweenTwoNumbersAreGivenBack) {
     std::uint64_t last = 0;
     for (int i = 0; i < 40; ++i) last = arena.chunkOf(arena.allocate(4000, 8)).number;
     EXPECT_GT(last, 6u);
+  }
+}
+
+TEST(ChunkArena, TryAllocateGivesRoomOnlyInsideTheCurrentChunk) {
+  constexpr std::size_t chunkBytes = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::size_t taken;   // bytes taken from the chunk's start before (0: no chunk begun)
+    std::size_t fromEnd; // and from its end
+    std::size_t bytes, alignment;
+    bool given;
+  } cases[] = {
+      {"no chunk begun", 0, 0, 0, 4, false},
+      {"the whole rest", 1, 0, chunkBytes - 1, 1, true},
+      {"one byte more than the rest", 1, 0, chunkBytes, 1, false},
+      {"the rest after aligning", 2, 0, chunkBytes - 4, 4, true},
+      {"aligning leaves less than asked", 2, 0, chunkBytes - 3, 4, false},
+      {"the rest below a text from the end", 1, 1, chunkBytes - 2, 1, true},
+      {"aligning passes the end below a text", chunkBytes - 3, 1, 0, 4, false},
+  };
+  for (const Case& c : cases) {
+    ChunkArena arena(chunkBytes);
+    // Taken in pieces a chunk holds (a large request would get a block of its own).
+    char* start = nullptr;
+    for (std::size_t taken = 0; taken < c.taken;) {
+      const std::size_t piece = std::min(c.taken - taken, chunkBytes / 8);
+      char* p = static_cast<char*>(arena.allocate(piece, 1));
+      if (!start) start = p;
+      ASSERT_EQ(p, start + taken) << c.what;
+      taken += piece;
+    }
+    if (c.fromEnd) arena.allocateFromEnd(c.fromEnd, 1);
+    void* room = arena.tryAllocate(c.bytes, c.alignment);
+    EXPECT_EQ(room != nullptr, c.given) << c.what;
+    if (room) {
+      const std::size_t at = (c.taken + c.alignment - 1) / c.alignment * c.alignment;
+      EXPECT_EQ(room, start + at) << c.what;
+      std::memset(room, 0xA5, c.bytes);
+    } else if (start) {
+      // Nothing was taken: the next request goes on where the chunk's room began.
+      EXPECT_EQ(arena.allocate(1, 1), start + c.taken) << c.what;
+    }
   }
 }
 
