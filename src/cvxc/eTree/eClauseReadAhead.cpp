@@ -57,9 +57,18 @@ const eClause* clauseSequenceReadAhead::reached(const eClause* clause) {
   if (at + 1 == clauses_.size()) return nullptr;
   // Into the second-level cache, as the read-ahead in steps does: the lines are read a clause
   // later, and in the first level they would displace the data of the clause being worked on.
+  // First the nodes the last rewrite made for the next clause (its own node was asked for a clause
+  // earlier), then its information span.
   const eClause* following = clauses_[at + 1];
-  const auto from = reinterpret_cast<std::uintptr_t>(following->info) & ~(cacheLine - 1);
-  for (std::uintptr_t line = from; line < from + informationSpan; line += 4 * cacheLine) {
+  const auto node = reinterpret_cast<std::uintptr_t>(following);
+  const auto previous = reinterpret_cast<std::uintptr_t>(clause) + sizeof(eClause);
+  if (previous < node && node - previous <= rewriteSpan)
+    for (std::uintptr_t line = previous & ~(cacheLine - 1); line < node; line += cacheLine)
+      __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+  // Four lines a loop step; up to three lines past the span may be asked for (a prefetch never
+  // faults).
+  const auto information = reinterpret_cast<std::uintptr_t>(following->info) & ~(cacheLine - 1);
+  for (std::uintptr_t line = information; line < information + informationSpan; line += 4 * cacheLine) {
     __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
     __builtin_prefetch(reinterpret_cast<const void*>(line + cacheLine), 0, 2);
     __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * cacheLine), 0, 2);

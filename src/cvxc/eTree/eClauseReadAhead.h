@@ -59,19 +59,24 @@ private:
 };
 
 // Reading ahead in a walk whose clauses are known before it starts, for the passes after the
-// rewrites of normalisation. Those rewrites make a clause's nodes anew, scattered over what each
-// of them left, and far from the clause's information object; but the information objects of its
-// terms mostly stay the ones made right after the clause's own when the clause was translated.
-// That span is the part of a late clause that can be found without walking it: about a third of
-// the memory the late passes read first in a clause lies in its first 4 KB.
+// rewrites of normalisation. Those rewrites make a clause's nodes anew, far from the clause's
+// information object; but the information objects of its terms mostly stay the ones made right
+// after the clause's own when the clause was translated, and the last rewrite, which takes the
+// clauses one after another, leaves the nodes it made for a clause between the node it made for
+// the clause before and the clause's own. These two spans are the parts of a late clause that can
+// be found without walking it: each holds about a third of the memory the late passes read first
+// in a clause.
 //
-// When the walk reaches a clause, the node of the clause two places on is asked for, and the
-// information span of the next one, whose node was asked for a clause earlier (so reading where
-// its information lies seldom waits).
+// When the walk reaches a clause, the node of the clause two places on is asked for, and the two
+// spans of the next one, whose node was asked for a clause earlier (so reading where its
+// information lies seldom waits).
 class clauseSequenceReadAhead {
 public:
   // The span asked for from a clause's information object on.
   static constexpr std::size_t informationSpan = 4096;
+  // The most asked for between the node of the clause reached and the node of the next (more
+  // lies between them when the last rewrite did not take the two one after the other).
+  static constexpr std::size_t rewriteSpan = 8192;
 
   // `clauses` in the order of the walk; they must outlive this object.
   explicit clauseSequenceReadAhead(std::span<const eClause* const> clauses) : clauses_(clauses) {}
