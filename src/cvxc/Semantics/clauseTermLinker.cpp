@@ -33,16 +33,27 @@ using namespace eTree;
 
 namespace {
 
-eClauseFamily linkFamilyOf(void* linker, eClauseFamily family);
-
+// The families of an implementation in their order, and the position of the one being linked: the
+// first clauses of the families after it are the clauses read ahead after its last one.
 struct familyRewrite {
   clauseTermLinker* linker;
   eClassImplementation* implementation;
+  std::vector<eClauseFamily> families;
+  std::size_t position = 0;
+
+  // The first clause of the family `ahead` places after `family` (found from the last position on,
+  // as the families come in order), or null.
+  const eClause* firstClauseAfter(eClauseFamily family, std::size_t ahead) {
+    while (position < families.size() && families[position].items != family.items) ++position;
+    const std::size_t at = position + ahead;
+    return at < families.size() && !families[at].empty() ? families[at][0] : nullptr;
+  }
 };
 
 eClauseFamily linkFamilyOf(void* context, eClauseFamily family) {
   auto* rewrite = static_cast<familyRewrite*>(context);
-  return rewrite->linker->linkFamily(rewrite->implementation, family);
+  return rewrite->linker->linkFamily(rewrite->implementation, family, rewrite->firstClauseAfter(family, 1),
+                                     rewrite->firstClauseAfter(family, 2));
 }
 
 template <class T> eList<T> listOf(const std::vector<const T*>& items) {
@@ -89,18 +100,30 @@ void linkAllClauseTerms(phase4Context& context) {
   const eTree::lookUpMemo::window keepAnswers;
   clauseTermLinker linker(context);
   for (eClassImplementation* implementation : classImplementations(context.unit)) {
-    familyRewrite rewrite{&linker, implementation};
+    familyRewrite rewrite{&linker, implementation, {}};
+    implementation->_getClauseFamily_nd([&](eClauseFamily family) {
+      rewrite.families.push_back(family);
+      return true;
+    });
     implementation->rewriteClauseFamily(linkFamilyOf, &rewrite);
   }
   linker.substituteDomainFunctions();
 }
 
-eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation, eClauseFamily family) {
+eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation, eClauseFamily family,
+                                           const eClause* following, const eClause* afterFollowing) {
   std::vector<const eClause*> linked;
   linked.reserve(family.size());
   currentScope_ = implementation;
   const currentScopeGuard scopeGuard(context_, implementation);
-  for (const eClause* clause : family) {
+  const auto ahead = [&](std::uint32_t i) -> const eClause* {
+    if (i < family.size()) return family[i];
+    return i == family.size() ? following : afterFollowing;
+  };
+  for (std::uint32_t i = 0; i < family.size(); ++i) {
+    const eClause* clause = family[i];
+    readAhead_.start(ahead(i + 1), ahead(i + 2));
+    readAhead_.step();
     clauseInfo_ = clause->info;
     clauseName_ = clause->name->name.text;
     const eList<eTerm> arguments = _visit_Expression_list(clause->arguments);
@@ -110,6 +133,7 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
     const bool same =
         sameList(clause->arguments, arguments) && clause->result == result && clause->body == body;
     linked.push_back(same ? clause : mk_eClause(clause->info, clause->name, arguments, result, body));
+    readAhead_.finish();
   }
   currentScope_ = nullptr;
   clauseInfo_ = nullptr;
@@ -141,6 +165,9 @@ const eTerm* clauseTermLinker::_visit_Expression(const eTerm* term) {
 }
 
 const eTerm* clauseTermLinker::visitKeepingOriginal(const eTerm* term) {
+  // Every term entered asks for a few more lines of the next clause: the walk reads memory written
+  // long before, node by node, and the fetches of the next clause overlap the work on this one.
+  readAhead_.nudge();
   const savedField<const eTerm*> original(visiting_, term);
   return eTermRewriterSupport::_visit_eTerm(term);
 }

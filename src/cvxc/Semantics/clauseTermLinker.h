@@ -15,6 +15,7 @@
 #include "cvxc/Semantics/phase4Context.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
 #include <unordered_set>
@@ -43,8 +44,12 @@ public:
 
   // The type-operator applications met so far are calculated, each once, in order of appearance.
   void substituteDomainFunctions();
-  // The family's clauses rewritten in order; the fact-term registry is emptied afterwards.
-  eClauseFamily linkFamily(eTree::eClassImplementation* implementation, eClauseFamily family);
+  // The family's clauses rewritten in order; the fact-term registry is emptied afterwards. Each
+  // clause's memory is asked for while the one before it is linked; `following` and
+  // `afterFollowing` are the first clauses of the next two families, if known, which the last
+  // clauses of this one ask for.
+  eClauseFamily linkFamily(eTree::eClassImplementation* implementation, eClauseFamily family,
+                           const eClause* following = nullptr, const eClause* afterFollowing = nullptr);
   // A term in value position, and a list of them.
   const eTerm* _visit_Expression(const eTerm* term);
   eTree::eList<eTerm> _visit_Expression_list(eTree::eList<eTerm> terms);
@@ -161,6 +166,9 @@ private:
   // were calculated (a vector: a linker is made for every declaration term, and most meet none).
   std::vector<eTree::eTermReferenceInfo*> pendingTypeOperators_;
   std::size_t calculatedTypeOperators_ = 0;
+  // The clause linked after the current one, asked for while the current one is walked: a few
+  // lines with each term entered (see visitKeepingOriginal), the rest when the clause is done.
+  eTree::clauseReadAhead readAhead_;
 };
 
 // The term being visited when it is a `Node` with the information object `info`: a node rebuilt
