@@ -87,6 +87,8 @@ void TokenRecords::sweep() {
     // Locals: the stores could otherwise change the block's fields.
     auto* bytes = reinterpret_cast<unsigned char*>(b.records);
     auto* const end = bytes + b.count * sizeof(TokenRecord);
+    // Eight slots a round: the loop's own count and test then cost an eighth as much per slot.
+#pragma GCC unroll 8
     for (; bytes != end; bytes += sizeof(TokenRecord)) std::memcpy(bytes, pattern, sizeof pattern);
   }
   std::memcpy(free_.get(), allFree_.get(), capacity_ * sizeof(TokenRecord*));
