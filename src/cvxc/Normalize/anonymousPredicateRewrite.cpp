@@ -46,10 +46,13 @@ eSymbol symbolOf(std::u16string_view text) {
   return runtime::InsertSymbol(text);
 }
 
+// The digits are written in place into room made for all of them at once.
 void appendDecimal(std::u16string& text, std::int64_t value) {
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (const char* p = digits; p != end; ++p) text += char16_t(*p);
+  const std::size_t at = text.size();
+  text.resize(at + static_cast<std::size_t>(end - digits));
+  for (const char* p = digits; p != end; ++p) text[at + static_cast<std::size_t>(p - digits)] = char16_t(*p);
 }
 
 } // namespace

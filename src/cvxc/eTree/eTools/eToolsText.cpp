@@ -378,7 +378,9 @@ std::u16string _literal2Message(const eLiteral* literal) {
 }
 
 std::u16string _location2Message(const eLocation* location) {
+  // Room for a functor component of a generated name or two (one allocation, not several).
   std::u16string out;
+  out.reserve(63);
   appendLocationText(out, location);
   return out;
 }
