@@ -281,28 +281,30 @@ public:
 private:
   // A node of a choice type's alternative, its fields in declaration order. The common case (room
   // left in the current chunk, cursors of the file of the nodes before) makes no call and so needs
-  // no frame: the operation is a leaf that writes the node; anything else takes makeInGeneral.
+  // no frame: the operation is a leaf that writes the node; anything else takes makeInGeneral
+  // (its fields by value, so that the jump to it passes them in registers).
   template <class Alternative, class... Fields> const Alternative* make(const Fields&... fields) {
-    void* memory = takeNodeRoom(sizeof(Alternative), alignof(Alternative));
-    if (!memory || !(ofKnownFile(fields) && ...)) [[unlikely]]
-      return makeInGeneral<Alternative>(fields...);
+    void* memory =
+        (ofKnownFile(fields) && ...) ? takeNodeRoom(sizeof(Alternative), alignof(Alternative)) : nullptr;
+    if (!memory) [[unlikely]]
+      return makeInGeneral<Alternative, Fields...>(fields...);
     return ::new (memory) Alternative{{Alternative::tag}, nodeField(fields)...};
   }
   template <class Alternative, class... Fields>
-  [[gnu::noinline]] const Alternative* makeInGeneral(const Fields&... fields) {
+  [[gnu::noinline]] const Alternative* makeInGeneral(Fields... fields) {
     (learnFile(fields), ...);
     void* memory = allocateNode(nodeBytes(sizeof(Alternative)), alignof(Alternative));
     return ::new (memory) Alternative{{Alternative::tag}, fields...};
   }
   // A node of a record type, the same way.
   template <class Record, class... Fields> const Record* makeRecord(const Fields&... fields) {
-    void* memory = takeNodeRoom(sizeof(Record), alignof(Record));
-    if (!memory || !(ofKnownFile(fields) && ...)) [[unlikely]]
-      return makeRecordInGeneral<Record>(fields...);
+    void* memory = (ofKnownFile(fields) && ...) ? takeNodeRoom(sizeof(Record), alignof(Record)) : nullptr;
+    if (!memory) [[unlikely]]
+      return makeRecordInGeneral<Record, Fields...>(fields...);
     return ::new (memory) Record{nodeField(fields)...};
   }
   template <class Record, class... Fields>
-  [[gnu::noinline]] const Record* makeRecordInGeneral(const Fields&... fields) {
+  [[gnu::noinline]] const Record* makeRecordInGeneral(Fields... fields) {
     (learnFile(fields), ...);
     void* memory = allocateNode(nodeBytes(sizeof(Record)), alignof(Record));
     return ::new (memory) Record{fields...};
@@ -343,7 +345,6 @@ private:
   static std::size_t nodeBytes(std::size_t bytes) {
     return (bytes + yTree::treeSpace::unit - 1) & ~(yTree::treeSpace::unit - 1);
   }
-  const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
     nameRoom room;
     if (!takeNameRoom(c, symbol, text, sizeof(yName), room)) [[unlikely]]

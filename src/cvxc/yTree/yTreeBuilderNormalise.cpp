@@ -17,11 +17,18 @@ namespace {
 void reportSyntaxError(const basicTypes::cursor& c) {
   messageMgr::errorAndContinue(c, message::syntaxerror());
 }
-} // namespace
 
-const yName* yTreeBuilder::makeOwnName(const cursor& c, std::u16string_view text) {
-  return makeName(c, runtime::InsertSymbol(text), text);
+// A name the builder puts in itself, interned once: its text is its symbol's, which a name reads
+// without comparing them.
+struct fixedName {
+  runtime::Symbol symbol;
+  std::u16string_view text;
+};
+fixedName fixed(const char16_t* text) {
+  const runtime::Symbol symbol = runtime::InsertSymbol(text);
+  return {symbol, std::u16string_view(symbol)};
 }
+} // namespace
 
 // --- Scope expressions ----------------------------------------------------------------------------
 
@@ -86,7 +93,9 @@ const yTypeExpression* yTreeBuilder::mk_FloatTypeExpression(const cursor& c, con
 }
 
 const yTypeExpression* yTreeBuilder::mk_ListTypeExpression(const cursor& c, const yTypeExpression* element) {
-  const yTypeExpression* listType = mk_TypeNameExpression(mk_SimpleTypeName(makeOwnName(c, u"*")));
+  static const fixedName star = fixed(u"*");
+  const yTypeExpression* listType =
+      mk_TypeNameExpression(mk_SimpleTypeName(makeName(c, star.symbol, star.text)));
   const yFormalArgument* argument = mk_FormalArgument(element, yList<yTerm>(), mk_DummyParameterName());
   return mk_TypeApplicationExpression(c, listType, makeList({argument}));
 }
@@ -94,14 +103,15 @@ const yTypeExpression* yTreeBuilder::mk_ListTypeExpression(const cursor& c, cons
 // --- List literals and comprehensions -------------------------------------------------------------
 
 const yTerm* yTreeBuilder::mk_List(const cursor& c, yList<yTerm> elements) {
-  const yTerm* emptyList =
-      mk_TermApplication(c, mk_NamedTerm(c, runtime::InsertSymbol(u"[]"), u"[]"), yList<yTerm>());
+  static const fixedName empty = fixed(u"[]");
+  const yTerm* emptyList = mk_TermApplication(c, mk_NamedTerm(c, empty.symbol, empty.text), yList<yTerm>());
   return mk_ListTail(c, elements, emptyList);
 }
 
 const yTerm* yTreeBuilder::mk_ListTail(const cursor& c, yList<yTerm> elements, const yTerm* tail) {
   if (elements.empty()) return tail;
-  const yTerm* bar = mk_NamedTerm(c, runtime::InsertSymbol(u"|"), u"|");
+  static const fixedName barName = fixed(u"|");
+  const yTerm* bar = mk_NamedTerm(c, barName.symbol, barName.text);
   // Fold from the last element to the first; the list is singly linked, so collect it first.
   std::vector<const yTerm*> items(elements.begin(), elements.end());
   const yTerm* result = tail;
@@ -112,7 +122,8 @@ const yTerm* yTreeBuilder::mk_ListTail(const cursor& c, yList<yTerm> elements, c
 
 const yTerm* yTreeBuilder::mk_findall(const cursor& c, yList<yTerm> iterators, const yTerm* element) {
   if (iterators.empty()) messageMgr::internalError2(c, u"Unexcpted missing list comprehension iterator");
-  const yTerm* findall = mk_NamedTerm(c, runtime::InsertSymbol(u"findall$2"), u"findall$2");
+  static const fixedName findallName = fixed(u"findall$2");
+  const yTerm* findall = mk_NamedTerm(c, findallName.symbol, findallName.text);
   const yTerm* result = mk_TermApplication(c, findall, makeList({iterators.front(), element}));
   yTreeChecker::checkFindallIteratorTail(iterators.rest());
   return result;
@@ -121,7 +132,8 @@ const yTerm* yTreeBuilder::mk_findall(const cursor& c, yList<yTerm> iterators, c
 const yTerm* yTreeBuilder::mk_FinallyOrApplyTerm(const cursor& c, yList<yTerm> arguments) {
   if (!arguments.empty() && !arguments.rest().empty() && arguments.rest().rest().empty())
     return make<yTerm::finallyterm>(c, arguments.front(), arguments.rest().front());
-  return mk_TermApplication(c, mk_NamedTerm(c, runtime::InsertSymbol(u"finally"), u"finally"), arguments);
+  static const fixedName finallyName = fixed(u"finally");
+  return mk_TermApplication(c, mk_NamedTerm(c, finallyName.symbol, finallyName.text), arguments);
 }
 
 void yTreeBuilder::check_mustBeExpressionList(yList<yTerm> terms) {

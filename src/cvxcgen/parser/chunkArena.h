@@ -69,6 +69,7 @@ public:
     if (static_cast<std::intptr_t>(bytes) >
         reinterpret_cast<std::intptr_t>(end_) - static_cast<std::intptr_t>(at))
       return nullptr;
+    if (at == 0) __builtin_unreachable(); // room is only ever given inside a chunk
     next_ = reinterpret_cast<char*>(at + bytes);
     __builtin_prefetch(next_ + 1024, 1);
     return reinterpret_cast<void*>(at);
