@@ -201,7 +201,7 @@ struct eTypeExpression::notypeexpression : eTypeExpression {
 struct eTypeExpression::formallynamedtype : eTypeExpression {
   static constexpr Kind tag = Kind::formallynamedtype;
   const eTypeExpression* type;
-  eText formalName;
+  eNameText formalName;
 };
 struct eTypeExpression::typename_ : eTypeExpression {
   static constexpr Kind tag = Kind::typename_;
@@ -211,11 +211,12 @@ struct eTypeExpression::typevariable : eTypeExpression {
   static constexpr Kind tag = Kind::typevariable;
   const eTypeVariable* variable;
 };
+// Made for most terms by type analysis: the number fills the word of the node's header.
 struct eTypeExpression::typemetavariable : eTypeExpression {
   static constexpr Kind tag = Kind::typemetavariable;
-  eTypeMetaVariableInfo* info;
-  eText name;           // as the meta-variable was created
   std::uint32_t number; // as the meta-variable was created
+  eTypeMetaVariableInfo* info;
+  eNameText name; // as the meta-variable was created
 };
 struct eTypeExpression::typeapplication : eTypeExpression {
   static constexpr Kind tag = Kind::typeapplication;

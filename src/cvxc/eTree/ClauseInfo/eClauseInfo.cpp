@@ -22,6 +22,9 @@ namespace cvx::compiler::eTree {
 
 // A clause makes the empty substitution if none exists yet, as it always did (its creation number
 // is in the dumps).
+// One per clause: the small fields in two words, then ten pointers.
+static_assert(sizeof(void*) != 8 || sizeof(eClauseInfo) == 120);
+
 eClauseInfo::eClauseInfo(const cursor& position) : eValidityInfo(position) {
   emptySubstitution();
 }
@@ -29,7 +32,7 @@ eClauseInfo::eClauseInfo(const cursor& position) : eValidityInfo(position) {
 eClauseInfo::eClauseInfo(eClauseInfo& other)
     : eValidityInfo(static_cast<const eCursorInfo&>(other)),
       isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
-      isCloned_(true), stackFrame_(other.stackFrame_),
+      isCloned_(true), stackFrameFlag_(other.stackFrameFlag_), stackFrameSize_(other.stackFrameSize_),
       firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
       totalUserClauses_(other.totalUserClauses_) {
   entryGuardInfoOpt(other.entryGuardInfoOpt());

@@ -96,8 +96,11 @@ public:
   eAddressRange* deb_AddressRange();
   const listField<std::uint32_t>& deb_HeadLineNo_list() const { return headLines_; }
   const listField<std::uint32_t>& deb_LastClauseLineNo_list() const { return lastLines_; }
-  void deb_StackFrameInfo(stackFrameInfo info) { stackFrame_ = info; }
-  stackFrameInfo deb_StackFrameInfo() const { return stackFrame_; }
+  void deb_StackFrameInfo(stackFrameInfo info) {
+    stackFrameSize_ = info.size;
+    stackFrameFlag_ = info.flag;
+  }
+  stackFrameInfo deb_StackFrameInfo() const { return stackFrameInfo{stackFrameSize_, stackFrameFlag_}; }
   void deb_FirstGeneratedUserClauseIndex(std::uint32_t index) { firstGeneratedUserClauseIndex_ = index; }
   std::uint32_t deb_FirstGeneratedUserClauseIndex() const { return firstGeneratedUserClauseIndex_; }
   void deb_TotalUserClauses(std::uint32_t count) { totalUserClauses_ = count; }
@@ -129,19 +132,21 @@ private:
   void checkMemberCanHaveClause(const eMemberDeclaration* declaration);
   static typeSubstitution* emptySubstitution();
 
-  // The flags first: they fill the base's last word.
+  // The small fields first: they fill the base's last word and the next one (the stack frame's
+  // size and flag apart, which together would take a padded word).
   bool isPropertyImplementationAsFact_ = false;
   bool isDelegate_ = false;
   bool isCloned_ = false;
   // Few clauses have an entry guard or a substitution other than the empty one: side fields.
   bool hasEntryGuard_ = false;
   bool hasTypeSubstitution_ = false;
+  bool stackFrameFlag_ = stackFrameInfo{}.flag;
+  std::uint32_t stackFrameSize_ = stackFrameInfo{}.size;
+  std::uint32_t firstGeneratedUserClauseIndex_ = 0;
+  std::uint32_t totalUserClauses_ = 1;
   listField<std::uint32_t> headLines_;
   listField<std::uint32_t> lastLines_;
   requiredField<eAddressRange*> addressRange_;
-  stackFrameInfo stackFrame_;
-  std::uint32_t firstGeneratedUserClauseIndex_ = 0;
-  std::uint32_t totalUserClauses_ = 1;
   atMostOneField<const eMemberDeclaration*> memberDeclaration_;
   listField<variableInfo*> variables_;
   listField<variableInfo*> deletedVariables_;

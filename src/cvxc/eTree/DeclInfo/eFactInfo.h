@@ -85,19 +85,20 @@ private:
   void storePointerChecks(eList<eTypeExpression> types);
   void storeArgumentTypeLibraries(eList<eTypeExpression> types);
 
-  requiredField<const eTerm*> initValue_;
+  // The small fields first, so that no padding is left between the fields.
   basicTypes::factRepresentationKind representation_;
   basicTypes::predicateMode mode_;
-  requiredField<eFunctorInfo*> functor_;
   bool isFactVariable_;
-  std::int32_t dataOffset_ = 0;
   eMemberKind kind_;
+  bool isCheckedForErroneousValue_ = false;
+  bool checkInAllClauses_ = false;
+  std::int32_t dataOffset_ = 0;
+  std::uint32_t placesFile_ = 0;
+  requiredField<const eTerm*> initValue_;
+  requiredField<eFunctorInfo*> functor_;
   objectFileSymbol dataEntity_;
   listField<placeKeeper*> places_; // name the data symbol of the object file `placesFile_`
-  std::uint32_t placesFile_ = 0;
-  bool isCheckedForErroneousValue_ = false;
   listField<propertyImplementation> properties_;
-  bool checkInAllClauses_ = false;
   listField<eClauseInfo*> checkClauses_;
   listField<basicTypes::argumentNumber> pointerChecks_;
   listField<argumentTypeLibrary> typeLibraries_;
