@@ -47,26 +47,25 @@ const seenNode* make(eSymbol name, const eBindingState* state, const seenNode* l
       name, state, left, right, 1 + std::max(height(left), height(right)), 1 + size(left) + size(right)});
 }
 
-const seenNode* rotateRight(const seenNode* n) {
-  const seenNode* l = n->left;
-  return make(l->name, l->state, l->left, make(n->name, n->state, l->right, n->right));
-}
-
-const seenNode* rotateLeft(const seenNode* n) {
-  const seenNode* r = n->right;
-  return make(r->name, r->state, make(n->name, n->state, n->left, r->left), r->right);
-}
-
-// A node over two subtrees whose heights differ by at most two, rebalanced.
+// A node over two subtrees whose heights differ by at most two, rebalanced. A rotation makes its
+// nodes straight from the parts, without first making the unbalanced node it stands for.
 const seenNode* balance(eSymbol name, const eBindingState* state, const seenNode* left,
                         const seenNode* right) {
   if (height(left) > height(right) + 1) {
-    if (height(left->left) < height(left->right)) left = rotateLeft(left);
-    return rotateRight(make(name, state, left, right));
+    if (height(left->left) < height(left->right)) {
+      const seenNode* inner = left->right;
+      return make(inner->name, inner->state, make(left->name, left->state, left->left, inner->left),
+                  make(name, state, inner->right, right));
+    }
+    return make(left->name, left->state, left->left, make(name, state, left->right, right));
   }
   if (height(right) > height(left) + 1) {
-    if (height(right->right) < height(right->left)) right = rotateRight(right);
-    return rotateLeft(make(name, state, left, right));
+    if (height(right->right) < height(right->left)) {
+      const seenNode* inner = right->left;
+      return make(inner->name, inner->state, make(name, state, left, inner->left),
+                  make(right->name, right->state, inner->right, right->right));
+    }
+    return make(right->name, right->state, make(name, state, left, right->left), right->right);
   }
   return make(name, state, left, right);
 }

@@ -18,6 +18,12 @@ using bsMap = bindAnalysisSeenMap::seen;
 } // namespace
 
 bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, contextBS context, seen map) {
+  // The commonest leaves, a variable (a location never holds terms before normalisation) and a
+  // constant without terms in it, are bound here without entering the walk's frame.
+  if (is<eTerm::location>(term))
+    return {term, false, bind_eLocation(as<eTerm::location>(term).where, context, map)};
+  if (is<eTerm::constant>(term) && !is<eLiteral::binary>(as<eTerm::constant>(term).literal))
+    return {term, false, map};
   bound result{term, false, map};
   deepStack::call([&] {
     using K = eTerm::Kind;

@@ -75,6 +75,13 @@ TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
                         call(u"get", {fx.var(u"_N")}));
        },
        V{"c313 Variable '_N' is used more than once"}},
+      {"a variable met only inside a binary constant",
+       [&] {
+         return call(u"use",
+                     {mkTerm::constant(eTermInfo::_new(fx.at(25)),
+                                       mkLiteral::binary(mkList<eTerm>({fx.integer(1), fx.var(u"X")})))});
+       },
+       V{"c609 Variable 'X' is not completely bound", "c507 Unused variable: 'X'"}},
       {"bound/1 after a branch that binds in one alternative only",
        [&] {
          return fx.conj(disjunction(succeedTerm(), call(u"get", {fx.var(u"X")})),

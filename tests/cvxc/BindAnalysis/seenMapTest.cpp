@@ -41,6 +41,16 @@ protected:
     return text;
   }
 
+  // Whether every node's subtrees differ in height by at most one and its height and size are
+  // those of its subtrees: look-ups stay logarithmic only while this holds.
+  static bool balanced(const seenNode* n) {
+    if (!n) return true;
+    const std::uint32_t left = n->left ? n->left->height : 0, right = n->right ? n->right->height : 0;
+    const std::uint32_t sizes = (n->left ? n->left->size : 0) + (n->right ? n->right->size : 0);
+    return std::max(left, right) - std::min(left, right) <= 1 && n->height == 1 + std::max(left, right) &&
+           n->size == 1 + sizes && balanced(n->left) && balanced(n->right);
+  }
+
   regionGuard guard_{fileRegion()};
 };
 
@@ -155,6 +165,7 @@ TEST_F(seenMapTest, manyNamesStayOrderedAndBalanced) {
                                 std::u16string(i / 260 + 1, u'x');
     map = _insert(map, name(text), (i % 2) ? bound() : free());
     versions.push_back(map);
+    ASSERT_TRUE(balanced(map.root)) << i;
   }
   std::vector<std::u16string> names;
   forEach(map, [&](eSymbol n, const eBindingState*) { names.emplace_back(n); });
@@ -167,6 +178,7 @@ TEST_F(seenMapTest, manyNamesStayOrderedAndBalanced) {
     const auto removed = _tryRemoveBinding(map, name(n));
     ASSERT_TRUE(removed);
     map = removed->first;
+    ASSERT_TRUE(balanced(map.root));
   }
   EXPECT_EQ(map.root, nullptr);
   EXPECT_EQ(map.count, 0u);
@@ -219,6 +231,7 @@ TEST_F(seenMapTest, operationsOnMapsThatShareSubtreesAgreeWithTheDefinition) {
       forEach(m, [&](eSymbol, const eBindingState*) { ++entries; });
       EXPECT_EQ(m.count, entries) << round;
       EXPECT_LE(m.root ? m.root->height : 0u, 2 * 10u) << round; // balanced: at most 700 names
+      EXPECT_TRUE(balanced(m.root)) << round;
     }
     EXPECT_EQ(asReference(a), ra); // the operands are values
   }
