@@ -427,8 +427,10 @@ private:
     const yTree::yNameUnits* units = nullptr;
   };
   std::array<recentOwnUnits, 512> recentOwn_{};
+  // By the symbol's address in units of its text: symbols interned one after the other (a file's
+  // variables) take different slots, also when their texts are a unit or two long.
   recentOwnUnits& recentOwnSlot(Symbol symbol) {
-    return recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
+    return recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) / sizeof(char16_t)) % recentOwn_.size()];
   }
 };
 

@@ -2,8 +2,9 @@
 // block), a named term and a name each keep their whole cursor, their text as written and their
 // symbol, whatever the text's length and however the names of the same symbol before it were
 // written, also when further nodes are made right after them in the same memory. The texts a
-// builder makes live in its text memory and outlive the nodes. List cells lie in the chunk that
-// was current when they were made.
+// builder makes live in its text memory and outlive the nodes; a name written as a name of its
+// symbol was written before reads the same units. List cells lie in the chunk that was current when
+// they were made.
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "treeMaker.h"
@@ -86,6 +87,30 @@ TEST(NodeLayout, SmallNodesKeepTheirCursorTextAndSymbol) {
     if (name) {
       EXPECT_EQ(name->text.view(), c.text) << c.what;
       EXPECT_EQ(ySymbol(name->symbol), treeMaker::lowerSymbol(c.text)) << c.what;
+    }
+  }
+}
+
+// Variables of symbols interned one after the other (texts of one unit lie a few bytes apart),
+// each written as the last time its symbol was met, read the units made the first time: a file
+// writes the same variables again and again.
+TEST(NodeLayout, NamesWrittenAsBeforeShareTheirUnits) {
+  treeMaker t;
+  // Fresh symbols of one unit each (lower case), and the variables written in upper case.
+  const char16_t* const lower[] = {u"\u0101", u"\u0103", u"\u0105", u"\u0107"};
+  const char16_t* const written[] = {u"\u0100", u"\u0102", u"\u0104", u"\u0106"};
+  runtime::Symbol symbols[std::size(lower)];
+  for (std::size_t i = 0; i < std::size(lower); ++i) symbols[i] = runtime::InsertSymbol(lower[i]);
+  const yName* first[std::size(written)] = {};
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(written); ++i) {
+      const yTerm* term = t.b().mk_Variable(t.at(1, 1), symbols[i], written[i]);
+      const yName* name = as<yVariable::variablename>(as<yTerm::variable>(term).value()).name;
+      ASSERT_EQ(name->text.view(), std::u16string_view(written[i]));
+      if (round == 0)
+        first[i] = name;
+      else
+        EXPECT_EQ(name->text.data(), first[i]->text.data()) << "variable " << i;
     }
   }
 }
