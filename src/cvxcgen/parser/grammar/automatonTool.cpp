@@ -79,35 +79,86 @@ int defaultEntry(const StateRow& row) {
   return row.defaultAction == -1 ? -1 : 0;
 }
 
-// The jump of a goto on `nonterminal` from each state that can be below it: explicit targets as
-// cases, the nonterminal's common target as the default. `prefix` names the target's block.
-void writeGotoSwitch(std::ostream& o, const std::string& below, int nonterminal, const std::string& prefix,
-                     std::set<int>& targets) {
-  const int common = gotoDefault[nonterminal];
-  std::map<int, std::vector<int>> byTarget;
+// The rules a state reduces: by a column, by its default, or at once.
+std::vector<std::set<int>> rulesReducedByState() {
+  std::vector<std::set<int>> reduced(stateCount);
   for (int s = 0; s < stateCount; ++s) {
-    const int t = gotoState(s, nonterminal);
-    if (t != common && t >= 0) byTarget[t].push_back(s);
+    const StateRow& row = stateRows[s];
+    if (row.takesDefaultAtOnce) {
+      reduced[s].insert(row.defaultAction);
+      continue;
+    }
+    for (int c = 0; c < terminalCount; ++c)
+      if (const int entry = actionAt(s, c); entry < 0 && entry != explicitError && entry != -1)
+        reduced[s].insert(-entry - 1);
+    if (const int fallback = defaultEntry(row); fallback < -1) reduced[s].insert(-fallback - 1);
   }
-  if (byTarget.empty()) {
-    if (common < 0) fail(std::string("no goto on ") + nonterminalNames[nonterminal]);
-    targets.insert(common);
+  return reduced;
+}
+
+// The states that can lie below the right-hand side of each rule when it is reduced (for an
+// empty rule, the state that reduces it): the goto after the reduction jumps on them only. The
+// stack only ever holds paths of the automaton's transitions from state 0: shifts (the error
+// token's too, which recovery takes) and the gotos taken from such states. The gotos depend on
+// the sets themselves, so they are grown together until nothing changes; a goto of the tables
+// that no reduction can take never counts as a transition.
+std::vector<std::set<int>> statesBelowRules() {
+  const std::vector<std::set<int>> reduced = rulesReducedByState();
+  std::vector<std::set<int>> predecessors(stateCount);
+  for (int s = 0; s < stateCount; ++s)
+    for (int c = 0; c < terminalCount; ++c)
+      if (const int entry = actionAt(s, c); entry > 0) predecessors[entry - 1].insert(s);
+  std::vector<std::set<int>> below(ruleCount);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int q = 0; q < stateCount; ++q)
+      for (int r : reduced[q]) {
+        if (r == 0) continue; // the accept
+        std::set<int> states{q};
+        for (int i = 0; i < ruleRows[r].length; ++i) {
+          std::set<int> next;
+          for (int s : states) next.insert(predecessors[s].begin(), predecessors[s].end());
+          states = std::move(next);
+        }
+        for (int s : states) {
+          if (!below[r].insert(s).second) continue;
+          changed = true;
+          const int t = gotoState(s, ruleRows[r].lhs);
+          if (t < 0) fail(std::string("no goto on ") + nonterminalNames[ruleRows[r].lhs]);
+          predecessors[t].insert(s);
+        }
+      }
+  }
+  return below;
+}
+
+// The jump of the goto after reducing a rule, on the state `below` it, which is one of `states`
+// (none: the rule is reduced only in states that nothing enters, whose goto may go anywhere): the
+// target of most of them as the default, the others' as cases, no switch when they all agree.
+// `prefix` names the target's block.
+void writeGotoSwitch(std::ostream& o, const std::string& below, int nonterminal, const std::set<int>& states,
+                     const std::string& prefix, std::set<int>& targets) {
+  std::map<int, std::vector<int>> byTarget;
+  for (int s : states) byTarget[gotoState(s, nonterminal)].push_back(s);
+  if (states.empty())
+    for (int s = 0; s < stateCount; ++s)
+      if (const int t = gotoState(s, nonterminal); t >= 0) byTarget[t].push_back(s);
+  if (byTarget.empty()) fail(std::string("no goto on ") + nonterminalNames[nonterminal]);
+  int common = byTarget.begin()->first;
+  for (const auto& [t, from] : byTarget)
+    if (from.size() > byTarget[common].size()) common = t;
+  for (const auto& [t, from] : byTarget) targets.insert(t);
+  if (byTarget.size() == 1) {
     o << "  goto " << prefix << common << ";\n";
     return;
   }
   o << "  switch (" << below << ") {\n";
-  for (const auto& [t, states] : byTarget) {
-    targets.insert(t);
-    for (int s : states) o << "  case " << s << ":\n";
+  for (const auto& [t, from] : byTarget) {
+    if (t == common) continue;
+    for (int s : from) o << "  case " << s << ":\n";
     o << "    goto " << prefix << t << ";\n";
   }
-  if (common >= 0) {
-    targets.insert(common);
-    o << "  default:\n    goto " << prefix << common << ";\n";
-  } else {
-    o << "  default:\n    __builtin_unreachable();\n";
-  }
-  o << "  }\n";
+  o << "  default:\n    goto " << prefix << common << ";\n  }\n";
 }
 
 void writeAutomaton(const std::map<int, std::string>& actions, const std::string& outPath) {
@@ -119,7 +170,8 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   for (int s = 0; s < stateCount; ++s) o << "  case " << s << ": goto state_" << s << ";\n";
   o << "  default: __builtin_unreachable();\n  }\n";
 
-  std::set<int> shiftTargets, pushTargets, renameTargets, reducedRules;
+  std::set<int> shiftTargets, pushTargets, pushOverTargets, renameTargets, reducedRules;
+  const std::vector<std::set<int>> below = statesBelowRules();
   for (int s = 0; s < stateCount; ++s)
     for (int c = 0; c < terminalCount; ++c)
       if (const int entry = actionAt(s, c); entry > 0) shiftTargets.insert(entry - 1);
@@ -164,7 +216,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     o << "reduce_" << r << ": { // " << nonterminalNames[rule.lhs] << "\n";
     if (isRename(rule)) {
       // The value and position stay where they are; only the state changes.
-      writeGotoSwitch(o, "top[-1].state", rule.lhs, "renamed_", renameTargets);
+      writeGotoSwitch(o, "top[-1].state", rule.lhs, below[r], "renamed_", renameTargets);
       o << "}\n";
       continue;
     }
@@ -178,7 +230,11 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       o << "  {\n" << it->second << "  }\n";
     }
     if (k > 0) o << "  top -= " << k << ";\n";
-    writeGotoSwitch(o, "top->state", rule.lhs, "pushed_", pushTargets);
+    // After popping, the pushed entry takes the place of one that was there: no room to test.
+    if (k > 0)
+      writeGotoSwitch(o, "top->state", rule.lhs, below[r], "pushedOver_", pushOverTargets);
+    else
+      writeGotoSwitch(o, "top->state", rule.lhs, below[r], "pushed_", pushTargets);
     o << "}\n";
   }
   for (int t : shiftTargets) {
@@ -193,6 +249,9 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   }
   for (int t : pushTargets)
     o << "pushed_" << t << ":\n  if (top >= edge && !roomForOne()) goto overflow;\n  fill(*++top, " << t
+      << ", result, position);\n  lastReduced = top;\n  goto state_" << t << ";\n";
+  for (int t : pushOverTargets)
+    o << "pushedOver_" << t << ":\n  fill(*++top, " << t
       << ", result, position);\n  lastReduced = top;\n  goto state_" << t << ";\n";
   for (int t : renameTargets)
     o << "renamed_" << t << ":\n  top->state = " << t << ";\n  lastReduced = top;\n  goto state_" << t
