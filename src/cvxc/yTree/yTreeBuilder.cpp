@@ -44,8 +44,7 @@ const sharedNodes& shared() {
 }
 } // namespace
 
-yText yTreeBuilder::copyText(std::u16string_view text) {
-  if (text.empty()) return {};
+yText yTreeBuilder::copyTextInGeneral(std::u16string_view text) {
   const std::size_t bytes = text.size() * sizeof(char16_t);
   auto* memory = static_cast<char16_t*>(allocateText(bytes, yTree::treeSpace::unit));
   yTree::copyUnits(memory, text);

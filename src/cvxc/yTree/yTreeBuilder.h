@@ -43,7 +43,8 @@ public:
   yTreeBuilder(std::pmr::memory_resource& treeMemory, std::pmr::memory_resource& textMemory)
       : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)),
         textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)),
-        roomArena_(arena_ ? arena_ : &yTree::ChunkArena::withoutRoom()) {
+        roomArena_(arena_ ? arena_ : &yTree::ChunkArena::withoutRoom()),
+        textRoomArena_(textArena_ ? textArena_ : &yTree::ChunkArena::withoutRoom()) {
     if (arena_) arena_->watch(this);
   }
   ~yTreeBuilder() override {
@@ -270,7 +271,16 @@ public:
   scopeExpr2maybeNamespacedSimpleTypeName_checkNoParameters(const yScopeExpr* scope) override;
 
   // Copies a text into the tree's memory.
-  yTree::yText copyText(std::u16string_view text);
+  // Inline, and without a call where the text arena's current chunk has room: literals are made
+  // by the ten thousand.
+  [[gnu::always_inline]] yTree::yText copyText(std::u16string_view text) {
+    if (text.empty()) return {};
+    void* memory = textRoomArena_->tryAllocateFromEnd(text.size() * sizeof(char16_t), yTree::treeSpace::unit);
+    if (!memory) [[unlikely]]
+      return copyTextInGeneral(text);
+    yTree::copyUnits(static_cast<char16_t*>(memory), text);
+    return yTree::yText(std::u16string_view(static_cast<const char16_t*>(memory), text.size()));
+  }
   // A list of the given nodes in the tree's memory, in the given order.
   template <class T> yList<T> makeList(std::initializer_list<const T*> elements) {
     yTree::yListChain chain;
@@ -390,6 +400,7 @@ private:
       if (own[i] != text[i]) return nullptr;
     return recent.units;
   }
+  [[gnu::noinline]] yTree::yText copyTextInGeneral(std::u16string_view text);
   // Memory for a text (from the text arena's chunk end where it is one: texts of little alignment
   // between the nodes would leave padding).
   void* allocateText(std::size_t bytes, std::size_t alignment) {
@@ -417,8 +428,9 @@ private:
   yTree::ChunkArena* arena_;
   std::pmr::memory_resource* textMemory_;
   yTree::ChunkArena* textArena_;
-  // The memory the fast paths take room from: arena_, or an arena that has none.
+  // The memories the fast paths take room from: arena_ and textArena_, or an arena that has none.
   yTree::ChunkArena* roomArena_;
+  yTree::ChunkArena* textRoomArena_;
   // The file the last cursors named and its number (learnFile).
   const basicTypes::sourceFile* file_ = nullptr;
   std::uint32_t fileNumber_ = 0;

@@ -74,7 +74,18 @@ public:
     __builtin_prefetch(next_ + 1024, 1);
     return reinterpret_cast<void*>(at);
   }
-  // An arena that has no room for tryAllocate (nothing is ever taken from it).
+  // The same from the chunk's end (as allocateFromEnd).
+  [[gnu::always_inline]] void* tryAllocateFromEnd(std::size_t bytes, std::size_t alignment) {
+    const auto start = reinterpret_cast<std::uintptr_t>(next_);
+    const std::uintptr_t at =
+        (reinterpret_cast<std::uintptr_t>(end_) - bytes) & ~(std::uintptr_t{alignment} - 1);
+    // Signed: a request larger than the room (or any, where no chunk has begun and both ends are
+    // null) leaves a place below the start.
+    if (static_cast<std::intptr_t>(at) < static_cast<std::intptr_t>(start)) return nullptr;
+    end_ = reinterpret_cast<char*>(at);
+    return reinterpret_cast<void*>(at);
+  }
+  // An arena that has no room for the two (nothing is ever taken from it).
   static ChunkArena& withoutRoom();
 
   // Gives every chunk and block back to the tree space; the arena starts afresh. Nothing it handed

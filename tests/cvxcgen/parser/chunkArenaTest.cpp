@@ -4,7 +4,8 @@
 // released; those taken from the end leave no padding between the nodes taken from its start.
 // Chunks are numbered in the order they begin; the chunks between two numbers are given back
 // while the others, the current one and blocks of their own stay; watchers hear of each chunk.
-// tryAllocate gives room only inside the current chunk and takes nothing when it gives none.
+// tryAllocate and tryAllocateFromEnd give room only inside the current chunk and take nothing
+// when they give none.
 #include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
@@ -134,7 +135,7 @@ TEST(ChunkArena, ChunksBetweenTwoNumbersAreGivenBack) {
   }
 }
 
-TEST(ChunkArena, TryAllocateGivesRoomOnlyInsideTheCurrentChunk) {
+TEST(ChunkArena, TryAllocationsGiveRoomOnlyInsideTheCurrentChunk) {
   constexpr std::size_t chunkBytes = 64 * 1024;
   struct Case {
     const char* what;
@@ -142,6 +143,7 @@ TEST(ChunkArena, TryAllocateGivesRoomOnlyInsideTheCurrentChunk) {
     std::size_t fromEnd; // and from its end
     std::size_t bytes, alignment;
     bool given;
+    bool tryFromEnd = false; // tryAllocateFromEnd instead of tryAllocate
   } cases[] = {
       {"no chunk begun", 0, 0, 0, 4, false},
       {"the whole rest", 1, 0, chunkBytes - 1, 1, true},
@@ -150,6 +152,11 @@ TEST(ChunkArena, TryAllocateGivesRoomOnlyInsideTheCurrentChunk) {
       {"aligning leaves less than asked", 2, 0, chunkBytes - 3, 4, false},
       {"the rest below a text from the end", 1, 1, chunkBytes - 2, 1, true},
       {"aligning passes the end below a text", chunkBytes - 3, 1, 0, 4, false},
+      {"from the end: no chunk begun", 0, 0, 2, 4, false, true},
+      {"from the end: the whole rest", 1, 0, chunkBytes - 1, 1, true, true},
+      {"from the end: one byte more than the rest", 1, 0, chunkBytes, 1, false, true},
+      {"from the end: the rest after aligning", 1, 2, chunkBytes - 6, 4, true, true},
+      {"from the end: aligning leaves less than asked", 1, 2, chunkBytes - 5, 4, false, true},
   };
   for (const Case& c : cases) {
     ChunkArena arena(chunkBytes);
@@ -163,10 +170,12 @@ TEST(ChunkArena, TryAllocateGivesRoomOnlyInsideTheCurrentChunk) {
       taken += piece;
     }
     if (c.fromEnd) arena.allocateFromEnd(c.fromEnd, 1);
-    void* room = arena.tryAllocate(c.bytes, c.alignment);
+    void* room = c.tryFromEnd ? arena.tryAllocateFromEnd(c.bytes, c.alignment)
+                              : arena.tryAllocate(c.bytes, c.alignment);
     EXPECT_EQ(room != nullptr, c.given) << c.what;
     if (room) {
-      const std::size_t at = (c.taken + c.alignment - 1) / c.alignment * c.alignment;
+      const std::size_t at = c.tryFromEnd ? (chunkBytes - c.fromEnd - c.bytes) / c.alignment * c.alignment
+                                          : (c.taken + c.alignment - 1) / c.alignment * c.alignment;
       EXPECT_EQ(room, start + at) << c.what;
       std::memset(room, 0xA5, c.bytes);
     } else if (start) {
