@@ -63,6 +63,15 @@ eBaseInfo::eBaseInfo(const eCursorInfo& other) {
   storeCursor(withOverride(other._getCursor()));
 }
 
+eBaseInfo::eBaseInfo(const eBaseInfo& other, copiedCursor) {
+  if (runContext().overrideCursor || other.spareBits() >> endBitCount == wideCursorMark) [[unlikely]] {
+    storeCursor(withOverride(other._getCursor()));
+    return;
+  }
+  start_ = other.start_;
+  setSpareBits(other.spareBits());
+}
+
 eBaseInfo::eBaseInfo(const cursor& position, noOverride) {
   storeCursor(position);
 }

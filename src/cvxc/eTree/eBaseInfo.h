@@ -53,6 +53,10 @@ public:
   // The initialiser that ignores the override cursor (the predefined object's).
   struct noOverride {};
   eBaseInfo(const cursor& position, noOverride);
+  // The initialiser of the copies (the rewriting passes make them by the million): the other's
+  // cursor as it is kept, without unpacking it; a stored override cursor replaces it.
+  struct copiedCursor {};
+  eBaseInfo(const eBaseInfo& other, copiedCursor);
 
 private:
   // The cursor, packed (information objects are made by the million): the start position in a

@@ -12,6 +12,7 @@ class eValidityInfo : public eBaseInfo {
 public:
   explicit eValidityInfo(const cursor& position) : eBaseInfo(position) {}
   explicit eValidityInfo(const eCursorInfo& other) : eBaseInfo(other) {}
+  eValidityInfo(const eValidityInfo& other, copiedCursor) : eBaseInfo(other, copiedCursor{}) {}
   static eValidityInfo* _new(const cursor& position);
   static eValidityInfo* _new_info(const eCursorInfo& other);
 

@@ -17,6 +17,7 @@ class baseInfoTest : public entityTest {};
 TEST_F(baseInfoTest, constructorsTakeTheOverrideCursorWhileOneIsStored) {
   const cursor own = at(3, 4), other = at(7, 1), override = at(20, 2);
   eBaseInfo* source = eBaseInfo::_new(other);
+  eTypeVariableInfo* variable = eTypeVariableInfo::_new(other);
   struct row {
     const char* what;
     bool withOverride;
@@ -29,6 +30,8 @@ TEST_F(baseInfoTest, constructorsTakeTheOverrideCursorWhileOneIsStored) {
       {"_new with override", true, [&] { return eBaseInfo::_new(own); }, override},
       {"_new_info with override", true, [&] { return eBaseInfo::_new_info(*source); }, override},
       {"derived class with override", true, [&] { return eTypeVariableInfo::_new(own); }, override},
+      {"copy without override", false, [&] { return eTypeVariableInfo::_new_info(*variable); }, other},
+      {"copy with override", true, [&] { return eTypeVariableInfo::_new_info(*variable); }, override},
   };
   for (const row& r : rows) {
     if (r.withOverride) eBaseInfo::setOverrideCursor(override);
@@ -133,6 +136,7 @@ TEST_F(baseInfoTest, everyCursorReadsBackAsGiven) {
       EXPECT_EQ(made->_getCursor(), r.given) << r.what;
       EXPECT_EQ(eBaseInfo::_new_info(*made)->_getCursor(), r.given) << r.what;
       EXPECT_EQ(derived->_getCursor(), r.given) << r.what;
+      EXPECT_EQ(eTypeNameInfo::_new_info(*derived)->_getCursor(), r.given) << r.what;
       EXPECT_TRUE(derived->isByValue()) << r.what;
       EXPECT_EQ(made->region(), region->kind()) << r.what;
     }

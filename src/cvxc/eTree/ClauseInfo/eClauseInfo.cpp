@@ -30,7 +30,7 @@ eClauseInfo::eClauseInfo(const cursor& position) : eValidityInfo(position) {
 }
 
 eClauseInfo::eClauseInfo(eClauseInfo& other)
-    : eValidityInfo(static_cast<const eCursorInfo&>(other)),
+    : eValidityInfo(other, copiedCursor{}),
       isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
       isCloned_(true), stackFrameFlag_(other.stackFrameFlag_), stackFrameSize_(other.stackFrameSize_),
       firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),

@@ -271,7 +271,7 @@ void eApplicationInfo::dumpFields(eInfoDump& out) const {
 // --- eUnifyTermInfo -----------------------------------------------------------------------------
 
 eUnifyTermInfo::eUnifyTermInfo(const eUnifyTermInfo& other)
-    : eValidityInfo(static_cast<const eCursorInfo&>(other)), isGeneratedMark_(other.isGeneratedMark_),
+    : eValidityInfo(other, copiedCursor{}), isGeneratedMark_(other.isGeneratedMark_),
       isUserDefined_(other.isUserDefined_), isMustUnify_(other.isMustUnify_), matchTerm_(other.matchTerm_),
       typeLibrary_(other.typeLibrary_), originalUnifyTerm_(other.originalUnifyTerm_) {}
 

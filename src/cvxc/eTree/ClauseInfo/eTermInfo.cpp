@@ -12,7 +12,7 @@ namespace cvx::compiler::eTree {
 
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
-eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
+eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedCursor{}) {
   if (const cutMode::mode* mode = other._tryGetCutMode()) storeCutMode(*mode);
 }
 
@@ -110,7 +110,7 @@ eTermInfo::eTermInfo(const cursor& position, const eTypeExpression* type, const 
   eTermInfo::setContextType(contextType);
 }
 
-eTermInfo::eTermInfo(const eTermInfo& other) : eFormulaInfo(other._getCursor()) {
+eTermInfo::eTermInfo(const eTermInfo& other) : eFormulaInfo(other, copiedCursor{}) {
   other.set_eTermInfo(*this);
 }
 
@@ -232,7 +232,7 @@ void eTermInfo::dumpFields(eInfoDump& out) const {
 // --- eBaseTermInfo, eSucceedTermInfo ------------------------------------------------------------
 
 eBaseTermInfo::eBaseTermInfo(const eBaseTermInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), needsCodesGeneration_(other.needsCodesGeneration_),
+    : eBaseInfo(other, copiedCursor{}), needsCodesGeneration_(other.needsCodesGeneration_),
       isForeachTemplate_(other.isForeachTemplate_), isDiagnosticsEnabled_(other.isDiagnosticsEnabled_) {}
 
 eBaseTermInfo* eBaseTermInfo::_new(const cursor& position) {

@@ -25,6 +25,8 @@ public:
   explicit eFormulaInfo(const cursor& position) : eBaseInfo(position) {}
   // The other's cursor and its cut mode, when it has one.
   explicit eFormulaInfo(const eFormulaInfo& other);
+  // The other's cursor only (not its cut mode).
+  eFormulaInfo(const eFormulaInfo& other, copiedCursor) : eBaseInfo(other, copiedCursor{}) {}
   static eFormulaInfo* _new(const cursor& position);
   static eFormulaInfo* _new_info(const eFormulaInfo& other);
 

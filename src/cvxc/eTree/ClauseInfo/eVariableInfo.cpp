@@ -15,7 +15,7 @@ eVariableInfo::eVariableInfo(const cursor& position, const eBindingState* before
   setBindingStateAfter(after);
 }
 
-eVariableInfo::eVariableInfo(const eVariableInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
+eVariableInfo::eVariableInfo(const eVariableInfo& other) : eBaseInfo(other, copiedCursor{}) {
   other.set_eVariableInfo(*this);
 }
 

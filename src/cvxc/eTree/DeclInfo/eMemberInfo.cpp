@@ -23,8 +23,7 @@ eMemberInfo::eMemberInfo(const eCursorInfo& base, std::int32_t arity, eText name
                          const eTypeExpression* type)
     : eMemberInfo(base._getCursor(), arity, name, ownScope, type) {}
 
-eMemberInfo::eMemberInfo(const eMemberInfo& other, copyTag)
-    : eValidityInfo(static_cast<const eCursorInfo&>(other)) {
+eMemberInfo::eMemberInfo(const eMemberInfo& other, copyTag) : eValidityInfo(other, copiedCursor{}) {
   copyData(other);
 }
 

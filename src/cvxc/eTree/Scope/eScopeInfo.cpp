@@ -6,7 +6,7 @@
 
 namespace cvx::compiler::eTree {
 
-eScopeInfo::eScopeInfo(const eScopeInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
+eScopeInfo::eScopeInfo(const eScopeInfo& other) : eBaseInfo(other, copiedCursor{}) {
   if (eScope* scope = other._tryGetScope()) scope_.set(*this, scope, "scope_db");
 }
 

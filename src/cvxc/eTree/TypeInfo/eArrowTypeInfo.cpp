@@ -27,7 +27,7 @@ eArrowTypeInfo::eArrowTypeInfo(const cursor& position, eCallingConvention conven
 }
 
 eArrowTypeInfo::eArrowTypeInfo(const eArrowTypeInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), originalArity_(other.originalArity_),
+    : eBaseInfo(other, copiedCursor{}), originalArity_(other.originalArity_),
       originalPredicateDomain_(other.originalPredicateDomain_) {
   attributes_.set(*this, other.argumentAttributeList());
   if (auto mode = other._tryGetMode()) mode_.set(*this, *mode, "mode");

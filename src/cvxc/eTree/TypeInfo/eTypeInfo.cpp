@@ -33,8 +33,7 @@ eTypeNameInfo::eTypeNameInfo(const cursor& position) : eBaseInfo(position), memb
 }
 
 eTypeNameInfo::eTypeNameInfo(const eTypeNameInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), isByValue_(other.isByValue_),
-      memberName_(other.memberName_) {
+    : eBaseInfo(other, copiedCursor{}), isByValue_(other.isByValue_), memberName_(other.memberName_) {
   parameters_.set(*this, other.parameters());
   // The declaration as the other resolved it, without a second attribute check.
   if (const auto* domain = other.domainInfo_.peekValue()) domainInfo_.set(*this, *domain, "domaininfo");
@@ -145,7 +144,7 @@ eAnonymousTypeVariableInfo::eAnonymousTypeVariableInfo(const cursor& position)
     : eBaseInfo(position), sequenceNumber_(drawAnonymousNumber()) {}
 
 eAnonymousTypeVariableInfo::eAnonymousTypeVariableInfo(const eAnonymousTypeVariableInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), sequenceNumber_(other.sequenceNumber_) {}
+    : eBaseInfo(other, copiedCursor{}), sequenceNumber_(other.sequenceNumber_) {}
 
 eAnonymousTypeVariableInfo* eAnonymousTypeVariableInfo::_new(const cursor& position) {
   return currentRegion().make<eAnonymousTypeVariableInfo>(position);

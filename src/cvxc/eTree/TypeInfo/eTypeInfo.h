@@ -73,8 +73,7 @@ class eTypeVariableInfo : public eBaseInfo {
 public:
   explicit eTypeVariableInfo(const cursor& position) : eBaseInfo(position) {}
   // The other's cursor only: a copy starts unused.
-  explicit eTypeVariableInfo(const eTypeVariableInfo& other)
-      : eBaseInfo(static_cast<const eCursorInfo&>(other)) {}
+  explicit eTypeVariableInfo(const eTypeVariableInfo& other) : eBaseInfo(other, copiedCursor{}) {}
   static eTypeVariableInfo* _new(const cursor& position);
   static eTypeVariableInfo* _new_info(const eTypeVariableInfo& other);
 
