@@ -206,6 +206,13 @@ const eTypeExpression* _tryFunctionToPredicate(const eTypeExpression* type) {
 // Types nest as deep as the parser allows (a list type of 100,000 stars): each level runs on
 // deep-stack room.
 const eTypeExpression* _functionToPredicate(const eTypeExpression* type) {
+  // A bound meta-variable converts as the type it is bound to: the conversion unfolds through it
+  // first, so the chain is followed here without a level of deep-stack room per link.
+  while (is<eTypeExpression::typemetavariable>(type)) {
+    const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+    if (!bound) break;
+    type = bound;
+  }
   switch (static_cast<K>(type->kind)) {
   case K::arrowtype:
   case K::typemetavariable:

@@ -9,8 +9,10 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eUndoSource.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "messageTexts.h"
@@ -55,6 +57,15 @@ protected:
                                       eMemberKind kind = eMemberKind::classmember, eScope* own = nullptr) {
     ePredicateInfo* info = ePredicateInfo::_new(fx.at(5), 1, u"p", own ? own : &fx.scope(), type);
     return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"p")), kind, mkTerm::noterm());
+  }
+  // A meta-variable bound to the given type, or left free.
+  const eTypeExpression* meta(std::uint32_t number, const eTypeExpression* bound) {
+    eTypeMetaVariableInfo* info = eTypeMetaVariableInfo::_new(u"T", number);
+    if (bound) {
+      eUndoSource undo;
+      info->trySetType(undo, bound);
+    }
+    return mkTypeExpression::typemetavariable(info, u"T", number);
   }
   static std::string normalized(const eMemberDeclaration* member) {
     normalizePoly::normalizeMemberDeclaration(member);
@@ -108,6 +119,20 @@ TEST_F(normalizePolyTest, predicateTypesGetTheirHiddenArgumentsInFront) {
       {"an argument named by a synonym of a function type is converted",
        [&] { return predicate(arrow({adder}, nullptr, inputs(1))); },
        "((s::integer, s::integer) procedure (i,o)) procedure (i)", false},
+      {"an argument typed by meta-variables bound in a chain to a function type is converted",
+       [&] {
+         return predicate(
+             arrow({meta(2, meta(1, arrow({integer}, integer, inputs(1))))}, nullptr, inputs(1)));
+       },
+       "((s::integer, s::integer) procedure (i,o)) procedure (i)", false},
+      {"a meta-variable bound to a list of functions converts the list's parameter",
+       [&] {
+         const eTypeExpression* listOfFunctions = mkTypeExpression::typeapplication(
+             mk_eTypeName(eTypeNameInfo::_new(fx.at(2)), mkScopeExprOpt::noscope(), mkName(u"list")),
+             mkList<eTypeExpression>({arrow({integer}, integer, inputs(1))}));
+         return predicate(arrow({meta(3, listOfFunctions)}, nullptr, inputs(1)));
+       },
+       "(list{(s::integer, s::integer) procedure (i,o)}) procedure (i)", false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
