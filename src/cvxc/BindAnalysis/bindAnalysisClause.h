@@ -111,8 +111,7 @@ public:
   void bind_hasDomainTerm(const eTerm* tested);
   void addUsage(const eCursorInfo& at, eVariableInfo* occurrence, eName name,
                 usageBinder::usageContext context);
-  std::pair<const eTerm*, seen> bind_termApplication(eApplicationInfo* info, const eTerm* applied,
-                                                     eList<eTerm> arguments, contextBS context, seen map);
+  std::pair<const eTerm*, seen> bind_termApplication(const eTerm* application, contextBS context, seen map);
   static const eFlowPattern* _callFlow(eList<eTerm> arguments);
   seen bind_eFactLocation(const eFactLocation* location, seen map);
 

@@ -44,10 +44,12 @@ void bindAnalysis_clause::addUsage(const eCursorInfo& at, eVariableInfo* occurre
   setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingrebound, free, free);
 }
 
-std::pair<const eTerm*, seen> bindAnalysis_clause::bind_termApplication(eApplicationInfo* info,
-                                                                        const eTerm* applied,
-                                                                        eList<eTerm> arguments,
+std::pair<const eTerm*, seen> bindAnalysis_clause::bind_termApplication(const eTerm* application,
                                                                         contextBS context, seen map) {
+  const auto& t = as<eTerm::termapplication>(application);
+  eApplicationInfo* info = t.info;
+  const eTerm* applied = t.applied;
+  const eList<eTerm> arguments = t.arguments;
   const eTerm* newApplied = applied;
   std::pair<eList<eTerm>, seen> bound;
   if (context && is<eBindingState::compoundbs>(context) && is<eTerm::namedterm>(applied) &&
@@ -63,7 +65,10 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_termApplication(eApplica
     bound = bind_eTerm_list(arguments, callee.map);
   }
   info->setFlowPattern(_callFlow(arguments));
-  return {mkTerm::termapplication(info, newApplied, bound.first), bound.second};
+  // A call whose callee and arguments came back as they were is kept.
+  const bool kept =
+      newApplied == applied && bound.first.items == arguments.items && bound.first.count == arguments.count;
+  return {kept ? application : mkTerm::termapplication(info, newApplied, bound.first), bound.second};
 }
 
 const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {

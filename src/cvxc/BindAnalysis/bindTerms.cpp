@@ -130,8 +130,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       return;
     }
     case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      auto [applied, after] = bind_termApplication(t.info, t.applied, t.arguments, context, map);
+      auto [applied, after] = bind_termApplication(term, context, map);
       result = {applied, false, after};
       return;
     }
@@ -309,6 +308,9 @@ std::pair<eList<eTerm>, bsMap> bindSideBySide(eList<eTerm> terms, std::uint32_t 
   bsMap result = bindRest(start, bound);
   for (std::size_t k = toJoin.size(); k-- > 0;)
     if (toJoin[k]) result = bindAnalysisSeenMap::_union(*toJoin[k], result);
+  // A list whose terms all came back as they were (variables, constants) is kept.
+  if (bound.size() == terms.size() && std::equal(terms.begin(), terms.end(), bound.begin()))
+    return {terms, result};
   return {mkList<eTerm>(std::span<const eTerm* const>(bound.begin(), bound.size())), result};
 }
 } // namespace

@@ -204,6 +204,27 @@ TEST_F(clauseBindingTest, aBoundnessTestIsDecidedAndCodeBehindAFailingOneIsDropp
   EXPECT_TRUE(is<eTerm::failterm>(analysed->body));
 }
 
+TEST_F(clauseBindingTest, aCallTakesTheRewrittenArgumentsAndKeepsArgumentsLeftAsTheyWere) {
+  // use([1 || bound(X), use(2)], 3): the findall's goal becomes fail, and the call holds the
+  // rewritten findall beside the constant it was given.
+  const eTerm* three = nullptr;
+  analyse([&] {
+    const eTerm* goal = fx.conj(boundTest(u"X"), call(u"use", {fx.integer(2)}));
+    const eTerm* findall = mkTerm::findalloperation(eTermInfo::_new(fx.at(30)), fx.integer(1),
+                                                    mkTerm::cutscope(eFormulaInfo::_new(fx.at(30)), goal));
+    three = fx.integer(3);
+    return call(u"use", {findall, three});
+  });
+  ASSERT_TRUE(is<eTerm::termapplication>(analysed->body));
+  const eList<eTerm> arguments = as<eTerm::termapplication>(analysed->body).arguments;
+  ASSERT_EQ(arguments.size(), 2u);
+  ASSERT_TRUE(is<eTerm::findalloperation>(arguments[0]));
+  const eTerm* scope = as<eTerm::findalloperation>(arguments[0]).goal;
+  ASSERT_TRUE(is<eTerm::cutscope>(scope));
+  EXPECT_TRUE(is<eTerm::failterm>(as<eTerm::cutscope>(scope).goal));
+  EXPECT_EQ(arguments[1], three);
+}
+
 TEST_F(clauseBindingTest, aLongConjunctionIsWalkedWithoutDeepRecursion) {
   constexpr int goals = 100000;
   std::vector<std::string> reported{"not run"};
