@@ -173,18 +173,23 @@ declSubstList cutOffPredicatesFrom(const declSubstList& declarations) {
 
 void link_Clauses_eClassImplementation(eClassImplementation* implementation) {
   const std::vector<eClauseFamily> families = predicateLookUp::clauseFamiliesOf(implementation);
+  // Only a family whose first clause has an entry guard has its guard validated; the copies made
+  // here carry the guard of the family they copy. A walk without one leaves nothing to validate.
+  bool guarded = false;
   for (std::size_t k = 0; k < families.size(); ++k) {
     readFirstClausesAhead(families, k);
     const eClauseFamily family = families[k];
     const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
-    if (!first || first->info->_tryGetMemberDeclaration()) continue;
+    if (!first) continue;
+    if (first->info->entryGuardInfoOpt()) guarded = true;
+    if (first->info->_tryGetMemberDeclaration()) continue;
     link_ClauseFamilyToDeclarationsWithPossibleCloning(
         family,
         cutOffPredicatesFrom(
             predicateLookUp::_getPredicatesAndFactsAndPropertiesForClause(first, implementation)),
         implementation);
   }
-  monitorSemantics::validateGuardsForClauses(implementation);
+  if (guarded) monitorSemantics::validateGuardsForClauses(implementation);
 }
 
 void link_Clauses(eCompilationUnit& unit) {
