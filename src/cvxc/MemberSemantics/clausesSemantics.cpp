@@ -136,25 +136,6 @@ void link_ClauseFamilyToDeclarationsWithPossibleCloning(eClauseFamily family,
   }
 }
 
-// Asks for what the link of a family reads of its first clause, some families before the loop
-// reaches it: each family lies in memory written long before, found only through the family before
-// it, so that a loop that waits for each read in turn waits for memory at every step. The list of
-// the family comes eight families ahead, its first clause's node four, and the clause's information
-// object, name and result two (each read from lines asked for before).
-void readFirstClausesAhead(const std::vector<eClauseFamily>& families, std::size_t k) {
-  if (k + 8 < families.size()) __builtin_prefetch(families[k + 8].items);
-  if (k + 4 < families.size() && !families[k + 4].empty()) __builtin_prefetch(families[k + 4][0]);
-  if (k + 2 < families.size() && !families[k + 2].empty()) {
-    const eClause* clause = families[k + 2][0];
-    const char* info = reinterpret_cast<const char*>(clause->info);
-    __builtin_prefetch(info);
-    __builtin_prefetch(info + 64);
-    __builtin_prefetch(info + sizeof(eClauseInfo) - 1);
-    __builtin_prefetch(clause->name);
-    __builtin_prefetch(clause->result);
-  }
-}
-
 } // namespace
 
 declSubstList cutOffPredicatesFrom(const declSubstList& declarations) {
@@ -177,7 +158,7 @@ void link_Clauses_eClassImplementation(eClassImplementation* implementation) {
   // here carry the guard of the family they copy. A walk without one leaves nothing to validate.
   bool guarded = false;
   for (std::size_t k = 0; k < families.size(); ++k) {
-    readFirstClausesAhead(families, k);
+    predicateLookUp::readFirstClausesAhead(families, k);
     const eClauseFamily family = families[k];
     const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
     if (!first) continue;

@@ -6,6 +6,7 @@
 #include "cvxc/MemberSemantics/erroneousFactsCollector.h"
 #include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
+#include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -77,13 +78,14 @@ factInitSourcesOfKinds setSemiSingleAndCollectSources(eClassImplementation* impl
     sources.of(as<eMemberDeclaration::factvariable>(member).memberKind).variables.push_back(member);
     return true;
   });
-  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-    const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
+  const std::vector<eClauseFamily> families = predicateLookUp::clauseFamiliesOf(implementation);
+  for (std::size_t k = 0; k < families.size(); ++k) {
+    predicateLookUp::readFirstClausesAhead(families, k);
+    const eClause* first = eTools::_tryGetFirstClauseFromFamily(families[k]);
     const eMemberDeclaration* member = first ? first->info->_tryGetMemberDeclaration() : nullptr;
     if (member && is<eMemberDeclaration::fact>(member))
-      sources.of(as<eMemberDeclaration::fact>(member).memberKind).families.emplace_back(family, member);
-    return true;
-  });
+      sources.of(as<eMemberDeclaration::fact>(member).memberKind).families.emplace_back(families[k], member);
+  }
   return sources;
 }
 

@@ -1,6 +1,7 @@
 // Look-up of members by criteria and the supported-interface closure.
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/identitySet.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
@@ -8,7 +9,6 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
-
 
 namespace cvx::compiler::predicateLookUp {
 
@@ -173,6 +173,20 @@ std::vector<eClauseFamily> clauseFamiliesOf(eClassImplementation* implementation
     return true;
   });
   return families;
+}
+
+void readFirstClausesAhead(const std::vector<eClauseFamily>& families, std::size_t k) {
+  if (k + 8 < families.size()) __builtin_prefetch(families[k + 8].items);
+  if (k + 4 < families.size() && !families[k + 4].empty()) __builtin_prefetch(families[k + 4][0]);
+  if (k + 2 < families.size() && !families[k + 2].empty()) {
+    const eClause* clause = families[k + 2][0];
+    const char* info = reinterpret_cast<const char*>(clause->info);
+    __builtin_prefetch(info);
+    __builtin_prefetch(info + 64);
+    __builtin_prefetch(info + sizeof(eClauseInfo) - 1);
+    __builtin_prefetch(clause->name);
+    __builtin_prefetch(clause->result);
+  }
 }
 
 predicateLookUpCriteria _getClauseLookUpCriteria(const eClause* clause) {

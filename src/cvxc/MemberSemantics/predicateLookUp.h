@@ -65,6 +65,13 @@ memberList _getPredicatesAndFactsForCriteria_interf(const predicateLookUpCriteri
 // The implementation's clause families as they stand now (walks that append families take this
 // snapshot first).
 std::vector<eTree::eClauseFamily> clauseFamiliesOf(eTree::eClassImplementation* implementation);
+// Called at the start of a walk's step for `families[k]`: asks for what a walk reads of the first
+// clauses of the families some places ahead. Each family lies in memory written long before, found
+// only through the family before it, so that a walk that waits for each read in turn waits for
+// memory at every step. The list of a family comes eight families ahead, its first clause's node
+// four, and the clause's information object, name and result two (each read from lines asked for
+// before).
+void readFirstClausesAhead(const std::vector<eTree::eClauseFamily>& families, std::size_t k);
 // The criteria a clause sets: its name, arity and ellipsis from its head, a function when it has a
 // result; facts and properties count. The only look-up that lets facts qualify.
 predicateLookUpCriteria _getClauseLookUpCriteria(const eTree::eClause* clause);
