@@ -1,10 +1,11 @@
 // Phases 7 (type analysis) and 9 (cut modes) against phases 1-3 (parse, syntax check,
 // translation) on a generated implementation of arithmetic, overloaded calls, lists and facts
 // (typeAnalysisSource.h). Phases 4 to 6 and 8 run between them untimed. Processor seconds, best of
-// two runs per size; the memory phase 7 takes is what the regions hand out during it plus what
-// the heap takes from the system during it (the allocator's own count, so that no counting
-// allocator slows the phases down), per source line. Sizes in lines on the command line (default 100,000
-// and 400,000); the time per line against the first size's shows whether the work grows linearly.
+// two runs per size; the memory phase 7 takes is what the regions hand out during it (with the
+// most its per-clause record region held at once) plus what the heap takes from the system during
+// it (the allocator's own count, so that no counting allocator slows the phases down), per source
+// line. Sizes in lines on the command line (default 100,000 and 400,000); the time per line
+// against the first size's shows whether the work grows linearly.
 // The goals: phases 7 and 9 at most 1.5 times phases 1-3, linear growth, at most 300 bytes per
 // line for phase 7. Each phase runs in a function of its own, so that an instruction count
 // (valgrind --tool=callgrind, then callgrind_annotate --inclusive=yes) reads the same phases.
@@ -105,7 +106,7 @@ void run(const std::u16string& text, figures& f) {
   start = processorSeconds();
   benchPhase7(unit);
   f.types = std::min(f.types, processorSeconds() - start);
-  f.regionBytes = regionBytes() - regionsBefore;
+  f.regionBytes = regionBytes() - regionsBefore + typeAnalysis::clauseRecordPeakBytes();
   const std::size_t heapAfter = heapFromSystem();
   f.heapBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
   normalize::normalizeUnit(*unit, true);

@@ -43,10 +43,10 @@ bool isSameBound(const bound& a, const bound& b) {
   return a.literal == b.literal && a.kind == b.kind && a.type == b.type && a.position == b.position;
 }
 
-// The bounds as a list in the region. Stored bounds never change, so a bound equal to the one at
+// The bounds as a list in `region`. Stored bounds never change, so a bound equal to the one at
 // its place in the variable's present list is shared, and a list equal to the present one is
 // that list: adding a bound replaces or appends one bound and leaves the other kind's list alone.
-eTypeMetaVariableInfo::boundList storedList(const boundList& bounds,
+eTypeMetaVariableInfo::boundList storedList(eTree::eRegion& region, const boundList& bounds,
                                             const eTypeMetaVariableInfo::boundList& present) {
   std::vector<const bound*> stored;
   stored.reserve(bounds.size());
@@ -55,11 +55,12 @@ eTypeMetaVariableInfo::boundList storedList(const boundList& bounds,
     if (k < present.size() && isSameBound(bounds[k], *present[k])) {
       stored.push_back(present[k]);
     } else {
-      stored.push_back(eTree::currentRegion().make<bound>(bounds[k]));
+      stored.push_back(region.make<bound>(bounds[k]));
       same = false;
     }
   }
   if (same) return present;
+  const eTree::regionGuard inRegion(region);
   return eTree::mkList<bound>(std::span<const bound* const>(stored.data(), stored.size()));
 }
 
@@ -178,7 +179,8 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
     target = std::move(inserted->list);
     eTypeMetaVariableInfo::boundList presentLower, presentUpper;
     v->getBounds(presentLower, presentUpper);
-    v->setBounds(undo, storedList(lower, presentLower), storedList(upper, presentUpper));
+    eTree::eRegion& region = v->recordRegion();
+    v->setBounds(undo, storedList(region, lower, presentLower), storedList(region, upper, presentUpper));
   }
   if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return d;
   return propagateBound(undo, v, b);

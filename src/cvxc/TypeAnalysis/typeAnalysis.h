@@ -28,6 +28,9 @@ using typeList = std::vector<const eTypeExpression*>;
 // --- Driver -------------------------------------------------------------------------------------
 // The phase entry: declarations of the scopes the run owns, then every class implementation.
 void typeAnalyze(eTree::eCompilationUnit& unit, bool implementationsRun);
+// The most bytes that the bound lists and relation records of one clause took in the last run of
+// the phase: they live in a region of their own, emptied after each clause.
+std::size_t clauseRecordPeakBytes();
 void typeAnalyze_eImplementation(eClassImplementation* implementation);
 // Types one clause with the tracer on under the diagnostic type option; an exception leaving it
 // is raised again naming the clause.

@@ -36,6 +36,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace cvx::compiler::typeAnalysis {
@@ -80,6 +81,37 @@ public:
   ~clauseTrace() { traceTypeConstraint::trace(false); }
   clauseTrace(const clauseTrace&) = delete;
   clauseTrace& operator=(const clauseTrace&) = delete;
+};
+
+std::size_t& clauseRecordPeak() {
+  static std::size_t peak = 0;
+  return peak;
+}
+
+// The bound lists and relation records of a clause are read only while its constraints are
+// solved: they go to a region of their own, emptied once the clause is typed, so that a file's
+// region does not keep them. Items typed inside a clause share its region.
+class clauseRecords {
+public:
+  clauseRecords() : owns_(!eTree::eTypeMetaVariableInfo::clauseRecordRegion()) {
+    if (owns_) eTree::eTypeMetaVariableInfo::setClauseRecordRegion(&region());
+  }
+  ~clauseRecords() {
+    if (!owns_) return;
+    eTree::eTypeMetaVariableInfo::releaseClauseRecords();
+    eTree::eTypeMetaVariableInfo::setClauseRecordRegion(nullptr);
+    clauseRecordPeak() = std::max(clauseRecordPeak(), region().usedBytes());
+    region().release();
+  }
+  clauseRecords(const clauseRecords&) = delete;
+  clauseRecords& operator=(const clauseRecords&) = delete;
+
+private:
+  static eTree::eRegion& region() {
+    static eTree::eRegion records(eTree::regionKind::file, 256u << 10);
+    return records;
+  }
+  bool owns_;
 };
 
 bool sameLiteral(const eTree::eLiteral* a, const eTree::eLiteral* b) {
@@ -295,6 +327,7 @@ void type_clause(eClassImplementation* implementation, const eClause* clause) {
 
 void type_clause_trapped(eClassImplementation* implementation, const eClause* clause) {
   clauseTrace tracing;
+  clauseRecords records;
   try {
     type_clause(implementation, clause);
   } catch (const eTree::entityException& e) {
@@ -380,8 +413,13 @@ void typeAnalyze_eImplementation(eClassImplementation* implementation) {
   typeAnalyze_addedClauses(implementation);
 }
 
+std::size_t clauseRecordPeakBytes() {
+  return clauseRecordPeak();
+}
+
 void typeAnalyze(eTree::eCompilationUnit& unit, bool implementationsRun) {
   const sharedCandidateInstances::sharingScope sharing;
+  clauseRecordPeak() = 0;
   try {
     unit._getPassScope_nd(implementationsRun, [](eTree::eScope* scope) {
       if (eTree::eScopeSupport* support = scope->_scopeSupport())

@@ -149,8 +149,12 @@ public:
   };
 
   void add(const eInfoObject& holder, const T& value, const char* field) {
+    add(holder, holder.holderRegion(), value, field);
+  }
+  // The same with the cells in `region`, for a holder whose owner empties that region once the
+  // list is no longer read.
+  void add(const eInfoObject& holder, eRegion& region, const T& value, const char* field) {
     checkFieldStore(holder, value, field);
-    eRegion& region = holder.holderRegion();
     cell* c = region.template make<cell>(cell{value, nullptr});
     if (!ends_) ends_ = region.template make<ends>(ends{nullptr, nullptr, 0});
     (ends_->last ? ends_->last->next : ends_->first) = c;

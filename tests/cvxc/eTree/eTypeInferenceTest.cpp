@@ -212,6 +212,76 @@ TEST_F(typeInferenceTest, testsStayWithTheirVariable) {
   EXPECT_EQ(kinds(none), "");
 }
 
+// Bound lists and relation records made while a clause record region is set go there. Its
+// release leaves an unbound variable copies outside it: its bounds, the bounds an undo brings
+// back, its relations; a bound variable forgets them. The region is emptied (and poisoned) before
+// anything is read again.
+TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariablesOnly) {
+  using L = eTypeMetaVariableInfo::literalSubtype;
+  using B = eTypeMetaVariableInfo::boxUnbox;
+  eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
+  eTypeMetaVariableInfo* w = metaOf(eTools::_mk_eTypeMetaVariable(u"W"));
+  eTypeMetaVariableInfo* bound = metaOf(eTools::_mk_eTypeMetaVariable(u"B"));
+  eRegion records(regionKind::file, 64u << 10);
+  eUndoSource kept, undone;
+  eTypeMetaVariableInfo::setClauseRecordRegion(&records);
+  eTypeMetaVariableInfo::boundList list1;
+  {
+    regionGuard inRecords(v->recordRegion());
+    const eTypeMetaVariableInfo::bound* one[] = {
+        currentRegion().make<eTypeMetaVariableInfo::bound>(*oneLowerIntegerBound()[0])};
+    list1 = mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  }
+  v->setBounds(kept, list1, {});
+  v->setBounds(undone, list1, list1);
+  v->addSubtypeVariable(L::normal, B::box, w, fx.at(2));
+  v->addSupertypeVariable(L::literal, B::nothing, bound, fx.at(3));
+  bound->setBounds(kept, {}, list1);
+  bound->addSubtypeVariable(L::normal, B::nothing, v, fx.at(3));
+  ASSERT_TRUE(bound->trySetType(kept, fx.typeName(u"integer")));
+  ASSERT_TRUE(records.contains(list1.items) && records.contains(list1[0]));
+  const eTypeExpression* boundType = list1[0]->type;
+  eTypeMetaVariableInfo::releaseClauseRecords();
+  eTypeMetaVariableInfo::setClauseRecordRegion(nullptr);
+
+  const auto outsideRecords = [&](const eTypeMetaVariableInfo::boundList& list) {
+    for (const eTypeMetaVariableInfo::bound* b : list)
+      if (records.contains(b)) return false;
+    return !records.contains(list.items);
+  };
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  ASSERT_EQ(lower.size(), 1u);
+  ASSERT_EQ(upper.size(), 1u);
+  EXPECT_TRUE(outsideRecords(lower) && outsideRecords(upper));
+  undone.sendAction();
+  eTypeMetaVariableInfo::boundList restoredLower, restoredUpper;
+  v->getBounds(restoredLower, restoredUpper);
+  ASSERT_EQ(restoredLower.size(), 1u);
+  EXPECT_EQ(restoredUpper.size(), 0u);
+  EXPECT_TRUE(outsideRecords(restoredLower));
+  records.release();
+  EXPECT_EQ(upper[0]->type, boundType);
+  EXPECT_EQ(restoredLower[0]->type, boundType);
+  std::string relations;
+  v->getSubtypeVariable_nd([&](const eTypeMetaVariableInfo::variableRecord& r) {
+    relations += "sub " + std::to_string(r.variable == w) + std::to_string(r.mode == B::box) + " ";
+    return true;
+  });
+  v->getSupertypeVariable_nd([&](const eTypeMetaVariableInfo::variableRecord& r) {
+    relations += "super " + std::to_string(r.variable == bound) + " ";
+    return true;
+  });
+  EXPECT_EQ(relations, "sub 11 "); // the record of a bound variable is passed over when read
+
+  bound->getBounds(lower, upper);
+  EXPECT_EQ(lower.size() + upper.size(), 0u);
+  std::size_t boundRelations = 0;
+  bound->getSubtypeVariable_nd(
+      [&](const eTypeMetaVariableInfo::variableRecord&) { return ++boundRelations, true; });
+  EXPECT_EQ(boundRelations, 0u);
+}
+
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
   const auto list1 = oneLowerIntegerBound();

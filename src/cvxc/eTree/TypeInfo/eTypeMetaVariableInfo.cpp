@@ -228,7 +228,7 @@ void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boun
   for (const savedBounds& s : saved_) saved = saved || s.source == source.identity();
   if (!saved) {
     source.addActionListener({&boundsRestoreListener, this});
-    saved_.add(*this, savedBounds{source.identity(), bounds_}, "savedbounds_fact");
+    saved_.add(*this, recordRegion(), savedBounds{source.identity(), bounds_}, "savedbounds_fact");
   }
   bounds_ = boundPair::of(lower, upper);
   touch();
@@ -275,7 +275,7 @@ void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const 
     if (r.literal == record.literal && r.mode == record.mode && r.variable == record.variable &&
         r.position == record.position)
       return;
-  records.add(*this, record, "subtypevariable_fact");
+  records.add(*this, recordRegion(), record, "subtypevariable_fact");
   touch();
 }
 
@@ -287,6 +287,71 @@ void eTypeMetaVariableInfo::addSubtypeVariable(literalSubtype literal, boxUnbox 
 void eTypeMetaVariableInfo::addSupertypeVariable(literalSubtype literal, boxUnbox mode,
                                                  eTypeMetaVariableInfo* variable, const cursor& position) {
   addRecord(supertypes_, variableRecord{literal, mode, variable, position});
+}
+
+void eTypeMetaVariableInfo::setClauseRecordRegion(eRegion* region) {
+  clauseRecords_ = region;
+}
+
+eRegion* eTypeMetaVariableInfo::clauseRecordRegion() {
+  return clauseRecords_;
+}
+
+eRegion& eTypeMetaVariableInfo::recordRegion() {
+  if (!clauseRecords_) return holderRegion();
+  if (!(spareBits() & notedForClauseBit)) {
+    setSpareBits(spareBits() | notedForClauseBit);
+    clauseNoted_.push_back(this);
+  }
+  return *clauseRecords_;
+}
+
+namespace {
+// A copy of the list and of its bounds in `region`.
+eTypeMetaVariableInfo::boundList copyBoundList(eRegion& region, eTypeMetaVariableInfo::boundList list) {
+  if (list.empty()) return list;
+  using bound = eTypeMetaVariableInfo::bound;
+  auto** items =
+      static_cast<const bound**>(region.allocate(list.size() * sizeof(const bound*), alignof(const bound*)));
+  for (std::uint32_t k = 0; k < list.size(); ++k) items[k] = region.make<bound>(*list[k]);
+  return {items, list.size()};
+}
+} // namespace
+
+// Moves whatever of the variable lies in the record region to its own region, cells and lists
+// alike (a list may be partly older): an unbound variable may still be read by a later item.
+void eTypeMetaVariableInfo::keepClauseRecords() {
+  eRegion& own = holderRegion();
+  auto copyPair = [&](const boundPair& pair) {
+    return boundPair::of(copyBoundList(own, pair.lower()), copyBoundList(own, pair.upper()));
+  };
+  bounds_ = copyPair(bounds_);
+  std::vector<savedBounds> saved;
+  for (const savedBounds& s : saved_) saved.push_back(s);
+  saved_.clear();
+  for (const savedBounds& s : saved)
+    saved_.add(*this, own, savedBounds{s.source, copyPair(s.bounds)}, "savedbounds_fact");
+  for (listField<variableRecord>* records : {&subtypes_, &supertypes_}) {
+    std::vector<variableRecord> kept;
+    for (const variableRecord& r : *records) kept.push_back(r);
+    records->clear();
+    for (const variableRecord& r : kept) records->add(*this, own, r, "subtypevariable_fact");
+  }
+}
+
+void eTypeMetaVariableInfo::releaseClauseRecords() {
+  for (eTypeMetaVariableInfo* v : clauseNoted_) {
+    v->setSpareBits(v->spareBits() & ~notedForClauseBit);
+    if (v->_tryGetType()) {
+      v->bounds_ = {};
+      v->saved_.clear();
+      v->subtypes_.clear();
+      v->supertypes_.clear();
+    } else {
+      v->keepClauseRecords();
+    }
+  }
+  clauseNoted_.clear();
 }
 
 void eTypeMetaVariableInfo::yieldResolved(const listField<variableRecord>& records,

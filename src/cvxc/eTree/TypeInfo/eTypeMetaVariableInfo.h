@@ -147,6 +147,19 @@ public:
   bool isMarked(std::uint64_t token) const { return mark_ == token; }
   void setMark(std::uint64_t token) { mark_ = token; }
 
+  // Clause records. While a record region is set (type analysis sets one for each clause it
+  // types), the bound lists, saved bounds and relation records made for any variable are placed
+  // there and the variable is noted. releaseClauseRecords ends that: a noted variable that is
+  // bound by then forgets them, since whoever reads a bound variable goes through its binding and
+  // never to its bounds or relations again; an unbound one keeps copies in its own region. After
+  // that nothing refers to the record region, and its owner may empty it.
+  static void setClauseRecordRegion(eRegion* region);
+  static eRegion* clauseRecordRegion();
+  static void releaseClauseRecords();
+  // The region this variable's new bound lists and records go to (noting the variable while a
+  // record region is set).
+  eRegion& recordRegion();
+
   // Whether some variable is bound to this one's own term: without one, no chain of bindings
   // other than this variable's own ends here.
   bool isLinkTarget() const { return linksHere_ != 0; }
@@ -186,13 +199,15 @@ private:
   void dropRuns();
   static void boundsRestoreListener(void* object, eUndoSource& source);
   listField<test>* testsOrNull() const;
+  void keepClauseRecords();
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
-  // terms). The two flags are in the base's spare bits; the tests, seldom any, are a side field.
+  // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field.
   static constexpr std::uint32_t factTypeRepresentationBit = 1;
   static constexpr std::uint32_t hasTestsBit = 2;
+  static constexpr std::uint32_t notedForClauseBit = 4; // has records in the clause record region
   atMostOneField<const eTypeExpression*> type_;
   const char16_t* nameText_;
   std::uint32_t nameLength_;
@@ -215,6 +230,8 @@ private:
   inline static std::uint64_t nextRun_ = 1;
   inline static std::uint64_t firstRun_ = 1;
   inline static std::vector<runRecord> runRecords_;
+  inline static eRegion* clauseRecords_ = nullptr;
+  inline static std::vector<eTypeMetaVariableInfo*> clauseNoted_;
 };
 
 } // namespace cvx::compiler::eTree
