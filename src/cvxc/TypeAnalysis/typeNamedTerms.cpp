@@ -65,8 +65,10 @@ state handleConstructorHasDomain(eTree::eNamedTermInfo& selector, const eTree::e
 
 state type_selector(eTree::eNamedTermInfo& selector, const eTerm* term, eTree::eSymbol name,
                     const eTypeExpression* expected, state s) {
-  for (const eTree::eMemberDeclaration* member : selector._getMemberDeclarationList())
-    maybe_type_constantDecl(member);
+  // The candidates as they are now (typing a constant may store new ones), read in place: a list
+  // of their declarations made for this would stay in the file's region.
+  const eTree::eList<eTree::declSubst> candidates = selector.declSubstList();
+  for (const eTree::declSubst* candidate : candidates) maybe_type_constantDecl(candidate->declaration);
   return typeConstraintState::_unifyOneOf(selector, term, name, expected, std::move(s));
 }
 
