@@ -11,6 +11,7 @@
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/eTree/eRegion.h"
 
 namespace cvx::compiler {
 namespace {
@@ -34,6 +35,15 @@ public:
   }
   void actualizeImplementationsTable() override {
     phaseSeams().actualizeImplementationsTable(facts().semanticTree.value_or(nullptr));
+  }
+  // The implementations live in the file region, and every node the phases make for them is read
+  // before the file ends, so the file region is current: without it the nodes would go to the run
+  // region and stay to the end of the run, pointing at the released implementations. What must
+  // outlive the file is placed by its maker (information objects with their holder, names in the
+  // run region).
+  void runOverImplementations(const std::function<void()>& run) override {
+    eTree::regionGuard inFile(eTree::fileRegion());
+    run();
   }
 
   bool hasWaitingFiles() override { return phaseSeams().hasWaitingFiles(); }

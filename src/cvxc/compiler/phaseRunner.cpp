@@ -83,7 +83,7 @@ void PhaseRunner::runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last) {
   if (!context_.isSemanticTreeSet() || last < 4 || context_.fatalErrorRecorded()) return;
   context_.actualizeImplementationsTable();
   PhaseNumber to = prepareProcessingClassImplementationsSeparately(last);
-  runPhasesWithRestarts(4, to, true);
+  context_.runOverImplementations([&] { runPhasesWithRestarts(4, to, true); });
 }
 
 PhaseNumber PhaseRunner::prepareProcessingClassImplementationsSeparately(PhaseNumber last) {

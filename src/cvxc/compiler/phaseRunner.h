@@ -7,6 +7,7 @@
 #include "cvxc/compiler/phaseTable.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,10 @@ public:
   virtual bool visibleErroneousScopesArePresent() = 0;
   // Moves the class implementations that the translation set aside into the unit.
   virtual void actualizeImplementationsTable() = 0;
+  // Calls `run`, the second run, whose phases work on the class implementations of the current
+  // source file only: the compiler makes the file's memory current for it, so that what those
+  // phases make is released with the file instead of staying to the end of the run.
+  virtual void runOverImplementations(const std::function<void()>& run) { run(); }
 
   // The compiled-file list: whether included files wait, and the next one to compile.
   virtual bool hasWaitingFiles() = 0;

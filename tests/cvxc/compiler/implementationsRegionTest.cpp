@@ -1,0 +1,59 @@
+// Several source files in one run with the region checks on. The phases over a file's class
+// implementations work in the file region, which is released (and, with the checks on, filled
+// with a pattern) after the file: no run object may refer to what they made, and no later file
+// may read it. Either fault shows as an internal error or as an object unlike the one the same
+// run writes with the checks off.
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "scratchRun.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cvx::compiler {
+namespace {
+
+// A class with clauses that phases 4 to 16 all rewrite: arithmetic, a list comprehension, a loop,
+// a condition, an anonymous predicate, facts and a string.
+std::string source(const std::string& name) {
+  return "class " + name +
+         "\n  predicates\n    twice : (integer X) -> integer.\n    sum : (integer* L) -> integer.\n"
+         "    members : (integer* L) -> integer nondeterm.\n    run : ().\nend class " +
+         name + "\n\nimplement " + name +
+         "\nclass facts\n  seen : (string Name, integer Count) nondeterm.\n"
+         "clauses\n  twice(X) = Y :- Y = X * 2 + X div 3 - 1.\n"
+         "clauses\n  sum([]) = 0.\n  sum([H | T]) = H + sum(T).\n"
+         "clauses\n  members([H | _]) = H.\n  members([_ | T]) = members(T).\n"
+         "clauses\n  run() :-\n    L = [ twice(E) || E = members([1, 2, 3]) ],\n    F = { (A) = A + 1 },\n"
+         "    foreach X = members([F(1), sum(L)]) do assert(seen(\"" +
+         name +
+         "\", X)) end foreach,\n    if sum(L) > 10 then retractAll(seen(_, _)) end if.\nend implement " +
+         name + "\n";
+}
+
+// The object of the run's last file, compiled with the region checks on or off.
+std::string lastObject(bool regionChecks) {
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(regionChecks);
+  scratchRun r(compilerSeams());
+  // Lifted anonymous predicates are numbered through the process: each run starts anew, as a
+  // process of its own would.
+  eTree::runContext().anonymousPredicateCounter = 0;
+  for (const char* name : {"one", "two", "three"}) std::ofstream(std::string(name) + ".cvx") << source(name);
+  const std::uint32_t exitCode = r.run(u"/L:STAT- /LISTINGFILE:out.lst one.cvx two.cvx three.cvx");
+  eTree::setRegionChecks(previous);
+  const std::string listing = scratchRun::read("out.lst");
+  EXPECT_EQ(exitCode, 0u) << listing;
+  EXPECT_EQ(listing.find("Internal error"), std::string::npos) << listing;
+  return scratchRun::read("three.obj");
+}
+
+TEST(ImplementationsRegion, NoRunObjectKeepsWhatAFilesImplementationsMade) {
+  const std::string object = lastObject(false);
+  ASSERT_FALSE(object.empty());
+  EXPECT_EQ(lastObject(true), object);
+}
+
+} // namespace
+} // namespace cvx::compiler
