@@ -25,6 +25,14 @@ constexpr int columnOfToken(int code) {
 // most of them).
 constexpr auto terminalColumnOf = [](int code) { return columnOfToken(code); };
 
+// Every token's column lies below terminalCount, which the automaton takes for "no lookahead".
+constexpr bool columnsBelowTerminalCount() {
+  for (int code = 0; code <= maxTokenCode; ++code)
+    if (columnOfToken(code) >= terminalCount) return false;
+  return true;
+}
+static_assert(columnsBelowTerminalCount());
+
 // A state that reduces its default without reading a token has a rule for it (not an accept or an
 // error): the driver takes it without a test.
 constexpr bool statesReducedAtOnceHaveARule() {
@@ -204,9 +212,14 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   // position) before the first; never above the top.
   StackEntry* lastReduced = base;
   int state = 0;
-  // The terminal column of the lookahead, taken once per token read (valid while
-  // haveLookahead_).
-  int lookaheadColumn = -1;
+  // The terminal column of the lookahead, taken once per token read; noLookahead (a column no
+  // token has) while there is none: at the start, after a shift into a state that reduces
+  // without reading, after a rule's action dropped it and after recovery skipped the token. A
+  // state tests for it in the switch on the column, with no test of its own.
+  constexpr int noLookahead = terminalCount;
+  int lookaheadColumn = noLookahead;
+  // The rules' actions drop the lookahead through this (their code is part of this function).
+  auto drop = [&] { lookaheadColumn = noLookahead; };
   // Pointers, not sizes: a size is a division by the entry's size on every step. Below `edge` a
   // push needs neither more room nor the depth check, which one comparison tells.
   auto edgeOf = [&] { return std::min(room - 1, base + (stackLimit - 1)); };
@@ -239,7 +252,7 @@ syntaxError:
   if (errorFlag_ == 3) {
     // Still recovering: the token is skipped.
     if (lookahead_ == token::END_OF_TEXT) return nullptr;
-    haveLookahead_ = false;
+    drop();
     goto dispatch;
   }
   if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;

@@ -361,7 +361,6 @@ private:
   void ctx(std::uint32_t context) { keywordContext_ = context; }
   void hint() { hint_ = true; }
   void clearHint() { hint_ = false; }
-  void drop() { haveLookahead_ = false; }
   void flag0() { errorFlag_ = 0; }
   Value none() const { return {}; }
 
@@ -413,7 +412,6 @@ private:
 
   // driver
   DriverStack stack_;
-  bool haveLookahead_ = false;
   int lookahead_ = 0; // its record is currentToken_
   int errorFlag_ = 0;
   bool hint_ = false;

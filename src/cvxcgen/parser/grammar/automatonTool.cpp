@@ -183,13 +183,6 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       o << "  goto reduce_" << row.defaultAction << ";\n";
       continue;
     }
-    // A shift comes in at read_s: it has just taken the lookahead.
-    o << "  if (haveLookahead_) goto decide_" << s << ";\n";
-    if (shiftTargets.count(s)) o << "read_" << s << ":\n";
-    // Accepted without reading the end.
-    if (row.defaultAction == -1 && row.hasNoActions) o << "  if (top != base) return result_;\n";
-    o << "  stack_.setTop(top);\n  lookaheadColumn = readNext();\n  haveLookahead_ = true;\n";
-    o << "decide_" << s << ":\n";
     const int fallback = defaultEntry(row);
     // The columns whose entry is not the default's, grouped by the jump they make.
     std::map<std::string, std::vector<int>> columns;
@@ -203,12 +196,23 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     const std::string error = jumpFor(explicitError, s);
     if (fallback != 0) columns[error].push_back(-1);
     if (fallback < -1) reducedRules.insert(-fallback - 1);
-    o << "  switch (lookaheadColumn) {\n";
-    for (const auto& [jump, cs] : columns) {
-      for (int c : cs) o << "  case " << c << ":\n";
-      o << "    " << jump << "\n";
-    }
-    o << "  default:\n    " << jumpFor(fallback, s) << "\n  }\n";
+    // Without a lookahead (noLookahead, a column of its own) the state reads one first, and a
+    // shift comes in at read_s: the switch on the column read is a copy of the first without it.
+    auto writeSwitch = [&](bool orRead) {
+      o << "  switch (lookaheadColumn) {\n";
+      if (orRead) o << "  case noLookahead:\n    goto read_" << s << ";\n";
+      for (const auto& [jump, cs] : columns) {
+        for (int c : cs) o << "  case " << c << ":\n";
+        o << "    " << jump << "\n";
+      }
+      o << "  default:\n    " << jumpFor(fallback, s) << "\n  }\n";
+    };
+    writeSwitch(true);
+    o << "read_" << s << ":\n";
+    // Accepted without reading the end.
+    if (row.defaultAction == -1 && row.hasNoActions) o << "  if (top != base) return result_;\n";
+    o << "  stack_.setTop(top);\n  lookaheadColumn = readNext();\n";
+    writeSwitch(false);
   }
 
   for (int r : reducedRules) {
@@ -243,7 +247,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     // A state that reads is entered at its reading: the lookahead it would test was just taken
     // (and is set again by the reading).
     if (stateRows[t].takesDefaultAtOnce)
-      o << "  haveLookahead_ = false;\n  goto state_" << t << ";\n";
+      o << "  lookaheadColumn = noLookahead;\n  goto state_" << t << ";\n";
     else
       o << "  goto read_" << t << ";\n";
   }
