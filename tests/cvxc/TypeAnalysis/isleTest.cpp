@@ -19,6 +19,12 @@ using bound = eTypeMetaVariableInfo::bound;
 
 class isleTest : public typeAnalysisTest {
 protected:
+  // A procedure type of the usual convention from its arguments to `result`.
+  static const eTypeExpression* procedure(std::initializer_list<const eTypeExpression*> arguments,
+                                          const eTypeExpression* result) {
+    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>(arguments), result,
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  }
   bound lower(const eTypeExpression* type, std::uint32_t line, M mark = M::normal) {
     return bound{mark, BK::lower, type, w().fx.at(line)};
   }
@@ -41,11 +47,7 @@ protected:
   tci::oneof oneofWith(std::vector<const eTypeExpression*> returnTypes) {
     tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, meta(), {}};
     for (const eTypeExpression* r : returnTypes)
-      o.candidates.push_back(mk_memberAndTypeInstance(
-          nullptr,
-          eTools::_mk_arrowType(cursor{}, {}, r, basicTypes::predicateMode::pm_procedure,
-                                eCallingConvention::cc_ravave),
-          {}, nullptr));
+      o.candidates.push_back(mk_memberAndTypeInstance(nullptr, procedure({}, r), {}, nullptr));
     return o;
   }
 };
@@ -381,10 +383,7 @@ TEST_F(isleTest, theBestOneofOfAnIsleWithRunsIsTheOneItsPiecesGive) {
     settledRuns::oneofErased(withRuns.oneofRuns, taken, 150, withRuns.oneofs);
     expectSameChoice("taken out");
     eUndoSource undo;
-    ASSERT_TRUE(typeUnification::tryUnify(undo, later,
-                                          eTools::_mk_arrowType(cursor{}, {}, t(u"string"),
-                                                                basicTypes::predicateMode::pm_procedure,
-                                                                eCallingConvention::cc_ravave)));
+    ASSERT_TRUE(typeUnification::tryUnify(undo, later, procedure({}, t(u"string"))));
     expectSameChoice("an open type bound");
     undo.sendAction();
   }
@@ -394,10 +393,6 @@ TEST_F(isleTest, aOneofFilteredAgainTestsOnlyThePlacesThatChanged) {
   // An overloaded `+` over integer, real and string, expected as (A, B) -> R with every place
   // open when last filtered. After each change the filter again must leave what the whole
   // filter leaves: a place that changed is tested again, one that did not holds.
-  const auto arrow = [&](const eTypeExpression* a, const eTypeExpression* b, const eTypeExpression* r) {
-    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({a, b}), r,
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  };
   const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
   struct row {
     const char* change;
@@ -432,10 +427,10 @@ TEST_F(isleTest, aOneofFilteredAgainTestsOnlyThePlacesThatChanged) {
     const eTypeExpression* a = meta(u"A");
     const eTypeExpression* b = meta(u"B");
     const eTypeExpression* result = meta(u"R");
-    tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, b, result), {}};
+    tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, procedure({a, b}, result), {}};
     for (const char16_t* name : {u"integer", u"real", u"string"})
       o.candidates.push_back(
-          mk_memberAndTypeInstance(nullptr, arrow(t(name), t(name), t(name)), {}, nullptr));
+          mk_memberAndTypeInstance(nullptr, procedure({t(name), t(name)}, t(name)), {}, nullptr));
     reductionStamps::noteFilteredOneof(o); // every candidate fits open places
     ASSERT_NE(o.placesOpenAt, 0u);
     eUndoSource undo;
@@ -457,19 +452,15 @@ TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenAnotherPlaceCanBindIt) {
   // candidate's first argument, () -> string, against it binds A to string for the rest of the
   // candidate's test, so A, unchanged, must still be tested: integer is not string. (Arrow types
   // inside the candidates keep the filter from noting its reads, so here nothing is passed over.)
-  const auto arrow = [&](std::initializer_list<const eTypeExpression*> arguments, const eTypeExpression* r) {
-    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>(arguments), r,
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  };
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* b = meta(u"B");
-  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow({b, a}, meta(u"R")), {}};
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, procedure({b, a}, meta(u"R")), {}};
   for (const char16_t* second : {u"integer", u"string"})
     o.candidates.push_back(mk_memberAndTypeInstance(
-        nullptr, arrow({arrow({}, t(u"string")), t(second)}, t(u"integer")), {}, nullptr));
+        nullptr, procedure({procedure({}, t(u"string")), t(second)}, t(u"integer")), {}, nullptr));
   reductionStamps::noteFilteredOneof(o);
   eUndoSource undo;
-  ASSERT_TRUE(typeUnification::tryUnify(undo, b, arrow({}, a)));
+  ASSERT_TRUE(typeUnification::tryUnify(undo, b, procedure({}, a)));
   const typeConstraint::candidateList again = typeConstraint::_refilterOneof_keepOne(o);
   EXPECT_EQ(again, typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates));
   EXPECT_EQ(again, (typeConstraint::candidateList{o.candidates[1]}));
@@ -479,17 +470,14 @@ TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenAnotherPlaceCanBindIt) {
 TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenACandidateTypeChanged) {
   // Expected (A) -> R with A bounded above by integer; the first candidate, (C) -> integer, fits
   // while C is open. Once C is bound to string it no longer does, though A did not change.
-  const auto arrow = [&](const eTypeExpression* argument, const eTypeExpression* r) {
-    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({argument}), r,
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  };
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* c = meta(u"C");
   eUndoSource kept;
   tci::_addBound(kept, info(a), upper(t(u"integer"), 3), tci::isle::working({}, {}, {}));
-  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, meta(u"R")), {}};
-  o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(c, t(u"integer")), {}, nullptr));
-  o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(t(u"integer"), t(u"integer")), {}, nullptr));
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, procedure({a}, meta(u"R")), {}};
+  o.candidates.push_back(mk_memberAndTypeInstance(nullptr, procedure({c}, t(u"integer")), {}, nullptr));
+  o.candidates.push_back(
+      mk_memberAndTypeInstance(nullptr, procedure({t(u"integer")}, t(u"integer")), {}, nullptr));
   ASSERT_EQ(typeConstraint::_removeImpossibleInstances_keepOne(o.type, o.candidates).size(), 2u);
   reductionStamps::noteFilteredOneof(o);
   ASSERT_NE(o.placesOpenAt, 0u);
@@ -504,14 +492,11 @@ TEST_F(isleTest, aPlaceThatHeldIsTestedAgainWhenACandidateTypeChanged) {
 TEST_F(isleTest, aPlaceWhoseTestReadsMoreThanItsVariableIsNeverPassedOver) {
   // A test on a place reads the named term it names, which changes without the variable: after
   // a filter the place does not count as one that holds while unchanged.
-  const auto arrow = [&](const eTypeExpression* argument, const eTypeExpression* r) {
-    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>({argument}), r,
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  };
   const eTypeExpression* a = meta(u"A");
-  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, arrow(a, meta(u"R")), {}};
+  tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, procedure({a}, meta(u"R")), {}};
   for (const char16_t* name : {u"integer", u"string"})
-    o.candidates.push_back(mk_memberAndTypeInstance(nullptr, arrow(t(name), t(u"integer")), {}, nullptr));
+    o.candidates.push_back(
+        mk_memberAndTypeInstance(nullptr, procedure({t(name)}, t(u"integer")), {}, nullptr));
   reductionStamps::noteFilteredOneof(o);
   EXPECT_NE(o.placesOpenAt, 0u); // open places without tests
   eTypeMetaVariableInfo::test fact{};
@@ -570,9 +555,7 @@ TEST_F(isleTest, recordsMergingAndOneofChoice) {
   ASSERT_TRUE(reductionStamps::isSettledOneof(open));
   EXPECT_FALSE(tci::isSpoiledOneof(open));
   EXPECT_FALSE(tci::isSpoiledOneof(open));
-  ASSERT_TRUE(typeUnification::tryUnify(later, eTools::_mk_arrowType(cursor{}, {}, t(u"string"),
-                                                                     basicTypes::predicateMode::pm_procedure,
-                                                                     eCallingConvention::cc_ravave)));
+  ASSERT_TRUE(typeUnification::tryUnify(later, procedure({}, t(u"string"))));
   EXPECT_TRUE(tci::isSpoiledOneof(open));
 
   // Only variables with bounds are offered.

@@ -15,13 +15,15 @@ using M = eTypeMetaVariableInfo::literalSubtype;
 
 class subtypeRulesTest : public typeAnalysisTest {};
 
+// Whether `sub` is a subtype of `super` under the normal and under the literal rules.
+struct row {
+  const char* sub;
+  const char* super;
+  bool normal;
+  bool literal;
+};
+
 TEST_F(subtypeRulesTest, normalAndLiteralColumns) {
-  struct row {
-    const char* sub;
-    const char* super;
-    bool normal;
-    bool literal;
-  };
   // Built-in domains by name.
   const row rows[] = {
       {"integer", "integer", true, true},
@@ -81,12 +83,6 @@ TEST_F(subtypeRulesTest, normalAndLiteralColumns) {
 
 TEST_F(subtypeRulesTest, literalAndBuiltInRulesSeeThroughBoxes) {
   // isSubType takes one box off each side; the literal and built-in rules look through the rest.
-  struct row {
-    const char* sub;
-    const char* super;
-    bool normal;
-    bool literal;
-  };
   const row rows[] = {
       {"$integerUnsignedLiteral", "integer", true, true},
       {"integer", "$integerUnsignedLiteral", false, false},
