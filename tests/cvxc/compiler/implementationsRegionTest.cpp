@@ -55,5 +55,38 @@ TEST(ImplementationsRegion, NoRunObjectKeepsWhatAFilesImplementationsMade) {
   EXPECT_EQ(lastObject(true), object);
 }
 
+// Objects made for an implementation while the run region is current refer to what lives in the
+// file region: they must be made there too. With the checks on, one that is not stops the compile
+// with an internal error.
+TEST(ImplementationsRegion, WhatRefersToAnImplementationIsMadeInTheFileRegion) {
+  struct row {
+    const char* what;
+    const char* source;
+    const char16_t* options;
+  };
+  const row rows[] = {
+      {"a qualified name in a condition of the implementation looks its class up",
+       "class probe\nend class probe\n\nimplement probe\n  #if other::on = true #then\n  clauses\n"
+       "    p().\n  #endif\nend implement probe\n",
+       u"/L:STAT- /LISTINGFILE:out.lst probe.cvx"},
+      {"browse information gives a property of the implementation its accessor after an error in "
+       "the declarations",
+       "class probe : nowhere\nend class probe\n\nimplement probe\n  class properties\n"
+       "    created : integer.\nend implement probe\n",
+       u"/L:STAT- /DEBUG:FULL /LISTINGFILE:out.lst probe.cvx"},
+  };
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(true);
+  for (const row& r : rows) {
+    scratchRun run(compilerSeams());
+    std::ofstream("probe.cvx") << r.source;
+    run.run(r.options);
+    const std::string listing = scratchRun::read("out.lst");
+    EXPECT_NE(listing.find("probe.cvx"), std::string::npos) << r.what << "\n" << listing;
+    EXPECT_EQ(listing.find("Internal error"), std::string::npos) << r.what << "\n" << listing;
+  }
+  eTree::setRegionChecks(previous);
+}
+
 } // namespace
 } // namespace cvx::compiler

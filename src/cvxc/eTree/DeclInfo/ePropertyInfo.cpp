@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
@@ -89,6 +90,9 @@ void ePropertyInfo::resetPredicateArrowType(const eTypeExpression* type) {
 
 ePredicateInfo* ePropertyInfo::_getImplementationPredicateInfo() {
   if (implementation_) return implementation_;
+  // Made lazily, perhaps by a later pass while the run region is current: it goes where the
+  // property lives, as do the types it is given.
+  regionGuard guard(holderRegion());
   ePredicateInfo* p = ePredicateInfo::_new_copy(*this);
   p->setType(predicateArrowType_);
   p->typeVariables(typeVariables());

@@ -8,12 +8,14 @@
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace cvx::compiler::eTree {
@@ -155,6 +157,12 @@ std::u16string eScopeSupport::_message(typeSubstitution* substitution) const {
 }
 
 const eScopeExpr* eScopeSupport::_getScopeExpr() const {
+  // The expression refers to this scope, so it is made where the scope lives: a class
+  // implementation's scope is in the file region, and nothing in the run region may point there
+  // (a condition of the implementation looks its class up through such an expression while the run
+  // region is current).
+  std::optional<regionGuard> inFile;
+  if (isInFileRegion(child_)) inFile.emplace(fileRegion());
   eScopeInfo* info = eScopeInfo::_new(child_->_getCursor());
   info->setScope(child_);
   return mk_eScopeExpr(info, eNamespace_, name_, parameterList_typeExpression());
