@@ -1,8 +1,9 @@
-// A table from creation numbers (below the largest 32-bit number) to records, in one open-addressed array
-// (linear probing, at most half full): the reducer looks up a variable's record at every bind and use, and a
-// tree of nodes would allocate one per variable. Records are never removed one by one; `clear` empties the
-// table. Walks go in slot order, which depends on the numbers only: use them for questions whose answer does
-// not depend on order.
+// A table from creation numbers (below the largest 32-bit number) to records, in one open-addressed
+// array (linear probing, at most half full): phase 8's reducer looks up a variable's record at every
+// bind and use, phase 10 asks at every occurrence whether it met the variable before, and a tree of
+// nodes would allocate one per variable. Records are never removed one by one; `clear` empties the
+// table. Walks go in slot order, which depends on the numbers only: use them for questions whose
+// answer does not depend on order.
 #pragma once
 
 #include <cstddef>
@@ -24,16 +25,18 @@ public:
     return const_cast<creationNumberTable*>(this)->find(number);
   }
 
-  // The number's record, a default one made when it has none.
-  Record& operator[](std::uint32_t number) {
+  // The number's record, a default one made when it has none; and whether it was made.
+  std::pair<Record&, bool> insert(std::uint32_t number) {
     if (2 * (used_ + 1) > slots_.size()) grow();
     slot& s = slots_[place(number)];
-    if (s.numberPlusOne == 0) {
+    const bool added = s.numberPlusOne == 0;
+    if (added) {
       s.numberPlusOne = number + 1;
       ++used_;
     }
-    return s.record;
+    return {s.record, added};
   }
+  Record& operator[](std::uint32_t number) { return insert(number).first; }
 
   // Room for `count` records without growing.
   void reserve(std::size_t count) {
