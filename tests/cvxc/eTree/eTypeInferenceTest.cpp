@@ -212,16 +212,17 @@ TEST_F(typeInferenceTest, testsStayWithTheirVariable) {
   EXPECT_EQ(kinds(none), "");
 }
 
-// Bound lists and relation records made while a clause record region is set go there. Its
-// release leaves an unbound variable copies outside it: its bounds, the bounds an undo brings
-// back, its relations; a bound variable forgets them. The region is emptied (and poisoned) before
-// anything is read again.
+// Solver records, bound lists and relation records made while a clause record region is set go
+// there. Its release leaves an unbound variable copies outside it: its bounds, the bounds an undo
+// brings back, its relations, its stamps, run and links; a bound variable forgets them. The region
+// is emptied (and poisoned) before anything is read again.
 TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariablesOnly) {
   using L = eTypeMetaVariableInfo::literalSubtype;
   using B = eTypeMetaVariableInfo::boxUnbox;
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
   eTypeMetaVariableInfo* w = metaOf(eTools::_mk_eTypeMetaVariable(u"W"));
   eTypeMetaVariableInfo* bound = metaOf(eTools::_mk_eTypeMetaVariable(u"B"));
+  eTypeMetaVariableInfo* link = metaOf(eTools::_mk_eTypeMetaVariable(u"L"));
   eRegion records(regionKind::file, 64u << 10);
   eUndoSource kept, undone;
   eTypeMetaVariableInfo::setClauseRecordRegion(&records);
@@ -239,6 +240,14 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   bound->setBounds(kept, {}, list1);
   bound->addSubtypeVariable(L::normal, B::nothing, v, fx.at(3));
   ASSERT_TRUE(bound->trySetType(kept, fx.typeName(u"integer")));
+  // w has a record and no lists: bound to, changed, reduced, in a run.
+  ASSERT_TRUE(link->trySetType(kept, w->_mk_type()));
+  w->removeFactTypeTestsAll();
+  const std::uint64_t changed = w->changedAt();
+  w->setReducedAt(eTypeMetaVariableInfo::changeClock());
+  const std::uint64_t run = eTypeMetaVariableInfo::newRun();
+  w->joinMemberRun(run);
+  w->set_isFactTypeRepresentation();
   ASSERT_TRUE(records.contains(list1.items) && records.contains(list1[0]));
   const eTypeExpression* boundType = list1[0]->type;
   eTypeMetaVariableInfo::releaseClauseRecords();
@@ -273,6 +282,13 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
     return true;
   });
   EXPECT_EQ(relations, "sub 11 "); // the record of a bound variable is passed over when read
+  EXPECT_EQ(w->changedAt(), changed);
+  EXPECT_EQ(w->reducedAt(), changed);
+  EXPECT_EQ(w->memberRun(), run);
+  EXPECT_TRUE(eTypeMetaVariableInfo::isRunHeld(run));
+  EXPECT_TRUE(w->isLinkTarget());
+  EXPECT_EQ(w->name(), u"W"); // its flags share a word with the name's length
+  EXPECT_TRUE(w->isFactTypeRepresentation());
 
   bound->getBounds(lower, upper);
   EXPECT_EQ(lower.size() + upper.size(), 0u);
@@ -280,6 +296,8 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   bound->getSubtypeVariable_nd(
       [&](const eTypeMetaVariableInfo::variableRecord&) { return ++boundRelations, true; });
   EXPECT_EQ(boundRelations, 0u);
+  EXPECT_EQ(bound->changedAt(), 0u);
+  EXPECT_EQ(bound->name(), u"B");
 }
 
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {

@@ -13,8 +13,18 @@
 
 namespace cvx::compiler::eTree {
 
+const eTypeMetaVariableInfo::solverRecord eTypeMetaVariableInfo::noRecord_{};
+
 // Several are made per source line: the field order must leave no padding (on 64-bit hosts).
-static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 136);
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 48);
+
+eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number)
+    : nameText_(name.data()), number_(number) {
+  // Names are identifiers or names the compiler gives (the parser cuts identifiers far shorter).
+  if (name.size() >= (std::size_t{1} << (spareBitCount - nameLengthShift)))
+    raiseEntityException(classNameText, u"eTypeMetaVariableInfo", u"Name too long");
+  setSpareBits(static_cast<std::uint32_t>(name.size()) << nameLengthShift);
+}
 
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
   return currentRegion().make<eTypeMetaVariableInfo>(currentRegion().copyText(name), number);
@@ -130,47 +140,59 @@ std::uint64_t eTypeMetaVariableInfo::newRun() {
   return nextRun_++;
 }
 
-void eTypeMetaVariableInfo::dropRuns() {
-  dropRun(memberRun_);
-  dropRun(readRuns_[0]);
-  dropRun(readRuns_[1]);
-  memberRun_ = 0;
-  readRuns_[0] = readRuns_[1] = 0;
+void eTypeMetaVariableInfo::dropRuns(solverRecord& r) {
+  dropRun(r.memberRun);
+  dropRun(r.readRuns[0]);
+  dropRun(r.readRuns[1]);
+  r.memberRun = 0;
+  r.readRuns[0] = r.readRuns[1] = 0;
 }
 
 void eTypeMetaVariableInfo::joinMemberRun(std::uint64_t run) {
-  if (memberRun_ != run) dropRun(memberRun_);
-  memberRun_ = static_cast<std::uint32_t>(run);
+  solverRecord& r = record();
+  if (r.memberRun != run) dropRun(r.memberRun);
+  r.memberRun = static_cast<std::uint32_t>(run);
 }
 
 void eTypeMetaVariableInfo::joinMergeRun(std::uint64_t run) {
-  if (mergeRun_ != run) dropRun(mergeRun_);
-  mergeRun_ = static_cast<std::uint32_t>(run);
+  solverRecord& r = record();
+  if (r.mergeRun != run) dropRun(r.mergeRun);
+  r.mergeRun = static_cast<std::uint32_t>(run);
 }
 
 void eTypeMetaVariableInfo::joinReadRun(std::uint64_t run) {
-  if (readRuns_[0] == run || readRuns_[1] == run) return;
+  solverRecord& r = record();
+  if (r.readRuns[0] == run || r.readRuns[1] == run) return;
   const auto number = static_cast<std::uint32_t>(run);
-  if (readRuns_[0] == 0) {
-    readRuns_[0] = number;
-  } else if (readRuns_[1] == 0) {
-    readRuns_[1] = number;
+  if (r.readRuns[0] == 0) {
+    r.readRuns[0] = number;
+  } else if (r.readRuns[1] == 0) {
+    r.readRuns[1] = number;
   } else {
-    dropRun(readRuns_[0]);
-    readRuns_[0] = readRuns_[1];
-    readRuns_[1] = number;
+    dropRun(r.readRuns[0]);
+    r.readRuns[0] = r.readRuns[1];
+    r.readRuns[1] = number;
   }
 }
 
+eTypeMetaVariableInfo::solverRecord& eTypeMetaVariableInfo::makeRecord() {
+  const bool inClause = clauseRecords_ != nullptr;
+  record_ = recordRegion().make<solverRecord>();
+  if (inClause) setSpareBits(spareBits() | recordInClauseBit);
+  return *record_;
+}
+
 void eTypeMetaVariableInfo::touch() {
-  changedAt_ = ++clock();
-  leaveRuns();
+  solverRecord& r = record();
+  r.changedAt = ++clock();
+  leaveRuns(r);
 }
 
 void eTypeMetaVariableInfo::logRelink() {
-  if (mergeRun_) {
-    dropRun(mergeRun_);
-    mergeRun_ = 0;
+  solverRecord& r = record();
+  if (r.mergeRun) {
+    dropRun(r.mergeRun);
+    r.mergeRun = 0;
   }
   relinks& log = relinkRecord();
   if (log.entries.size() >= (1u << 20)) {
@@ -183,7 +205,7 @@ void eTypeMetaVariableInfo::logRelink() {
 void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
   auto* self = static_cast<eTypeMetaVariableInfo*>(object);
   if (const auto* type = self->type_.tryGet(); type && is<eTypeExpression::typemetavariable>(*type)) {
-    --as<eTypeExpression::typemetavariable>(*type).info->linksHere_;
+    --as<eTypeExpression::typemetavariable>(*type).info->record().linksHere;
     self->logRelink();
   }
   self->type_.clear();
@@ -196,7 +218,7 @@ bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpressio
   type_.set(*this, type, "type_fact");
   touch();
   if (is<eTypeExpression::typemetavariable>(type)) {
-    ++as<eTypeExpression::typemetavariable>(type).info->linksHere_;
+    ++as<eTypeExpression::typemetavariable>(type).info->record().linksHere;
     logRelink();
   }
   return true;
@@ -210,33 +232,35 @@ const eTypeExpression* eTypeMetaVariableInfo::_mk_type() {
 
 void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& source) {
   auto* self = static_cast<eTypeMetaVariableInfo*>(object);
-  const savedBounds* newest = self->saved_.back();
+  solverRecord& r = self->record();
+  const savedBounds* newest = r.saved.back();
   if (!newest) raiseEntityException(classNameText, u"boundsRestoreListener", u"No saved bounds");
   if (newest->source != source.identity())
     raiseEntityException(classNameText, u"correctUndoOrder", u"Incorrect undo order");
   const savedBounds restored = *newest;
-  self->saved_.removeBack();
+  r.saved.removeBack();
   source.removeActionListener({&boundsRestoreListener, self});
-  self->bounds_ = restored.bounds;
+  r.bounds = restored.bounds;
   self->touch();
 }
 
 void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boundList upper) {
+  solverRecord& r = record();
   bool saved = false;
   // Sources are told apart by identity, not address: a source built where one that was never sent
   // stood must save the bounds again.
-  for (const savedBounds& s : saved_) saved = saved || s.source == source.identity();
+  for (const savedBounds& s : r.saved) saved = saved || s.source == source.identity();
   if (!saved) {
     source.addActionListener({&boundsRestoreListener, this});
-    saved_.add(*this, recordRegion(), savedBounds{source.identity(), bounds_}, "savedbounds_fact");
+    r.saved.add(*this, recordRegion(), savedBounds{source.identity(), r.bounds}, "savedbounds_fact");
   }
-  bounds_ = boundPair::of(lower, upper);
+  r.bounds = boundPair::of(lower, upper);
   touch();
 }
 
 void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const {
-  lower = bounds_.lower();
-  upper = bounds_.upper();
+  lower = state().bounds.lower();
+  upper = state().bounds.upper();
 }
 
 // The list lies apart from the variable: a reader of the variable may still add to it.
@@ -281,12 +305,12 @@ void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const 
 
 void eTypeMetaVariableInfo::addSubtypeVariable(literalSubtype literal, boxUnbox mode,
                                                eTypeMetaVariableInfo* variable, const cursor& position) {
-  addRecord(subtypes_, variableRecord{literal, mode, variable, position});
+  addRecord(record().subtypes, variableRecord{literal, mode, variable, position});
 }
 
 void eTypeMetaVariableInfo::addSupertypeVariable(literalSubtype literal, boxUnbox mode,
                                                  eTypeMetaVariableInfo* variable, const cursor& position) {
-  addRecord(supertypes_, variableRecord{literal, mode, variable, position});
+  addRecord(record().supertypes, variableRecord{literal, mode, variable, position});
 }
 
 void eTypeMetaVariableInfo::setClauseRecordRegion(eRegion* region) {
@@ -318,37 +342,62 @@ eTypeMetaVariableInfo::boundList copyBoundList(eRegion& region, eTypeMetaVariabl
 }
 } // namespace
 
-// Moves whatever of the variable lies in the record region to its own region, cells and lists
-// alike (a list may be partly older): an unbound variable may still be read by a later item.
+// Moves whatever of the variable lies in the record region to its own region, the record, cells
+// and lists alike (a list may be partly older): an unbound variable may still be read by a later
+// item.
 void eTypeMetaVariableInfo::keepClauseRecords() {
   eRegion& own = holderRegion();
+  solverRecord& from = *record_;
+  if (spareBits() & recordInClauseBit) {
+    record_ = own.make<solverRecord>();
+    setSpareBits(spareBits() & ~recordInClauseBit);
+  }
+  copyRecords(*record_, from, own);
+}
+
+// The solver state of `from` into `to` (which may be the same record), each list and bound made
+// anew in `region`.
+void eTypeMetaVariableInfo::copyRecords(solverRecord& to, const solverRecord& from, eRegion& region) {
   auto copyPair = [&](const boundPair& pair) {
-    return boundPair::of(copyBoundList(own, pair.lower()), copyBoundList(own, pair.upper()));
+    return boundPair::of(copyBoundList(region, pair.lower()), copyBoundList(region, pair.upper()));
   };
-  bounds_ = copyPair(bounds_);
+  to.changedAt = from.changedAt;
+  to.reducedAt = from.reducedAt;
+  to.mark = from.mark;
+  to.linksHere = from.linksHere;
+  to.memberRun = from.memberRun;
+  to.readRuns[0] = from.readRuns[0];
+  to.readRuns[1] = from.readRuns[1];
+  to.mergeRun = from.mergeRun;
+  to.bounds = copyPair(from.bounds);
   std::vector<savedBounds> saved;
-  for (const savedBounds& s : saved_) saved.push_back(s);
-  saved_.clear();
+  for (const savedBounds& s : from.saved) saved.push_back(s);
+  to.saved.clear();
   for (const savedBounds& s : saved)
-    saved_.add(*this, own, savedBounds{s.source, copyPair(s.bounds)}, "savedbounds_fact");
-  for (listField<variableRecord>* records : {&subtypes_, &supertypes_}) {
+    to.saved.add(*this, region, savedBounds{s.source, copyPair(s.bounds)}, "savedbounds_fact");
+  for (auto field : {&solverRecord::subtypes, &solverRecord::supertypes}) {
     std::vector<variableRecord> kept;
-    for (const variableRecord& r : *records) kept.push_back(r);
-    records->clear();
-    for (const variableRecord& r : kept) records->add(*this, own, r, "subtypevariable_fact");
+    for (const variableRecord& r : from.*field) kept.push_back(r);
+    (to.*field).clear();
+    for (const variableRecord& r : kept) (to.*field).add(*this, region, r, "subtypevariable_fact");
   }
 }
 
 void eTypeMetaVariableInfo::releaseClauseRecords() {
   for (eTypeMetaVariableInfo* v : clauseNoted_) {
     v->setSpareBits(v->spareBits() & ~notedForClauseBit);
-    if (v->_tryGetType()) {
-      v->bounds_ = {};
-      v->saved_.clear();
-      v->subtypes_.clear();
-      v->supertypes_.clear();
-    } else {
+    if (!v->record_) continue; // noted for bound lists that were never set
+    if (!v->_tryGetType()) {
       v->keepClauseRecords();
+    } else if (v->spareBits() & recordInClauseBit) {
+      v->record_ = nullptr;
+      v->setSpareBits(v->spareBits() & ~recordInClauseBit);
+    } else {
+      solverRecord& r = *v->record_;
+      r.bounds = {};
+      r.saved.clear();
+      r.subtypes.clear();
+      r.supertypes.clear();
     }
   }
   clauseNoted_.clear();
@@ -374,11 +423,11 @@ void eTypeMetaVariableInfo::yieldResolved(const listField<variableRecord>& recor
 }
 
 void eTypeMetaVariableInfo::getSubtypeVariable_nd(eYield<const variableRecord&> yield) const {
-  yieldResolved(subtypes_, yield);
+  yieldResolved(state().subtypes, yield);
 }
 
 void eTypeMetaVariableInfo::getSupertypeVariable_nd(eYield<const variableRecord&> yield) const {
-  yieldResolved(supertypes_, yield);
+  yieldResolved(state().supertypes, yield);
 }
 
 void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
@@ -389,19 +438,20 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
   out.text("name", name());
   out.number("number", number_);
   out.number("printNumber", printNumber_);
-  out.beginList("lower", bounds_.lowerCount);
-  for (const bound* b : bounds_.lower()) out.node("type", b->type);
+  const solverRecord& r = state();
+  out.beginList("lower", r.bounds.lowerCount);
+  for (const bound* b : r.bounds.lower()) out.node("type", b->type);
   out.endList();
-  out.beginList("upper", bounds_.upperCount);
-  for (const bound* b : bounds_.upper()) out.node("type", b->type);
+  out.beginList("upper", r.bounds.upperCount);
+  for (const bound* b : r.bounds.upper()) out.node("type", b->type);
   out.endList();
   const listField<test>* tests = testsOrNull();
   out.number("tests", static_cast<std::int64_t>(tests ? tests->size() : 0));
-  out.beginList("subtypes", subtypes_.size());
-  for (const variableRecord& r : subtypes_) out.ref("variable", r.variable);
+  out.beginList("subtypes", r.subtypes.size());
+  for (const variableRecord& s : r.subtypes) out.ref("variable", s.variable);
   out.endList();
-  out.beginList("supertypes", supertypes_.size());
-  for (const variableRecord& r : supertypes_) out.ref("variable", r.variable);
+  out.beginList("supertypes", r.supertypes.size());
+  for (const variableRecord& s : r.supertypes) out.ref("variable", s.variable);
   out.endList();
   out.flag("isFactTypeRepresentation", isFactTypeRepresentation());
 }

@@ -1,7 +1,10 @@
 // The inference variables of type analysis: a type still to be found, with its binding, its
 // current bounds (saved per undo source and restored when the source is undone, last in first
 // out), deferred tests, sub- and supertype records, a print number and the fact-type mark.
-// Binding and bound changes register with the undo source that type analysis passes in.
+// Binding and bound changes register with the undo source that type analysis passes in. What
+// only the solver reads (bounds, saved bounds, relations, change stamps, runs, the mark) is kept
+// in a record of its own, made on the first change: most variables are bound by the end of their
+// clause, and then nothing reads it again.
 #pragma once
 
 #include "cvxc/eTree/eInfoFields.h"
@@ -43,11 +46,10 @@ public:
     cursor position;
   };
 
-  eTypeMetaVariableInfo(eText name, std::uint32_t number)
-      : nameText_(name.data()), nameLength_(static_cast<std::uint32_t>(name.size())), number_(number) {}
+  eTypeMetaVariableInfo(eText name, std::uint32_t number);
   static eTypeMetaVariableInfo* _new(eText name, std::uint32_t number);
 
-  eText name() const { return {nameText_, nameLength_}; }
+  eText name() const { return {nameText_, spareBits() >> nameLengthShift}; }
   std::uint32_t number() const { return number_; }
 
   // The bound type; without one the exception "Type not set (<name>$<number>)".
@@ -95,11 +97,13 @@ public:
   // tell from the stamp whether it has changed since; type analysis keeps the time at which it
   // last reduced the variable here.
   static std::uint64_t changeClock();
-  std::uint64_t changedAt() const { return changedAt_; }
-  std::uint64_t reducedAt() const { return reducedAt_; }
+  std::uint64_t changedAt() const { return state().changedAt; }
+  std::uint64_t reducedAt() const { return state().reducedAt; }
   void setReducedAt(std::uint64_t time) {
-    reducedAt_ = time;
-    leaveRuns();
+    if (!record_ && time == 0) return; // already so
+    solverRecord& r = record();
+    r.reducedAt = time;
+    leaveRuns(r);
   }
 
   // Settled runs: a block of an isle's pieces that type analysis found settled is a run, named
@@ -136,23 +140,26 @@ public:
   static runSummary* tryGetRunSummary(std::uint64_t run);
   void joinMemberRun(std::uint64_t run);
   void joinReadRun(std::uint64_t run);
-  std::uint64_t memberRun() const { return memberRun_; }
+  std::uint64_t memberRun() const { return state().memberRun; }
   // A merge run asks less: its variables are still the ends of their chains of bindings. Only a
   // binding to another meta-variable (or its undo) ends it.
   void joinMergeRun(std::uint64_t run);
-  std::uint64_t mergeRun() const { return mergeRun_; }
+  std::uint64_t mergeRun() const { return state().mergeRun; }
   // A scratch mark for gathering variables into a set without allocating: whoever gathers takes a
   // fresh token from the clock and marks each member with it.
   static std::uint64_t newMarkToken();
-  bool isMarked(std::uint64_t token) const { return mark_ == token; }
-  void setMark(std::uint64_t token) { mark_ = token; }
+  bool isMarked(std::uint64_t token) const { return state().mark == token; }
+  void setMark(std::uint64_t token) { record().mark = token; }
 
   // Clause records. While a record region is set (type analysis sets one for each clause it
-  // types), the bound lists, saved bounds and relation records made for any variable are placed
-  // there and the variable is noted. releaseClauseRecords ends that: a noted variable that is
-  // bound by then forgets them, since whoever reads a bound variable goes through its binding and
-  // never to its bounds or relations again; an unbound one keeps copies in its own region. After
-  // that nothing refers to the record region, and its owner may empty it.
+  // types), the solver records made for any variable, and the bound lists, saved bounds and
+  // relation records added to one, are placed there and the variable is noted.
+  // releaseClauseRecords ends that: a noted variable that is bound by then forgets its bounds and
+  // relations, and the whole record when it lies in the record region, since whoever reads a
+  // bound variable goes through its binding and never to its solver state again (its stamps and
+  // runs are compared only with times and runs of the clause that bound it); an unbound one keeps
+  // copies in its own region. After that nothing refers to the record region, and its owner may
+  // empty it.
   static void setClauseRecordRegion(eRegion* region);
   static eRegion* clauseRecordRegion();
   static void releaseClauseRecords();
@@ -162,7 +169,7 @@ public:
 
   // Whether some variable is bound to this one's own term: without one, no chain of bindings
   // other than this variable's own ends here.
-  bool isLinkTarget() const { return linksHere_ != 0; }
+  bool isLinkTarget() const { return state().linksHere != 0; }
 
   // Whether this variable occurs in the type (following bound meta-variables; no machine
   // recursion, however deep the type or long the chain).
@@ -190,41 +197,54 @@ private:
     std::uint64_t source; // the identity of the source that restores them
     boundPair bounds;
   };
+  // The solver's state of the variable; a variable without a record reads as one just made.
+  struct solverRecord {
+    boundPair bounds;
+    listField<savedBounds> saved; // newest last
+    listField<variableRecord> subtypes;
+    listField<variableRecord> supertypes;
+    std::uint64_t changedAt = 0;
+    std::uint64_t reducedAt = 0;
+    std::uint64_t mark = 0;
+    std::uint32_t linksHere = 0; // the variables bound to this one's own term
+    // The runs that mark the variable (run numbers stay below 2^32).
+    std::uint32_t memberRun = 0;
+    std::uint32_t readRuns[2] = {0, 0};
+    std::uint32_t mergeRun = 0;
+  };
+  const solverRecord& state() const { return record_ ? *record_ : noRecord_; }
+  // The record, made on the first call in the record region (see recordRegion).
+  solverRecord& record() { return record_ ? *record_ : makeRecord(); }
+  solverRecord& makeRecord();
   static void unbindListener(void* object, eUndoSource& source);
   void logRelink();
   void touch();
-  void leaveRuns() {
-    if (memberRun_ | readRuns_[0] | readRuns_[1]) dropRuns();
+  static void leaveRuns(solverRecord& r) {
+    if (r.memberRun | r.readRuns[0] | r.readRuns[1]) dropRuns(r);
   }
-  void dropRuns();
+  static void dropRuns(solverRecord& r);
   static void boundsRestoreListener(void* object, eUndoSource& source);
   listField<test>* testsOrNull() const;
   void keepClauseRecords();
+  void copyRecords(solverRecord& to, const solverRecord& from, eRegion& region);
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
-  // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field.
+  // terms). The flags and the name's length are in the base's spare bits; the tests, seldom any,
+  // are a side field.
   static constexpr std::uint32_t factTypeRepresentationBit = 1;
   static constexpr std::uint32_t hasTestsBit = 2;
   static constexpr std::uint32_t notedForClauseBit = 4; // has records in the clause record region
+  static constexpr std::uint32_t recordInClauseBit = 8; // the solver record itself lies there
+  static constexpr std::uint32_t nameLengthShift = 4;
+  static constexpr std::uint32_t flagBits = (1u << nameLengthShift) - 1;
   atMostOneField<const eTypeExpression*> type_;
   const char16_t* nameText_;
-  std::uint32_t nameLength_;
   std::uint32_t number_;
   std::uint32_t printNumber_ = 0;
-  std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
-  boundPair bounds_;
-  listField<savedBounds> saved_; // newest last
-  listField<variableRecord> subtypes_;
-  listField<variableRecord> supertypes_;
-  // The runs that mark the variable (run numbers stay below 2^32).
-  std::uint32_t memberRun_ = 0;
-  std::uint32_t readRuns_[2] = {0, 0};
-  std::uint32_t mergeRun_ = 0;
-  std::uint64_t changedAt_ = 0;
-  std::uint64_t reducedAt_ = 0;
-  std::uint64_t mark_ = 0;
+  solverRecord* record_ = nullptr;
+  static const solverRecord noRecord_;
   // The records of the runs from the number firstRun_ on; past a limit the older ones are
   // forgotten (their runs no longer hold); numbers are never given twice.
   inline static std::uint64_t nextRun_ = 1;
