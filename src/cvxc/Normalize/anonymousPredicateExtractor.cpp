@@ -71,6 +71,96 @@ const eTerm* anonymousPredicateExtractor::_visit_anonymousPredicateTerm(eAnonymo
   return rebuilt;
 }
 
+// --- The look before the walk -------------------------------------------------------------------------
+
+// Most clauses hold no anonymous predicate and pass no generic predicate as a value, and the walk
+// would hand back their terms unchanged. The look reads the term only, in a loop over a stack of
+// its own, so that long conjunctions and deep nesting take no call depth.
+namespace {
+
+// A named generic predicate in a place where the walk may wrap it into an anonymous predicate.
+bool isGenericName(const eTerm* term) {
+  if (!is<eTerm::namedterm>(term)) return false;
+  const eNamedTermInfo* info = as<eTerm::namedterm>(term).selector->info;
+  return info && !info->variableTypes().empty();
+}
+
+} // namespace
+
+bool anonymousPredicateExtractor::keepsAsIs(const eTerm* term) {
+  // One part of a term is looked at next, its other parts wait on the stack.
+  eTree::smallVector<const eTerm*, 32> pending;
+  const eTerm* t = term;
+  while (t) {
+    using K = eTerm::Kind;
+    switch (static_cast<K>(t->kind)) {
+    case K::noterm:
+    case K::failterm:
+    case K::succeedterm:
+    case K::cutterm:
+    case K::location:
+    case K::namedterm:
+      t = nullptr;
+      break;
+    case K::constant: {
+      // The walk makes a new literal of a predicate value or a binary.
+      const eLiteral* literal = as<eTerm::constant>(t).literal;
+      if (is<eLiteral::predicate>(literal) || is<eLiteral::binary>(literal)) return false;
+      t = nullptr;
+      break;
+    }
+    case K::objectselectorapplication:
+      t = as<eTerm::objectselectorapplication>(t).object;
+      continue;
+    case K::termapplication: {
+      const auto& a = as<eTerm::termapplication>(t);
+      for (const eTerm* argument : a.arguments) {
+        if (isGenericName(argument)) return false;
+        pending.push_back(argument);
+      }
+      t = a.applied;
+      continue;
+    }
+    case K::unify: {
+      const auto& u = as<eTerm::unify>(t);
+      if (isGenericName(u.left) || isGenericName(u.right)) return false;
+      pending.push_back(u.left);
+      t = u.right;
+      continue;
+    }
+    case K::bind:
+      t = as<eTerm::bind>(t).value;
+      continue;
+    case K::cutscope:
+      t = as<eTerm::cutscope>(t).goal;
+      continue;
+    case K::notterm:
+      t = as<eTerm::notterm>(t).goal;
+      continue;
+    case K::andterm:
+      pending.push_back(as<eTerm::andterm>(t).left);
+      t = as<eTerm::andterm>(t).right;
+      continue;
+    case K::orterm:
+      pending.push_back(as<eTerm::orterm>(t).left);
+      t = as<eTerm::orterm>(t).right;
+      continue;
+    case K::foreachterm:
+      pending.push_back(as<eTerm::foreachterm>(t).generator);
+      t = as<eTerm::foreachterm>(t).body;
+      continue;
+    default:
+      // Anonymous predicates, and every kind whose node the walk builds anew.
+      return false;
+    }
+    if (!pending.empty()) {
+      t = pending.back();
+      pending.pop_back();
+    }
+  }
+  return true;
+}
+
 // --- Eta lifting -------------------------------------------------------------------------------------
 
 bool anonymousPredicateExtractor::isAllInFlow(const eFlowPattern* pattern) {

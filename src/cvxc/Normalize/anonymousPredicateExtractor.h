@@ -35,6 +35,12 @@ public:
   const eTerm* _visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
                                              const eTerm* result, const eTerm* body) override;
 
+  // Whether the walk would hand back `term` itself and change nothing: it holds only kinds of
+  // terms that the walk keeps when their parts are unchanged, no anonymous predicate and no
+  // generic predicate as an argument or a side of a unification. A clause of such a body needs
+  // no walk.
+  static bool keepsAsIs(const eTerm* term);
+
   static constexpr std::u16string_view classNameText = u"Normalize/anonymousPredicateExtractor";
 
 private:

@@ -87,7 +87,9 @@ const eClause* normalize::_norm_eClause(const eClause* clause) {
   const eList<eTerm> extractedArguments = extractor._visit_argumentList(clause->arguments);
   const eTerm* extractedResult = extractor._visit_argument(clause->result);
   // A lifted anonymous predicate's body comes extracted: everything nested in it is lifted.
-  const eTerm* extractedBody = bodyExtracted_ ? clause->body : extractor._visit_eTerm(clause->body);
+  const eTerm* extractedBody = bodyExtracted_ || anonymousPredicateExtractor::keepsAsIs(clause->body)
+                                   ? clause->body
+                                   : extractor._visit_eTerm(clause->body);
   clauseinfo_->deb_SaveClauseLineNumbers(*clause->info);
   const eList<eBindingState> flows = _getFlow(*clause->info, extractedArguments);
   const argumentList arguments = norm_Argument_list(1, flows, extractedArguments);

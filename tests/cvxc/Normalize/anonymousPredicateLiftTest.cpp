@@ -110,11 +110,16 @@ protected:
                             mkLocation::ellipsis(eTools::_mk_eVariableInfo_bound(fx().at(7), ellipsis_)));
   }
 
-  // The enclosing clause's parts after the extractor, and every lifted clause, as printed.
+  // The enclosing clause's parts after the extractor, and every lifted clause, as printed. A body
+  // that the look before the walk passes must come back from the walk as it was.
   std::string extracted(std::initializer_list<const eTerm*> arguments, const eTerm* body) {
     anonymousPredicateExtractor extractor(&fx().scope(), enclosing_);
     const eList<eTerm> a = extractor._visit_argumentList(mkList<eTerm>(arguments));
+    const bool passed = anonymousPredicateExtractor::keepsAsIs(body);
     const eTerm* b = extractor._visit_eTerm(body);
+    if (passed) {
+      EXPECT_EQ(b, body) << "the walk changed a body that the look before it passed";
+    }
     std::string out = printedClause(fx().clause(u"p", {}, nullptr, b));
     if (!a.empty()) {
       out += "\nhead:";
