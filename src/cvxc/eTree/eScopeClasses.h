@@ -137,10 +137,10 @@ public:
   cgen::TReferedEntity* _gen_GetMainVTableReferedEntity();
   cgen::TReferedEntity* _gen_GetInitObjectPredicateReferedEntity();
   cgen::TReferedEntity* _gen_GetInternalFinalizerReferedEntity();
-  std::u16string mainVTableName() { return _gen_getExternalName() + u"$vtable$"; }
-  std::u16string initObjectName() const { return _message() + u"?_initObject@" + u"@@QAGXQAV1@H@Z"; }
+  std::u16string mainVTableName() const { return framedMessage(u"class$", u"$vtable$"); }
+  std::u16string initObjectName() const { return framedMessage({}, u"?_initObject@@@QAGXQAV1@H@Z"); }
   std::u16string internalFinalizerName() const {
-    return _message() + u"?_InternalFinalizer@" + u"@@QAGXQAV1@@Z";
+    return framedMessage({}, u"?_InternalFinalizer@@@QAGXQAV1@@Z");
   }
 
   declSubstList _lookUpDS_internal(typeSubstitution* t, const lookUpIdent& i) override;
@@ -157,6 +157,9 @@ public:
   std::u16string_view className() const override { return classNameText; }
 
 private:
+  // before + _message() + after, made in one string: each object class names three symbols so.
+  std::u16string framedMessage(std::u16string_view before, std::u16string_view after) const;
+
   const eScopeExprOpt* constructionInterface_;
   exportImport exportImportFlag_ = exportImport::none;
   objectFileSymbol mainVTable_;

@@ -1,7 +1,8 @@
 // The C++-style names of predicates as golden strings: the worked declarations of the scheme and
 // its edge cases (empty signature, later text inputs as digits, also after a text result, short codes never
 // back-referenced, two-digit indices, a generic scope's "/2", a structure of another class in a
-// namespace, names that end or begin other names and are back-referenced only as wholes). Every name is also
+// namespace, names that end or begin other names and are back-referenced only as wholes, built-in
+// names that begin with other built-in names). Every name is also
 // read by llvm's undecorator: it gives the C++ signature where our scheme agrees with the platform's, and
 // refuses the names whose back-references are our own.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -203,6 +204,16 @@ const manglingCase cases[] = {
            arrow(q, CC::cc_ravave, {{namedIn(u"key", u"map", {named(u"integer"), named(u"real")}), in()}})};
      },
      "?f@c@@SAXPBUkey@map@/2@@Z", "Invalid mangled name"},
+    {"builtInNamesThatBeginWithOtherBuiltInNames",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"f", false, scope(s, u"c"),
+                                arrow(q, CC::cc_ravave,
+                                      {{named(u"integer64"), in()},
+                                       {named(u"unsigned64"), in()},
+                                       {named(u"real32"), in()},
+                                       {named(u"string8"), in()}})};
+     },
+     "?f@c@@SAX_J_KMPAD@Z", "public: static void __cdecl c::f(__int64, unsigned __int64, float, char *)"},
     {"typeLibraryAndTypeVariable",
      [](fixtureQueries& q, auto& s) {
        const eTypeExpression* variable =

@@ -160,15 +160,6 @@ void clear() {
   state().reset();
 }
 
-cgen::readOnlyDataAllocator_interface* _createROAllocator(ISegment* segment, std::u16string_view) {
-  return cgen::TermPool::GEN_CreateROAllocator(segment);
-}
-
-cgen::readOnlyDataAllocator_interface* _createROAllocatorRE(ISegment* segment, TReferedEntity* entity,
-                                                            std::u16string_view) {
-  return cgen::TermPool::GEN_CreateROAllocatorRE(segment, entity);
-}
-
 TReferedEntity* _createSymbol(std::u16string_view text) {
   return current().symbols->_addString(text);
 }

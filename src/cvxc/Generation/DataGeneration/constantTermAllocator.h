@@ -6,28 +6,29 @@
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
+#include "cvxcgen/backend/termPool.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
 
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-struct TReferedEntity;
-} // namespace cvx::cgen
-
 namespace cvx::compiler::Generation::constantTermAllocator {
 
 void initiate();
 void clear();
 
-// A block allocator for the section; the label names the caller's purpose only.
-cgen::readOnlyDataAllocator_interface* _createROAllocator(cgen::ISegment* segment, std::u16string_view label);
+// A block allocator for the section; the label names the caller's purpose only. Inline: a unit
+// opens tens of thousands of blocks, and the label then costs nothing.
+inline cgen::readOnlyDataAllocator_interface* _createROAllocator(cgen::ISegment* segment,
+                                                                 std::u16string_view) {
+  return cgen::TermPool::GEN_CreateROAllocator(segment);
+}
 // As _createROAllocator, the finished block defined at the entity.
-cgen::readOnlyDataAllocator_interface*
-_createROAllocatorRE(cgen::ISegment* segment, cgen::TReferedEntity* entity, std::u16string_view label);
+inline cgen::readOnlyDataAllocator_interface*
+_createROAllocatorRE(cgen::ISegment* segment, cgen::TReferedEntity* entity, std::u16string_view) {
+  return cgen::TermPool::GEN_CreateROAllocatorRE(segment, entity);
+}
 
 cgen::TReferedEntity* _createSymbol(std::u16string_view text);
 cgen::TReferedEntity* _createString(std::u16string_view text);

@@ -22,6 +22,8 @@ symbolTable* symbolTable::_create() {
 namespace {
 
 constexpr std::size_t chunkUnits = 8192;
+// The prefixes of the plain public names, their lengths known when compiling.
+constexpr std::u16string_view stringPrefix = u"str", symbolPrefix = u"sym";
 // Equal texts, compared as bytes (char16_t's character traits compare unit by unit).
 bool sameUnits(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() &&
@@ -128,17 +130,18 @@ inline std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t h
 }
 
 // Every text goes to the first empty slot from its hash: the texts are distinct, so none is
-// compared.
+// compared. The entries are taken in their order, one chunk after the other, not through the old
+// index, whose empty slots would be looked at too.
 void stringTable::growIndex() {
-  std::vector<std::uint32_t> old = std::move(index_);
-  index_.assign(old.empty() ? 64 : 2 * old.size(), 0);
-  const std::size_t mask = index_.size() - 1;
-  for (std::uint32_t number : old)
-    if (number != 0) {
-      std::size_t slot = entries_[number - 1].hash & mask;
-      while (index_[slot] != 0) slot = (slot + 1) & mask;
-      index_[slot] = number;
-    }
+  const std::size_t slots = index_.empty() ? 64 : 2 * index_.size();
+  index_.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  std::uint32_t number = 0;
+  entries_.forEach([&](const entry& e) {
+    std::size_t slot = e.hash & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = ++number;
+  });
 }
 
 const char16_t* stringTable::keep(std::u16string_view units) {
@@ -219,11 +222,11 @@ void stringTable::mangledNameInto(std::u16string& name, std::u16string_view pref
 }
 
 cgen::TReferedEntity* stringTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(u"str", text, hash, false);
+  return layText(stringPrefix, text, hash, false);
 }
 
 cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(u"sym", text, hash, true);
+  return layText(symbolPrefix, text, hash, true);
 }
 
 // The text and its NUL at offset 0 of a new section, defined at the entry's public name. The

@@ -4,6 +4,7 @@
 // symbolTable symbol values ("CVXSymb", "$$sym$..."), which the unit's symbol dictionary lists.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,14 @@ private:
       if ((size_ & chunkMask) == 0) chunks_.push_back(std::make_unique<entry[]>(chunkMask + 1));
       chunks_.back()[size_ & chunkMask] = e;
       ++size_;
+    }
+    // Calls visit(entry) for every entry in number order.
+    template <class Visit> void forEach(Visit visit) const {
+      for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+        const entry* first = chunks_[chunk].get();
+        const std::size_t count = std::min(chunkMask + 1, size_ - (chunk << chunkBits));
+        for (std::size_t i = 0; i < count; ++i) visit(first[i]);
+      }
     }
 
   private:

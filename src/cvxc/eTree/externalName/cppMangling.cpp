@@ -16,6 +16,8 @@
 namespace cvx::compiler::eTree::externalName {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct noCppForm {};
 
 // Type nesting and namespace depth beyond these give the fallback name: the namespace text stores
@@ -41,8 +43,13 @@ void appendDecimal(std::u16string& out, std::int64_t value) {
   out.append(start, std::end(digits));
 }
 
+// Compared as the symbol's units go, without measuring it first: most names differ at their first
+// unit. The texts hold no NUL, so the symbol's terminator stops the walk.
 bool symbolIs(eSymbol symbol, std::u16string_view text) {
-  return symbol && std::u16string_view(symbol) == text;
+  if (!symbol) return false;
+  for (const char16_t unit : text)
+    if (*symbol++ != unit) return false;
+  return *symbol == 0;
 }
 
 struct builtInCodes {
@@ -177,7 +184,7 @@ void manglingContext::namespaceText(std::u16string& out, eList<eNamespaceName> p
   if (path.empty()) return; // the usual global name: no list to make
   std::vector<const eNamespaceName*> innermostFirst(path.begin(), path.end());
   std::uint32_t named = 0;
-  for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\") ? 0 : 1;
+  for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\"sv) ? 0 : 1;
   if (named > deepestNamespace) throw noCppForm{};
   std::reverse(innermostFirst.begin(), innermostFirst.end());
   namespaceTextOf(out, innermostFirst, 0);
@@ -190,7 +197,7 @@ void manglingContext::namespaceTextOf(std::u16string& out,
   const std::size_t start = out.size();
   namespaceTextOf(out, innermostFirst, from + 1);
   const eNamespaceName* head = innermostFirst[from];
-  if (symbolIs(head->name.symbol, u"\\")) return;
+  if (symbolIs(head->name.symbol, u"\\"sv)) return;
   // The first computation only stores the names; its text is made again after the name.
   out.resize(start);
   appendStoredName(out, head->name.text);
@@ -200,8 +207,8 @@ void manglingContext::namespaceTextOf(std::u16string& out,
 std::u16string_view manglingContext::memberCode(eCallingConvention convention, bool objectMember) {
   const bool stdcall =
       convention == eCallingConvention::cc_stdcall || convention == eCallingConvention::cc_apicall;
-  if (objectMember) return stdcall ? u"QAG" : u"QAA";
-  return stdcall ? u"SG" : u"SA";
+  if (objectMember) return stdcall ? u"QAG"sv : u"QAA"sv;
+  return stdcall ? u"SG"sv : u"SA"sv;
 }
 
 void manglingContext::appendReturnCode(std::u16string& out, const eTypeExpression* returnType) {
@@ -263,15 +270,15 @@ void manglingContext::typeCodeOf(std::u16string& out, const eTypeExpression* typ
     return objectCode(out, object.scope, object.parameters, flow);
   }
   case K::boxtype:
-    out += u"PA";
+    out += u"PA"sv;
     return typeCode(out, as<eTypeExpression::boxtype>(type).type, flow);
   case K::typelibtype:
-    out += isInput(flow) ? u"QA" : u"PAQA";
+    out += isInput(flow) ? u"QA"sv : u"PAQA"sv;
     out += typeLibraryText;
     return;
   case K::typevariable:
   case K::arrowtype:
-    out += isInput(flow) ? u"X" : u"PAX";
+    out += isInput(flow) ? u"X"sv : u"PAX"sv;
     return;
   default:
     messageMgr::internalErrorf(
@@ -283,7 +290,7 @@ void manglingContext::typeCodeOf(std::u16string& out, const eTypeExpression* typ
 void manglingContext::appendFlowPrefix(std::u16string& out, const eFlow* flow) {
   if (isInput(flow)) return;
   if (isOutput(flow)) {
-    out += u"PA";
+    out += u"PA"sv;
     return;
   }
   throw noCppForm{};
@@ -291,7 +298,7 @@ void manglingContext::appendFlowPrefix(std::u16string& out, const eFlow* flow) {
 
 void manglingContext::objectCode(std::u16string& out, eScope* scope, eList<eTypeExpression> arguments,
                                  const eFlow* flow) {
-  out += isInput(flow) ? u"QAV" : u"PAPAV";
+  out += isInput(flow) ? u"QAV"sv : u"PAPAV"sv;
   const scopeNaming naming = queries_.namingOf(scope);
   appendStoredName(out, naming.name);
   out += u'@';
@@ -303,9 +310,9 @@ void manglingContext::objectCode(std::u16string& out, eScope* scope, eList<eType
 // The flow is checked before the structure's names are stored; an unfit flow discards them all.
 void manglingContext::applicationCode(std::u16string& out, const eTypeName& name,
                                       eList<eTypeExpression> arguments, const eFlow* flow) {
-  if (symbolIs(name.name.symbol, u"*") && arguments.size() == 1) return listCode(out, arguments[0], flow);
+  if (symbolIs(name.name.symbol, u"*"sv) && arguments.size() == 1) return listCode(out, arguments[0], flow);
   appendFlowPrefix(out, flow);
-  out += u"PA";
+  out += u"PA"sv;
   structureText(out, name);
   for (const eTypeExpression* argument : arguments) typeCode(out, argument, flow);
 }
@@ -319,7 +326,7 @@ void manglingContext::listCode(std::u16string& out, const eTypeExpression* eleme
     typeNameText(out, *as<eTypeExpression::typename_>(element).name);
     break;
   case K::boxtype:
-    out += u"PA";
+    out += u"PA"sv;
     typeCode(out, as<eTypeExpression::boxtype>(element).type, flow);
     break;
   case K::typeapplication: {
@@ -333,16 +340,16 @@ void manglingContext::listCode(std::u16string& out, const eTypeExpression* eleme
     throw noCppForm{};
   }
   if (isInput(flow))
-    out.insert(start, u"PAU?$__list_struct@");
+    out.insert(start, u"PAU?$__list_struct@"sv);
   else if (isOutput(flow))
-    out.insert(start, u"PAPAU?$__list_struct@");
+    out.insert(start, u"PAPAU?$__list_struct@"sv);
   else
     throw noCppForm{};
-  out += u"@@";
+  out += u"@@"sv;
 }
 
 void manglingContext::typeNameCode(std::u16string& out, const eTypeName& name, const eFlow* flow) {
-  if (symbolIs(name.name.symbol, u"string")) return stringCode(out, flow);
+  if (symbolIs(name.name.symbol, u"string"sv)) return stringCode(out, flow);
   if (!isInput(flow) && !isOutput(flow)) throw noCppForm{};
   for (const builtInCodes& row : builtInTable)
     if (symbolIs(name.name.symbol, row.domain)) {
@@ -351,10 +358,10 @@ void manglingContext::typeNameCode(std::u16string& out, const eTypeName& name, c
     }
   if (queries_.hasCompoundBaseDomain(name)) {
     appendFlowPrefix(out, flow);
-    out += u"PA";
+    out += u"PA"sv;
     return structureText(out, name);
   }
-  out += isInput(flow) ? u"PB" : u"AA";
+  out += isInput(flow) ? u"PB"sv : u"AA"sv;
   typeNameText(out, name);
 }
 
@@ -362,13 +369,13 @@ void manglingContext::stringCode(std::u16string& out, const eFlow* flow) {
   if (isInput(flow)) {
     if (firstStringPosition_ == -1) {
       firstStringPosition_ = allParamsCount_;
-      out += u"PB_W";
+      out += u"PB_W"sv;
       return;
     }
     return appendDecimal(out, firstStringPosition_ - 1);
   }
   if (isOutput(flow)) {
-    out += u"PAPB_W";
+    out += u"PAPB_W"sv;
     return;
   }
   messageMgr::internalErrorf(flow->info ? flow->info->_getCursor() : basicTypes::_createPredefinedCursor(),
@@ -388,7 +395,7 @@ void manglingContext::typeNameText(std::u16string& out, const eTypeName& name) {
 
 void manglingContext::structureText(std::u16string& out, const eTypeName& name) {
   out += u'U';
-  appendStoredName(out, name.name.text, u"_struct");
+  appendStoredName(out, name.name.text, u"_struct"sv);
   if (is<eScopeExprOpt::scope>(name.scope)) {
     const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
     scopeNameText(out, scope.name.text, scope.parameters.size());
@@ -489,10 +496,10 @@ std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle
   appendReturnCode(whole, arrow.returnType);
   const eList<eTypeExpression> arguments = queries_.argumentTypes(arrow);
   if (arguments.empty()) {
-    whole += u"XZ";
+    whole += u"XZ"sv;
   } else {
     argumentCodes(whole, arrow, arguments);
-    whole += u"@Z";
+    whole += u"@Z"sv;
   }
   return withNameBackReferences(whole);
 }

@@ -124,6 +124,13 @@ void eScopeSupport::finish_compile1Source() {
 
 eText eScopeSupport::nameWithNamespaceText() const {
   if (nameWithNamespaceMade_) return nameWithNamespace_;
+  // accelerate a scope outside every named namespace (most are): the name is the text
+  if (std::all_of(eNamespace_.begin(), eNamespace_.end(),
+                  [](const eNamespaceName* part) { return part->name.symbol == rootSymbol(); })) {
+    nameWithNamespace_ = name_.text;
+    nameWithNamespaceMade_ = true;
+    return nameWithNamespace_;
+  }
   std::u16string text;
   for (const eNamespaceName* part : eNamespace_) {
     if (part->name.symbol == rootSymbol()) continue;
