@@ -72,6 +72,30 @@ eBaseInfo::eBaseInfo(const eBaseInfo& other, copiedCursor) {
   setSpareBits(other.spareBits());
 }
 
+bool eBaseInfo::joinAsKept(const eBaseInfo& from, const eBaseInfo& to) {
+  const std::uint32_t fileNumber = from.spareBits() >> endBitCount;
+  return fileNumber == to.spareBits() >> endBitCount && fileNumber != 0 && fileNumber != wideCursorMark &&
+         !runContext().overrideCursor;
+}
+
+eBaseInfo::eBaseInfo(const eBaseInfo& from, const eBaseInfo& to, joinedCursors) {
+  // Packed positions order as plain numbers (line first); a packed end is its start plus the
+  // distance, which never wraps.
+  const std::uint32_t fromBits = from.spareBits();
+  const std::uint32_t toBits = to.spareBits();
+  const basicTypes::packedCursor fromEnd = from.start_ + (fromBits & endMask);
+  const basicTypes::packedCursor toEnd = to.start_ + (toBits & endMask);
+  const basicTypes::packedCursor start = from.start_ <= to.start_ ? from.start_ : to.start_;
+  const basicTypes::packedCursor end = fromEnd >= toEnd ? fromEnd : toEnd;
+  const std::uint32_t fileNumber = fromBits >> endBitCount;
+  const std::uint32_t distance = end - start;
+  start_ = start;
+  if (distance >> endBitCount == 0) [[likely]]
+    setSpareBits(fileNumber << endBitCount | distance);
+  else
+    storeWideCursor(fileNumber, end);
+}
+
 eBaseInfo::eBaseInfo(const cursor& position, noOverride) {
   storeCursor(position);
 }

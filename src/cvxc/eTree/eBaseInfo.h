@@ -57,6 +57,14 @@ public:
   // cursor as it is kept, without unpacking it; a stored override cursor replaces it.
   struct copiedCursor {};
   eBaseInfo(const eBaseInfo& other, copiedCursor);
+  // The initialiser of a formula over two parts (the rewriting passes make one for every
+  // conjunction): the range from the earlier start to the later end of the two others' cursors,
+  // joined as they are kept, without unpacking them. Only for two cursors that joinAsKept accepts.
+  struct joinedCursors {};
+  eBaseInfo(const eBaseInfo& from, const eBaseInfo& to, joinedCursors);
+  // Whether the two cursors join as they are kept: both packed, both of one file, and no override
+  // cursor stored. The join is then the one basicTypes::_fromToCursor gives.
+  static bool joinAsKept(const eBaseInfo& from, const eBaseInfo& to);
 
 private:
   // The cursor, packed (information objects are made by the million): the start position in a

@@ -2,6 +2,7 @@
 // object, creation numbers, and the two field errors.
 #include "cvxc/eTree/eBaseInfo.h"
 
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "eTreeTestSupport.h"
 #include "runtimeCore/packedCursor.h"
@@ -95,17 +96,29 @@ struct namedOnlyFile : basicTypes::sourceFile {
   std::u16string _getFileNameForErrorMessage() const override { return u"f.cvx"; }
 };
 
+// Files numbered up to past 2^14, so that the numbers on both sides of the packing's limit occur.
+// File numbers are run-wide and never reused: the tests share these.
+struct numberedFiles {
+  std::vector<namedOnlyFile> files = std::vector<namedOnlyFile>(1u << 15);
+  std::vector<const basicTypes::sourceFile*> byNumber = std::vector<const basicTypes::sourceFile*>(1u << 15);
+};
+const numberedFiles& manyFiles() {
+  static const numberedFiles* made = [] {
+    auto* numbered = new numberedFiles;
+    for (namedOnlyFile& f : numbered->files) {
+      const std::uint32_t number = sourceFileNumber(&f);
+      if (number < numbered->byNumber.size()) numbered->byNumber[number] = &f;
+    }
+    return numbered;
+  }();
+  return *made;
+}
+
 // The cursor is kept packed, with what does not fit the packing held apart: every cursor must
 // read back as it was given, in both regions and through a copy, on either side of each limit.
 TEST_F(baseInfoTest, everyCursorReadsBackAsGiven) {
-  // Files numbered up to past 2^14, so that the numbers on both sides of the packing's limit occur.
-  static std::vector<namedOnlyFile> files(1u << 15);
-  std::vector<const basicTypes::sourceFile*> byNumber(1u << 15, nullptr);
-  for (namedOnlyFile& f : files) {
-    const std::uint32_t number = sourceFileNumber(&f);
-    if (number < byNumber.size()) byNumber[number] = &f;
-  }
-  const basicTypes::sourceFile* low = &files.front();
+  const std::vector<const basicTypes::sourceFile*>& byNumber = manyFiles().byNumber;
+  const basicTypes::sourceFile* low = &manyFiles().files.front();
   const auto pos = [](std::uint32_t line, std::uint32_t column) { return (line << 12) | column; };
   const std::uint32_t noLine = runtime::maxPackedLine + 1;
   struct row {
@@ -141,6 +154,57 @@ TEST_F(baseInfoTest, everyCursorReadsBackAsGiven) {
       EXPECT_EQ(made->region(), region->kind()) << r.what;
     }
   }
+}
+
+// A formula over two parts spans from the earlier start to the later end of theirs, as
+// _fromToCursor joins the two cursors read back, whether the parts' cursors are packed or held
+// apart, and an override cursor replaces the join.
+TEST_F(baseInfoTest, formulaOverTwoPartsSpansThemAsTheirCursorsJoin) {
+  const basicTypes::sourceFile* low = &manyFiles().files.front();
+  const basicTypes::sourceFile* other = &manyFiles().files[1];
+  const basicTypes::sourceFile* widest = manyFiles().byNumber[(1u << 14) - 1];
+  const auto pos = [](std::uint32_t line, std::uint32_t column) { return (line << 12) | column; };
+  const auto span = [](const basicTypes::sourceFile* f, std::uint32_t from, std::uint32_t to) {
+    return cursor{f, from, to};
+  };
+  struct row {
+    const char* what;
+    cursor from, to;
+    bool withOverride = false;
+  };
+  const row rows[] = {
+      {"second after the first", span(low, pos(3, 4), pos(3, 9)), span(low, pos(4, 1), pos(5, 2))},
+      {"second before the first", span(low, pos(8, 4), pos(9, 9)), span(low, pos(2, 1), pos(2, 7))},
+      {"first inside the second", span(low, pos(3, 4), pos(3, 9)), span(low, pos(2, 1), pos(6, 2))},
+      {"second inside the first", span(low, pos(2, 1), pos(6, 2)), span(low, pos(3, 4), pos(3, 9))},
+      {"same start, later end first", span(low, pos(3, 1), pos(3, 9)), span(low, pos(3, 1), pos(3, 5))},
+      {"join of 15 lines and 4095 columns", span(low, pos(3, 0), pos(3, 2)),
+       span(low, pos(18, 0), pos(18, 4095))},
+      {"join of 16 lines", span(low, pos(3, 0), pos(3, 2)), span(low, pos(19, 0), pos(19, 0))},
+      {"a part ending 16 lines later", span(low, pos(3, 0), pos(19, 1)), span(low, pos(4, 0), pos(4, 2))},
+      {"a part ending before it starts", span(low, pos(5, 9), pos(5, 2)), span(low, pos(5, 3), pos(5, 4))},
+      {"both in the file numbered 2^14 - 1", span(widest, pos(5, 1), pos(5, 2)),
+       span(widest, pos(6, 1), pos(6, 2))},
+      {"first without a file", cursor{}, span(low, pos(6, 1), pos(6, 2))},
+      {"second without a file", span(low, pos(6, 1), pos(6, 2)), cursor{}},
+      {"override stored", span(low, pos(3, 4), pos(3, 9)), span(low, pos(4, 1), pos(5, 2)), true},
+  };
+  const cursor override = span(other, pos(40, 1), pos(40, 3));
+  for (const row& r : rows) {
+    const eBaseInfo* from = eBaseInfo::_new(r.from);
+    const eBaseInfo* to = eBaseInfo::_new(r.to);
+    if (r.withOverride) eBaseInfo::setOverrideCursor(override);
+    const cursor joined = eFormulaInfo::_new_spanning(*from, *to)->_getCursor();
+    eBaseInfo::resetOverrideCursor();
+    EXPECT_EQ(joined, r.withOverride ? override : basicTypes::_fromToCursor(r.from, r.to)) << r.what;
+  }
+  // Parts of two files cannot be joined.
+  const eBaseInfo* here = eBaseInfo::_new(span(low, pos(1, 1), pos(1, 2)));
+  const eBaseInfo* there = eBaseInfo::_new(span(other, pos(1, 1), pos(1, 2)));
+  EXPECT_NE(caughtInternalError([&] {
+              eFormulaInfo::_new_spanning(*here, *there);
+            }).find(u"FROM cursor file 'f.cvx' differs from TO cursor file 'f.cvx'"),
+            std::u16string::npos);
 }
 
 struct holder : eBaseInfo {

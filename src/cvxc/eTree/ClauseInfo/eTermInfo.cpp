@@ -31,6 +31,12 @@ eFormulaInfo* eFormulaInfo::_new(const cursor& position) {
   return currentRegion().make<eFormulaInfo>(position);
 }
 
+eFormulaInfo* eFormulaInfo::_new_spanning(const eBaseInfo& from, const eBaseInfo& to) {
+  if (joinAsKept(from, to)) [[likely]]
+    return currentRegion().make<eFormulaInfo>(from, to, joinedCursors{});
+  return _new(basicTypes::_fromToCursor(from._getCursor(), to._getCursor()));
+}
+
 eFormulaInfo* eFormulaInfo::_new_info(const eFormulaInfo& other) {
   return currentRegion().make<eFormulaInfo>(other);
 }

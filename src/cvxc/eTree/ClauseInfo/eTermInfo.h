@@ -27,8 +27,13 @@ public:
   explicit eFormulaInfo(const eFormulaInfo& other);
   // The other's cursor only (not its cut mode).
   eFormulaInfo(const eFormulaInfo& other, copiedCursor) : eBaseInfo(other, copiedCursor{}) {}
+  eFormulaInfo(const eBaseInfo& from, const eBaseInfo& to, joinedCursors)
+      : eBaseInfo(from, to, joinedCursors{}) {}
   static eFormulaInfo* _new(const cursor& position);
   static eFormulaInfo* _new_info(const eFormulaInfo& other);
+  // A formula over two parts: the range from the earlier start to the later end of theirs, as
+  // _new(basicTypes::_fromToCursor(from._getCursor(), to._getCursor())) gives it.
+  static eFormulaInfo* _new_spanning(const eBaseInfo& from, const eBaseInfo& to);
 
   // The term-data operations; a formula has no type: its reads give the fixed values, its type
   // setters raise "Cannot set the type on a formula: <type>", its context-type setters do

@@ -22,8 +22,14 @@ bool isCodeFreeSucceed(const eTerm* term) {
   return is<eTerm::succeedterm>(term) && !as<eTerm::succeedterm>(term).info->needsCodesGeneration();
 }
 
-cursor spanOf(const eTerm* a, const eTerm* b) {
-  return basicTypes::_fromToCursor(_getCursor_eTerm(a), _getCursor_eTerm(b));
+// The information of a formula over the two terms: the range from the earlier start to the later
+// end of theirs (every conjunction made gets one).
+eFormulaInfo* spanOf(const eTerm* a, const eTerm* b) {
+  const eBaseInfo* from = _tryGetCursorInfo_eTerm(a);
+  const eBaseInfo* to = _tryGetCursorInfo_eTerm(b);
+  if (from && to) [[likely]]
+    return eFormulaInfo::_new_spanning(*from, *to);
+  return eFormulaInfo::_new(basicTypes::_fromToCursor(_getCursor_eTerm(a), _getCursor_eTerm(b)));
 }
 
 } // namespace
@@ -41,7 +47,7 @@ const eTerm* _try_mk_andTerm_forSpecialTerms(const eTerm* a, const eTerm* b) {
 
 const eTerm* _mk_andTerm(const eTerm* a, const eTerm* b) {
   if (const eTerm* simplified = _try_mk_andTerm_forSpecialTerms(a, b)) return simplified;
-  return mkTerm::andterm(eFormulaInfo::_new(spanOf(a, b)), a, b);
+  return mkTerm::andterm(spanOf(a, b), a, b);
 }
 
 const eTerm* _mk_andTerm(const eFormulaInfo& info, const eTerm* a, const eTerm* b) {
@@ -97,7 +103,7 @@ const eTerm* _try_mk_orTerm_forSpecialTerms(const eTerm* a, const eTerm* b) {
 
 const eTerm* _mk_orTerm(const eTerm* a, const eTerm* b) {
   if (const eTerm* simplified = _try_mk_orTerm_forSpecialTerms(a, b)) return simplified;
-  return mkTerm::orterm(eFormulaInfo::_new(spanOf(a, b)), a, b);
+  return mkTerm::orterm(spanOf(a, b), a, b);
 }
 
 const eTerm* _mk_orTerm(const eFormulaInfo& info, const eTerm* a, const eTerm* b) {

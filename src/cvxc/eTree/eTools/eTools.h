@@ -18,6 +18,9 @@ bool isEqual_eTypeExpression(const eTypeExpression* a, const eTypeExpression* b)
 bool isEqual_eLocation(const eLocation* a, const eLocation* b);
 
 cursor _getCursor_eTerm(const eTerm* term);
+// The information object that keeps the cursor _getCursor_eTerm answers (term references are
+// followed); nullptr for a term without one.
+const eBaseInfo* _tryGetCursorInfo_eTerm(const eTerm* term);
 cursor _getCursor_eTypeExpression(const eTypeExpression* type);
 
 // A fresh meta-variable with the name and the run context's next number, and its term (in the

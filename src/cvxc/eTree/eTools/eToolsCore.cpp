@@ -127,11 +127,13 @@ bool isEqual_eTypeExpression(const eTypeExpression* a, const eTypeExpression* b)
 }
 
 namespace {
-// The information object of a term alternative that answers _getCursor.
-const eCursorInfo* termInfo(const eTerm* t) {
+// The information object of a term alternative that answers _getCursor, for every alternative but
+// the term reference (whose information is no eBaseInfo).
+const eBaseInfo* baseTermInfo(const eTerm* t) {
   using K = eTerm::Kind;
   switch (static_cast<K>(t->kind)) {
   case K::noterm:
+  case K::termreference:
     return nullptr;
   case K::failterm:
     return as<eTerm::failterm>(t).info;
@@ -199,21 +201,32 @@ const eCursorInfo* termInfo(const eTerm* t) {
     return as<eTerm::boundnessoperation>(t).info;
   case K::conversionoperation:
     return as<eTerm::conversionoperation>(t).info;
-  case K::termreference:
-    return as<eTerm::termreference>(t).info;
   case K::anonymouspredicateterm:
     return as<eTerm::anonymouspredicateterm>(t).info;
   }
   return nullptr;
 }
+
+// A chain of term references ends at the term they stand for; followed in a loop.
+const eTerm* followTermReferences(const eTerm* term) {
+  for (std::uint32_t guard = 0; is<eTerm::termreference>(term) && guard < 1000000; ++guard)
+    term = as<eTerm::termreference>(term).info->term();
+  return term;
+}
 } // namespace
 
 cursor _getCursor_eTerm(const eTerm* term) {
-  // A term reference answers with the term it stands for; chains of them are followed in a loop.
-  for (std::uint32_t guard = 0; is<eTerm::termreference>(term) && guard < 1000000; ++guard)
-    term = as<eTerm::termreference>(term).info->term();
-  const eCursorInfo* info = termInfo(term);
+  // A term reference answers with the term it stands for (one that is still a reference after
+  // the guard's count answers itself).
+  term = followTermReferences(term);
+  const eCursorInfo* info = is<eTerm::termreference>(term)
+                                ? static_cast<const eCursorInfo*>(as<eTerm::termreference>(term).info)
+                                : baseTermInfo(term);
   return info ? info->_getCursor() : basicTypes::_createPredefinedCursor();
+}
+
+const eBaseInfo* _tryGetCursorInfo_eTerm(const eTerm* term) {
+  return baseTermInfo(followTermReferences(term));
 }
 
 const eTypeExpression* _mk_eTypeMetaVariable(eText name) {

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "eTreeTestSupport.h"
 #include "runtimeCore/packedCursor.h"
 #include "typeWorld.h"
@@ -78,6 +79,29 @@ TEST_F(cursorTest, termsAndTypesTakeTheirInformationsPosition) {
   EXPECT_EQ(eTools::_tryGetBaseInfo_eTypeExpression(mkTypeExpression::boxtype(name)), nullptr);
   EXPECT_EQ(eTools::_tryGetBaseInfo_eTypeExpression(name), nameInfo);
   EXPECT_EQ(eTools::_getCursor_eMemberDeclaration(functor), in(8, 1));
+}
+
+TEST_F(cursorTest, conjunctionsAndDisjunctionsSpanTheirPartsThroughTermReferences) {
+  regionGuard guard(fileRegion());
+  eTermInfo* earlyInfo = eTermInfo::_new(in(5, 1));
+  const eTerm* early = mkTerm::constant(earlyInfo, mkLiteral::integral({1, true}));
+  const eTerm* late = mkTerm::constant(eTermInfo::_new(in(9, 3)), mkLiteral::integral({2, true}));
+  const eTerm* nowhere = mkTerm::constant(eTermInfo::_new(predefined), mkLiteral::integral({3, true}));
+  const eTerm* reference = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(early));
+  EXPECT_EQ(eTools::_tryGetCursorInfo_eTerm(reference), earlyInfo);
+  EXPECT_EQ(eTools::_tryGetCursorInfo_eTerm(mkTerm::noterm()), nullptr);
+  const cursor both{&file, in(5, 1).start, in(9, 3).end};
+  struct row {
+    const char* what;
+    const eTerm* made;
+    cursor expected;
+  };
+  const row rows[] = {
+      {"conjunction", eTools::_mk_andTerm(late, reference), both},
+      {"disjunction", eTools::_mk_orTerm(reference, late), both},
+      {"conjunction with a part of no position", eTools::_mk_andTerm(nowhere, late), in(9, 3)},
+  };
+  for (const row& r : rows) EXPECT_EQ(eTools::_getCursor_eTerm(r.made), r.expected) << r.what;
 }
 
 TEST_F(cursorTest, scopePartsTakeTheRightField) {
