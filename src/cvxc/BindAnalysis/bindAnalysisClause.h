@@ -93,7 +93,8 @@ public:
 
   // --- Terms ------------------------------------------------------------------------------------
   bound bind_eTerm(const eTerm* term, contextBS context, seen map);
-  bound bind_eTerm_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right, seen map);
+  // The unification itself when both sides come back unchanged.
+  bound bind_eTerm_unify(const eTerm* unification, seen map);
   std::pair<const eLiteral*, seen> bind_eLiteral(const eLiteral* literal, seen map);
   bound bind_eAndTail(bool leftNeverSucceeds, eFormulaInfo* info, const eTerm* left, const eTerm* right,
                       seen map);

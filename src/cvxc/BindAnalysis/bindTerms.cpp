@@ -15,6 +15,12 @@ namespace cvx::compiler::bindAnalysis {
 
 namespace {
 using bsMap = bindAnalysisSeenMap::seen;
+
+// A part for which the conjunction constructor simplifies nothing: a conjunction of two such parts
+// that come back unchanged is kept as it is, as the constructor would only copy it.
+bool isPlainConjunct(const eTerm* term) {
+  return !is<eTerm::noterm>(term) && !is<eTerm::succeedterm>(term) && !is<eTerm::failterm>(term);
+}
 } // namespace
 
 bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, contextBS context, seen map) {
@@ -54,14 +60,13 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       const eBindingState* valueState = bindingAnalyzer::_getBindingState(t.value, map);
       const seen afterLocation = bind_eLocation(t.where, valueState, map);
       const bound value = bind_eTerm(t.value, nullptr, afterLocation);
-      result = {mkTerm::bind(t.info, t.where, value.term), value.neverSucceeds, value.map};
+      result = {value.term == t.value ? term : mkTerm::bind(t.info, t.where, value.term), value.neverSucceeds,
+                value.map};
       return;
     }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      result = bind_eTerm_unify(t.info, t.left, t.right, map);
+    case K::unify:
+      result = bind_eTerm_unify(term, map);
       return;
-    }
     case K::cutscope: {
       const auto& t = as<eTerm::cutscope>(term);
       const bound goal = bind_eTerm(t.goal, nullptr, map);
@@ -210,7 +215,7 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::joinBranches(seen first, seen sec
 // that never succeeds ends the walk and the rest of the chain is unreachable.
 bindAnalysis_clause::bound bindAnalysis_clause::bindConjunction(const eTerm* term, seen map) {
   struct link {
-    eFormulaInfo* info;
+    const eTerm* conjunction;
     const eTerm* left;
   };
   smallVector<link, 32> links;
@@ -225,13 +230,18 @@ bindAnalysis_clause::bound bindAnalysis_clause::bindConjunction(const eTerm* ter
       tail = left;
       break;
     }
-    links.push_back({t.info, left.term});
+    links.push_back({rest, left.term});
     tail.map = left.map;
     rest = t.right;
   }
   if (!tail.term) tail = bind_eTerm(rest, nullptr, tail.map);
-  for (std::size_t i = links.size(); i-- > 0;)
-    tail.term = eTools::_mk_andTerm_wise(*clauseinfo_, *links[i].info, links[i].left, tail.term);
+  for (std::size_t i = links.size(); i-- > 0;) {
+    const auto& t = as<eTerm::andterm>(links[i].conjunction);
+    tail.term =
+        t.left == links[i].left && t.right == tail.term && isPlainConjunct(t.left) && isPlainConjunct(t.right)
+            ? links[i].conjunction
+            : eTools::_mk_andTerm_wise(*clauseinfo_, *t.info, links[i].left, tail.term);
+  }
   return tail;
 }
 
@@ -247,8 +257,10 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eAndTail(bool leftNeverSucc
   return {eTools::_mk_andTerm_wise(*clauseinfo_, *info, left, tail.term), tail.neverSucceeds, tail.map};
 }
 
-bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm_unify(eUnifyTermInfo* info, const eTerm* left,
-                                                                 const eTerm* right, seen map) {
+bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm_unify(const eTerm* unification, seen map) {
+  const auto& u = as<eTerm::unify>(unification);
+  const eTerm* left = u.left;
+  const eTerm* right = u.right;
   const bool rightFirst = is<eTerm::location>(right) &&
                           is<eLocation::variablename>(as<eTerm::location>(right).where) &&
                           !is<eTerm::location>(left);
@@ -260,7 +272,9 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm_unify(eUnifyTermInfo*
   const eTerm* newRight = rightFirst ? a.term : b.term;
   const seen joined =
       rightFirst ? bindAnalysisSeenMap::_union(b.map, a.map) : bindAnalysisSeenMap::_union(a.map, b.map);
-  return {mkTerm::unify(info, newLeft, newRight), a.neverSucceeds || b.neverSucceeds, joined};
+  const eTerm* rebuilt =
+      newLeft == left && newRight == right ? unification : mkTerm::unify(u.info, newLeft, newRight);
+  return {rebuilt, a.neverSucceeds || b.neverSucceeds, joined};
 }
 
 std::pair<const eLiteral*, seen> bindAnalysis_clause::bind_eLiteral(const eLiteral* literal, seen map) {

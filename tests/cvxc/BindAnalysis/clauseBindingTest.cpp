@@ -8,6 +8,7 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "messageTexts.h"
+#include "printedTerms.h"
 #include "smallStack.h"
 
 #include <functional>
@@ -223,6 +224,50 @@ TEST_F(clauseBindingTest, aCallTakesTheRewrittenArgumentsAndKeepsArgumentsLeftAs
   ASSERT_TRUE(is<eTerm::cutscope>(scope));
   EXPECT_TRUE(is<eTerm::failterm>(as<eTerm::cutscope>(scope).goal));
   EXPECT_EQ(arguments[1], three);
+}
+
+// Unifications, binds and conjunctions hold the parts the walk rewrote (a findall whose goal
+// becomes fail), wherever the rewritten part stands; a conjunction still drops a succeed.
+TEST_F(clauseBindingTest, unificationsBindsAndConjunctionsHoldTheRewrittenParts) {
+  auto findall = [&] {
+    const eTerm* goal = fx.conj(boundTest(u"X"), call(u"use", {fx.integer(2)}));
+    return mkTerm::findalloperation(eTermInfo::_new(fx.at(30)), fx.integer(1),
+                                    mkTerm::cutscope(eFormulaInfo::_new(fx.at(30)), goal));
+  };
+  auto use = [&](const eTerm* argument) { return call(u"use", {argument}); };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"the right side of a unification",
+       [&] { return fx.conj(fx.unify(fx.var(u"L"), findall()), use(fx.var(u"L"))); },
+       "unify L with findall(1,cutScope$(fail)),\nuse(L)"},
+      {"the left side of a unification, bound second",
+       [&] { return fx.conj(fx.unify(findall(), fx.var(u"L")), use(fx.var(u"L"))); },
+       "unify findall(1,cutScope$(fail)) with L,\nuse(L)"},
+      {"the value of a bind",
+       [&] {
+         const eLocation* where = as<eTerm::location>(fx.var(u"L")).where;
+         return fx.conj(mkTerm::bind(eBaseInfo::_new(fx.at(31)), where, findall()), use(fx.var(u"L")));
+       },
+       "bind L to findall(1,cutScope$(fail)),\nuse(L)"},
+      {"the first goal of a conjunction", [&] { return fx.conj(use(findall()), use(fx.integer(3))); },
+       "use(findall(1,cutScope$(fail))),\nuse(3)"},
+      {"the last goal of a conjunction", [&] { return fx.conj(use(fx.integer(3)), use(findall())); },
+       "use(3),\nuse(findall(1,cutScope$(fail)))"},
+      {"a goal inside a chain",
+       [&] { return fx.conj(use(fx.integer(3)), fx.conj(use(findall()), use(fx.integer(4)))); },
+       "use(3),\nuse(findall(1,cutScope$(fail))),\nuse(4)"},
+      {"a succeed that makes no code, between unchanged goals",
+       [&] { return fx.conj(use(fx.integer(3)), fx.conj(succeedTerm(), use(fx.integer(4)))); },
+       "use(3),\nuse(4)"},
+  };
+  for (const row& r : rows) {
+    analyse(r.body);
+    EXPECT_EQ(printedTerm(analysed->body), r.expected) << r.name;
+  }
 }
 
 TEST_F(clauseBindingTest, aLongConjunctionIsWalkedWithoutDeepRecursion) {
