@@ -123,21 +123,25 @@ TokenRecord* ParseSession::collectRecords() {
 
 using predicateMode = cvx::compiler::basicTypes::predicateMode;
 
-// The position of a rule with k right-hand symbols, still on the stack (the last at `top`).
+// The position of a rule with k right-hand symbols, still on the stack (the last at `top`): from
+// the start of the first symbol with a position to the end of the last one. Only the error token
+// and what is reduced from it alone can lack a position; the automaton's writer knows which
+// first and last symbols can, and tests those only. The lookahead always has a position.
+template <bool firstMayBeAbsent, bool lastMayBeAbsent>
 inline Span ParseSession::reducedPosition(const StackEntry* top, std::size_t k) const {
   if (k == 1) return top->span;
   if (k >= 2) {
     const Span& first = top[1 - static_cast<std::ptrdiff_t>(k)].span;
     const Span& last = top->span;
-    if (!first.present()) return last;
-    if (!last.present() || first.end == last.end) return first;
+    if (firstMayBeAbsent && !first.present()) return last;
+    if (lastMayBeAbsent && !last.present()) return first;
+    // The first symbol's own position where both end together.
     return Span{first.start, last.end, true};
   }
   const Span l = lookaheadPosition();
   const Span& below = top->span;
-  if (!l.present()) return below;
-  if (!below.present() || below.end == l.end) return l;
-  return Span{l.start, below.end, true};
+  // The lookahead's own position where the entry below ends with it.
+  return below.present() ? Span{l.start, below.end, true} : l;
 }
 
 bool ParseSession::reportSyntaxError() {

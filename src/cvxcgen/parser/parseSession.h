@@ -268,6 +268,7 @@ private:
     e.span.isPresent = span.isPresent;
     e.state = state;
   }
+  template <bool firstMayBeAbsent = true, bool lastMayBeAbsent = true>
   [[gnu::always_inline]] Span reducedPosition(const StackEntry* top, std::size_t k) const;
   // Reads the next token for the automaton (readCommonToken): answers its terminal column.
   [[gnu::noinline]] int readNext();

@@ -8,6 +8,7 @@
 // The output is included into ParseSession::parse (parseDriver.cpp), which declares the names it
 // uses and defines the labels it jumps to: syntaxError (with `state` set), overflow.
 #include "cvxcgen/parser/grammarTableTypes.h"
+#include "cvxcgen/parser/grammarTokens.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +133,32 @@ std::vector<std::set<int>> statesBelowRules() {
   return below;
 }
 
+// Which symbols may have no position on the stack. A token shifted has its own, and an empty rule
+// takes the lookahead's; the error token takes the last reduced entry's, which is the stack's
+// bottom (no position) before the first reduction. A rule of one symbol passes its symbol's on,
+// and a longer one is without a position only when its first and its last symbol are. Indexed
+// as ruleSymbols: terminal columns, then terminalCount + nonterminal.
+std::vector<bool> symbolsThatMayBeAbsent() {
+  std::vector<bool> absent(terminalCount + nonterminalCount, false);
+  absent[terminalColumn[cvx::cgen::parser::token::ERROR]] = true;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int r = 1; r < ruleCount; ++r) {
+      const int count = ruleSymbolStart[r + 1] - ruleSymbolStart[r];
+      if (count != ruleRows[r].length && !isRename(ruleRows[r]))
+        fail("rule " + std::to_string(r) + " lists " + std::to_string(count) + " symbols");
+      if (count == 0) continue; // an empty rule, or an added rename (which lists none)
+      const int first = ruleSymbols[ruleSymbolStart[r]], last = ruleSymbols[ruleSymbolStart[r + 1] - 1];
+      const int lhs = terminalCount + ruleRows[r].lhs;
+      if (absent[first] && absent[last] && !absent[lhs]) {
+        absent[lhs] = true;
+        changed = true;
+      }
+    }
+  }
+  return absent;
+}
+
 // The jump of the goto after reducing a rule, on the state `below` it, which is one of `states`
 // (none: the rule is reduced only in states that nothing enters, whose goto may go anywhere): the
 // target of most of them as the default, the others' as cases, no switch when they all agree.
@@ -172,6 +199,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
 
   std::set<int> shiftTargets, pushTargets, pushOverTargets, renameTargets, reducedRules;
   const std::vector<std::set<int>> below = statesBelowRules();
+  const std::vector<bool> absent = symbolsThatMayBeAbsent();
   for (int s = 0; s < stateCount; ++s)
     for (int c = 0; c < terminalCount; ++c)
       if (const int entry = actionAt(s, c); entry > 0) shiftTargets.insert(entry - 1);
@@ -225,7 +253,15 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       continue;
     }
     const int k = rule.length;
-    o << "  position = reducedPosition(top, " << k << ");\n";
+    if (k >= 2) {
+      // The tests of presence that the first and last symbols need.
+      const bool first = absent[ruleSymbols[ruleSymbolStart[r]]];
+      const bool last = absent[ruleSymbols[ruleSymbolStart[r + 1] - 1]];
+      o << "  position = reducedPosition<" << (first ? "true" : "false") << ", " << (last ? "true" : "false")
+        << ">(top, " << k << ");\n";
+    } else {
+      o << "  position = reducedPosition(top, " << k << ");\n";
+    }
     o << "  rhs = top + " << 1 - k << ";\n";
     o << (k > 0 ? "  result = rhs->value;\n" : "  result = Value{};\n");
     if (rule.hasAction) {

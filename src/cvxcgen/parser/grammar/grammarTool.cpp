@@ -670,6 +670,25 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
       << g.rules[r].rhs.size() << "," << (g.rules[r].action.empty() ? "false" : "true") << "},";
   for (const std::string& lhs : addedRenameLhs) o << "\n    {" << nonterminalIndex.at(lhs) << ",1,false},";
   o << "};\n";
+  // The right-hand symbols of the grammar's rules (for the writer of the automaton's code): those
+  // of rule r from ruleSymbolStart[r] to ruleSymbolStart[r + 1], a terminal as its column, a
+  // nonterminal as terminalCount + its index. The start rule and the added renames list none.
+  std::vector<int> symbolStart = {0, 0};
+  std::vector<int> symbols;
+  for (const Rule& rule : g.rules) {
+    for (const std::string& s : rule.rhs) {
+      auto it = nonterminalIndex.find(s);
+      symbols.push_back(it != nonterminalIndex.end() ? int(columnCode.size()) + it->second : column(s));
+    }
+    symbolStart.push_back(int(symbols.size()));
+  }
+  for (size_t k = 0; k < addedRenameLhs.size(); ++k) symbolStart.push_back(int(symbols.size()));
+  o << "constexpr std::uint16_t ruleSymbolStart[ruleCount + 1] = {";
+  for (size_t r = 0; r < symbolStart.size(); ++r) o << (r % 20 ? "" : "\n    ") << symbolStart[r] << ",";
+  o << "};\n";
+  o << "constexpr std::int16_t ruleSymbols[" << std::max<size_t>(symbols.size(), 1) << "] = {";
+  for (size_t k = 0; k < symbols.size(); ++k) o << (k % 20 ? "" : "\n    ") << symbols[k] << ",";
+  o << "};\n";
   // Gotos: per nonterminal the most common target, plus packed rows of the other (state, target)
   // pairs, indexed by state.
   std::vector<int> gotoDefault(nonterminals.size(), -1);
