@@ -253,14 +253,14 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   // `state` set to the state that refused the token) and on the stack's overflow.
 #include "cvxcgen/parser/grammarAutomaton.inc"
 syntaxError:
-  if (errorFlag_ == 3) {
+  if (shifts_ == errorMark_) {
     // Still recovering: the token is skipped.
     if (lookahead_ == token::END_OF_TEXT) return nullptr;
     drop();
     goto dispatch;
   }
-  if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;
-  errorFlag_ = 3;
+  if (shifts_ - errorMark_ >= shiftsToRecover && !reportSyntaxError()) return nullptr;
+  errorMark_ = shifts_;
   {
     // The error symbol takes the value and position of the last reduction; popping leaves the
     // entries' content as it was, so they are read before the first push.

@@ -362,7 +362,8 @@ private:
   void ctx(std::uint32_t context) { keywordContext_ = context; }
   void hint() { hint_ = true; }
   void clearHint() { hint_ = false; }
-  void flag0() { errorFlag_ = 0; }
+  // Ends a recovery: the next error is reported.
+  void flag0() { errorMark_ = shifts_ - shiftsToRecover; }
   Value none() const { return {}; }
 
   // ---- state ----
@@ -414,7 +415,14 @@ private:
   // driver
   DriverStack stack_;
   int lookahead_ = 0; // its record is currentToken_
-  int errorFlag_ = 0;
+  // Recovery's state: after an error, the next error is reported only once three tokens have
+  // been shifted, and skips its token while none has. Kept as the shifts since a mark, so that a
+  // shift costs one increment and no test: the mark is the count at the last error, or three
+  // shifts back where no error is pending (at the start, and where an error rule's action ends
+  // the recovery). Unsigned: the mark's wrap-around below zero at the start is exact.
+  static constexpr std::size_t shiftsToRecover = 3;
+  std::size_t shifts_ = 0;
+  std::size_t errorMark_ = 0 - shiftsToRecover;
   bool hint_ = false;
   std::uint32_t lastErrorLine_ = 0, lastErrorColumn_ = 0;
   std::uint32_t repeatCount_ = 0;

@@ -279,7 +279,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   }
   for (int t : shiftTargets) {
     o << "shift_" << t << ":\n  if (top >= edge && !roomForOne()) goto overflow;\n  fill(*++top, " << t
-      << ", Value(currentToken_), spanOf(*currentToken_));\n  if (errorFlag_ > 0) --errorFlag_;\n";
+      << ", Value(currentToken_), spanOf(*currentToken_));\n  ++shifts_;\n";
     // A state that reads is entered at its reading: the lookahead it would test was just taken
     // (and is set again by the reading).
     if (stateRows[t].takesDefaultAtOnce)
