@@ -110,15 +110,15 @@ TReferedEntity* TermPool::finish() {
   backendAssert(!finished_, "read-only data allocator finished twice");
   if (align_) segment_->alignDword();
   if (!writtenDirectly_) {
-    ISegment* previous = GEN_SetCurrentSegment(segment_);
-    defineEntityHere();
+    // Written into the segment itself: the current segment stays as it is.
+    if (entity_ == nullptr) entity_ = GEN_CreateUmNamedReferedEntity();
     const uint32_t start = segment_->getPosition();
+    GEN_DefineReferedEntityInSegment(entity_, segment_, start);
     segment_->emitData(std::span<const std::byte>(bytes_, size_));
     for (const reference& field : references_) {
       segment_->addRelocation(Relocation{field.entity, start + field.offset, relocationType::dir32});
       field.entity->referenced = true;
     }
-    GEN_SetCurrentSegment(previous);
     spilled_.reset();
     bytes_ = inline_;
     size_ = 0;

@@ -125,6 +125,12 @@ TEST_F(objectClassDataTest, viewsImagesAndHeaderFollowTheSupportedInterfaces) {
          return objectClass(u"c", iface(u"a", {b, d}, {u"pa"}), {e});
        },
        "a@0 b@0 object@0 d@4 e@8", "[0: o#0 pb#1 pd#2 pa#3 pe#4][4: pd-4][8: pe-8]", 12},
+      {"A supports nothing, the implementation E: the image at 0 takes E's methods after A's",
+       [&] {
+         auto* e = iface(u"e", {}, {u"pe"});
+         return objectClass(u"c", iface(u"a", {}, {u"pa"}), {e});
+       },
+       "a@0 e@4", "[0: pa#0 pe#1][4: pe-4]", 8},
       {"an interface reached along two paths gets one view, at its first visit",
        [&] {
          auto* shared = iface(u"s", {}, {u"ps"});

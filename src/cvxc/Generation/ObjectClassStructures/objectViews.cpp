@@ -244,6 +244,19 @@ private:
       stack.push_back(std::move(f));
     };
     currentIndex_ = 0;
+    // accelerate an interface that supports none and takes no private ones: its own methods only
+    bool supportsAny = extend && &root == &data_.construction_ && !data_.private_.empty();
+    root.support()._getSupportedInterface_nd([&](const eTree::eScopeExpr* supported) {
+      supportsAny = supportsAny || interfaceOf(supported) != nullptr;
+      return !supportsAny;
+    });
+    if (!supportsAny) {
+      root._getOrderedPredicate_nd([&](eTree::ePredicateInfo* method) {
+        fillVTableMethod(method, image, imageOffset);
+        return true;
+      });
+      return;
+    }
     open(&root, extend);
     while (!stack.empty()) {
       frame& top = stack.back();

@@ -23,7 +23,49 @@ void indexedMethodStore::indexAllOf(const indexedMethodStore& other) {
   for (ePredicateInfo* method : other.methods_) index(method);
 }
 
+namespace {
+
+// Visits the interfaces the interface supports, in their order.
+template <class Visit> void forEachSupported(eInterfaceDefinitionScope* interface, Visit visit) {
+  interface->support()._getSupportedInterface_nd([&](const eScopeExpr* e) {
+    eScope* s = e->info->_tryGetScope();
+    if (auto* d = s ? dynamic_cast<eInterfaceDefinitionScope*>(s->_isInterfaceDefinition()) : nullptr)
+      visit(d);
+    return true;
+  });
+}
+
+} // namespace
+
+template <class Supported>
+void indexedMethodStore::makeStore(eInterfaceDefinitionScope* interface, Supported supportedOf) {
+  regionGuard guard(interface->holderRegion());
+  auto* store = currentRegion().make<indexedMethodStore>(interface->support().memory());
+  std::size_t count = interface->orderedPredicateCount();
+  supportedOf([&](eInterfaceDefinitionScope* s) {
+    if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) count += supported->size();
+  });
+  store->reserve(count);
+  supportedOf([&](eInterfaceDefinitionScope* s) {
+    if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) store->indexAllOf(*supported);
+  });
+  interface->_getOrderedPredicate_nd([&](ePredicateInfo* p) {
+    store->index(p);
+    return true;
+  });
+  interface->setIndexedMethodStore(store);
+}
+
 indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* interface) {
+  // accelerate an interface whose supported interfaces have their stores already (most have):
+  // no walk is needed
+  bool ready = true;
+  forEachSupported(interface,
+                   [&](eInterfaceDefinitionScope* s) { ready = ready && s->_tryGetIndexedMethodStore(); });
+  if (ready) {
+    makeStore(interface, [&](auto visit) { forEachSupported(interface, visit); });
+    return interface->_tryGetIndexedMethodStore();
+  }
   // Post-order over the supports graph with an explicit stack: an interface's store is made once
   // the stores of all the interfaces it supports exist.
   struct frame {
@@ -35,12 +77,7 @@ indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* inter
   std::unordered_map<eInterfaceDefinitionScope*, bool> inProgress;
   const auto push = [&](eInterfaceDefinitionScope* i) {
     frame f{i, {}};
-    i->support()._getSupportedInterface_nd([&](const eScopeExpr* e) {
-      eScope* s = e->info->_tryGetScope();
-      if (auto* d = s ? dynamic_cast<eInterfaceDefinitionScope*>(s->_isInterfaceDefinition()) : nullptr)
-        f.supported.push_back(d);
-      return true;
-    });
+    forEachSupported(i, [&](eInterfaceDefinitionScope* d) { f.supported.push_back(d); });
     inProgress[i] = true;
     stack.push_back(std::move(f));
   };
@@ -53,21 +90,9 @@ indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* inter
       continue;
     }
     eInterfaceDefinitionScope* i = top.interface;
-    regionGuard guard(i->holderRegion());
-    auto* store = currentRegion().make<indexedMethodStore>(i->support().memory());
-    std::size_t count = i->orderedPredicateCount();
-    for (eInterfaceDefinitionScope* s : top.supported) {
-      if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) count += supported->size();
-    }
-    store->reserve(count);
-    for (eInterfaceDefinitionScope* s : top.supported) {
-      if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) store->indexAllOf(*supported);
-    }
-    i->_getOrderedPredicate_nd([&](ePredicateInfo* p) {
-      store->index(p);
-      return true;
+    makeStore(i, [&](auto visit) {
+      for (eInterfaceDefinitionScope* s : top.supported) visit(s);
     });
-    i->setIndexedMethodStore(store);
     inProgress.erase(i);
     stack.pop_back();
   }

@@ -47,6 +47,10 @@ private:
   // Gives the method the next index unless it holds one.
   void index(ePredicateInfo* method);
   void indexAllOf(const indexedMethodStore& other);
+  // Gives the interface its store: the methods of the supported interfaces that have a store, in
+  // the order `supportedOf(visit)` visits them, then its own.
+  template <class Supported>
+  static void makeStore(eInterfaceDefinitionScope* interface, Supported supportedOf);
 
   std::pmr::vector<ePredicateInfo*> methods_; // in index order
   std::pmr::unordered_map<ePredicateInfo*, vTableIndex> byOriginal_;
