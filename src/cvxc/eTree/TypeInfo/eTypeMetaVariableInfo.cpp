@@ -16,14 +16,14 @@ namespace cvx::compiler::eTree {
 const eTypeMetaVariableInfo::solverRecord eTypeMetaVariableInfo::noRecord_{};
 
 // Several are made per source line: the field order must leave no padding (on 64-bit hosts).
-static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 48);
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 64);
 
-eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number)
-    : nameText_(name.data()), number_(number) {
-  // Names are identifiers or names the compiler gives (the parser cuts identifiers far shorter).
-  if (name.size() >= (std::size_t{1} << (spareBitCount - nameLengthShift)))
-    raiseEntityException(classNameText, u"eTypeMetaVariableInfo", u"Name too long");
-  setSpareBits(static_cast<std::uint32_t>(name.size()) << nameLengthShift);
+eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number) {
+  term_.ntype = eTypeExpression::nodeTypeTag;
+  term_.kind = static_cast<std::uint8_t>(eTypeExpression::typemetavariable::tag);
+  term_.number = number;
+  term_.info = this;
+  term_.name = name;
 }
 
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
@@ -35,7 +35,7 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
   std::u16string text = u"Type not set (";
   text += name();
   text += u"$";
-  for (char c : std::to_string(number_)) text += char16_t(c);
+  for (char c : std::to_string(number())) text += char16_t(c);
   text += u")";
   raiseEntityException(classNameText, u"getType", text);
 }
@@ -226,8 +226,7 @@ bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpressio
 
 const eTypeExpression* eTypeMetaVariableInfo::_mk_type() {
   if (const eTypeExpression* bound = _tryGetType()) return bound;
-  regionGuard guard(holderRegion());
-  return mkTypeExpression::typemetavariable(this, name(), number_);
+  return term();
 }
 
 void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& source) {
@@ -436,7 +435,7 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
   else
     out.unset("type");
   out.text("name", name());
-  out.number("number", number_);
+  out.number("number", number());
   out.number("printNumber", printNumber_);
   const solverRecord& r = state();
   out.beginList("lower", r.bounds.lowerCount);

@@ -49,8 +49,10 @@ public:
   eTypeMetaVariableInfo(eText name, std::uint32_t number);
   static eTypeMetaVariableInfo* _new(eText name, std::uint32_t number);
 
-  eText name() const { return {nameText_, spareBits() >> nameLengthShift}; }
-  std::uint32_t number() const { return number_; }
+  eText name() const { return term_.name; }
+  std::uint32_t number() const { return term_.number; }
+  // The variable's own term, made with it (the type a new variable is known by).
+  const eTypeExpression* term() const { return &term_; }
 
   // The bound type; without one the exception "Type not set (<name>$<number>)".
   const eTypeExpression* _getType() const;
@@ -231,19 +233,16 @@ private:
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
-  // terms). The flags and the name's length are in the base's spare bits; the tests, seldom any,
-  // are a side field.
+  // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field. The
+  // own term holds the name and the number.
   static constexpr std::uint32_t factTypeRepresentationBit = 1;
   static constexpr std::uint32_t hasTestsBit = 2;
   static constexpr std::uint32_t notedForClauseBit = 4; // has records in the clause record region
   static constexpr std::uint32_t recordInClauseBit = 8; // the solver record itself lies there
-  static constexpr std::uint32_t nameLengthShift = 4;
-  static constexpr std::uint32_t flagBits = (1u << nameLengthShift) - 1;
   atMostOneField<const eTypeExpression*> type_;
-  const char16_t* nameText_;
-  std::uint32_t number_;
-  std::uint32_t printNumber_ = 0;
   solverRecord* record_ = nullptr;
+  std::uint32_t printNumber_ = 0;
+  eTypeExpression::typemetavariable term_;
   static const solverRecord noRecord_;
   // The records of the runs from the number firstRun_ on; past a limit the older ones are
   // forgotten (their runs no longer hold); numbers are never given twice.

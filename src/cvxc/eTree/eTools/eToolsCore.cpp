@@ -231,8 +231,7 @@ const eBaseInfo* _tryGetCursorInfo_eTerm(const eTerm* term) {
 
 const eTypeExpression* _mk_eTypeMetaVariable(eText name) {
   const std::uint32_t number = ++runContext().typeMetaVariableCounter;
-  eTypeMetaVariableInfo* info = eTypeMetaVariableInfo::_new(name, number);
-  return mkTypeExpression::typemetavariable(info, info->name(), number);
+  return eTypeMetaVariableInfo::_new(name, number)->term();
 }
 
 namespace {
