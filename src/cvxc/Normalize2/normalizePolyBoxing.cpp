@@ -25,6 +25,7 @@
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace cvx::compiler {
@@ -58,6 +59,50 @@ bool isIntegerMinus(const eTerm* term) {
   return type && is<eTypeExpression::arrowtype>(type) &&
          eTypeTools::_getTypeKind(as<eTypeExpression::arrowtype>(type).returnType) ==
              eTypeTools::typeKind::integerkind;
+}
+
+// A formula's own information: it has no type, so both of its types read as "no type".
+bool isTypelessFormulaInfo(const eFormulaInfo* info) {
+  return !info || typeid(*info) == typeid(eFormulaInfo);
+}
+
+// Whether the term has no type and its context expects none: a goal without information, or a
+// formula whose information is a formula's own. Both types then read as the one "no type" object,
+// and nothing is boxed, unboxed or converted. A switch is left out: it is always worked on.
+bool isTypelessGoal(const eTerm* term) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(term->kind)) {
+  case K::noterm:
+  case K::failterm:
+  case K::succeedterm:
+  case K::cutterm:
+  case K::erroneousvalue:
+  case K::literalmatch:
+  case K::functormatch:
+  case K::bind:
+  case K::unify:
+    return true;
+  case K::cutscope:
+    return isTypelessFormulaInfo(as<eTerm::cutscope>(term).info);
+  case K::andterm:
+    return isTypelessFormulaInfo(as<eTerm::andterm>(term).info);
+  case K::orterm:
+    return isTypelessFormulaInfo(as<eTerm::orterm>(term).info);
+  case K::notterm:
+    return isTypelessFormulaInfo(as<eTerm::notterm>(term).info);
+  case K::ifthenelseterm:
+    return isTypelessFormulaInfo(as<eTerm::ifthenelseterm>(term).info);
+  case K::foreachterm:
+    return isTypelessFormulaInfo(as<eTerm::foreachterm>(term).info);
+  case K::hasdomainterm:
+    return isTypelessFormulaInfo(as<eTerm::hasdomainterm>(term).info);
+  case K::trapterm:
+    return isTypelessFormulaInfo(as<eTerm::trapterm>(term).info);
+  case K::finallyterm:
+    return isTypelessFormulaInfo(as<eTerm::finallyterm>(term).info);
+  default:
+    return false;
+  }
 }
 
 const eLiteral* _integralToFloatLiteral(const eLiteral* literal) {
@@ -98,6 +143,8 @@ const eTerm* _mk_conversionOperation2(eConversionInfo* info, const eTypeExpressi
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv(const eTerm* term,
                                                                           const eTerm* pending) {
+  // Most goals of a body: answered without reading the two types.
+  if (isTypelessGoal(term)) return result{{}, noEllipsis, pending, term};
   return _normalizeTerm_boxConv1(eTools::_getType(term), eTools::_getContextType(term), term, pending);
 }
 

@@ -128,6 +128,14 @@ TEST_F(normalizePolyClauseTest, termsAreBoxedConvertedAndTypedAsTheirContextExpe
                      {var(u"V", type(u"integer64"), mkTypeExpression::formallynamedtype(boxed64, u"Value"))});
        },
        "\nc() :-\n    put(box$(V))."},
+      {"a wide number that a call returns into a boxed slot is boxed",
+       [&] {
+         const eTerm* inner = call(u"get", {});
+         as<eTerm::termapplication>(inner).info->setType(type(u"integer64"));
+         as<eTerm::termapplication>(inner).info->setContextType(boxed64);
+         return call(u"put", {inner});
+       },
+       "\nc() :-\n    put(box$(get()))."},
       {"a boxed wide number into a plain slot is unboxed",
        [&] { return call(u"put", {var(u"V", boxed64, type(u"integer64"))}); },
        "\nc() :-\n    put(unbox$(V))."},
