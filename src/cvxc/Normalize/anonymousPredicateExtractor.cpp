@@ -161,6 +161,10 @@ bool anonymousPredicateExtractor::keepsAsIs(const eTerm* term) {
   return true;
 }
 
+bool anonymousPredicateExtractor::keepsValueAsIs(const eTerm* term) {
+  return !isGenericName(term) && keepsAsIs(term);
+}
+
 // --- Eta lifting -------------------------------------------------------------------------------------
 
 bool anonymousPredicateExtractor::isAllInFlow(const eFlowPattern* pattern) {

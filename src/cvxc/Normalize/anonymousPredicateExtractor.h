@@ -40,6 +40,8 @@ public:
   // generic predicate as an argument or a side of a unification. A clause of such a body needs
   // no walk.
   static bool keepsAsIs(const eTerm* term);
+  // The same for a value: a head argument, the result, an argument of a call.
+  static bool keepsValueAsIs(const eTerm* term);
 
   static constexpr std::u16string_view classNameText = u"Normalize/anonymousPredicateExtractor";
 

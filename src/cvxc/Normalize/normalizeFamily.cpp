@@ -13,6 +13,7 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cvx::compiler {
@@ -84,8 +85,13 @@ eClauseFamily normalize::_normalizeFamily(const eClause* first, eClauseFamily ot
 const eClause* normalize::_norm_eClause(const eClause* clause) {
   if (clause->info->errorFlag()) return clause;
   anonymousPredicateExtractor extractor(implementation_, clause->info);
-  const eList<eTerm> extractedArguments = extractor._visit_argumentList(clause->arguments);
-  const eTerm* extractedResult = extractor._visit_argument(clause->result);
+  const bool headKept = std::all_of(clause->arguments.begin(), clause->arguments.end(),
+                                    &anonymousPredicateExtractor::keepsValueAsIs);
+  const eList<eTerm> extractedArguments =
+      headKept ? clause->arguments : extractor._visit_argumentList(clause->arguments);
+  const eTerm* extractedResult = anonymousPredicateExtractor::keepsValueAsIs(clause->result)
+                                     ? clause->result
+                                     : extractor._visit_argument(clause->result);
   // A lifted anonymous predicate's body comes extracted: everything nested in it is lifted.
   const eTerm* extractedBody = bodyExtracted_ || anonymousPredicateExtractor::keepsAsIs(clause->body)
                                    ? clause->body

@@ -29,6 +29,7 @@
 #include "printedTerms.h"
 #include "typeWorld.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -110,11 +111,17 @@ protected:
                             mkLocation::ellipsis(eTools::_mk_eVariableInfo_bound(fx().at(7), ellipsis_)));
   }
 
-  // The enclosing clause's parts after the extractor, and every lifted clause, as printed. A body
-  // that the look before the walk passes must come back from the walk as it was.
+  // The enclosing clause's parts after the extractor, and every lifted clause, as printed. A head
+  // or body that the look before the walk passes must come back from the walk as it was.
   std::string extracted(std::initializer_list<const eTerm*> arguments, const eTerm* body) {
     anonymousPredicateExtractor extractor(&fx().scope(), enclosing_);
-    const eList<eTerm> a = extractor._visit_argumentList(mkList<eTerm>(arguments));
+    const eList<eTerm> head = mkList<eTerm>(arguments);
+    const bool headPassed =
+        std::all_of(head.begin(), head.end(), &anonymousPredicateExtractor::keepsValueAsIs);
+    const eList<eTerm> a = extractor._visit_argumentList(head);
+    if (headPassed) {
+      EXPECT_EQ(a.items, head.items) << "the walk changed a head that the look before it passed";
+    }
     const bool passed = anonymousPredicateExtractor::keepsAsIs(body);
     const eTerm* b = extractor._visit_eTerm(body);
     if (passed) {
