@@ -23,6 +23,7 @@
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/internalCheck/internalCheck.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
@@ -70,12 +71,16 @@ void run(const std::u16string& text, figures& f) {
   normalize::normalizeUnit(*unit, true);
   modeAnalysis::modeAnalyze(*unit);
   bindAnalysis2::bindAnalyze2(*unit);
-  normalize2::normalize2(*unit, true);
+  eTree::earlierClauseNodes phase11Input, phase12Input;
+  normalize2::normalize2(*unit, true, &phase11Input);
   tailCallAnalysis::familyMarking marking;
-  const double each[4] = {
-      secondsOf([&] { optimization1::optimizeThen(unit, &tailCallAnalysis::familyMarking::next, &marking); }),
-      secondsOf([&] { marking.finish(unit); }), secondsOf([&] { internalCheck::check(unit, true); }),
-      secondsOf([&] { preGenerationCheck::check(unit); })};
+  const double each[4] = {secondsOf([&] {
+                            optimization1::optimizeThen(unit, &tailCallAnalysis::familyMarking::next,
+                                                        &marking, &phase12Input, &phase11Input);
+                          }),
+                          secondsOf([&] { marking.finish(unit); }),
+                          secondsOf([&] { internalCheck::check(unit, true); }),
+                          secondsOf([&] { preGenerationCheck::check(unit, &phase12Input, &phase11Input); })};
   f.late = std::min(f.late, each[0] + each[1] + each[3]);
   for (int k = 0; k < 4; ++k) f.phase[k] = std::min(f.phase[k], each[k]);
   f.errors = messageMgr::_getErrorCount() - errorsBefore;

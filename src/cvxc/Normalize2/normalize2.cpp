@@ -9,6 +9,7 @@
 #include "cvxc/Normalize2/unreachOptimize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -18,15 +19,24 @@ namespace cvx::compiler::normalize2 {
 
 namespace {
 
-eClauseFamily rewriteInImplementation(void* implementation, eClauseFamily family) {
-  return _normalize_clauseFamily(static_cast<eClassImplementation*>(implementation), family);
+struct familyRewrite {
+  eClassImplementation* implementation;
+  earlierClauseNodes* keep;
+};
+
+eClauseFamily rewriteInImplementation(void* context, eClauseFamily family) {
+  const familyRewrite& rewrite = *static_cast<familyRewrite*>(context);
+  if (rewrite.keep && !family.empty()) rewrite.keep->reached(family[0], true);
+  return _normalize_clauseFamily(rewrite.implementation, family);
 }
 
 } // namespace
 
-void normalize2(eCompilationUnit& unit, bool implementationsRun) {
+void normalize2(eCompilationUnit& unit, bool implementationsRun, earlierClauseNodes* keep) {
+  if (keep) keep->clear();
   unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementation->rewriteClauseFamily(&rewriteInImplementation, implementation);
+    familyRewrite rewrite{implementation, keep};
+    implementation->rewriteClauseFamily(&rewriteInImplementation, &rewrite);
     return true;
   });
   normalizePoly::normalizePolyDeclarations(unit, implementationsRun);

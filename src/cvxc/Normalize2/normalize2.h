@@ -9,13 +9,16 @@
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eClassImplementation;
+class earlierClauseNodes;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::normalize2 {
 
 using namespace eTree;
 
-void normalize2(eCompilationUnit& unit, bool implementationsRun);
+// `keep`, if given, is cleared and then gets the clause nodes the phase takes in, for the late
+// passes to read ahead.
+void normalize2(eCompilationUnit& unit, bool implementationsRun, earlierClauseNodes* keep = nullptr);
 // An empty family stays empty; a family of more than one clause is an internal error.
 eClauseFamily _normalize_clauseFamily(eClassImplementation* implementation, eClauseFamily family);
 // A clause in error comes back as it was.

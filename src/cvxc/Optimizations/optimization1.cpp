@@ -49,16 +49,27 @@ std::vector<const eClause*> firstClauses(const eCompilationUnit* unit) {
 
 // One walk over the unit's families: one excessive-variable rewriter for all the clauses of a run
 // (its tables keep their room), and the read-ahead of the families to come.
+// The nodes met are kept in `keep`, if given: phase 15 meets the rewritten clauses in new nodes,
+// and reads ahead with them what the normalisation left there. `older`, what the normalisation
+// took in, is read ahead here the same way.
 struct familyWalk {
-  explicit familyWalk(const eCompilationUnit* unit) : clauses(firstClauses(unit)), ahead(clauses) {}
+  familyWalk(const eCompilationUnit* unit, earlierClauseNodes* keep, earlierClauseNodes* older)
+      : clauses(firstClauses(unit)), ahead(clauses, older), keep(keep) {
+    if (keep) keep->clear();
+    if (older) older->restart();
+  }
   std::vector<const eClause*> clauses;
   clauseSequenceReadAhead ahead;
+  earlierClauseNodes* keep;
   excessiveVariableRewriter excessive;
 };
 
 eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
   familyWalk& walk = *static_cast<familyWalk*>(context);
-  if (!family.empty()) walk.ahead.reached(family[0]);
+  if (!family.empty()) {
+    walk.ahead.reached(family[0]);
+    if (walk.keep) walk.keep->reached(family[0], family.size() == 1);
+  }
   if (family.size() != 1) return family;
   return mkList<eClause>({rewriteClause(family[0], walk.excessive)});
 }
@@ -80,14 +91,18 @@ const eClause* _rewriter(const eClause* clause) {
   return rewriteClause(clause, excessive);
 }
 
-void optimize(eCompilationUnit* unit) {
-  if (!compilerState::options().isOptimizeTerms()) return;
-  familyWalk walk(unit);
+void optimize(eCompilationUnit* unit, earlierClauseNodes* keep, earlierClauseNodes* older) {
+  if (!compilerState::options().isOptimizeTerms()) {
+    if (keep) keep->clear();
+    return;
+  }
+  familyWalk walk(unit, keep, older);
   unit->rewriteClauseFamily(&rewriteFamily, &walk);
 }
 
-void optimizeThen(eCompilationUnit* unit, familyRewrite then, void* context) {
-  rewriteThen walk{familyWalk(unit), then, context};
+void optimizeThen(eCompilationUnit* unit, familyRewrite then, void* context, earlierClauseNodes* keep,
+                  earlierClauseNodes* older) {
+  rewriteThen walk{familyWalk(unit, keep, older), then, context};
   unit->rewriteClauseFamily(&rewriteFamilyThen, &walk);
 }
 

@@ -32,7 +32,7 @@ void commonPass::processClauseAll() {
     if (family.size() == 1 && !family[0]->info->errorFlag()) clauses.push_back(family[0]);
     return true;
   });
-  eTree::clauseSequenceReadAhead ahead(clauses);
+  eTree::clauseSequenceReadAhead ahead(clauses, earlier_, older_);
   for (const eClause* clause : clauses) {
     ahead.reached(clause);
     processObligatoryClause_OrSavePostponedInfo(clause->info, clause->body);

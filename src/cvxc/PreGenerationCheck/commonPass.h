@@ -22,6 +22,7 @@ class eFactInfo;
 class eFunctorInfo;
 class eDomainInfo;
 class ePredicateInfo;
+class earlierClauseNodes;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::preGenerationCheck {
@@ -30,7 +31,11 @@ using namespace eTree;
 
 class commonPass final : public eTermVisitorSupport {
 public:
-  explicit commonPass(eClassImplementationScope* implementation) : currentimplementation_(implementation) {}
+  // `earlier` and `older`, if given, hold nodes of the clauses as phase 12 met them and as phase 11
+  // took them in, read ahead with them.
+  explicit commonPass(eClassImplementationScope* implementation, earlierClauseNodes* earlier = nullptr,
+                      earlierClauseNodes* older = nullptr)
+      : currentimplementation_(implementation), earlier_(earlier), older_(older) {}
   void doPreGenerationCheck();
 
   // The term handlers.
@@ -129,6 +134,8 @@ private:
   void tr_CalculatePossibleLocalSubroutine(eTermReferenceInfo* info);
 
   eClassImplementationScope* currentimplementation_;
+  earlierClauseNodes* earlier_;
+  earlierClauseNodes* older_;
   eClauseInfo* currentclause_ = nullptr;
   const visitorContext* visitorcontext_ = nullptr;
   bool needsobjectpredicatevaluecheck_ = true;

@@ -9,12 +9,15 @@
 
 namespace cvx::compiler::preGenerationCheck {
 
-void check(eTree::eCompilationUnit* unit) {
+void check(eTree::eCompilationUnit* unit, eTree::earlierClauseNodes* earlier,
+           eTree::earlierClauseNodes* older) {
   eTree::regionGuard guard(eTree::fileRegion());
-  unit->_getClassImplementation_nd([](eTree::eClassImplementation* implementation) {
+  if (earlier) earlier->restart();
+  if (older) older->restart();
+  unit->_getClassImplementation_nd([earlier, older](eTree::eClassImplementation* implementation) {
     auto* scope = static_cast<eTree::eClassImplementationScope*>(implementation);
     constructorsCheck(scope).doPreGenerationCheck();
-    commonPass(scope).doPreGenerationCheck();
+    commonPass(scope, earlier, older).doPreGenerationCheck();
     return true;
   });
 }

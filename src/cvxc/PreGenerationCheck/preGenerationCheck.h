@@ -6,12 +6,15 @@
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
-}
+class earlierClauseNodes;
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::preGenerationCheck {
 
 // Reports through messageMgr; messages for one implementation do not keep the next from being
-// checked.
-void check(eTree::eCompilationUnit* unit);
+// checked. `earlier` and `older`, if given, hold the nodes phase 12 met (optimization1::optimize)
+// and those phase 11 took in (normalize2::normalize2), read ahead with the clauses.
+void check(eTree::eCompilationUnit* unit, eTree::earlierClauseNodes* earlier = nullptr,
+           eTree::earlierClauseNodes* older = nullptr);
 
 } // namespace cvx::compiler::preGenerationCheck

@@ -26,6 +26,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -163,14 +164,14 @@ public:
   // (normalFormReachesLatePasses). The developer's self-check may follow it.
   void normalize2(CompilationUnit* unit, bool implementationsRun) override {
     if (!unit || !normalFormReachesLatePasses) return;
-    normalize2::normalize2(*semanticUnit(unit), implementationsRun);
+    normalize2::normalize2(*semanticUnit(unit), implementationsRun, &phase11Input_);
     ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   // Phases 12 to 15 rewrite and check clauses in normal form; they join the run with the
   // normalisation before them (normalFormReachesLatePasses).
   void optimize(CompilationUnit* unit) override {
     if (!unit || !normalFormReachesLatePasses) return;
-    optimization1::optimize(semanticUnit(unit));
+    optimization1::optimize(semanticUnit(unit), &phase12Input_, &phase11Input_);
     ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   void tailCallAnalyze(CompilationUnit* unit) override {
@@ -183,7 +184,8 @@ public:
     if (::cvx::compiler::internalCheck::selfCheckRequested() || optimization1::mayRecordErrors())
       return false;
     marking_.emplace();
-    optimization1::optimizeThen(semanticUnit(unit), &tailCallAnalysis::familyMarking::next, &*marking_);
+    optimization1::optimizeThen(semanticUnit(unit), &tailCallAnalysis::familyMarking::next, &*marking_,
+                                &phase12Input_, &phase11Input_);
     return true;
   }
   void finishLastCallMarking(CompilationUnit* unit) override {
@@ -198,7 +200,9 @@ public:
   }
   void preGenerationCheck(CompilationUnit* unit) override {
     if (!unit || !normalFormReachesLatePasses) return;
-    preGenerationCheck::check(semanticUnit(unit));
+    preGenerationCheck::check(semanticUnit(unit), &phase12Input_, &phase11Input_);
+    phase12Input_.clear();
+    phase11Input_.clear();
     ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
@@ -231,6 +235,10 @@ public:
 private:
   // Phase 13's marking begun in phase 12's walk, until phase 13 finishes it.
   std::optional<tailCallAnalysis::familyMarking> marking_;
+  // The clause nodes phases 11 and 12 took in, for the later passes to read ahead; cleared by
+  // phase 15.
+  eTree::earlierClauseNodes phase11Input_;
+  eTree::earlierClauseNodes phase12Input_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading a clause ahead: prefetches of the cache lines from the clause's information object to
-// its node, at once or in steps; and of the clauses of a walk known in advance, one clause ahead.
+// its node, at once or in steps; and of the clauses of a walk known in advance, one clause ahead,
+// with the spans an earlier rewrite left for them.
 #include "cvxc/eTree/eClauseReadAhead.h"
 
 #include "cvxc/eTree/eTree.h"
@@ -65,6 +66,8 @@ const eClause* clauseSequenceReadAhead::reached(const eClause* clause) {
   if (previous < node && node - previous <= rewriteSpan)
     for (std::uintptr_t line = previous & ~(cacheLine - 1); line < node; line += cacheLine)
       __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+  for (earlierClauseNodes* earlier : earlier_)
+    if (earlier) askFor(earlier->find(following->info));
   // Four lines a loop step; up to three lines past the span may be asked for (a prefetch never
   // faults).
   const auto information = reinterpret_cast<std::uintptr_t>(following->info) & ~(cacheLine - 1);
@@ -75,6 +78,37 @@ const eClause* clauseSequenceReadAhead::reached(const eClause* clause) {
     __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * cacheLine), 0, 2);
   }
   return following;
+}
+
+void clauseSequenceReadAhead::askFor(earlierClauseNodes::span nodes) {
+  for (std::uintptr_t line = nodes.from & ~(cacheLine - 1); line < nodes.to; line += cacheLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+}
+
+void earlierClauseNodes::clear() {
+  entries_.clear();
+  previousEnd_ = 0;
+  next_ = 0;
+}
+
+void earlierClauseNodes::reached(const eClause* clause, bool keep) {
+  const auto node = reinterpret_cast<std::uintptr_t>(clause);
+  if (keep) {
+    span nodes;
+    if (previousEnd_ != 0 && previousEnd_ < node && node - previousEnd_ <= spanLimit)
+      nodes = {previousEnd_, node};
+    entries_.push_back({clause->info, nodes});
+  }
+  previousEnd_ = node + sizeof(eClause);
+}
+
+earlierClauseNodes::span earlierClauseNodes::find(const eClauseInfo* info) {
+  std::size_t at = next_;
+  const std::size_t stop = std::min(entries_.size(), next_ + searchAhead);
+  while (at < stop && entries_[at].info != info) ++at;
+  if (at == stop) return {};
+  next_ = at + 1;
+  return entries_[at].nodes;
 }
 
 } // namespace cvx::compiler::eTree

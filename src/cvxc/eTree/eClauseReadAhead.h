@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 
 struct eClause;
+class eClauseInfo;
 
 // At most this many bytes of a clause are asked for, from its information object on.
 inline constexpr std::size_t clauseReadAheadLimit = 16384;
@@ -58,6 +60,47 @@ private:
   std::uintptr_t end_ = 0;
 };
 
+// The memory a rewrite left for each clause of a walk, kept for a later pass that meets the same
+// clauses in nodes made anew in between. The later nodes keep much of what the rewrite made, but
+// it lies where the rewrite's own nodes were, and nothing in the later node leads there without
+// walking the clause. A rewrite that takes the clauses one after another leaves the nodes it
+// made for a clause between the node it made for the clause before and the clause's own; that
+// span is kept per clause, and found again by the clause's information object, which the rewrites
+// in between keep.
+class earlierClauseNodes {
+public:
+  // [from, to), empty when from == to.
+  struct span {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+  };
+  // The most kept for a clause (more lies between two nodes when the rewrite did not take the
+  // clauses one after the other, and then nothing is kept).
+  static constexpr std::size_t spanLimit = 8192;
+
+  // Forgets what was kept, for a new walk.
+  void clear();
+  // The walk over the rewrite's nodes reaches `clause`, in the rewrite's order; `keep` whether a
+  // later pass will ask for it. Reads only the clause's node.
+  void reached(const eClause* clause, bool keep);
+  // A later pass starts: the next find looks from the first clause kept on.
+  void restart() { next_ = 0; }
+  // The later pass meets the clause with this information, in the same order (it may pass over
+  // clauses): the span kept for it. Empty when it is not among the next few clauses kept after the
+  // one found last; the place is then kept.
+  span find(const eClauseInfo* info);
+
+private:
+  static constexpr std::size_t searchAhead = 8;
+  struct entry {
+    const eClauseInfo* info;
+    span nodes;
+  };
+  std::vector<entry> entries_;
+  std::uintptr_t previousEnd_ = 0; // end of the node reached last, 0 before the first
+  std::size_t next_ = 0;           // index of the entry expected next by find
+};
+
 // Reading ahead in a walk whose clauses are known before it starts, for the passes after the
 // rewrites of normalisation. Those rewrites make a clause's nodes anew, far from the clause's
 // information object; but the information objects of its terms mostly stay the ones made right
@@ -78,8 +121,12 @@ public:
   // lies between them when the last rewrite did not take the two one after the other).
   static constexpr std::size_t rewriteSpan = 8192;
 
-  // `clauses` in the order of the walk; they must outlive this object.
-  explicit clauseSequenceReadAhead(std::span<const eClause* const> clauses) : clauses_(clauses) {}
+  // `clauses` in the order of the walk; they must outlive this object. `earlier` and `older`, if
+  // given, hold spans that earlier rewrites left for the clauses: the span each keeps for the
+  // next clause is asked for with its two spans (the walk finds them in the same order).
+  explicit clauseSequenceReadAhead(std::span<const eClause* const> clauses,
+                                   earlierClauseNodes* earlier = nullptr, earlierClauseNodes* older = nullptr)
+      : clauses_(clauses), earlier_{earlier, older} {}
 
   // The walk reaches `clause`: returns the clause read ahead (nullptr at the end). A clause not
   // found within a few places from the one expected next (the walk skipped more, went back, or
@@ -90,7 +137,10 @@ private:
   static constexpr std::size_t searchAhead = 8;
   static constexpr std::uintptr_t cacheLine = 64;
 
+  static void askFor(earlierClauseNodes::span nodes);
+
   std::span<const eClause* const> clauses_;
+  earlierClauseNodes* earlier_[2];
   std::size_t next_ = 0; // index of the clause expected next
 };
 
