@@ -451,15 +451,18 @@ const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
 }
 namespace {
-const yTerm* makeNamedTerm(void* memory, const yCursor& c, ySymbol symbol, std::u16string_view text,
-                           const yNameUnits* own) {
-  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, own)};
+// `number`: the number of c.file, or yCursor::numberWrittenApart.
+template <class FileNumber>
+const yTerm* makeNamedTerm(void* memory, const basicTypes::cursor& c, FileNumber number, ySymbol symbol,
+                           std::u16string_view text, const yNameUnits* own) {
+  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, number, symbol, text, own)};
 }
-const yTerm* makeVariable(void* memory, const yCursor& c, ySymbol symbol, std::u16string_view text,
-                          const yNameUnits* own) {
+template <class FileNumber>
+const yTerm* makeVariable(void* memory, const basicTypes::cursor& c, FileNumber number, ySymbol symbol,
+                          std::u16string_view text, const yNameUnits* own) {
   auto* block = static_cast<char*>(memory);
   ::new (block + yTerm::variable::variableOffset)
-      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, own)};
+      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, number, symbol, text, own)};
   return ::new (block) yTerm::variable{{yTerm::variable::tag}};
 }
 constexpr std::size_t variableNameBlockBytes =
@@ -470,13 +473,15 @@ const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16
   nameRoom room;
   if (!takeNameRoom(c, symbol, text, sizeof(yTerm::namedterm), room)) [[unlikely]]
     return namedTermInGeneral(c, symbol, text);
-  return makeNamedTerm(room.memory, yCursor(c, fileNumber_), symbol, text, room.own);
+  const yTerm* term = makeNamedTerm(room.memory, c, yCursor::numberWrittenApart{}, symbol, text, room.own);
+  writeKindAndFile(room.memory, yTerm::namedterm::tag);
+  return term;
 }
 const yTerm* yTreeBuilder::namedTermInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
   learnFile(c);
   const yNameUnits* own = ownUnitsFor(symbol, text);
-  return makeNamedTerm(allocateNode(nodeBytes(sizeof(yTerm::namedterm)), treeSpace::unit), c, symbol, text,
-                       own);
+  return makeNamedTerm(allocateNode(nodeBytes(sizeof(yTerm::namedterm)), treeSpace::unit), c, fileNumber_,
+                       symbol, text, own);
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
   return make<yTerm::binaryinclusion>(c, file);
@@ -534,12 +539,16 @@ const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16s
   nameRoom room;
   if (!takeNameRoom(c, symbol, text, variableNameBlockBytes, room)) [[unlikely]]
     return variableInGeneral(c, symbol, text);
-  return makeVariable(room.memory, yCursor(c, fileNumber_), symbol, text, room.own);
+  const yTerm* term = makeVariable(room.memory, c, yCursor::numberWrittenApart{}, symbol, text, room.own);
+  writeKindAndFile(static_cast<char*>(room.memory) + yTerm::variable::variableOffset,
+                   yVariable::variablename::tag);
+  return term;
 }
 const yTerm* yTreeBuilder::variableInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
   learnFile(c);
   const yNameUnits* own = ownUnitsFor(symbol, text);
-  return makeVariable(allocateNode(nodeBytes(variableNameBlockBytes), treeSpace::unit), c, symbol, text, own);
+  return makeVariable(allocateNode(nodeBytes(variableNameBlockBytes), treeSpace::unit), c, fileNumber_,
+                      symbol, text, own);
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {
   const variableBlock block =
@@ -621,7 +630,8 @@ const yName* yTreeBuilder::mk_Name(const cursor& c, Symbol symbol, std::u16strin
 const yName* yTreeBuilder::makeNameInGeneral(const cursor& c, Symbol symbol, std::u16string_view text) {
   learnFile(c);
   const yNameUnits* own = ownUnitsFor(symbol, text);
-  return yName::construct(allocateNode(nodeBytes(sizeof(yName)), treeSpace::unit), c, symbol, text, own);
+  return yName::construct(allocateNode(nodeBytes(sizeof(yName)), treeSpace::unit), c, fileNumber_, symbol,
+                          text, own);
 }
 
 } // namespace cvx::compiler

@@ -10,6 +10,7 @@
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace cvx::compiler {
@@ -298,7 +300,21 @@ private:
         (ofKnownFile(fields) && ...) ? takeNodeRoom(sizeof(Alternative), alignof(Alternative)) : nullptr;
     if (!memory) [[unlikely]]
       return makeInGeneral<Alternative, Fields...>(fields...);
-    return ::new (memory) Alternative{{Alternative::tag}, nodeField(fields)...};
+    if constexpr (startsWithCursor<Fields...>())
+      return makeBehindHeader<Alternative>(memory, fields...);
+    else
+      return ::new (memory) Alternative{{Alternative::tag}, nodeField(fields)...};
+  }
+  // The same node, its cursor first: the kind and the file's number are written as one.
+  template <class Alternative, class... Rest>
+  [[gnu::always_inline]] const Alternative* makeBehindHeader(void* memory, const cursor& c,
+                                                             const Rest&... rest) {
+    // The cursor (of no alignment) is the first field after the kind byte.
+    static_assert(sizeof(typename Alternative::Kind) == 1 && alignof(yTree::yCursor) == 1);
+    const Alternative* node = ::new (memory) Alternative{
+        {Alternative::tag}, yTree::yCursor(c, yTree::yCursor::numberWrittenApart{}), nodeField(rest)...};
+    writeKindAndFile(memory, Alternative::tag);
+    return node;
   }
   template <class Alternative, class... Fields>
   [[gnu::noinline]] const Alternative* makeInGeneral(Fields... fields) {
@@ -326,6 +342,18 @@ private:
     return roomArena_->tryAllocate(nodeBytes(bytes),
                                    alignment < yTree::treeSpace::unit ? yTree::treeSpace::unit : alignment);
   }
+  // Whether a node's fields begin with its cursor.
+  template <class First = void, class... Rest> static constexpr bool startsWithCursor() {
+    return std::is_same_v<First, cursor>;
+  }
+  // The first four bytes of a node whose cursor follows its kind byte (at `at`), written as one
+  // store: the kind and the three bytes of the file's number (field by field they took three
+  // stores of values loaded apart). Called after the node's construction, which leaves the
+  // number's bytes alone (yCursor::numberWrittenApart).
+  template <class Kind> [[gnu::always_inline]] void writeKindAndFile(void* at, Kind kind) const {
+    using headerWord [[gnu::may_alias, gnu::aligned(1)]] = std::uint32_t;
+    *static_cast<headerWord*>(at) = static_cast<std::uint32_t>(kind) | fileHeader_;
+  }
   // A node's cursor is packed with its file's number: the builder keeps the number of the file its
   // last cursors named (a parse hands over cursors of one file).
   static bool ofKnownFile(const auto&) { return true; }
@@ -335,6 +363,7 @@ private:
   static void learnFile(const auto&) {}
   void learnFile(const cursor& c) {
     fileNumber_ = yTree::nodeFileNumber(c.file);
+    fileHeader_ = fileNumber_ << 8;
     file_ = c.file;
   }
 
@@ -359,7 +388,7 @@ private:
     nameRoom room;
     if (!takeNameRoom(c, symbol, text, sizeof(yName), room)) [[unlikely]]
       return makeNameInGeneral(c, symbol, text);
-    return yName::construct(room.memory, yTree::yCursor(c, fileNumber_), symbol, text, room.own);
+    return yName::construct(room.memory, c, fileNumber_, symbol, text, room.own);
   }
   [[gnu::noinline]] const yName* makeNameInGeneral(const cursor& c, Symbol symbol, std::u16string_view text);
   [[gnu::noinline]] const yTerm* namedTermInGeneral(const cursor& c, Symbol symbol, std::u16string_view text);
@@ -434,6 +463,8 @@ private:
   // The file the last cursors named and its number (learnFile).
   const basicTypes::sourceFile* file_ = nullptr;
   std::uint32_t fileNumber_ = 0;
+  // The number's three bytes in place behind a kind byte (writeKindAndFile).
+  std::uint32_t fileHeader_ = 0;
   struct recentOwnUnits {
     Symbol symbol = nullptr;
     const yTree::yNameUnits* units = nullptr;

@@ -10,6 +10,7 @@
 #include "runtimeCore/symbolTable.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -43,18 +44,22 @@ private:
 // take 12 bytes together (a cursor with its file pointer takes 16 aligned to 8); nodes are made
 // by the million. It is made from the cursor the parser hands over and reads as one.
 struct yCursor {
-  std::uint8_t fileNumberBytes[3] = {};
-  yUnaligned<basicTypes::packedCursor> start = 0;
-  yUnaligned<basicTypes::packedCursor> end = 0;
+  std::uint8_t fileNumberBytes[3];
+  yUnaligned<basicTypes::packedCursor> start;
+  yUnaligned<basicTypes::packedCursor> end;
 
-  yCursor() = default;
+  yCursor() : fileNumberBytes{}, start(0), end(0) {}
   yCursor(const basicTypes::cursor& c) : yCursor(c, nodeFileNumber(c.file)) {}
-  // `fileNumber`: the number of c.file, known to the caller.
-  yCursor(const basicTypes::cursor& c, std::uint32_t fileNumber) : start(c.start), end(c.end) {
-    // below 2^24: the numbering sees to it
-    fileNumberBytes[0] = static_cast<std::uint8_t>(fileNumber);
-    fileNumberBytes[1] = static_cast<std::uint8_t>(fileNumber >> 8);
-    fileNumberBytes[2] = static_cast<std::uint8_t>(fileNumber >> 16);
+  // The positions only: the builder writes the file's number together with the node's kind byte
+  // in front of it, in one store.
+  struct numberWrittenApart {};
+  yCursor(const basicTypes::cursor& c, numberWrittenApart) { copyPositions(c); }
+  // `fileNumber`: the number of c.file, known to the caller (below 2^24: the numbering sees to
+  // it). Two stores: the number's four bytes (the fourth, 0, is the first of the start position's,
+  // written next) and both positions.
+  yCursor(const basicTypes::cursor& c, std::uint32_t fileNumber) {
+    std::memcpy(this, &fileNumber, sizeof fileNumber);
+    copyPositions(c);
   }
   std::uint32_t fileNumber() const {
     return fileNumberBytes[0] | std::uint32_t{fileNumberBytes[1]} << 8 |
@@ -63,12 +68,19 @@ struct yCursor {
   operator basicTypes::cursor() const {
     return basicTypes::cursor{eTree::sourceFileOfNumber(fileNumber()), start, end};
   }
+  // Both positions at once (they lie side by side in both cursors).
+  void copyPositions(const basicTypes::cursor& c) {
+    static_assert(offsetof(basicTypes::cursor, end) == offsetof(basicTypes::cursor, start) + 4);
+    std::memcpy(reinterpret_cast<unsigned char*>(this) + 3, &c.start, 8);
+  }
   friend bool operator==(const yCursor& a, const yCursor& b) {
     return a.fileNumber() == b.fileNumber() && basicTypes::packedCursor(a.start) == b.start &&
            basicTypes::packedCursor(a.end) == b.end;
   }
 };
 static_assert(sizeof(yCursor) == 11 && alignof(yCursor) == 1);
+static_assert(offsetof(yCursor, start) == 3 && offsetof(yCursor, end) == 7,
+              "the positions follow the number");
 
 // Copies a text into the tree's memory at `to` (room for exactly its units). The texts of names
 // and literals are a few units long, for which a call of memcpy costs more than the copy.

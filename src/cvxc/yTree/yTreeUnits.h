@@ -113,6 +113,13 @@ struct yName {
                                 std::u16string_view written, const yNameUnits* own) {
     return ::new (memory) yName(position, interned, static_cast<std::uint32_t>(written.size()), own);
   }
+  // The same with the cursor made in place from `c` and `number` (c.file's number, or
+  // yCursor::numberWrittenApart), not copied from one made before.
+  template <class FileNumber>
+  static const yName* construct(void* memory, const basicTypes::cursor& c, FileNumber number,
+                                ySymbol interned, std::u16string_view written, const yNameUnits* own) {
+    return ::new (memory) yName(c, number, interned, static_cast<std::uint32_t>(written.size()), own);
+  }
 
   yName(const yName&) = delete;
   yName& operator=(const yName&) = delete;
@@ -121,6 +128,10 @@ private:
   friend class yInlineName;
   yName(const yCursor& position, ySymbol interned, std::uint32_t length, const yNameUnits* own)
       : cursor(position), text(length, own), symbol(interned) {}
+  template <class FileNumber>
+  yName(const basicTypes::cursor& c, FileNumber number, ySymbol interned, std::uint32_t length,
+        const yNameUnits* own)
+      : cursor(c, number), text(length, own), symbol(interned) {}
 };
 static_assert(sizeof(yName) == 23 && alignof(yName) == 1, "a name is meant to follow a kind byte");
 
@@ -132,6 +143,11 @@ public:
   // `own`: the name's own units, or nullptr where yName::sharesSymbolText holds for it.
   yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, const yNameUnits* own)
       : name_(position, interned, static_cast<std::uint32_t>(written.size()), own) {}
+  // With the cursor made in place (as yName::construct).
+  template <class FileNumber>
+  yInlineName(const basicTypes::cursor& c, FileNumber number, ySymbol interned, std::u16string_view written,
+              const yNameUnits* own)
+      : name_(c, number, interned, static_cast<std::uint32_t>(written.size()), own) {}
   yInlineName(const yInlineName&) = delete;
   yInlineName& operator=(const yInlineName&) = delete;
 

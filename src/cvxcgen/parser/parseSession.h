@@ -305,8 +305,31 @@ private:
 
   // The helpers that nearly every reduction uses are inline in the automaton's code.
   Value L() const { return {}; }
-  Value L(const Value& a) { return app(Value{}, a); }
-  Value L(const Value& a, const Value& b) { return app(app(Value{}, a), b); }
+  // Lists of one and of two elements (empty elements are skipped, as app does). Where the block
+  // of cells has room they make no call, and so need no frame; else listInGeneral.
+  Value L(const Value& a) {
+    yListCell* cell = a.node ? B.tryTakeListCells(1) : nullptr;
+    if (!cell) [[unlikely]]
+      return listInGeneral(a.node, nullptr);
+    return listOfCells(::new (cell) yListCell{a.node, nullptr}, cell);
+  }
+  Value L(const Value& a, const Value& b) {
+    yListCell* cells = a.node && b.node ? B.tryTakeListCells(2) : nullptr;
+    if (!cells) [[unlikely]]
+      return listInGeneral(a.node, b.node);
+    ::new (cells + 1) yListCell{b.node, nullptr};
+    return listOfCells(::new (cells) yListCell{a.node, cells + 1}, cells + 1);
+  }
+  static Value listOfCells(yListCell* first, yListCell* last) {
+    Value list;
+    list.node = first;
+    list.last = last;
+    return list;
+  }
+  // The list of the elements that are not empty, one cell at a time.
+  [[gnu::noinline]] Value listInGeneral(const void* a, const void* b) {
+    return app(app(Value{}, Value(a)), Value(b));
+  }
   // Appends an element; empty elements (left by error rules) are skipped.
   [[gnu::always_inline]] Value app(Value list, const Value& element) {
     if (!element.node) return list;

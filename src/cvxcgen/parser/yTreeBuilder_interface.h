@@ -242,6 +242,16 @@ public:
     if (nextCell_ == cellsEnd_) takeCellBlock();
     return new (nextCell_++) yListCell{cvx::compiler::yTree::yAnyRef(element), nullptr};
   }
+  // Room for `count` cells side by side in the current block, taken (the caller makes them), or
+  // nullptr where the block has fewer left: then newListCell. No call, for callers that must
+  // stay leaves.
+  [[gnu::always_inline]] yListCell* tryTakeListCells(std::size_t count) const {
+    if (static_cast<std::size_t>(cellsEnd_ - nextCell_) < count) return nullptr;
+    yListCell* cells = nextCell_;
+    if (!cells) __builtin_unreachable(); // room is only ever given inside a block
+    nextCell_ += count;
+    return cells;
+  }
 
   /*   0 */ virtual const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) = 0;
   /*   1 */ virtual const yUnit* mk_DirectiveUnit(const cursor& c, const yCompilerDirective* directive) = 0;
