@@ -153,7 +153,8 @@ std::vector<const eTerm*> _getDisjuncts(const eTerm* term) {
 
 eSymbol _nextVarName(std::u16string_view prefix) {
   // prefix#counter, composed on the stack when the prefix is short (the prefixes are the passes'
-  // own few letters), so that only the symbol table copies the text.
+  // own few letters), so that only the symbol table copies the text. Its hash is taken unit by unit
+  // on the way, so that the table does not read the text a second time for it.
   char16_t digits[16];
   std::size_t digitCount = 0;
   for (std::uint32_t n = static_cast<std::uint32_t>(generatedNameCounter);; n /= 10) {
@@ -172,10 +173,16 @@ eSymbol _nextVarName(std::u16string_view prefix) {
     onHeap.resize(prefix.size() + 1 + digitCount);
     name = onHeap.data();
   }
-  std::size_t length = prefix.copy(name, prefix.size());
-  name[length++] = u'#';
-  while (digitCount > 0) name[length++] = digits[--digitCount];
-  return runtime::InsertSymbolWithLength(name, length);
+  std::uint32_t hash = runtime::symbolHashSeed;
+  std::size_t length = 0;
+  const auto put = [&](char16_t unit) {
+    name[length++] = unit;
+    hash = runtime::symbolHashStep(hash, unit);
+  };
+  for (const char16_t unit : prefix) put(unit);
+  put(u'#');
+  while (digitCount > 0) put(digits[--digitCount]);
+  return runtime::InsertSymbolWithHash(name, length, hash);
 }
 
 std::uint32_t _nextAnonymousPredicateNumber() {

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "eTreeTestSupport.h"
+#include "runtimeCore/symbolTable.h"
 #include "typeWorld.h"
 
 #include <functional>
@@ -130,6 +131,23 @@ TEST_F(termConstructorTest, generatedNamesShareOneCounterAndRestartAfterCleanup)
   EXPECT_EQ(std::u16string(eTools::_nextVarName(u"V")), u"V#0");
   EXPECT_EQ(as<eTypeExpression::typemetavariable>(eTools::_mk_eTypeMetaVariable(u"M")).number, 1u);
   EXPECT_EQ(first, 1u);
+}
+
+// A generated name is the symbol of its text, whatever the prefix's length: the same text found
+// or inserted anywhere else is the same symbol.
+TEST_F(termConstructorTest, generatedNamesAreTheSymbolsOfTheirTexts) {
+  regionGuard guard(fileRegion());
+  eTools::cleanup();
+  const std::u16string longPrefix(60, u'L');
+  const eSymbol shortName = eTools::_nextVarName(u"A");
+  for (int i = 1; i < 12; ++i) (void)eTools::_nextVarName(u"B");
+  const eSymbol twoDigits = eTools::_nextVarName(u"Iterator");
+  const eSymbol longName = eTools::_nextVarName(longPrefix);
+  EXPECT_EQ(shortName, runtime::InsertSymbol(u"A#0"));
+  EXPECT_EQ(twoDigits, runtime::InsertSymbol(u"Iterator#12"));
+  EXPECT_EQ(longName, runtime::InsertSymbol(longPrefix + u"#13"));
+  eTools::cleanup();
+  EXPECT_EQ(eTools::_nextVarName(u"A"), shortName);
 }
 
 } // namespace
