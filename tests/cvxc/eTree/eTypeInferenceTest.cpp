@@ -240,7 +240,7 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   bound->setBounds(kept, {}, list1);
   bound->addSubtypeVariable(L::normal, B::nothing, v, fx.at(3));
   ASSERT_TRUE(bound->trySetType(kept, fx.typeName(u"integer")));
-  // w has a record and no lists: bound to, changed, reduced, in a run.
+  // w has a record and no lists: bound to, changed, reduced, in a run, printed.
   ASSERT_TRUE(link->trySetType(kept, w->_mk_type()));
   w->removeFactTypeTestsAll();
   const std::uint64_t changed = w->changedAt();
@@ -248,6 +248,7 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   const std::uint64_t run = eTypeMetaVariableInfo::newRun();
   w->joinMemberRun(run);
   w->set_isFactTypeRepresentation();
+  w->setPrintNumber(3);
   ASSERT_TRUE(records.contains(list1.items) && records.contains(list1[0]));
   const eTypeExpression* boundType = list1[0]->type;
   eTypeMetaVariableInfo::releaseClauseRecords();
@@ -287,6 +288,7 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   EXPECT_EQ(w->memberRun(), run);
   EXPECT_TRUE(eTypeMetaVariableInfo::isRunHeld(run));
   EXPECT_TRUE(w->isLinkTarget());
+  EXPECT_EQ(w->_tryGetPrintNumber(), 3u);
   EXPECT_EQ(w->name(), u"W"); // its flags share a word with the name's length
   EXPECT_TRUE(w->isFactTypeRepresentation());
 

@@ -16,7 +16,7 @@ namespace cvx::compiler::eTree {
 const eTypeMetaVariableInfo::solverRecord eTypeMetaVariableInfo::noRecord_{};
 
 // Several are made per source line: the field order must leave no padding (on 64-bit hosts).
-static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 64);
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 56);
 
 eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number) {
   term_.ntype = eTypeExpression::nodeTypeTag;
@@ -368,6 +368,7 @@ void eTypeMetaVariableInfo::copyRecords(solverRecord& to, const solverRecord& fr
   to.readRuns[0] = from.readRuns[0];
   to.readRuns[1] = from.readRuns[1];
   to.mergeRun = from.mergeRun;
+  to.printNumber = from.printNumber;
   to.bounds = copyPair(from.bounds);
   std::vector<savedBounds> saved;
   for (const savedBounds& s : from.saved) saved.push_back(s);
@@ -436,7 +437,7 @@ void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
     out.unset("type");
   out.text("name", name());
   out.number("number", number());
-  out.number("printNumber", printNumber_);
+  out.number("printNumber", state().printNumber);
   const solverRecord& r = state();
   out.beginList("lower", r.bounds.lowerCount);
   for (const bound* b : r.bounds.lower()) out.node("type", b->type);

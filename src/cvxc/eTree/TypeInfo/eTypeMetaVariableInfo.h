@@ -4,7 +4,8 @@
 // Binding and bound changes register with the undo source that type analysis passes in. What
 // only the solver reads (bounds, saved bounds, relations, change stamps, runs, the mark) is kept
 // in a record of its own, made on the first change: most variables are bound by the end of their
-// clause, and then nothing reads it again.
+// clause, and then nothing reads it again. The print number is kept there too: only an unbound
+// variable is printed by its name.
 #pragma once
 
 #include "cvxc/eTree/eInfoFields.h"
@@ -66,8 +67,8 @@ public:
   // The bound type, or this variable's own term (chains are not followed).
   const eTypeExpression* _mk_type();
   // Fails (0) while no print number is set.
-  std::uint32_t _tryGetPrintNumber() const { return printNumber_; }
-  void setPrintNumber(std::uint32_t number) { printNumber_ = number; }
+  std::uint32_t _tryGetPrintNumber() const { return state().printNumber; }
+  void setPrintNumber(std::uint32_t number) { record().printNumber = number; }
   void setBounds(eUndoSource& source, boundList lower, boundList upper);
   void getBounds(boundList& lower, boundList& upper) const;
   void addTest(const test& t);
@@ -213,6 +214,8 @@ private:
     std::uint32_t memberRun = 0;
     std::uint32_t readRuns[2] = {0, 0};
     std::uint32_t mergeRun = 0;
+    // Given when the variable is first printed unbound (a bound one prints as its binding).
+    std::uint32_t printNumber = 0;
   };
   const solverRecord& state() const { return record_ ? *record_ : noRecord_; }
   // The record, made on the first call in the record region (see recordRegion).
@@ -241,7 +244,6 @@ private:
   static constexpr std::uint32_t recordInClauseBit = 8; // the solver record itself lies there
   atMostOneField<const eTypeExpression*> type_;
   solverRecord* record_ = nullptr;
-  std::uint32_t printNumber_ = 0;
   eTypeExpression::typemetavariable term_;
   static const solverRecord noRecord_;
   // The records of the runs from the number firstRun_ on; past a limit the older ones are
