@@ -114,17 +114,22 @@ bool anonymousPredicateExtractor::keepsAsIs(const eTerm* term) {
       continue;
     case K::termapplication: {
       const auto& a = as<eTerm::termapplication>(t);
+      // Variables, the commonest parts, are passed over without the stack.
       for (const eTerm* argument : a.arguments) {
         if (isGenericName(argument)) return false;
-        pending.push_back(argument);
+        if (!is<eTerm::location>(argument)) pending.push_back(argument);
       }
-      t = a.applied;
-      continue;
+      if (!is<eTerm::namedterm>(a.applied)) {
+        t = a.applied;
+        continue;
+      }
+      t = nullptr;
+      break;
     }
     case K::unify: {
       const auto& u = as<eTerm::unify>(t);
       if (isGenericName(u.left) || isGenericName(u.right)) return false;
-      pending.push_back(u.left);
+      if (!is<eTerm::location>(u.left)) pending.push_back(u.left);
       t = u.right;
       continue;
     }
