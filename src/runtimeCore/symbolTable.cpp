@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
 
 namespace cvx::runtime {
 namespace {
@@ -18,16 +21,12 @@ std::size_t limitFor(std::size_t capacity) {
 
 // One generation of the table. Its capacity never changes; slots go from empty to filled once.
 // A slot's hash is written before its symbol is published (release), so a reader that sees the
-// symbol (acquire) also sees the hash.
+// symbol (acquire) also sees the hash. The slots start empty: an atomic's default constructor
+// zeroes its value.
 struct Generation {
   explicit Generation(std::size_t capacity)
       : capacity(capacity), limit(limitFor(capacity)), hashes(new std::atomic<std::uint32_t>[capacity]),
-        symbols(new std::atomic<Symbol>[capacity]) {
-    for (std::size_t i = 0; i < capacity; ++i) {
-      hashes[i].store(0, std::memory_order_relaxed);
-      symbols[i].store(nullptr, std::memory_order_relaxed);
-    }
-  }
+        symbols(new std::atomic<Symbol>[capacity]) {}
   const std::size_t capacity;
   const std::size_t limit;
   std::unique_ptr<std::atomic<std::uint32_t>[]> hashes;
@@ -106,16 +105,18 @@ public:
     Symbol copy = text;
     if (allocator && !fromRegion) copy = copyText(allocator(length + 1), text, length);
 
+    // The only thread of the process (asked after the allocator, which may start threads): nothing
+    // can have come between the probe and here, nor come before the insertion is done.
+    if (onlyThread())
+      return add(*seen, freeSlot, hash, fromRegion ? copyText(region_.take(length + 1), text, length) : copy);
+
     std::lock_guard lock(mutex_);
     Generation* table = current_.load(std::memory_order_relaxed);
     const std::size_t slot =
         probe(*table, hash, text, length, found, table == seen ? freeSlot : hash % table->capacity);
     if (found) return found; // another thread was first; an allocator's copy is dropped
     if (fromRegion) copy = copyText(region_.take(length + 1), text, length);
-    table->hashes[slot].store(hash, std::memory_order_relaxed);
-    table->symbols[slot].store(copy, std::memory_order_release);
-    if (++count_ > table->limit) grow(*table);
-    return copy;
+    return add(*table, slot, hash, copy);
   }
 
   void setAllocator(SymbolTextAllocator allocator) { allocator_.store(allocator, std::memory_order_release); }
@@ -133,19 +134,43 @@ private:
     return to;
   }
 
+  // Whether the process runs no other thread, so that the table needs no lock (then the answer
+  // cannot change before this thread starts one). Where the C library does not tell, it is
+  // taken to run several.
+  static bool onlyThread() {
+#if __has_include(<sys/single_threaded.h>)
+    return __libc_single_threaded;
+#else
+    return false;
+#endif
+  }
+
+  // Fills the free slot of the current generation (under mutex_, or on the only thread).
+  Symbol add(Generation& table, std::size_t slot, std::uint32_t hash, Symbol copy) {
+    table.hashes[slot].store(hash, std::memory_order_relaxed);
+    table.symbols[slot].store(copy, std::memory_order_release);
+    if (++count_ > table.limit) grow(table);
+    return copy;
+  }
+
   // Builds the next generation completely, then publishes it. Earlier generations stay alive:
   // a reader may still be probing one.
   void grow(const Generation& old) {
     auto next = std::make_unique<Generation>(2 * old.capacity + 1);
-    for (std::size_t i = 0; i < old.capacity; ++i) {
-      Symbol symbol = old.symbols[i].load(std::memory_order_relaxed);
+    // The arrays in locals: the compiler cannot tell that the stores leave the generations alone.
+    const std::atomic<std::uint32_t>* const oldHashes = old.hashes.get();
+    const std::atomic<Symbol>* const oldSymbols = old.symbols.get();
+    std::atomic<std::uint32_t>* const hashes = next->hashes.get();
+    std::atomic<Symbol>* const symbols = next->symbols.get();
+    const std::size_t capacity = next->capacity;
+    for (std::size_t i = 0, end = old.capacity; i < end; ++i) {
+      Symbol symbol = oldSymbols[i].load(std::memory_order_relaxed);
       if (!symbol) continue;
-      const std::uint32_t hash = old.hashes[i].load(std::memory_order_relaxed);
-      std::size_t slot = hash % next->capacity;
-      while (next->symbols[slot].load(std::memory_order_relaxed))
-        slot = slot + 1 == next->capacity ? 0 : slot + 1;
-      next->hashes[slot].store(hash, std::memory_order_relaxed);
-      next->symbols[slot].store(symbol, std::memory_order_relaxed);
+      const std::uint32_t hash = oldHashes[i].load(std::memory_order_relaxed);
+      std::size_t slot = hash % capacity;
+      while (symbols[slot].load(std::memory_order_relaxed)) slot = slot + 1 == capacity ? 0 : slot + 1;
+      hashes[slot].store(hash, std::memory_order_relaxed);
+      symbols[slot].store(symbol, std::memory_order_relaxed);
     }
     current_.store(adopt(std::move(next)), std::memory_order_release);
   }
@@ -159,8 +184,8 @@ private:
   std::vector<std::unique_ptr<Generation>> generations_;
   std::atomic<Generation*> current_;
   std::atomic<SymbolTextAllocator> allocator_{defaultAllocator};
-  SymbolTextRegion region_; // under mutex_
-  std::size_t count_ = 0;
+  SymbolTextRegion region_; // under mutex_ (or on the only thread)
+  std::size_t count_ = 0;   // under mutex_ (or on the only thread)
 };
 
 SymbolTable& table() {

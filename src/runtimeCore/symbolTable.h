@@ -3,7 +3,7 @@
 //
 // Look-ups of existing symbols take no lock and allocate nothing. Insertions and growth run
 // under a mutex and re-check there, so two threads that insert the same new text get the
-// same symbol. The table is published as an immutable-capacity snapshot through an atomic
+// same symbol (a process that runs no other thread inserts without the lock). The table is published as an immutable-capacity snapshot through an atomic
 // pointer: a reader never sees a half-grown table.
 #pragma once
 
