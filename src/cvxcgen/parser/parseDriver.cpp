@@ -64,6 +64,10 @@ int ParseSession::readAnyNext() {
   return readToken(terminalColumnOf);
 }
 
+int ParseSession::readIntegerNext() {
+  return readDecimalInteger(terminalColumnOf);
+}
+
 template <int kind> int ParseSession::readNameNext() {
   return readKnownName<kind>(terminalColumnOf);
 }

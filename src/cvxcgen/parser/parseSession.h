@@ -184,8 +184,8 @@ private:
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
   // The reader's first step (inline in readNext): white space, line ends, line comments and the
   // punctuation met before, read with no call that returns, so that readNext saves no register
-  // for them; names go on to readNameNext, every other token to readAnyNext (readToken), each
-  // called last.
+  // for them; names go on to readNameNext, numbers to readIntegerNext, every other token to
+  // readAnyNext (readToken), each called last.
   template <class ColumnOf> [[gnu::always_inline]] int readCommonToken(ColumnOf terminalColumnOf);
   template <int kind, char16_t first, class ColumnOf>
   [[gnu::always_inline]] int readOneCharacter(ColumnOf terminalColumnOf);
@@ -208,6 +208,9 @@ private:
   [[gnu::always_inline]] int takeKnownName(const char16_t* text, std::size_t length,
                                            const RecentSymbol& recent, ColumnOf terminalColumnOf);
   template <class ColumnOf> int readNumber(std::uint32_t column, ColumnOf terminalColumnOf);
+  // readNumber for a number of decimal digits alone, the first at pos_, when a record is free, with
+  // no call that returns; any other number goes on to readAnyNext, called last.
+  template <class ColumnOf> [[gnu::always_inline]] int readDecimalInteger(ColumnOf terminalColumnOf);
   template <class ColumnOf> int readOtherToken(ColumnOf terminalColumnOf);
   // Reads any token (pushed back, queued or scanned) and answers its code; sets currentToken_.
   int nextToken();
@@ -279,6 +282,8 @@ private:
   template <int kind> [[gnu::noinline]] int readNameNext();
   // The same for punctuation of the kind and length (readLongerPunctuation).
   template <int kind, std::size_t length> [[gnu::noinline]] int readLongerNext();
+  // The same for a number whose first digit is at pos_ (readDecimalInteger).
+  [[gnu::noinline]] int readIntegerNext();
   // The same through readName.
   template <int kind> [[gnu::noinline]] int readNameInFull();
   // The same through finishName, for an ASCII name of `length` scanned up to pos_ (its hash in

@@ -615,6 +615,30 @@ inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
   return terminalColumnOf(kind);
 }
 
+template <class ColumnOf> inline int ParseSession::readDecimalInteger(ColumnOf terminalColumnOf) {
+  const char16_t* const text = pos_;
+  // After a 0, x or o makes a number of another base.
+  if (text[0] == u'0' && ((text[1] | 0x20) == u'x' || (text[1] | 0x20) == u'o')) return readAnyNext();
+  const char16_t* p = text + 1;
+  while (lexical::isDigit(*p)) ++p;
+  // A fraction or an exponent makes a real number.
+  if ((*p == u'.' && lexical::isDigit(p[1])) || *p == u'e' || *p == u'E') return readAnyNext();
+  TokenRecord* r = records_.take();
+  if (!r) return readAnyNext(); // a collection is due
+  const std::uint32_t column = columnOf(text);
+  const std::size_t length = static_cast<std::size_t>(p - text);
+  r->kind = token::INTLIT;
+  r->text = std::u16string_view(text, length);
+  // As readNumber: the number's text is its symbol (digits alone need no lower-casing).
+  r->symbol = text;
+  r->symbolLength = static_cast<std::uint32_t>(length);
+  setPositionsOnLine(*r, column, std::size_t{column} + length);
+  pos_ = const_cast<char16_t*>(p);
+  currentToken_ = r;
+  lookahead_ = token::INTLIT;
+  return terminalColumnOf(token::INTLIT);
+}
+
 template <int kind, class ColumnOf> inline int ParseSession::readKnownName(ColumnOf terminalColumnOf) {
   // The scan of scanName's ASCII case, without its test for capitals: the comparison with the
   // recent symbol tells the forms apart (a text equal to its lower-case symbol has no capitals).
@@ -746,6 +770,11 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'|':
       if (pos_[1] == u'|') return readLongerNext<token::DOUBLEBAR, 2>();
       return readOneCharacter<token::BAR, u'|'>(terminalColumnOf);
+    case u'_':
+      // Alone, the anonymous variable; followed by a name character (an ASCII one is read here,
+      // any other by isNameChar there), a name.
+      if (pos_[1] >= 127 || lexical::asciiNameChars[pos_[1]]) break;
+      return readOneCharacter<token::UNDERSCORE, u'_'>(terminalColumnOf);
     case u'!':
       return readOneCharacter<token::CUT, u'!'>(terminalColumnOf);
     case u'$':
@@ -774,13 +803,24 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
       return readOneCharacter<token::RBRACE, u'}'>(terminalColumnOf);
     case u'\\':
       return readOneCharacter<token::BACKSLASH, u'\\'>(terminalColumnOf);
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9':
+      return readIntegerNext();
     default:
       if (c >= u'a' && c <= u'z') return readNameNext<rawName>();
       if (c >= u'A' && c <= u'Z') return readNameNext<token::UPPERNAME>();
       break;
     }
-    // Everything else (longer punctuation, numbers, "_", quoted literals, block comments,
-    // directives, other letters, stray characters, the end) from readToken.
+    // Everything else (longer punctuation, names beginning with "_", quoted literals, block
+    // comments, directives, other letters, stray characters, the end) from readToken.
     return readAnyNext();
   }
 }

@@ -128,6 +128,13 @@ TEST(Tokens, Sequences) {
        {INTLIT, INTLIT, REALLIT, REALLIT, END_OF_TEXT},
        {"0x1f", "0o17", "1.5e+3", "2e5", ""}},
       {"0x1G", {INTLIT, UPPERNAME, END_OF_TEXT}, {"0x1", "g", ""}},
+      // Digits alone end before a dot that no digit follows, and at the end of the text.
+      {"7 12.x 09", {INTLIT, INTLIT, DOT, LOWERNAME, INTLIT, END_OF_TEXT}, {"7", "12", ".", "x", "09", ""}},
+      // "_" before a no-break space stands alone; met again before a letter beyond ASCII, it begins
+      // a name.
+      {"_\xC2\xA0y _\xC3\xA9 _",
+       {UNDERSCORE, LOWERNAME, UPPERNAME, UNDERSCORE, END_OF_TEXT},
+       {"_", "y", "_\xC3\xA9", "_", ""}},
       {"a<=b<>c><d>=e==f",
        {LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME,
         END_OF_TEXT},
@@ -302,6 +309,10 @@ TEST(Tokens, Positions) {
   EXPECT_EQ(l.positions[1], "2:7-2:8");
   EXPECT_EQ(l.positions[2], "2:9-2:10");
   EXPECT_TRUE(l.messages.empty());
+  // Numbers: digits alone, and a real number read in full.
+  l = lex("x = 123 4 5.25", 0);
+  EXPECT_EQ(l.positions, (std::vector<std::string>{"1:1-1:2", "1:3-1:4", "1:5-1:8", "1:9-1:10", "1:11-1:15",
+                                                   "1:15-1:15"}));
 }
 
 struct ClampCase {
