@@ -159,6 +159,7 @@ void link_Clauses_eClassImplementation(eClassImplementation* implementation) {
   bool guarded = false;
   for (std::size_t k = 0; k < families.size(); ++k) {
     predicateLookUp::readFirstClausesAhead(families, k);
+    predicateLookUp::readClauseLookUpAhead(families, k, implementation);
     const eClauseFamily family = families[k];
     const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
     if (!first) continue;

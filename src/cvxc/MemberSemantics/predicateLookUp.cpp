@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/readAhead.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler::predicateLookUp {
@@ -176,17 +177,27 @@ std::vector<eClauseFamily> clauseFamiliesOf(eClassImplementation* implementation
 }
 
 void readFirstClausesAhead(const std::vector<eClauseFamily>& families, std::size_t k) {
-  if (k + 8 < families.size()) __builtin_prefetch(families[k + 8].items);
-  if (k + 4 < families.size() && !families[k + 4].empty()) __builtin_prefetch(families[k + 4][0]);
+  if (k + 8 < families.size()) readAhead(families[k + 8].items);
+  if (k + 4 < families.size() && !families[k + 4].empty()) readAhead(families[k + 4][0]);
   if (k + 2 < families.size() && !families[k + 2].empty()) {
     const eClause* clause = families[k + 2][0];
     const char* info = reinterpret_cast<const char*>(clause->info);
-    __builtin_prefetch(info);
-    __builtin_prefetch(info + 64);
-    __builtin_prefetch(info + sizeof(eClauseInfo) - 1);
-    __builtin_prefetch(clause->name);
-    __builtin_prefetch(clause->result);
+    readAhead(info);
+    readAhead(info + 64);
+    readAhead(info + sizeof(eClauseInfo) - 1);
+    readAhead(clause->name);
+    readAhead(clause->result);
   }
+}
+
+void readClauseLookUpAhead(const std::vector<eClauseFamily>& families, std::size_t k,
+                           eClassImplementation* implementation) {
+  if (k + 1 >= families.size() || families[k + 1].empty()) return;
+  const eSymbol name = families[k + 1][0]->name->name.symbol;
+  auto* scope = static_cast<eClassImplementationScope*>(implementation);
+  if (const eScopeSupport* own = scope->_scopeSupport()) own->readNonDomainAhead(name);
+  if (eClassDeclarationScope* declaration = scope->_tryGetClassDeclaration())
+    if (const eScopeSupport* support = declaration->_scopeSupport()) support->readNonDomainAhead(name);
 }
 
 predicateLookUpCriteria _getClauseLookUpCriteria(const eClause* clause) {

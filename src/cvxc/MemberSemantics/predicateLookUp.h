@@ -72,6 +72,13 @@ std::vector<eTree::eClauseFamily> clauseFamiliesOf(eTree::eClassImplementation* 
 // four, and the clause's information object, name and result two (each read from lines asked for
 // before).
 void readFirstClausesAhead(const std::vector<eTree::eClauseFamily>& families, std::size_t k);
+// Called beside `readFirstClausesAhead` by a walk that looks up each family's clause name in the
+// implementation (`_getPredicatesAndFactsAndPropertiesForClause`): asks for the slots where that
+// look-up of `families[k + 1]` starts in the name tables of the implementation and of its class
+// declaration. In a large scope each is a slot of a table of megabytes, read nowhere else; the
+// clause's name was asked for a step before.
+void readClauseLookUpAhead(const std::vector<eTree::eClauseFamily>& families, std::size_t k,
+                           eTree::eClassImplementation* implementation);
 // The criteria a clause sets: its name, arity and ellipsis from its head, a function when it has a
 // result; facts and properties count. The only look-up that lets facts qualify.
 predicateLookUpCriteria _getClauseLookUpCriteria(const eTree::eClause* clause);

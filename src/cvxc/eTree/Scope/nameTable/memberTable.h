@@ -16,6 +16,7 @@
 #pragma once
 
 #include "cvxc/eTree/eTreeCommon.h"
+#include "cvxc/eTree/readAhead.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -102,6 +103,13 @@ public:
     std::uint32_t read = 0;
     search(name, [&] { ++read; });
     return read;
+  }
+
+  // Asks for the index-table slot where a search for the name starts, so that a search a little
+  // later finds it in the cache: a walk that looks up one name after another in a large table
+  // calls it for a name some steps ahead. Reads nothing but the table's own fields.
+  void readHomeSlotAhead(symbol name) const {
+    if (slots_) readAhead(&slots_[homeSlot(mix(name))]);
   }
 
   std::size_t count() const { return linear_.size(); }

@@ -37,6 +37,8 @@ public:
 
   // Whether a member went to a side list: when none did, `find_nd` and `findInTable_nd` agree.
   bool hasSideMembers() const { return sideMembers_ != 0; }
+  // Asks for where `findInTable_nd` of the name starts (see memberTable::readHomeSlotAhead).
+  void readHomeSlotAhead(symbol name) const { table_.readHomeSlotAhead(name); }
   // The hash-table members of the name whose arity matches, in insertion order.
   template <typename Visit> bool findInTable_nd(symbol name, arityOptional arity, Visit&& visit) const {
     return table_.find_nd(name, arity, visit);

@@ -149,6 +149,9 @@ public:
     if (!sideMembers_ && !liveCount_) return declarationstree_.findInTable_nd(name, arity, visit);
     return declarationstree_.find_nd(name, arity, visit) && delayedOf(name, arity, visit);
   }
+  // Asks for the memory where a search of the name's non-domain members starts, for a search of
+  // it soon after (a walk of many look-ups calls it some look-ups ahead).
+  void readNonDomainAhead(symbol name) const { declarationstree_.readHomeSlotAhead(name); }
   // The members of the name that are not overloadable, then the delayed members of the name: what
   // an overloadable member being added may clash with, found without passing its overloads.
   template <class Visit> bool _getNotOverloadable_nd(symbol name, Visit&& visit) const {
