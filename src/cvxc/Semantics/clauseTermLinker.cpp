@@ -125,6 +125,7 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
     readAhead_.start(ahead(i + 1), ahead(i + 2));
     readAhead_.step();
     clauseInfo_ = clause->info;
+    clauseObjectKind_ = objectKindOf(clauseInfo_);
     clauseName_ = clause->name->name.text;
     const eList<eTerm> arguments = _visit_Expression_list(clause->arguments);
     const eTerm* result = _visit_Expression(clause->result);
@@ -137,6 +138,7 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
   }
   currentScope_ = nullptr;
   clauseInfo_ = nullptr;
+  clauseObjectKind_ = objectKindOf(nullptr);
   clauseName_.reset();
   factTerms_.clear();
   if (std::equal(linked.begin(), linked.end(), family.begin(), family.end())) return family;
@@ -147,6 +149,7 @@ const eTerm* clauseTermLinker::linkDeclarationTerm(eScope* scope, const eTerm* t
   if (!term) return term;
   const savedField<eScope*> ownScope(currentScope_, scope);
   const savedField<eClauseInfo*> noClause(clauseInfo_, nullptr);
+  const savedField<eScope::isObjectKind> noClauseKind(clauseObjectKind_, objectKindOf(nullptr));
   const savedField<std::optional<std::u16string_view>> noName(clauseName_, std::nullopt);
   const savedField<std::uint32_t> noCall(currentArity_, noArity);
   const eTerm* linked = _visit_Expression(term);

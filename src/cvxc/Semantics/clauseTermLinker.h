@@ -112,7 +112,10 @@ private:
 
   // Named-term look-up.
   eTree::eScope::lookUpKind lookUpKindOf(const eNamedTermInfo* selector) const;
-  eTree::eScope::isObjectKind objectKind() const;
+  // The object kind a named term's look-up asks for in the clause being linked: the clause's,
+  // taken once when the linker enters the clause (see objectKindOf).
+  eTree::eScope::isObjectKind objectKind() const { return clauseObjectKind_; }
+  static eTree::eScope::isObjectKind objectKindOf(const eTree::eClauseInfo* clause);
   void linkScopeQualification(const eScopeExprOpt* scope, const basicTypes::cursor& at);
   void checkForbiddenCall(const eSelector* selector);
   declSubstList candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident, propertyFilterKind filter,
@@ -154,6 +157,8 @@ private:
   const eTerm* visiting_ = nullptr;
   eTree::eScope* currentScope_ = nullptr;
   eTree::eClauseInfo* clauseInfo_ = nullptr;
+  // objectKindOf(clauseInfo_), set with it.
+  eTree::eScope::isObjectKind clauseObjectKind_ = eTree::eScope::isObjectKind::nomatterisobject;
   // The name of the clause being linked, as its head writes it.
   std::optional<std::u16string_view> clauseName_;
   std::uint32_t currentArity_ = eTree::noArity;

@@ -118,9 +118,9 @@ std::uint8_t marksOf(const lookUpMemo::answer& kept) {
 
 } // namespace
 
-S::isObjectKind clauseTermLinker::objectKind() const {
-  if (!clauseInfo_) return S::isObjectKind::nomatterisobject;
-  const eMemberDeclaration* member = clauseInfo_->_tryGetMemberDeclaration();
+S::isObjectKind clauseTermLinker::objectKindOf(const eClauseInfo* clause) {
+  if (!clause) return S::isObjectKind::nomatterisobject;
+  const eMemberDeclaration* member = clause->_tryGetMemberDeclaration();
   // A constructor's clauses run on the object they construct.
   if (!member || eTools::is_ObjectMember(member) || is<eMemberDeclaration::constructor>(member))
     return S::isObjectKind::nomatterisobject;
