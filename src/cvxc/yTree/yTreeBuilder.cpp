@@ -536,8 +536,10 @@ const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elemen
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));
 }
 const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
+  // Most variables begin with a capital, so they never read their (lower-case) symbol's units.
+  const bool capital = !text.empty() && text[0] >= u'A' && text[0] <= u'Z';
   nameRoom room;
-  if (!takeNameRoom(c, symbol, text, variableNameBlockBytes, room)) [[unlikely]]
+  if (!takeNameRoom(c, symbol, text, variableNameBlockBytes, room, !capital)) [[unlikely]]
     return variableInGeneral(c, symbol, text);
   const yTerm* term = makeVariable(room.memory, c, yCursor::numberWrittenApart{}, symbol, text, room.own);
   writeKindAndFile(static_cast<char*>(room.memory) + yTerm::variable::variableOffset,

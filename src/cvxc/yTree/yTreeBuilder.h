@@ -400,10 +400,11 @@ private:
     void* memory;
     const yTree::yNameUnits* own;
   };
+  // `mayShare` false: the text is known to differ from the symbol's (no comparison).
   [[gnu::always_inline]] bool takeNameRoom(const cursor& c, Symbol symbol, std::u16string_view text,
-                                           std::size_t bytes, nameRoom& room) {
+                                           std::size_t bytes, nameRoom& room, bool mayShare = true) {
     room.own = nullptr;
-    if (!yName::sharesSymbolText(symbol, text)) {
+    if (!mayShare || !yName::sharesSymbolText(symbol, text)) {
       room.own = reusableOwnUnits(symbol, text);
       if (!room.own) return false;
     }
