@@ -302,6 +302,18 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   EXPECT_EQ(bound->name(), u"B");
 }
 
+// Names the compiler gives share one text; any other is copied: the text a variable was made
+// from may change or go right after.
+TEST_F(typeInferenceTest, aVariableKeepsItsNameWhenTheTextItWasMadeFromChanges) {
+  for (std::u16string_view name : {u"A", u"Unify", u"Count", u"U"}) {
+    std::u16string text(name);
+    eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(text));
+    text.assign(text.size(), u'x');
+    EXPECT_EQ(v->name(), name);
+    EXPECT_EQ(std::u16string_view(as<eTypeExpression::typemetavariable>(v->term()).name), name);
+  }
+}
+
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
   const auto list1 = oneLowerIntegerBound();

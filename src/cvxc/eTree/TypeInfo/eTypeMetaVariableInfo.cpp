@@ -26,8 +26,36 @@ eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number) {
   term_.name = name;
 }
 
+namespace {
+// The names the compiler gives its variables, the most made first. Several variables are made per
+// source line, nearly all with one of these: their text is kept here once instead of a copy each.
+constexpr std::u16string_view givenNames[] = {u"A",
+                                              u"T",
+                                              u"R",
+                                              u"Unify",
+                                              u"CT",
+                                              u"FB",
+                                              u"RT",
+                                              u"AP",
+                                              u"Box",
+                                              u"BX",
+                                              u"G",
+                                              u"InBox",
+                                              u"ObjType",
+                                              u"Findall",
+                                              u"InConvert",
+                                              u"FactType",
+                                              u"InBinaryLiteral"};
+
+eText storedName(eText name) {
+  for (std::u16string_view given : givenNames)
+    if (given == name) return given;
+  return currentRegion().copyText(name);
+}
+} // namespace
+
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
-  return currentRegion().make<eTypeMetaVariableInfo>(currentRegion().copyText(name), number);
+  return currentRegion().make<eTypeMetaVariableInfo>(storedName(name), number);
 }
 
 const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
