@@ -118,17 +118,6 @@ bool eClassDeclarationScope::isSupportedInterface(eScope* interface) {
   return support && support->isSupportedInterface(interface);
 }
 
-std::u16string eClassDeclarationScope::framedMessage(std::u16string_view before,
-                                                     std::u16string_view after) const {
-  const eText name = support().nameWithNamespaceText();
-  std::u16string text;
-  text.reserve(before.size() + name.size() + after.size() + 16);
-  text += before;
-  support().appendMessage(text);
-  text += after;
-  return text;
-}
-
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetMainVTableReferedEntity() {
   return mainVTable_.get([this] { return cgen::GEN_CreateNamedReferedEntity(mainVTableName()); });
 }

@@ -34,7 +34,7 @@ public:
   bool isInterface() const override { return true; }
   eInterfaceDefinition* _isInterfaceDefinition() override { return this; }
   std::u16string kindString() const override { return u"interface"; }
-  std::u16string _gen_getExternalName() override { return u"interface$" + _message(); }
+  std::u16string _gen_getExternalName() override { return support().framedMessage(u"interface$", {}); }
   runTimeScopeKind _gen_getRunTimeScopeDescriptorKind() const override {
     return runTimeScopeKind::interfacescope;
   }
@@ -96,7 +96,7 @@ public:
   bool isClass() const override { return true; }
   eClassDeclaration* _isClassDeclaration() override { return this; }
   std::u16string kindString() const override { return u"class"; }
-  std::u16string _gen_getExternalName() override { return u"class$" + _message(); }
+  std::u16string _gen_getExternalName() override { return support().framedMessage(u"class$", {}); }
   runTimeScopeKind _gen_getRunTimeScopeDescriptorKind() const override {
     return is_objectProvider() ? runTimeScopeKind::objectclassscope : runTimeScopeKind::modulescope;
   }
@@ -137,10 +137,12 @@ public:
   cgen::TReferedEntity* _gen_GetMainVTableReferedEntity();
   cgen::TReferedEntity* _gen_GetInitObjectPredicateReferedEntity();
   cgen::TReferedEntity* _gen_GetInternalFinalizerReferedEntity();
-  std::u16string mainVTableName() const { return framedMessage(u"class$", u"$vtable$"); }
-  std::u16string initObjectName() const { return framedMessage({}, u"?_initObject@@@QAGXQAV1@H@Z"); }
+  std::u16string mainVTableName() const { return support().framedMessage(u"class$", u"$vtable$"); }
+  std::u16string initObjectName() const {
+    return support().framedMessage({}, u"?_initObject@@@QAGXQAV1@H@Z");
+  }
   std::u16string internalFinalizerName() const {
-    return framedMessage({}, u"?_InternalFinalizer@@@QAGXQAV1@@Z");
+    return support().framedMessage({}, u"?_InternalFinalizer@@@QAGXQAV1@@Z");
   }
 
   declSubstList _lookUpDS_internal(typeSubstitution* t, const lookUpIdent& i) override;
@@ -157,9 +159,6 @@ public:
   std::u16string_view className() const override { return classNameText; }
 
 private:
-  // before + _message() + after, made in one string: each object class names three symbols so.
-  std::u16string framedMessage(std::u16string_view before, std::u16string_view after) const;
-
   const eScopeExprOpt* constructionInterface_;
   exportImport exportImportFlag_ = exportImport::none;
   objectFileSymbol mainVTable_;

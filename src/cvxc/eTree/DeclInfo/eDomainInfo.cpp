@@ -340,8 +340,16 @@ void eDomainInfo::typeParameters_nd(eYield<const eTypeVariable*> yield) const {
 }
 
 std::u16string eDomainInfo::_gen_GetExternalName() const {
-  if (!externalName_.empty()) return std::u16string(externalName_);
-  std::u16string base;
+  return std::u16string(externalNameText());
+}
+
+eText eDomainInfo::externalNameText() const {
+  if (!externalName_.empty()) return externalName_;
+  // Made in a buffer kept for the next domain (a unit names thousands), then kept in the region;
+  // taken out while in use, so that a name made meanwhile gets a buffer of its own.
+  thread_local std::u16string buffer;
+  std::u16string base = std::move(buffer);
+  base.clear();
   if (isCompileTimeType_) {
     // A literal type names the built-in domain it stands for, declared beside it.
     std::u16string_view standsFor;
@@ -353,15 +361,14 @@ std::u16string eDomainInfo::_gen_GetExternalName() const {
                                  std::u16string(originalName()));
     base = u"$" + std::u16string(standsFor) + u"$" + scope + u"$0$domain$";
   } else {
-    // Made in one string with room for the usual name, without a temporary for the member's part.
-    base.reserve(originalName().size() + 40);
     appendExternalName(base);
     base += u'$';
     appendDecimal(base, getArity());
-    base += u"$domain$";
+    base += std::u16string_view(u"$domain$");
   }
   externalName_ = holderRegion().copyText(base);
-  return base;
+  buffer = std::move(base);
+  return externalName_;
 }
 
 void eDomainInfo::finish_compile1Source() {

@@ -149,6 +149,7 @@ public:
   eList<eTypeVariable> _getTypeParameterList() const;
 
   std::u16string _gen_GetExternalName() const override;
+  std::u16string_view _gen_ExternalNameText(std::u16string&) const override { return externalNameText(); }
   void finish_compile1Source() override;
 
   static constexpr std::u16string_view classNameText = u"eTree/eDomainInfo";
@@ -190,6 +191,8 @@ private:
   requiredField<std::int32_t> functorArity_;
   eList<eDomainInfo> unionComponents_;
   eDomainInfo* unionSelfLink_ = nullptr;
+  // The external name, made once in the holder's region.
+  eText externalNameText() const;
   mutable eText externalName_; // computed once, in the holder's region
   objectFileSymbol typeLibraryEntity_;
   listField<parameterEntry> parameters_;

@@ -47,8 +47,9 @@ void eMemberInfo::copyData(const eMemberInfo& other) {
 
 referedEntity* eMemberInfo::gen_GetReferedEntity() {
   return referedEntity_.get([this] {
-    return hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
-                             : cgen::GEN_CreateUmNamedReferedEntity();
+    if (!hasExternalName()) return cgen::GEN_CreateUmNamedReferedEntity();
+    std::u16string room;
+    return cgen::GEN_CreateNamedReferedEntity(_gen_ExternalNameText(room));
   });
 }
 

@@ -158,6 +158,15 @@ void eScopeSupport::appendMessage(std::u16string& text) const {
     text += typeListText(typeSubstitution::null()->_substitute_list(parameterList_typeExpression()));
 }
 
+std::u16string eScopeSupport::framedMessage(std::u16string_view before, std::u16string_view after) const {
+  std::u16string text;
+  text.reserve(before.size() + nameWithNamespaceText().size() + after.size() + 16);
+  text += before;
+  appendMessage(text);
+  text += after;
+  return text;
+}
+
 std::u16string eScopeSupport::_message(typeSubstitution* substitution) const {
   if (parameterList_.empty()) return nameWithNamespace();
   return nameWithNamespace() + typeListText(substitution->_substitute_list(parameterList_typeExpression()));

@@ -131,6 +131,8 @@ public:
   std::u16string _message() const;
   // Appends _message() to the text.
   void appendMessage(std::u16string& text) const;
+  // before + _message() + after, made in one string (the scopes' symbols are named so).
+  std::u16string framedMessage(std::u16string_view before, std::u16string_view after) const;
   std::u16string _message(typeSubstitution* substitution) const;
   const eScopeExpr* _getScopeExpr() const;
   const eTypeExpression* _mkObjectType() const;
