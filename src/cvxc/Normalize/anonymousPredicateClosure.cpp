@@ -2,6 +2,7 @@
 // at run time are captured after its variables, and all captured values travel in one compound
 // argument in front of its own, of a one-functor domain "<name>c" made for it.
 #include "cvxc/Normalize/anonymousPredicateRewrite.h"
+#include "cvxc/Normalize/hashedSymbolText.h"
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -20,10 +21,8 @@
 #include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
-#include <string>
 
 namespace cvx::compiler {
 
@@ -124,12 +123,13 @@ eList<eTerm> anonymousPredicateRewrite::_handleClosureArg(eList<eTerm> arguments
 }
 
 const eTerm* anonymousPredicateRewrite::_mkClosureArg() {
-  std::u16string closureText;
-  closureText.reserve(std::u16string_view(name_).size() + 1);
-  closureText += std::u16string_view(name_);
-  closureText += u'c';
-  const eSymbol closureSymbol = runtime::InsertSymbol(closureText);
-  const eName closureName{closureSymbol, std::u16string_view(closureSymbol)};
+  // The closure domain is named as the lifted predicate with a "c" after it; the hash of the
+  // predicate's name is taken further by that one unit.
+  hashedSymbolText closureText(nameText_.size() + 1);
+  closureText.startWith(nameText_, nameHash_);
+  closureText.put(u'c');
+  const eSymbol closureSymbol = closureText.insert();
+  const eName closureName{closureSymbol, eText(closureSymbol, closureText.size())};
   const auto size = static_cast<std::uint32_t>(captured_.size());
   const eList<eTypeExpression> componentTypes =
       mkListOf<eTypeExpression>(size, [&](std::uint32_t i) { return captured_[i].type; });
@@ -155,7 +155,7 @@ const eTerm* anonymousPredicateRewrite::_mkClosureArg() {
   const eList<eMemberDeclaration> functors = mkList<eMemberDeclaration>({functor});
   const eTypeExpression* compound = mkTypeExpression::compoundtype(functors, mkTerm::noterm());
   eDomainInfo* domainInfo =
-      eDomainInfo::_new_compound(cursor_, 0, std::u16string_view(name_), implementation_, compound, 1, {});
+      eDomainInfo::_new_compound(cursor_, 0, nameText_, implementation_, compound, 1, {});
   const eList<eTypeVariable> parameters =
       mkList<eTypeVariable>(std::span<const eTypeVariable* const>(capturedtypevar_));
   domainInfo->addParameter_list(parameters);

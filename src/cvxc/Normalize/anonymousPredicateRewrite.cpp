@@ -5,6 +5,7 @@
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
+#include "cvxc/Normalize/hashedSymbolText.h"
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
@@ -35,7 +36,6 @@
 #include "runtimeCore/format2String.h"
 #include "runtimeCore/symbolTable.h"
 
-#include <charconv>
 #include <string>
 
 namespace cvx::compiler {
@@ -44,15 +44,6 @@ namespace {
 
 eSymbol symbolOf(std::u16string_view text) {
   return runtime::InsertSymbol(text);
-}
-
-// The digits are written in place into room made for all of them at once.
-void appendDecimal(std::u16string& text, std::int64_t value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const std::size_t at = text.size();
-  text.resize(at + static_cast<std::size_t>(end - digits));
-  for (const char* p = digits; p != end; ++p) text[at + static_cast<std::size_t>(p - digits)] = char16_t(*p);
 }
 
 } // namespace
@@ -66,28 +57,34 @@ void anonymousPredicateRewrite::rewrite(eClassImplementation* implementation,
 
 anonymousPredicateRewrite::anonymousPredicateRewrite(eClassImplementation* implementation,
                                                      eAnonymousPredicateTermInfo* info)
-    : implementation_(implementation), info_(info), cursor_(info->_getCursor()), name_(_updateName(*info)),
-      clauseinfo_(info->clauseInfo()) {}
+    : anonymousPredicateRewrite(implementation, info, _updateName(*info)) {}
 
-eSymbol anonymousPredicateRewrite::_updateName(eAnonymousPredicateTermInfo& info) {
+anonymousPredicateRewrite::anonymousPredicateRewrite(eClassImplementation* implementation,
+                                                     eAnonymousPredicateTermInfo* info, liftedName name)
+    : implementation_(implementation), info_(info), cursor_(info->_getCursor()), name_(name.symbol),
+      nameText_(name.symbol, name.length), nameHash_(name.hash), clauseinfo_(info->clauseInfo()) {}
+
+anonymousPredicateRewrite::liftedName
+anonymousPredicateRewrite::_updateName(eAnonymousPredicateTermInfo& info) {
   const std::uint32_t number = eTools::_nextAnonymousPredicateNumber();
   const runtime::LineColumn start = runtime::unpackCursor(info._getCursor().start);
   const eSymbol enclosing = info.predicateName();
   const std::u16string_view enclosingText =
       enclosing ? std::u16string_view(enclosing) : std::u16string_view();
-  std::u16string name;
-  name.reserve(48 + enclosingText.size());
-  name += u"anonymous$";
-  appendDecimal(name, number);
-  name += u'$';
-  appendDecimal(name, start.line);
-  name += u'_';
-  appendDecimal(name, start.column);
-  name += u'$';
-  name += enclosingText;
-  const eSymbol symbol = symbolOf(name);
+  constexpr std::u16string_view prefix = u"anonymous$";
+  // The prefix, three numbers of at most ten digits, their three separators and the enclosing name.
+  hashedSymbolText name(prefix.size() + 3 * 10 + 3 + enclosingText.size());
+  name.put(prefix);
+  name.putDecimal(number);
+  name.put(u'$');
+  name.putDecimal(start.line);
+  name.put(u'_');
+  name.putDecimal(start.column);
+  name.put(u'$');
+  name.put(enclosingText);
+  const eSymbol symbol = name.insert();
   info.predicateName(symbol);
-  return symbol;
+  return {symbol, name.size(), name.hash()};
 }
 
 void anonymousPredicateRewrite::doRewrite(const eList<eTerm>* arguments, const eTerm* result,
@@ -221,8 +218,7 @@ bool anonymousPredicateRewrite::isObjectMember(const eMemberDeclaration* declara
 eClauseFamily anonymousPredicateRewrite::_mkClause(eList<eTerm> arguments, const eTerm* result,
                                                    const eTerm* body) {
   const eClause* clause =
-      mk_eClause(clauseinfo_, mk_eClauseName(clauseinfo_, eName{name_, std::u16string_view(name_)}),
-                 arguments, result, body);
+      mk_eClause(clauseinfo_, mk_eClauseName(clauseinfo_, eName{name_, nameText_}), arguments, result, body);
   normalize normaliser = normalize::forExtractedBody(implementation_, clauseinfo_);
   const eClauseFamily family = normaliser._normalizeFamily(clause, {});
   implementation_->addClauseFamily(family);
@@ -252,13 +248,11 @@ void anonymousPredicateRewrite::mkPredicateDeclaration(eList<eTerm> arguments, c
       arguments.size(), [&](std::uint32_t i) { return eTools::_mk_boxType(eTools::_getType(arguments[i])); });
   const eTypeExpression* type = eTools::_mk_arrowType(cursor_, argumentTypes, eTools::_getType(result), mode,
                                                       eCallingConvention::cc_ravave);
-  ePredicateInfo* predicate =
-      ePredicateInfo::_new_anonymous(cursor_, 0, std::u16string_view(name_), implementation_, type);
+  ePredicateInfo* predicate = ePredicateInfo::_new_anonymous(cursor_, 0, nameText_, implementation_, type);
   predicate->setUsed(eMemberInfo::isUsedState::usedstate);
   predicate->weakModeWarnings(false);
-  const eText text = std::u16string_view(name_);
   const eMemberDeclaration* declaration = mkMemberDeclaration::predicate(
-      predicate, mk_eMemberName(eName{name_, text}), eMemberKind::classmember, mkTerm::noterm());
+      predicate, mk_eMemberName(eName{name_, nameText_}), eMemberKind::classmember, mkTerm::noterm());
   info_->predicateDeclaration(declaration);
   clauseinfo_->setMemberDeclaration(declaration);
   implementation_->addMember_withCheck(declaration);

@@ -29,8 +29,14 @@ public:
 
   anonymousPredicateRewrite(eClassImplementation* implementation, eAnonymousPredicateTermInfo* info);
   void doRewrite(const eList<eTerm>* arguments, const eTerm* result, const eTerm* body);
+  // The generated name with its length and symbol hash, which the closure domain's name goes on from.
+  struct liftedName {
+    eSymbol symbol;
+    std::size_t length;
+    std::uint32_t hash;
+  };
   // Takes the next number of the run and stores the generated name as the info's predicate name.
-  static eSymbol _updateName(eAnonymousPredicateTermInfo& info);
+  static liftedName _updateName(eAnonymousPredicateTermInfo& info);
 
   // Variables of the enclosing clause seen before the term, This and "..." become captures.
   const eTerm* _visit_location(eTermInfo* info, const eLocation* where) override;
@@ -43,6 +49,9 @@ public:
   static constexpr std::u16string_view classNameText = u"Normalize/anonymousPredicateRewrite";
 
 private:
+  anonymousPredicateRewrite(eClassImplementation* implementation, eAnonymousPredicateTermInfo* info,
+                            liftedName name);
+
   // One component of the closure: the variable's name ("this", "...", or none for a type
   // library), the component's type, the component in the head and the bound use that replaces
   // the captured occurrence inside.
@@ -77,6 +86,8 @@ private:
   eAnonymousPredicateTermInfo* info_;
   cursor cursor_;
   eSymbol name_;
+  eText nameText_;
+  std::uint32_t nameHash_;
   eClauseInfo* clauseinfo_;
   std::vector<captured> captured_;
   std::vector<const eTypeVariable*> capturedtypevar_;

@@ -81,12 +81,13 @@ protected:
     return var(info->clauseInfo(), name, type(t));
   }
 
-  // An anonymous predicate inside "p/2" at the position, with the variables the enclosing clause
-  // has seen before it.
+  // An anonymous predicate inside "p/2" (or the enclosing predicate named) at the position, with
+  // the variables the enclosing clause has seen before it.
   eAnonymousPredicateTermInfo* info(std::uint32_t line, std::uint32_t column,
                                     std::initializer_list<std::u16string_view> seen,
-                                    const eTypeExpression* t = nullptr) {
-    auto* i = eAnonymousPredicateTermInfo::_new(fx().at(line, column), u"p/2");
+                                    const eTypeExpression* t = nullptr,
+                                    std::u16string_view enclosing = u"p/2") {
+    auto* i = eAnonymousPredicateTermInfo::_new(fx().at(line, column), enclosing);
     bindAnalysisSeenMap::seen map = bindAnalysisSeenMap::empty;
     for (std::u16string_view name : seen)
       map = bindAnalysisSeenMap::_insert(map, runtime::InsertSymbol(name),
@@ -289,6 +290,44 @@ TEST_F(anonymousPredicateLiftTest, theVariablesOfTheEnclosingClauseSeenBeforeAre
 // This reaches the lifted predicate as a pointer component; it is captured when used as a
 // variable and when an object member is called without qualification, but only in an object
 // predicate's clause.
+// The generated names are the symbols of their texts: the lifted predicate's, and its closure
+// domain's with a "c" after it, for numbers of every width and enclosing names of every length.
+TEST_F(anonymousPredicateLiftTest, liftedNamesAreTheSymbolsOfTheirTexts) {
+  const std::u16string longName = std::u16string(120, u'w') + u"/3";
+  struct nameRow {
+    const char* what;
+    std::uint32_t counterBefore, line, column;
+    std::u16string enclosing, expected;
+  };
+  const std::vector<nameRow> rows = {
+      {"short", 0, 12, 20, u"p/2", u"anonymous$1$12_20$p/2"},
+      {"numbers of the greatest width", 4294967294u, 654321, 4000, u"p/2",
+       u"anonymous$4294967295$654321_4000$p/2"},
+      {"an enclosing name longer than the room on the stack", 8, 5, 1, longName,
+       u"anonymous$9$5_1$" + longName},
+  };
+  for (const nameRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    fx().scope().added.clear();
+    fx().scope().domainsAdded.clear();
+    runContext().anonymousPredicateCounter = r.counterBefore;
+    enclosing_ = fx().beginClause(3);
+    eAnonymousPredicateTermInfo* i = info(r.line, r.column, {u"K"}, nullptr, r.enclosing);
+    const eTerm* x = own(i, u"X");
+    extracted({}, fx().call(u"all", {anonymous(i, {x}, fx().call(u"gt", {own(i, u"X"), outer(u"K")}))}));
+    const eSymbol predicate = runtime::InsertSymbol(r.expected);
+    const eSymbol closure = runtime::InsertSymbol(r.expected + u"c");
+    EXPECT_EQ(i->predicateName(), predicate);
+    ASSERT_EQ(fx().scope().added.size(), 1u);
+    EXPECT_EQ(fx().scope().added[0]->name->name.symbol, predicate);
+    EXPECT_EQ(fx().scope().added[0]->name->name.text, r.expected);
+    ASSERT_EQ(fx().scope().domainsAdded.size(), 1u);
+    EXPECT_EQ(fx().scope().domainsAdded[0]->name->name.symbol, closure);
+    EXPECT_EQ(fx().scope().domainsAdded[0]->name->name.text, r.expected + u"c");
+    EXPECT_EQ(fx().scope().domainsAdded[0]->info->originalName(), r.expected);
+  }
+}
+
 TEST_F(anonymousPredicateLiftTest, thisIsCapturedInObjectPredicatesOnly) {
   const std::vector<liftRow> rows = {
       {"This used as a variable",
