@@ -521,16 +521,16 @@ const yTerm* yTreeBuilder::mk_AnonymousPredicateTerm_withoutArguments(const curs
   return make<yTerm::anonymouspredicateterm>(c, false, yList<yTerm>(), result, body);
 }
 const yTerm* yTreeBuilder::mk_IntegralLiteral(const cursor& c, std::u16string_view text) {
-  return make<yTerm::literal>(make<yLiteral::integral>(c, copyText(text)));
+  return makeLiteralTerm<yLiteral::integral>(c, copyText(text));
 }
 const yTerm* yTreeBuilder::mk_FloatLiteral(const cursor& c, std::u16string_view text) {
-  return make<yTerm::literal>(make<yLiteral::float_>(c, copyText(text)));
+  return makeLiteralTerm<yLiteral::float_>(c, copyText(text));
 }
 const yTerm* yTreeBuilder::mk_StringLiteral(const cursor& c, std::u16string_view text) {
-  return make<yTerm::literal>(make<yLiteral::string>(c, copyText(text)));
+  return makeLiteralTerm<yLiteral::string>(c, copyText(text));
 }
 const yTerm* yTreeBuilder::mk_CharacterLiteral(const cursor& c, char16_t character) {
-  return make<yTerm::literal>(make<yLiteral::character>(c, character));
+  return makeLiteralTerm<yLiteral::character>(c, character);
 }
 const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elements) {
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));

@@ -322,6 +322,26 @@ private:
     void* memory = allocateNode(nodeBytes(sizeof(Alternative)), alignof(Alternative));
     return ::new (memory) Alternative{{Alternative::tag}, fields...};
   }
+  // A literal term over its literal node (made from `c` and `fields`), both in one room of the
+  // current chunk with one check, the literal node first (as two makes placed them).
+  template <class Literal, class... Fields>
+  const yTree::yTerm* makeLiteralTerm(const cursor& c, const Fields&... fields) {
+    constexpr std::size_t literalBytes = nodeBytes(sizeof(Literal));
+    static_assert(alignof(Literal) <= yTree::treeSpace::unit &&
+                  alignof(yTree::yTerm::literal) <= yTree::treeSpace::unit);
+    void* memory = ofKnownFile(c)
+                       ? takeNodeRoom(literalBytes + sizeof(yTree::yTerm::literal), yTree::treeSpace::unit)
+                       : nullptr;
+    if (!memory) [[unlikely]]
+      return literalTermInGeneral<Literal, Fields...>(c, fields...);
+    const Literal* literal = makeBehindHeader<Literal>(memory, c, fields...);
+    return ::new (static_cast<char*>(memory) + literalBytes)
+        yTree::yTerm::literal{{yTree::yTerm::literal::tag}, literal};
+  }
+  template <class Literal, class... Fields>
+  [[gnu::noinline]] const yTree::yTerm* literalTermInGeneral(cursor c, Fields... fields) {
+    return make<yTree::yTerm::literal>(make<Literal>(c, fields...));
+  }
   // A node of a record type, the same way.
   template <class Record, class... Fields> const Record* makeRecord(const Fields&... fields) {
     void* memory = (ofKnownFile(fields) && ...) ? takeNodeRoom(sizeof(Record), alignof(Record)) : nullptr;
@@ -381,7 +401,7 @@ private:
   // Where a name that is the last field of a node of type Node lies in it.
   template <class Node> static constexpr std::size_t nameOffset() { return sizeof(Node) - sizeof(yName); }
   // Bytes rounded up to whole units of the tree space (what every node is aligned to).
-  static std::size_t nodeBytes(std::size_t bytes) {
+  static constexpr std::size_t nodeBytes(std::size_t bytes) {
     return (bytes + yTree::treeSpace::unit - 1) & ~(yTree::treeSpace::unit - 1);
   }
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
