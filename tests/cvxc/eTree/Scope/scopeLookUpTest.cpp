@@ -3,6 +3,7 @@
 // qualified names, and relations that a supports cycle must not turn into endless walks.
 #include "scopeFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace cvx::compiler::eTree::testing {
@@ -57,24 +58,53 @@ TEST_F(scopeTest, NewScopesHaveTheirNamespaceContextStateAndTexts) {
 }
 
 // A scope's dependencies are the scopes it names, each once at its first mention and in that order,
-// however the mentions repeat or alternate; a scope never depends on itself.
+// however the mentions repeat or alternate; a scope never depends on itself. The long case names
+// more scopes than the list searches in place, each again after the others, so that the set that
+// takes over must know every scope recorded before it was made.
 TEST_F(scopeTest, DependenciesAreRecordedOnceEachInOrderOfFirstMention) {
-  auto* user = classDecl(u"user");
+  auto* user = classDecl(u"user"); // stands for the scope itself in the mentions
   auto* a = classDecl(u"a");
   auto* b = classDecl(u"b");
   auto* c = classDecl(u"c");
-  const std::vector<eScope*> mentions{a, a, b, a, user, c, b, b, a, c};
-  for (std::size_t k = 0; k < mentions.size(); ++k)
-    user->support().addDependencyFromScope(mentions[k], at(10 + static_cast<std::uint32_t>(k), 1));
-  std::vector<eScope*> recorded;
-  std::vector<cursor> where;
-  user->support().getDependencyFromScope_nd([&](eScope* s, const cursor& position) {
-    recorded.push_back(s);
-    where.push_back(position);
-    return true;
-  });
-  EXPECT_EQ(recorded, (std::vector<eScope*>{a, b, c}));
-  EXPECT_EQ(where, (std::vector<cursor>{at(10, 1), at(12, 1), at(15, 1)}));
+  std::vector<eScope*> many;
+  for (int k = 0; k < 80; ++k)
+    many.push_back(classDecl(u"m" + std::u16string(1, char16_t(u'0' + k / 10)) +
+                             std::u16string(1, char16_t(u'0' + k % 10))));
+  std::vector<eScope*> manyMentions;
+  for (std::size_t k = 0; k < many.size(); ++k) {
+    manyMentions.push_back(many[k]);
+    manyMentions.push_back(many[k / 2]);
+    manyMentions.push_back(user);
+  }
+  manyMentions.insert(manyMentions.end(), many.rbegin(), many.rend());
+  struct dependencyCase {
+    std::u16string_view owner;
+    std::vector<eScope*> mentions;
+    std::vector<eScope*> recorded;
+  };
+  const std::vector<dependencyCase> cases{{u"few", {a, a, b, a, user, c, b, b, a, c}, {a, b, c}},
+                                          {u"many", manyMentions, many}};
+  for (const dependencyCase& test : cases) {
+    auto* scope = classDecl(test.owner);
+    std::vector<cursor> firstMention;
+    for (std::size_t k = 0; k < test.mentions.size(); ++k) {
+      const cursor here = at(10 + static_cast<std::uint32_t>(k), 1);
+      if (test.mentions[k] != user &&
+          std::find(test.mentions.begin(), test.mentions.begin() + static_cast<std::ptrdiff_t>(k),
+                    test.mentions[k]) == test.mentions.begin() + static_cast<std::ptrdiff_t>(k))
+        firstMention.push_back(here);
+      scope->support().addDependencyFromScope(test.mentions[k] == user ? scope : test.mentions[k], here);
+    }
+    std::vector<eScope*> recorded;
+    std::vector<cursor> where;
+    scope->support().getDependencyFromScope_nd([&](eScope* s, const cursor& position) {
+      recorded.push_back(s);
+      where.push_back(position);
+      return true;
+    });
+    EXPECT_EQ(recorded, test.recorded);
+    EXPECT_EQ(where, firstMention);
+  }
 }
 
 TEST_F(scopeTest, WithoutDeclarationAnImplementationRaisesWhereItNeedsOne) {

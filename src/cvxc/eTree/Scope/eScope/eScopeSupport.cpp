@@ -200,10 +200,24 @@ cgen::TReferedEntity* eScopeSupport::gen_getReferedEntity() {
 void eScopeSupport::addDependencyFromScope(eScope* scope, const cursor& at) {
   if (scope == child_ || (scope && scope == lastDependency_)) return;
   lastDependency_ = scope;
-  for (const auto& [known, position] : dependencies_) {
-    if (known == scope) return;
-  }
+  if (knowsDependency(scope)) return;
   dependencies_.emplace_back(scope, at);
+  if (dependencySet_) dependencySet_->insert(scope);
+}
+
+bool eScopeSupport::knowsDependency(eScope* scope) {
+  if (dependencySet_) return dependencySet_->contains(scope);
+  for (const auto& [known, position] : dependencies_) {
+    if (known == scope) return true;
+  }
+  // Searched in place while the list is short; beyond, the set answers.
+  constexpr std::size_t searchedInPlace = 32;
+  if (dependencies_.size() >= searchedInPlace) {
+    using set = std::pmr::unordered_set<eScope*>;
+    dependencySet_ = new (memory_.allocate(sizeof(set), alignof(set))) set(&memory_);
+    for (const auto& [known, position] : dependencies_) dependencySet_->insert(known);
+  }
+  return false;
 }
 
 void eScopeSupport::getDependencyFromScope_nd(eYield<eScope*, const cursor&> yield) const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory_resource>
 #include <string>
+#include <unordered_set>
 
 namespace cvx::cgen {
 struct TReferedEntity;
@@ -237,6 +238,10 @@ private:
   std::pmr::vector<const eScopeExpr*> supportedinterface_;
   std::pmr::vector<std::pair<eScope*, cursor>> dependencies_; // in order of recording, unique scopes
   eScope* lastDependency_ = nullptr; // the scope recorded or found last (most uses repeat it)
+  // The scopes of dependencies_, made in the scope's region once the list is too long to search
+  // (a scope that many others refer to, such as the global class, gathers one entry per scope).
+  std::pmr::unordered_set<eScope*>* dependencySet_ = nullptr;
+  bool knowsDependency(eScope* scope);
   bool isVisible_ = true;
   eScope::recyclingState recyclingState_ = eScope::recyclingState::rs_noprocessed;
   eList<attribute> attributelist_;
