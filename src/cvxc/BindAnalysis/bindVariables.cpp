@@ -167,7 +167,9 @@ void bindAnalysis_clause::checkBeingBoundVariable(eVariableInfo* occurrence, eSy
                                                   const eBindingState* state, bool beingBound) {
   maybeAddToVisibleInBranch(name, state);
   if (!checkgrounded_ || isThis(name)) return;
-  if (!eTools::isGroundedBinding(state) || (beingBound && insidefindalliterator_))
+  // A bound state, the common one, holds nothing free: answered without the general test.
+  const bool grounded = is<eBindingState::boundbs>(state) || eTools::isGroundedBinding(state);
+  if (!grounded || (beingBound && insidefindalliterator_))
     clauseinfo_->errorAndContinue(occurrence->_getCursor(),
                                   message::notgroundedflowinbody(std::u16string(sourceName)));
 }

@@ -44,9 +44,22 @@ protected:
                                       mkName(name));
   }
 
+  // A value of the functor s/2 of a domain d.
+  const eTerm* sValue(std::initializer_list<const eTerm*> arguments) {
+    if (!functorS_)
+      functorS_ =
+          mkMemberDeclaration::functor(eFunctorInfo::_new(fx.at(20), 2, u"s", &fx.scope(), fx.typeName(u"d")),
+                                       mk_eMemberName(mkName(u"s")));
+    const eTerm* callee = fx.name(u"s");
+    as<eTerm::namedterm>(callee).selector->info->declSubstList(
+        mkList<declSubst>({mk_declSubst(functorS_, typeSubstitution::null())}));
+    return fx.apply(callee, arguments);
+  }
+
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
   const eClause* analysed = nullptr;
+  const eMemberDeclaration* functorS_ = nullptr;
 };
 
 TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
@@ -83,6 +96,13 @@ TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
                                        mkLiteral::binary(mkList<eTerm>({fx.integer(1), fx.var(u"X")})))});
        },
        V{"c609 Variable 'X' is not completely bound", "c507 Unused variable: 'X'"}},
+      {"a variable bound to a functor value with a free part",
+       [&] {
+         return fx.conj(fx.unify(fx.var(u"X"), sValue({fx.var(u"Y"), fx.integer(1)})),
+                        call(u"use", {fx.var(u"X")}));
+       },
+       V{"c609 Variable 'X' is not completely bound", "c609 Variable 'Y' is not completely bound",
+         "c507 Unused variable: 'Y'"}},
       {"bound/1 after a branch that binds in one alternative only",
        [&] {
          return fx.conj(disjunction(succeedTerm(), call(u"get", {fx.var(u"X")})),
@@ -159,14 +179,6 @@ TEST_F(clauseBindingTest, occurrencesRecordTheirTransitionsAndCallsTheirFlows) {
 // bound. A call's input or output keeps it bound; a functor value it is unified with makes it a
 // compound of that functor, grounded.
 TEST_F(clauseBindingTest, aBoundVariableMetAgainTakesWhatItsContextAdds) {
-  const eMemberDeclaration* functorS = mkMemberDeclaration::functor(
-      eFunctorInfo::_new(fx.at(20), 2, u"s", &fx.scope(), fx.typeName(u"d")), mk_eMemberName(mkName(u"s")));
-  auto sValue = [&](std::initializer_list<const eTerm*> arguments) {
-    const eTerm* callee = fx.name(u"s");
-    as<eTerm::namedterm>(callee).selector->info->declSubstList(
-        mkList<declSubst>({mk_declSubst(functorS, typeSubstitution::null())}));
-    return fx.apply(callee, arguments);
-  };
   struct row {
     const char* name;
     std::function<const eTerm*(const eTerm* again)> use;
