@@ -197,7 +197,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   for (int s = 0; s < stateCount; ++s) o << "  case " << s << ": goto state_" << s << ";\n";
   o << "  default: __builtin_unreachable();\n  }\n";
 
-  std::set<int> shiftTargets, pushTargets, pushOverTargets, renameTargets, reducedRules;
+  std::set<int> shiftTargets, pushTargets, pushOverTargets, replaceTargets, renameTargets, reducedRules;
   const std::vector<std::set<int>> below = statesBelowRules();
   const std::vector<bool> absent = symbolsThatMayBeAbsent();
   for (int s = 0; s < stateCount; ++s)
@@ -269,9 +269,13 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       if (it == actions.end()) fail("no action for rule " + std::to_string(r));
       o << "  {\n" << it->second << "  }\n";
     }
-    if (k > 0) o << "  top -= " << k << ";\n";
-    // After popping, the pushed entry takes the place of one that was there: no room to test.
-    if (k > 0)
+    if (k > 1) o << "  top -= " << k << ";\n";
+    // After popping, the pushed entry takes the place of one that was there: no room to test. A
+    // rule of one symbol keeps its entry and its position (an action reads positions only) and
+    // replaces the value and the state.
+    if (k == 1)
+      writeGotoSwitch(o, "top[-1].state", rule.lhs, below[r], "replaced_", replaceTargets);
+    else if (k > 0)
       writeGotoSwitch(o, "top->state", rule.lhs, below[r], "pushedOver_", pushOverTargets);
     else
       writeGotoSwitch(o, "top->state", rule.lhs, below[r], "pushed_", pushTargets);
@@ -293,6 +297,9 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
   for (int t : pushOverTargets)
     o << "pushedOver_" << t << ":\n  fill(*++top, " << t
       << ", result, position);\n  lastReduced = top;\n  goto state_" << t << ";\n";
+  for (int t : replaceTargets)
+    o << "replaced_" << t << ":\n  top->value = result;\n  top->state = " << t
+      << ";\n  lastReduced = top;\n  goto state_" << t << ";\n";
   for (int t : renameTargets)
     o << "renamed_" << t << ":\n  top->state = " << t << ";\n  lastReduced = top;\n  goto state_" << t
       << ";\n";
