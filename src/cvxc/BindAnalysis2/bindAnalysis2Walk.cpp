@@ -35,9 +35,9 @@ bool cannotSucceed(const cutMode::mode& mode) {
 }
 
 // Whether control can never leave the term normally, from its cut mode. Accelerate the leaves
-// (locations and constants, most arguments): their mode is a procedure's, taken from their
-// information or stored there as the calculation would store it, since that information can be
-// shared with a term whose mode a later phase asks for.
+// (locations and constants, most arguments): their mode is a procedure's unless their information
+// already stores one. Nothing is stored here: a leaf's mode depends on its information alone, so a
+// later reader calculates the same mode (and stores it) when it asks.
 bool termCannotSucceed(const eTerm* term) {
   // A bind has no information of its own to keep a mode in: its mode is its value's, which is
   // kept (every bind would otherwise be calculated again on every walk).
@@ -47,7 +47,6 @@ bool termCannotSucceed(const eTerm* term) {
                                                 : nullptr;
   if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
   if (const cutMode::mode* stored = leaf->_tryGetCutMode()) return cannotSucceed(*stored);
-  leaf->setCutMode(cutMode::_mk_procedure(*leaf));
   return false;
 }
 
