@@ -310,6 +310,77 @@ placeSet knownPlaces(const tci::oneof& o) {
   return known;
 }
 
+// A place of the expected arrow type that the refilter tests again, made ready for every
+// candidate: when the place is a meta-variable, its bounds are read and classified once. That
+// holds only while no test binds anything, as in a refilter that passes over places.
+class placeTest {
+public:
+  explicit placeTest(const eTypeExpression* place)
+      : place_(place), unfolded_(eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(place))) {
+    if (!is<TE::typemetavariable>(unfolded_)) return;
+    variable_ = as<TE::typemetavariable>(unfolded_).info;
+    eTypeMetaVariableInfo::boundList lower, upper;
+    variable_->getBounds(lower, upper);
+    for (const tci::bound* b : lower) lower_.push_back({b->literal, tcs::subtypeSide(b->type)});
+    for (const tci::bound* b : upper) upper_.push_back({b->literal, tcs::subtypeSide(b->type)});
+  }
+  // As canUnify(undo, type, place).
+  bool fits(eUndoSource& undo, const eTypeExpression* type) {
+    if (!variable_) return canUnify(undo, type, place_);
+    type = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(type));
+    if (is<TE::typemetavariable>(type)) return true;
+    tcs::subtypeSide candidate(type);
+    for (auto& [literal, side] : lower_)
+      if (!tcs::isSubType(literal, side, candidate)) return false;
+    for (auto& [literal, side] : upper_)
+      if (!tcs::isSubType(literal, candidate, side)) return false;
+    return !tci::_tryGetConflict_test_type(variable_, type);
+  }
+
+private:
+  struct classifiedBound {
+    tcs::literalSubtype literal;
+    tcs::subtypeSide side;
+  };
+  const eTypeExpression* place_;
+  const eTypeExpression* unfolded_;
+  eTypeMetaVariableInfo* variable_ = nullptr;
+  std::vector<classifiedBound> lower_, upper_;
+};
+
+// isPossibleInstance for a refilter that passes over the places in `known` (knownPlaces), with
+// the places it tests again made ready once for all candidates.
+class knownPlacesFilter {
+public:
+  knownPlacesFilter(const TE::arrowtype& expected, placeSet known) {
+    expected.arguments->_tryGetList(places_);
+    for (std::uint32_t k = 0; k < places_.size(); ++k)
+      tests_.emplace_back(known >> k & 1 ? std::nullopt : std::optional<placeTest>(places_[k]));
+    if (!(known & resultPlace)) result_.emplace(expected.returnType);
+  }
+  bool isPossible(const eTypeExpression* instance) {
+    if (!is<TE::arrowtype>(instance)) return false;
+    const auto& x = as<TE::arrowtype>(instance);
+    eUndoSource trial;
+    eTree::eList<eTypeExpression> xs;
+    const bool possible = (!x.arguments->_tryGetList(xs) || argumentsFit(trial, xs)) &&
+                          (!result_ || result_->fits(trial, x.returnType));
+    trial.sendAction();
+    return possible;
+  }
+
+private:
+  bool argumentsFit(eUndoSource& trial, eTree::eList<eTypeExpression> xs) {
+    if (places_.size() < xs.size()) return false;
+    for (std::uint32_t k = 0; k < xs.size(); ++k)
+      if (tests_[k] && !tests_[k]->fits(trial, xs[k])) return false;
+    return true;
+  }
+  eTree::eList<eTypeExpression> places_;
+  std::vector<std::optional<placeTest>> tests_;
+  std::optional<placeTest> result_;
+};
+
 } // namespace
 
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected) {
@@ -319,9 +390,10 @@ bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpressi
 candidateList _refilterOneof_keepOne(const tci::oneof& o) {
   const placeSet known = knownPlaces(o);
   if (known == 0 || o.candidates.size() <= 1) return _removeImpossibleInstances_keepOne(o.type, o.candidates);
+  knownPlacesFilter filter(as<TE::arrowtype>(o.type), known);
   candidateList possible;
   for (const eTree::memberAndTypeInstance* c : o.candidates)
-    if (isPossibleInstance(c->type, o.type, known)) possible.push_back(c);
+    if (filter.isPossible(c->type)) possible.push_back(c);
   if (!possible.empty()) return possible;
   return {o.candidates.front()};
 }

@@ -42,82 +42,88 @@ bool isObjectSubtype(const TE::objecttype& sub, const eTypeExpression* super) {
   return found;
 }
 
-// What rules C to J ask of one side, read once: the domain the type names (through boxes), when
-// it names a declared one, and that domain's row in the basic-type table, looked up when first
-// asked. A type without a declared domain is classified by the general type tools.
-class namedSide {
-public:
-  namedSide(const tt::basicDeclarations& builtIn, const eTypeExpression* type)
-      : builtIn_(builtIn), type_(type) {
-    const eTypeExpression* named = type;
-    while (is<TE::boxtype>(named)) named = as<TE::boxtype>(named).type;
-    if (!is<TE::typename_>(named)) return;
-    const eTree::eTypeNameInfo* info = as<TE::typename_>(named).name->info;
-    if (info && info->isDeclared()) domain_ = info->domainInfo();
-  }
-  // The type names the declaration's domain (is_IntegerUnsignedLiteral and its kin).
-  bool names(const eTree::eMemberDeclaration* declaration) const {
-    return domain_ && declaration && is<eTree::eMemberDeclaration::domain>(declaration) &&
-           declaration->info == domain_;
-  }
-  // As _isBasicType.
-  std::optional<tt::typeKind> basic() {
-    if (!basicKnown_) {
-      basicKnown_ = true;
-      if (domain_) basic_ = tt::basicKindOfDomain(builtIn_, domain_);
-    }
-    return basic_;
-  }
-  // As _getTypeKind: a basic domain's kind is its row's.
-  tt::typeKind kind() {
-    if (std::optional<tt::typeKind> k = basic()) return *k;
-    return tt::_getTypeKind(type_);
-  }
-
-private:
-  const tt::basicDeclarations& builtIn_;
-  const eTypeExpression* type_;
-  const eTree::eDomainInfo* domain_ = nullptr;
-  bool basicKnown_ = false;
-  std::optional<tt::typeKind> basic_;
-};
-
 } // namespace
+
+subtypeSide::subtypeSide(const eTypeExpression* type)
+    : subtypeSide(tt::currentBasicDeclarations(), unboxedEffective(type)) {}
+
+subtypeSide::subtypeSide(const tt::basicDeclarations& builtIn, const eTypeExpression* type)
+    : builtIn_(builtIn), type_(type) {
+  const eTypeExpression* named = type;
+  while (is<TE::boxtype>(named)) named = as<TE::boxtype>(named).type;
+  if (!is<TE::typename_>(named)) return;
+  const eTree::eTypeNameInfo* info = as<TE::typename_>(named).name->info;
+  if (info && info->isDeclared()) domain_ = info->domainInfo();
+}
+
+bool subtypeSide::names(const eTree::eMemberDeclaration* declaration) const {
+  return domain_ && declaration && is<eTree::eMemberDeclaration::domain>(declaration) &&
+         declaration->info == domain_;
+}
+
+bool subtypeSide::isEq() {
+  if (!eq_) eq_ = isEqType(type_);
+  return *eq_;
+}
+
+std::optional<typeKind> subtypeSide::basic() {
+  if (!basicKnown_) {
+    basicKnown_ = true;
+    if (domain_) basic_ = tt::basicKindOfDomain(builtIn_, domain_);
+  }
+  return basic_;
+}
+
+typeKind subtypeSide::kind() {
+  if (std::optional<typeKind> k = basic()) return *k;
+  return tt::_getTypeKind(type_);
+}
 
 bool isSubType(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super) {
   return isSubtype1(mark, unboxedEffective(sub), unboxedEffective(super));
 }
 
 bool isSubtype1(literalSubtype mark, const eTypeExpression* t1, const eTypeExpression* t2) {
+  const tt::basicDeclarations& builtIn = tt::currentBasicDeclarations();
+  subtypeSide s1(builtIn, t1);
+  subtypeSide s2(builtIn, t2);
+  return isSubType(mark, s1, s2);
+}
+
+bool isSubType(literalSubtype mark, subtypeSide& sub, subtypeSide& super) {
+  subtypeSide* s1 = &sub;
+  subtypeSide& s2 = super;
+  const eTypeExpression* t2 = s2.type();
+  std::optional<subtypeSide> parentSide;
   for (std::uint32_t step = 0; step < maxParentSteps; ++step) {
+    const eTypeExpression* t1 = s1->type();
     // A: equality types.
-    if (isEqType2(t1, t2)) return typeUnification::tryUnifyAndUndo(t1, t2);
+    if (s1->isEq() || s2.isEq()) return typeUnification::tryUnifyAndUndo(t1, t2);
     // B (open): object super types.
     if (is<TE::objecttype>(t1) && is<TE::objecttype>(t2) && isObjectSubtype(as<TE::objecttype>(t1), t2))
       return true;
-    // C-H: the literal types. Both sides are read once for these and for I and J.
-    const tt::basicDeclarations& builtIn = tt::currentBasicDeclarations();
-    namedSide s1(builtIn, t1);
-    namedSide s2(builtIn, t2);
-    if (s1.names(builtIn.integerUnsignedLiteralDeclaration))
+    // C-H: the literal types.
+    const tt::basicDeclarations& builtIn = s2.builtIn();
+    if (s1->names(builtIn.integerUnsignedLiteralDeclaration))
       return tt::isIntegerUnsignedLiteral_superKind(s2.kind());
     if (s2.names(builtIn.integerUnsignedLiteralDeclaration)) return false;
-    if (s1.names(builtIn.integerUnsigned64LiteralDeclaration))
+    if (s1->names(builtIn.integerUnsigned64LiteralDeclaration))
       return tt::isIntegerUnsigned64Literal_superKind(s2.kind());
     if (s2.names(builtIn.integerUnsigned64LiteralDeclaration)) return false;
     if (s2.names(builtIn.symbolStringDeclaration)) return false;
-    if (s1.names(builtIn.symbolStringDeclaration)) return isSymbolStringLiteral_superType(t2);
+    if (s1->names(builtIn.symbolStringDeclaration)) return isSymbolStringLiteral_superType(t2);
     // I: a literal value of a built-in domain.
     if (mark == literalSubtype::literal)
-      if (std::optional<typeKind> k1 = s1.basic()) return isSubtype_IfLiteral(*k1, s2.kind());
+      if (std::optional<typeKind> k1 = s1->basic()) return isSubtype_IfLiteral(*k1, s2.kind());
     // J: a built-in supertype decides by kinds.
-    if (std::optional<typeKind> k2 = s2.basic()) return tt::isSubtype_kind(s1.kind(), *k2);
+    if (std::optional<typeKind> k2 = s2.basic()) return tt::isSubtype_kind(s1->kind(), *k2);
     // K (open): equal without binding.
     if (typeUnification::isEqualWithoutBinding(t1, t2)) return true;
     // L: the declared parent domain, as a normal subtype.
     if (const eTypeExpression* parent = tt::_tryGetUniqueImmediateSuperType(t1)) {
       mark = literalSubtype::normal;
-      t1 = parent;
+      parentSide.emplace(s2.builtIn(), parent);
+      s1 = &*parentSide;
       continue;
     }
     // M: inline forms.

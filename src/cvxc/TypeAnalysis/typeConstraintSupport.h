@@ -52,6 +52,38 @@ struct conflictDescriptor {
 // One box removed from each side and both made effective, then the rules in their fixed order.
 bool isSubType(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super);
 bool isSubtype1(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super);
+
+// One side of a subtype test, classified once: the type with one box removed and made effective,
+// the domain it names (through boxes) when it names a declared one, and what the rules ask of it,
+// each found when first asked. A side may serve many tests against other types as long as no
+// binding changes in between (the filters test one fixed bound against every candidate).
+class subtypeSide {
+public:
+  explicit subtypeSide(const eTypeExpression* type);
+  // A type already unboxed and made effective, taken as it is, with the built-in declarations.
+  subtypeSide(const eTree::eTypeTools::basicDeclarations& builtIn, const eTypeExpression* type);
+  const eTree::eTypeTools::basicDeclarations& builtIn() const { return builtIn_; }
+  // The effective type the rules read.
+  const eTypeExpression* type() const { return type_; }
+  // The type names the declaration's domain (is_IntegerUnsignedLiteral and its kin).
+  bool names(const eTree::eMemberDeclaration* declaration) const;
+  // As isEqType.
+  bool isEq();
+  // As _isBasicType.
+  std::optional<typeKind> basic();
+  // As _getTypeKind: a basic domain's kind is its row's.
+  typeKind kind();
+
+private:
+  const eTree::eTypeTools::basicDeclarations& builtIn_;
+  const eTypeExpression* type_;
+  const eTree::eDomainInfo* domain_ = nullptr;
+  bool basicKnown_ = false;
+  std::optional<typeKind> basic_;
+  std::optional<bool> eq_;
+};
+// isSubType on sides classified beforehand.
+bool isSubType(literalSubtype mark, subtypeSide& sub, subtypeSide& super);
 bool isInlineSubtyping(const eTypeExpression* a, const eTypeExpression* b);
 bool isSubtype_IfLiteral(typeKind sub, typeKind super);
 // A string literal may be used as a value of the type.

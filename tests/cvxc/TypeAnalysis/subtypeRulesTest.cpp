@@ -136,6 +136,25 @@ TEST_F(subtypeRulesTest, equalityTypesAndMetaVariables) {
   EXPECT_TRUE(tcs::isEqType(application(list, {t(u"string")})));
 }
 
+TEST_F(subtypeRulesTest, aChainOfDeclaredParentDomains) {
+  // area <- zone <- plot: each step up is a normal subtype; nothing goes down.
+  const auto child = [&](std::u16string_view name, const eMemberDeclaration* parent) {
+    const eMemberDeclaration* d = domain(name, mkTypeExpression::compoundtype({}, mkTerm::noterm()));
+    if (parent) static_cast<eDomainInfo*>(d->info)->setSuperType(nameOf(parent));
+    return d;
+  };
+  const eMemberDeclaration* area = child(u"area", nullptr);
+  const eMemberDeclaration* zone = child(u"zone", area);
+  const eMemberDeclaration* plot = child(u"plot", zone);
+  for (const M mark : {M::normal, M::literal}) {
+    EXPECT_TRUE(tcs::isSubType(mark, nameOf(zone), nameOf(area)));
+    EXPECT_TRUE(tcs::isSubType(mark, nameOf(plot), nameOf(area)));
+    EXPECT_TRUE(tcs::isSubType(mark, box(nameOf(plot)), nameOf(zone)));
+    EXPECT_FALSE(tcs::isSubType(mark, nameOf(area), nameOf(zone)));
+    EXPECT_FALSE(tcs::isSubType(mark, nameOf(zone), nameOf(plot)));
+  }
+}
+
 TEST_F(subtypeRulesTest, inlineForms) {
   const eTypeExpression* ten = w().application(u"$inline_10", {t(u"string")});
   const eTypeExpression* twenty = w().application(u"$inline_20", {t(u"string")});
