@@ -241,6 +241,12 @@ bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pa
   });
 }
 
+clauseAnalysis::clauseAnalysis(eClauseInfo& clause) : clauseinfo_(clause) {
+  std::size_t listed = 0;
+  for ([[maybe_unused]] variableInfo* variable : clause.variableInfos()) ++listed;
+  metnumbers_.reserve(listed);
+}
+
 void clauseAnalysis::setAllVariables() {
   std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
     return a->creationNumber() < b->creationNumber();

@@ -158,7 +158,9 @@ analysisValues unionOf(const analysisValues& first, const analysisValues& second
 // The analysis of one clause: what the walk learns about it, reset with the object.
 class clauseAnalysis {
 public:
-  explicit clauseAnalysis(eClauseInfo& clause) : clauseinfo_(clause) {}
+  // The number set gets room at once for as many variables as the clause lists (the walk meets
+  // about those), so that it does not grow from its smallest size in every clause.
+  explicit clauseAnalysis(eClauseInfo& clause);
 
   analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
   // c609 for every best binding that is not grounded by the uses, unless the code cannot succeed.

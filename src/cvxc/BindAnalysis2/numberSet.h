@@ -15,6 +15,9 @@ public:
 
   bool contains(std::uint32_t number) const { return table_.find(number) != nullptr; }
 
+  // Room for `count` numbers without growing.
+  void reserve(std::size_t count) { table_.reserve(count); }
+
 private:
   struct nothing {};
   creationNumberTable<nothing> table_;
