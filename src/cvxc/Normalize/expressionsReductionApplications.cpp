@@ -19,6 +19,7 @@
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eSharedReports.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"

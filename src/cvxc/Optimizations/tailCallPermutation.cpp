@@ -3,6 +3,7 @@
 // construction consumes becomes a fresh hole in the construction, and the call writes it
 // straight into that component of the constructed term. All or nothing: when one conjunct
 // after the call cannot be carried over it, the chain stays as it was.
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"

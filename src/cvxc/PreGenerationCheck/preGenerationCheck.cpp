@@ -4,6 +4,7 @@
 
 #include "cvxc/PreGenerationCheck/commonPass.h"
 #include "cvxc/PreGenerationCheck/constructorsCheck.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 

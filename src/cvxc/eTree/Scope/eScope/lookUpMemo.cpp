@@ -157,7 +157,7 @@ bool isOpen() {
 
 bool keepsAnswersOf(const eScope::lookUpIdent& i) {
   if (!isOpen()) return false;
-  return openMemo()->keptQuestions() == questions::all || i.kind.kind == lookUpKind::Kind::domain;
+  return openMemo()->keptQuestions() == questions::all || i.kind.kind == eScope::lookUpKind::Kind::domain;
 }
 
 const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
