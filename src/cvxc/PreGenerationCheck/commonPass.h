@@ -9,7 +9,9 @@
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -114,6 +116,10 @@ private:
 
   // --- Literals and conversions (literalChecks.cpp) --------------------------------------------
   const eTypeExpression* _getType_ForVisitConstant(eTermInfo* info);
+  void checkLiteralRange(eBaseInfo* info, const eTypeExpression* type, const eLiteral* literal);
+  bool numericLiteralFits(const eTypeExpression* type, const eLiteral* literal);
+  std::optional<eTypeTools::numericTypeProperties> numericPropertiesOf(const eDomainInfo* domain,
+                                                                       const eTypeExpression* type);
   bool conversionCheckIsNeeded(eConversionInfo* info, const eTypeExpression* target,
                                const eTypeExpression* source, const eTerm* term);
   bool checkNumericConversion_Literal_det(eConversionInfo* info, const eTypeExpression* target,
@@ -156,6 +162,12 @@ private:
   // that clause (few clauses ask any).
   std::unordered_set<const variableInfo*> deletedvariables_;
   const eClauseInfo* deletedvariablesof_ = nullptr;
+  // Numeric properties by named domain, for the range checks of literals.
+  struct numericAnswer {
+    const eDomainInfo* domain = nullptr;
+    std::optional<eTypeTools::numericTypeProperties> answer;
+  };
+  std::array<numericAnswer, 16> numericanswers_{};
 };
 
 } // namespace cvx::compiler::preGenerationCheck

@@ -26,6 +26,8 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
+#include <cstdint>
+
 namespace cvx::compiler::preGenerationCheck {
 
 namespace {
@@ -101,7 +103,35 @@ void commonPass::visit_eLiteral(const eLiteral* literal) {
 void commonPass::visit_constant(eTermInfo* info, const eLiteral* literal) {
   visit_eLiteral(literal);
   if (info->convertedValueKindOpt()) return; // the value of an unchecked conversion
-  eTypeTools::check_eLiteral_IsInRange(info->_getCursor(), _getType_ForVisitConstant(info), literal);
+  checkLiteralRange(info, _getType_ForVisitConstant(info), literal);
+}
+
+// A numeric literal that fits is passed by the answer kept for its domain; anything else (a range
+// error, a real meeting an integral domain, a binary) takes the full check, which reports.
+void commonPass::checkLiteralRange(eBaseInfo* info, const eTypeExpression* type, const eLiteral* literal) {
+  if (numericLiteralFits(type, literal)) return;
+  eTypeTools::check_eLiteral_IsInRange(info->_getCursor(), type, literal);
+}
+
+bool commonPass::numericLiteralFits(const eTypeExpression* type, const eLiteral* literal) {
+  if (!is<eLiteral::integral>(literal) && !is<eLiteral::float_>(literal)) return false;
+  eDomainInfo* domain = eTypeTools::_tryGetNamedDomainInfo(type);
+  if (!domain) return true; // no numeric domain: nothing to check
+  const std::optional<eTypeTools::numericTypeProperties> numeric = numericPropertiesOf(domain, type);
+  if (!numeric) return true;
+  // A real never fits an integral domain's properties, so it takes the full check.
+  return eTypeTools::isInRange_NumericProperties(numeric->unifyKind, *numeric->properties, literal);
+}
+
+// The numeric properties depend on the named domain alone. Each constant has a type object of its
+// own (a variable bound to the domain's type), so answers kept by type are never asked again;
+// kept by domain, a unit's constants share a few.
+std::optional<eTypeTools::numericTypeProperties>
+commonPass::numericPropertiesOf(const eDomainInfo* domain, const eTypeExpression* type) {
+  numericAnswer& kept =
+      numericanswers_[(reinterpret_cast<std::uintptr_t>(domain) >> 4) % numericanswers_.size()];
+  if (kept.domain != domain) kept = {domain, eTypeTools::tryGetNumericTypeProperties(type)};
+  return kept.answer;
 }
 
 // Inside the value of a numeric constant its literals meet the constant's domain.
@@ -117,7 +147,7 @@ const eTypeExpression* commonPass::_getType_ForVisitConstant(eTermInfo* info) {
 void commonPass::visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched, const eLiteral* literal) {
   visit_eLocation(matched);
   visit_eLiteral(literal);
-  eTypeTools::check_eLiteral_IsInRange(info->_getCursor(), variableType(matched), literal);
+  checkLiteralRange(info, variableType(matched), literal);
 }
 
 // Every range error of a case is placed at the case term, one per offending literal.
@@ -129,7 +159,7 @@ void commonPass::visit_commonCase(eBaseInfo* info, const eLocation* value, eList
     if (!is<eMatch::matchliteral>(match->match)) continue;
     const eLiteral* literal = as<eMatch::matchliteral>(match->match).literal;
     visit_eLiteral(literal);
-    eTypeTools::check_eLiteral_IsInRange(info->_getCursor(), type, literal);
+    checkLiteralRange(info, type, literal);
   }
 }
 

@@ -8,7 +8,10 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "factsFixture.h"
 
@@ -340,17 +343,26 @@ protected:
     info->setTypeAndContextType(context);
     return mkTerm::constant(info, mkLiteral::integral({value, true}));
   }
+  // A type variable bound to `type`, as type analysis leaves one for each constant.
+  const eTypeExpression* bound(const eTypeExpression* type) {
+    const eTypeExpression* variable = eTools::_mk_eTypeMetaVariable(u"CT");
+    EXPECT_TRUE(as<eTypeExpression::typemetavariable>(variable).info->trySetType(bindings_, type));
+    return variable;
+  }
   const eTerm* typedVariable(std::u16string_view name, const eTypeExpression* type) {
     const eTerm* term = fx().var(name);
     as<eTerm::location>(term).info->setTypeAndContextType(type);
     eTools::_getVariableInfo(as<eTerm::location>(term).where)->setType(type);
     return term;
   }
+  eUndoSource bindings_;
 };
 
+// Each literal meets the domain of its own type: 300 fits the wider domain met first, not `byte`.
 TEST_F(literalCheckTest, literalsAreTestedAgainstTheRangeOfTheirType) {
   implementation(false);
   const eTypeExpression* byte = numericDomain(u"byte", 0, 255);
+  const eTypeExpression* wide = numericDomain(u"wide", 0, 1000);
   const eTerm* unchecked = number(300, 17, byte);
   as<eTerm::constant>(unchecked).info->convertedValueKindOpt(conversionKind::ck_unchecked);
   clause(predicate(u"run", 4, false), 14, [&] {
@@ -361,7 +373,8 @@ TEST_F(literalCheckTest, literalsAreTestedAgainstTheRangeOfTheirType) {
     const eTerm* cases = mkTerm::commoncase(eBaseInfo::_new(at(18, 1)), as<eTerm::location>(b).where,
                                             mkList<eCaseMatch>({match(1, 18), match(2, 18), match(300, 18)}),
                                             mkTerm::noterm());
-    return conj({fx().unify(fx().var(u"X"), number(300, 15, byte)),
+    return conj({fx().unify(fx().var(u"W"), number(300, 19, bound(wide))),
+                 fx().unify(fx().var(u"X"), number(300, 15, bound(byte))),
                  fx().unify(fx().var(u"Y"), number(255, 16, byte)), fx().unify(fx().var(u"Z"), unchecked),
                  cases});
   });
