@@ -169,6 +169,8 @@ public:
   void setAllVariables();
 
 private:
+  // The walk of a term that is not a leaf, on the deep stack (the leaves are walked in place).
+  analysisValues bind_eTermWithParts(const eTerm* term, const analysisValues& values);
   analysisValues bind_eTerm1(const eTerm* term, const analysisValues& values);
   analysisValues bind_termReference(const eTermReferenceInfo* reference, const analysisValues& values);
   analysisValues bind_eLocation(const eLocation* location, const analysisValues& values);

@@ -34,20 +34,24 @@ bool cannotSucceed(const cutMode::mode& mode) {
   return !mode.SucceedPreCut && !mode.SucceedPostCut;
 }
 
-// Whether control can never leave the term normally, from its cut mode. Accelerate the leaves
-// (locations and constants, most arguments): their mode is a procedure's unless their information
-// already stores one. Nothing is stored here: a leaf's mode depends on its information alone, so a
-// later reader calculates the same mode (and stores it) when it asks.
+// Whether control can never leave a leaf (a location or constant, most arguments) normally: its
+// mode is a procedure's unless its information already stores one. Nothing is stored here: a
+// leaf's mode depends on its information alone, so a later reader calculates the same mode (and
+// stores it) when it asks.
+bool leafCannotSucceed(const eTerm* term, const eTermInfo* leaf) {
+  if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
+  const cutMode::mode* stored = leaf->_tryGetCutMode();
+  return stored && cannotSucceed(*stored);
+}
+
+// Whether control can never leave the term normally, from its cut mode.
 bool termCannotSucceed(const eTerm* term) {
   // A bind has no information of its own to keep a mode in: its mode is its value's, which is
   // kept (every bind would otherwise be calculated again on every walk).
   while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
-  eTermInfo* leaf = is<eTerm::location>(term)   ? as<eTerm::location>(term).info
-                    : is<eTerm::constant>(term) ? as<eTerm::constant>(term).info
-                                                : nullptr;
-  if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
-  if (const cutMode::mode* stored = leaf->_tryGetCutMode()) return cannotSucceed(*stored);
-  return false;
+  if (is<eTerm::location>(term)) return leafCannotSucceed(term, as<eTerm::location>(term).info);
+  if (is<eTerm::constant>(term)) return leafCannotSucceed(term, as<eTerm::constant>(term).info);
+  return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
 }
 
 // The occurrence at the bottom of a chain of component locations and the path down to the part.
@@ -78,6 +82,20 @@ analysisValues clauseAnalysis::dropped() {
 }
 
 analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
+  // Leaves (locations and constants, about a third of the terms walked) recurse no further: they
+  // are walked here at once, and only terms with parts take a level of the deep stack.
+  if (is<eTerm::location>(term)) {
+    if (!leafCannotSucceed(term, as<eTerm::location>(term).info))
+      return bind_eLocation(as<eTerm::location>(term).where, values);
+    bind_eLocation(as<eTerm::location>(term).where, values);
+    return dropped();
+  }
+  if (is<eTerm::constant>(term))
+    return leafCannotSucceed(term, as<eTerm::constant>(term).info) ? dropped() : values;
+  return bind_eTermWithParts(term, values);
+}
+
+analysisValues clauseAnalysis::bind_eTermWithParts(const eTerm* term, const analysisValues& values) {
   analysisValues result;
   deepStack::call([&] {
     result = bind_eTerm1(term, values);
