@@ -184,8 +184,8 @@ std::optional<conflictDescriptor> _tryGetConflict_subtype(const cursor& position
   return tcs::_mk_typeMismatchCD(position, sub, super);
 }
 
-std::optional<conflictDescriptor> _tryGetConflict_test_type(eTypeMetaVariableInfo* v,
-                                                            const eTypeExpression* type) {
+std::optional<conflictDescriptor> _tryGetConflict_tests_type(eTypeMetaVariableInfo* v,
+                                                             const eTypeExpression* type) {
   std::optional<conflictDescriptor> found;
   v->_getTest_nd([&](const eTypeMetaVariableInfo::test& t) {
     if (t.kind == eTypeMetaVariableInfo::test::Kind::facttype) {

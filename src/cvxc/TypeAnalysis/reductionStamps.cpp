@@ -79,12 +79,7 @@ bool hasMetaVariable(const eTypeExpression* type) {
 // No tests, and bounds that name no meta-variable: then the variable's own stamp covers all
 // that reading it can see.
 bool isSelfContained(const eTypeMetaVariableInfo* v) {
-  bool tested = false;
-  v->_getTest_nd([&](const eTypeMetaVariableInfo::test&) {
-    tested = true;
-    return false;
-  });
-  if (tested) return false;
+  if (v->hasTests()) return false;
   eTypeMetaVariableInfo::boundList lower, upper;
   v->getBounds(lower, upper);
   for (const auto* b : lower)

@@ -6,6 +6,7 @@
 
 #include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eYield.h"
 
 #include <cstdint>
@@ -248,8 +249,15 @@ std::optional<conflictDescriptor> _tryGetConflict_variableConstraints(eTypeMetaV
 std::optional<conflictDescriptor> _tryGetConflict_subtype(const cursor& position, literalSubtype flag,
                                                           const eTypeExpression* sub,
                                                           const eTypeExpression* super);
-std::optional<conflictDescriptor> _tryGetConflict_test_type(eTypeMetaVariableInfo* variable,
-                                                            const eTypeExpression* type);
+// The first of the variable's tests that the type fails. Most variables have none: that is
+// answered here, without a call.
+std::optional<conflictDescriptor> _tryGetConflict_tests_type(eTypeMetaVariableInfo* variable,
+                                                             const eTypeExpression* type);
+inline std::optional<conflictDescriptor> _tryGetConflict_test_type(eTypeMetaVariableInfo* variable,
+                                                                   const eTypeExpression* type) {
+  if (!variable->hasTests()) return std::nullopt;
+  return _tryGetConflict_tests_type(variable, type);
+}
 bool isFactType(const eTypeExpression* type);
 
 } // namespace cvx::compiler::typeConstraintIsle

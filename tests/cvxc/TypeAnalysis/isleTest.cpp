@@ -507,6 +507,27 @@ TEST_F(isleTest, aPlaceWhoseTestReadsMoreThanItsVariableIsNeverPassedOver) {
   EXPECT_EQ(o.placesOpenAt, 0u);
 }
 
+TEST_F(isleTest, aFactTestIsAConflictForItsVariableUntilItIsRemoved) {
+  // A fact test refuses a type that is not a fact type, for its own variable only, alone or with
+  // the bounds; once the variable's fact tests are removed it refuses nothing.
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* integer = t(u"integer");
+  EXPECT_FALSE(tci::_tryGetConflict_test_type(info(a), integer));
+  eTypeMetaVariableInfo::test fact{};
+  fact.kind = eTypeMetaVariableInfo::test::Kind::facttype;
+  fact.position = w().fx.at(3);
+  info(a)->addTest(fact);
+  const auto conflict = tci::_tryGetConflict_test_type(info(a), integer);
+  ASSERT_TRUE(conflict);
+  EXPECT_EQ(conflict->kind, tcs::conflictDescriptor::Kind::factcd);
+  EXPECT_EQ(conflict->position.start >> 12, 3u);
+  EXPECT_TRUE(tci::_tryGetConflict_variableConstraints(info(a), integer, {}, {}));
+  EXPECT_FALSE(tci::_tryGetConflict_test_type(info(b), integer));
+  info(a)->removeFactTypeTestsAll();
+  EXPECT_FALSE(tci::_tryGetConflict_test_type(info(a), integer));
+}
+
 TEST_F(isleTest, recordsMergingAndOneofChoice) {
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* b = meta(u"B");

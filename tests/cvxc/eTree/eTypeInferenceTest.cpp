@@ -184,7 +184,8 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
 }
 
 // Deferred tests stay with their variable in the order added; removing the fact-type tests keeps
-// the conversion tests; a variable without tests yields none.
+// the conversion tests; a variable without tests yields none. hasTests answers whether any is
+// left: a variable whose only tests were removed has none, until it is given a new one.
 TEST_F(typeInferenceTest, testsStayWithTheirVariable) {
   using T = eTypeMetaVariableInfo::test;
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
@@ -202,14 +203,25 @@ TEST_F(typeInferenceTest, testsStayWithTheirVariable) {
   w->addTest(T{T::Kind::facttype, fx.at(2), nullptr, nullptr, nullptr, nullptr, nullptr});
   v->addTest(T{T::Kind::conversionpossible, fx.at(3), nullptr, nullptr, nullptr, nullptr, nullptr});
   v->addTest(T{T::Kind::facttype, fx.at(4), nullptr, nullptr, nullptr, nullptr, nullptr});
-  EXPECT_EQ(kinds(v), "f1cf4");
-  EXPECT_EQ(kinds(w), "f2");
-  EXPECT_EQ(kinds(none), "");
+  const auto state = [&](const eTypeMetaVariableInfo* m) {
+    return kinds(m) + (m->hasTests() ? " tested" : " untested");
+  };
+  EXPECT_EQ(state(v), "f1cf4 tested");
+  EXPECT_EQ(state(w), "f2 tested");
+  EXPECT_EQ(state(none), " untested");
   v->removeFactTypeTestsAll();
   none->removeFactTypeTestsAll();
-  EXPECT_EQ(kinds(v), "c");
-  EXPECT_EQ(kinds(w), "f2");
-  EXPECT_EQ(kinds(none), "");
+  EXPECT_EQ(state(v), "c tested");
+  EXPECT_EQ(state(w), "f2 tested");
+  EXPECT_EQ(state(none), " untested");
+  w->removeFactTypeTestsAll();
+  EXPECT_EQ(state(w), " untested");
+  w->addTest(T{T::Kind::facttype, fx.at(5), nullptr, nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(state(w), "f5 tested");
+  w->removeFactTypeTestsAll();
+  w->addTest(T{T::Kind::conversionpossible, fx.at(6), nullptr, nullptr, nullptr, nullptr, nullptr});
+  w->removeFactTypeTestsAll();
+  EXPECT_EQ(state(w), "c tested");
 }
 
 // Solver records, bound lists and relation records made while a clause record region is set go

@@ -314,9 +314,15 @@ void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
       if (!yield(t)) return;
 }
 
+// A list left empty is dropped with the bit, so that hasTests stays exact.
 void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
-  if (listField<test>* tests = testsOrNull())
+  if (listField<test>* tests = testsOrNull()) {
     tests->removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
+    if (tests->empty()) {
+      setSideFieldValue(*this, sideField::metaVariableTests, nullptr);
+      setSpareBits(spareBits() & ~hasTestsBit);
+    }
+  }
   touch();
 }
 

@@ -72,6 +72,9 @@ public:
   void setBounds(eUndoSource& source, boundList lower, boundList upper);
   void getBounds(boundList& lower, boundList& upper) const;
   void addTest(const test& t);
+  // Whether the variable keeps at least one test: most have none, and whoever would walk them
+  // asks this first.
+  bool hasTests() const { return (spareBits() & hasTestsBit) != 0; }
   void _getTest_nd(eYield<const test&> yield) const;
   void removeFactTypeTestsAll();
   void addSubtypeVariable(literalSubtype literal, boxUnbox mode, eTypeMetaVariableInfo* variable,
@@ -236,8 +239,9 @@ private:
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
-  // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field. The
-  // own term holds the name and the number.
+  // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field,
+  // present exactly while hasTestsBit is set, and then never empty. The own term holds the name
+  // and the number.
   static constexpr std::uint32_t factTypeRepresentationBit = 1;
   static constexpr std::uint32_t hasTestsBit = 2;
   static constexpr std::uint32_t notedForClauseBit = 4; // has records in the clause record region
