@@ -218,6 +218,12 @@ private:
   // Both positions of a token on one line, from its start and end columns.
   [[gnu::always_inline]] static void setPositions(TokenRecord& r, std::uint32_t line, std::uint32_t column,
                                                   std::size_t endColumn);
+  // Completes a token of the current line read in place: its positions, the reading point after
+  // it (`end`), and the token as current and as lookahead; answers the terminal's column.
+  template <class ColumnOf>
+  [[gnu::always_inline]] int acceptTokenOnLine(TokenRecord* r, int kind, std::uint32_t column,
+                                               std::size_t length, const char16_t* end,
+                                               ColumnOf terminalColumnOf);
   // The same for a token on the current line.
   [[gnu::always_inline]] void setPositionsOnLine(TokenRecord& r, std::uint32_t column,
                                                  std::size_t endColumn) const;

@@ -382,6 +382,16 @@ inline Symbol ParseSession::punctuationSymbol(int kind, const char16_t* text, st
   return s;
 }
 
+template <class ColumnOf>
+inline int ParseSession::acceptTokenOnLine(TokenRecord* r, int kind, std::uint32_t column, std::size_t length,
+                                           const char16_t* end, ColumnOf terminalColumnOf) {
+  setPositionsOnLine(*r, column, std::size_t{column} + length);
+  pos_ = const_cast<char16_t*>(end);
+  currentToken_ = r;
+  lookahead_ = kind;
+  return terminalColumnOf(kind);
+}
+
 inline void ParseSession::setPositionsOnLine(TokenRecord& r, std::uint32_t column,
                                              std::size_t endColumn) const {
   // As setPositions, with the line's bits taken once per line.
@@ -416,11 +426,7 @@ inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminal
     r->symbol = punctuationSymbol(kind, text, length);
     r->symbolLength = static_cast<std::uint32_t>(length);
   }
-  setPositionsOnLine(*r, column, std::size_t{column} + length);
-  pos_ = const_cast<char16_t*>(text) + length;
-  currentToken_ = r;
-  lookahead_ = kind;
-  return terminalColumnOf(kind);
+  return acceptTokenOnLine(r, kind, column, length, text + length, terminalColumnOf);
 }
 
 template <class ColumnOf>
@@ -608,11 +614,7 @@ inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
   r->text = std::u16string_view(text, 1);
   r->symbol = symbol;
   r->symbolLength = carriesSymbol ? 1 : 0;
-  setPositionsOnLine(*r, column, std::size_t{column} + 1);
-  pos_ = const_cast<char16_t*>(text) + 1;
-  currentToken_ = r;
-  lookahead_ = kind;
-  return terminalColumnOf(kind);
+  return acceptTokenOnLine(r, kind, column, 1, text + 1, terminalColumnOf);
 }
 
 template <class ColumnOf> inline int ParseSession::readDecimalInteger(ColumnOf terminalColumnOf) {
@@ -632,11 +634,7 @@ template <class ColumnOf> inline int ParseSession::readDecimalInteger(ColumnOf t
   // As readNumber: the number's text is its symbol (digits alone need no lower-casing).
   r->symbol = text;
   r->symbolLength = static_cast<std::uint32_t>(length);
-  setPositionsOnLine(*r, column, std::size_t{column} + length);
-  pos_ = const_cast<char16_t*>(p);
-  currentToken_ = r;
-  lookahead_ = token::INTLIT;
-  return terminalColumnOf(token::INTLIT);
+  return acceptTokenOnLine(r, token::INTLIT, column, length, p, terminalColumnOf);
 }
 
 template <int kind, class ColumnOf> inline int ParseSession::readKnownName(ColumnOf terminalColumnOf) {
@@ -709,11 +707,7 @@ inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
   r->text = std::u16string_view(text, length);
   r->symbol = known.symbol;
   r->symbolLength = static_cast<std::uint32_t>(length);
-  setPositionsOnLine(*r, column, std::size_t{column} + length);
-  pos_ = const_cast<char16_t*>(text) + length;
-  currentToken_ = r;
-  lookahead_ = kind;
-  return terminalColumnOf(kind);
+  return acceptTokenOnLine(r, kind, column, length, text + length, terminalColumnOf);
 }
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
