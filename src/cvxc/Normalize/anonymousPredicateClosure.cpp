@@ -2,7 +2,6 @@
 // at run time are captured after its variables, and all captured values travel in one compound
 // argument in front of its own, of a one-functor domain "<name>c" made for it.
 #include "cvxc/Normalize/anonymousPredicateRewrite.h"
-#include "cvxc/Normalize/hashedSymbolText.h"
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -21,6 +20,7 @@
 #include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/hashedSymbolText.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
-#include "cvxc/Normalize/hashedSymbolText.h"
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
@@ -32,6 +31,7 @@
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/eUndoSource.h"
+#include "cvxc/eTree/hashedSymbolText.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "runtimeCore/format2String.h"
 #include "runtimeCore/symbolTable.h"

@@ -9,7 +9,7 @@
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "runtimeCore/symbolTable.h"
+#include "cvxc/eTree/hashedSymbolText.h"
 
 #include <limits>
 
@@ -152,37 +152,18 @@ std::vector<const eTerm*> _getDisjuncts(const eTerm* term) {
 }
 
 eSymbol _nextVarName(std::u16string_view prefix) {
-  // prefix#counter, composed on the stack when the prefix is short (the prefixes are the passes'
-  // own few letters), so that only the symbol table copies the text. Its hash is taken unit by unit
-  // on the way, so that the table does not read the text a second time for it.
-  char16_t digits[16];
-  std::size_t digitCount = 0;
-  for (std::uint32_t n = static_cast<std::uint32_t>(generatedNameCounter);; n /= 10) {
-    digits[digitCount++] = static_cast<char16_t>(u'0' + n % 10);
-    if (n < 10) break;
-  }
+  // prefix#counter, composed on the stack when short (the prefixes are the passes' own few
+  // letters) with its hash taken on the way: only the symbol table copies the text.
+  const auto number = static_cast<std::uint32_t>(generatedNameCounter);
   if (generatedNameCounter == std::numeric_limits<std::int32_t>::max())
     messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Counter overflow",
                                u"nextVarName");
   ++generatedNameCounter;
-  constexpr std::size_t shortName = 48;
-  char16_t onStack[shortName + 16];
-  std::u16string onHeap;
-  char16_t* name = onStack;
-  if (prefix.size() > shortName) {
-    onHeap.resize(prefix.size() + 1 + digitCount);
-    name = onHeap.data();
-  }
-  std::uint32_t hash = runtime::symbolHashSeed;
-  std::size_t length = 0;
-  const auto put = [&](char16_t unit) {
-    name[length++] = unit;
-    hash = runtime::symbolHashStep(hash, unit);
-  };
-  for (const char16_t unit : prefix) put(unit);
-  put(u'#');
-  while (digitCount > 0) put(digits[--digitCount]);
-  return runtime::InsertSymbolWithHash(name, length, hash);
+  hashedSymbolText name(prefix.size() + 1 + 10);
+  name.put(prefix);
+  name.put(u'#');
+  name.putDecimal(number);
+  return name.insert();
 }
 
 std::uint32_t _nextAnonymousPredicateNumber() {

@@ -1,6 +1,6 @@
 // A text composed unit by unit for the symbol table: kept on the stack while it is short, its
 // symbol hash taken on the way, so that the table copies it without reading it again for the hash.
-// The lifting composes its generated names with it.
+// Generated names (variables, lifted predicates and their closure domains) are composed with it.
 #pragma once
 
 #include "cvxc/eTree/eTreeCommon.h"
