@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   before = allocatedBytes;
   heldBefore = heldBytes;
   start = std::clock();
+  constantTermAllocator::reserveTexts(texts.size(), 0);
   for (const std::u16string& text : texts) constantTermAllocator::_createString(text);
   runTimeStructureGenerator::generate_ScopesDictionary();
   runTimeStructureGenerator::generate_SymbolsDictionary();

@@ -73,6 +73,10 @@ sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std
                                         : file.sharedSectionNumber(sharedName, sharedCharacteristics)};
 }
 
+void GEN_ReserveRoom(std::size_t sections, std::size_t namedEntities) {
+  currentObjectFile().reserve(sections, namedEntities);
+}
+
 ISegment* GEN_SetCurrentSegment(ISegment* segment) {
   ISegment* previous = state().segment;
   state().segment = segment;

@@ -48,6 +48,9 @@ sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std
 // if it has one, and GEN_CreateNamedReferedEntityToFill(nameLength) defined at the section's
 // offset 0; the caller fills the name at once. A kind of another object file is a broken contract.
 inline laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
+// Room for `sections` sections and `namedEntities` named entities more in the current object
+// file, made at once by a caller that knows how many it makes.
+void GEN_ReserveRoom(std::size_t sections, std::size_t namedEntities);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);
 // Lets the writer move the segment's bytes into the shared section `sharedName` (made with

@@ -62,6 +62,9 @@ public:
   // `kindSerial` is the serial of the object file that kept the name: another's is refused.
   laidText layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
                    uint8_t packTarget, std::u16string_view text, std::size_t nameLength);
+  // Room in the lists for `segments` segments and `namedEntities` named entities more, made at once
+  // when the caller knows how many it makes (a unit's texts, each a section and a name).
+  void reserve(std::size_t segments, std::size_t namedEntities);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.

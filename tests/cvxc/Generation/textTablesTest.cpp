@@ -89,9 +89,17 @@ TEST_F(textTablesTest, textsOutsideTheCodePageGetNamesOfTheirOwn) {
   // A plain text spelling the escape keeps the plain prefix.
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\\u65E5").substr(0, 6), u"$$str$");
   // Wherever the unit lies that the code page cannot hold, the text gets the escaped name.
-  for (std::u16string_view text : {u"\u65E5bcdefgh", u"a\u65E5cdefgh", u"ab\u65E5defgh", u"abc\u65E5efgh",
-                                   u"abcd\u65E5fgh", u"abcdefg\u65E5", u"abcdefgh\u65E5"})
-    EXPECT_EQ(stringTable::_getMangledNameRE(u"str", text).substr(0, 7), u"$$stru$") << text.find(u'\u65E5');
+  // Texts short and long, read a few units at a time.
+  for (std::size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 25}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char16_t outside : {u'\u65E5', u'\u0100'}) {
+        std::u16string text(length, u'a');
+        text[at] = outside;
+        EXPECT_EQ(stringTable::_getMangledNameRE(u"str", text).substr(0, 7), u"$$stru$")
+            << length << " " << at;
+      }
+    }
+  }
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\x7F\x7F\x7F\x7F\x7F").substr(0, 6), u"$$str$");
   allocator::_createString(u"\u65E5");
   allocator::_createString(u"\u672C");
@@ -154,16 +162,24 @@ TEST(textTable, thousandsOfTextsOfEveryLengthAreFoundAgainAndListedInCodeUnitOrd
     const std::string digits = std::to_string(k * 7919 % 3001);
     texts.push_back(u"t" + std::u16string(digits.begin(), digits.end()) + std::u16string(k % 50, u'-'));
   }
+  // Room made ahead for none, a few (the index grows after) or all of the texts.
+  for (std::size_t reserved : {0, 100, 5000}) {
+    SCOPED_TRACE(reserved);
+    tableOnly table;
+    table.reserve(reserved);
+    for (const std::u16string& text : texts) table._addString(text);
+    ASSERT_EQ(table.handedOut.size(), texts.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      EXPECT_EQ(table._addString(std::u16string(texts[k])), table.handedOut[k]) << k;
+      EXPECT_EQ(table._tryGetStringRE(texts[k]), table.handedOut[k]) << k;
+    }
+    EXPECT_EQ(table.handedOut.size(), texts.size());
+    EXPECT_EQ(table._tryGetStringRE(u"t"), nullptr);
+    EXPECT_EQ(table._tryGetStringRE(std::u16string(20001, u'x')), nullptr);
+  }
+
   tableOnly table;
   for (const std::u16string& text : texts) table._addString(text);
-  ASSERT_EQ(table.handedOut.size(), texts.size());
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    EXPECT_EQ(table._addString(std::u16string(texts[k])), table.handedOut[k]) << k;
-    EXPECT_EQ(table._tryGetStringRE(texts[k]), table.handedOut[k]) << k;
-  }
-  EXPECT_EQ(table.handedOut.size(), texts.size());
-  EXPECT_EQ(table._tryGetStringRE(u"t"), nullptr);
-  EXPECT_EQ(table._tryGetStringRE(std::u16string(20001, u'x')), nullptr);
 
   std::vector<std::u16string> listed;
   table.getStringInfo_nd([&](std::u16string_view text, cgen::TReferedEntity* entity) {

@@ -160,6 +160,13 @@ void clear() {
   state().reset();
 }
 
+void reserveTexts(std::size_t strings, std::size_t symbols) {
+  unitState& unit = current();
+  unit.strings->reserve(strings);
+  unit.symbols->reserve(symbols);
+  cgen::GEN_ReserveRoom(strings + symbols, strings + symbols);
+}
+
 TReferedEntity* _createSymbol(std::u16string_view text) {
   return current().symbols->_addString(text);
 }

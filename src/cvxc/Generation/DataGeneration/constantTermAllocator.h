@@ -30,6 +30,9 @@ _createROAllocatorRE(cgen::ISegment* segment, cgen::TReferedEntity* entity, std:
   return cgen::TermPool::GEN_CreateROAllocatorRE(segment, entity);
 }
 
+// Room for the unit's distinct strings and symbols, when it knows their counts before laying them:
+// the tables and the object file's lists are sized once instead of growing text by text.
+void reserveTexts(std::size_t strings, std::size_t symbols);
 cgen::TReferedEntity* _createSymbol(std::u16string_view text);
 cgen::TReferedEntity* _createString(std::u16string_view text);
 // The text's symbol entry, or null; lays nothing.

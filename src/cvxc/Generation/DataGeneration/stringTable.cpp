@@ -45,22 +45,32 @@ const char16_t* textInPublicName(const cgen::TReferedEntity* entity, std::u16str
   return sameUnits(inName, text) ? inName.data() : nullptr;
 }
 
-// Four units at a time: every text a unit lays is looked at.
-bool isPlainAscii(std::u16string_view text) {
+std::uint64_t fourUnits(const char16_t* at) {
+  std::uint64_t units;
+  std::memcpy(&units, at, sizeof units);
+  return units;
+}
+
+// Eight units at a time, the last ones read again where the length is no multiple of eight:
+// every text a unit lays is looked at.
+inline bool isPlainAscii(std::u16string_view text) {
+  const char16_t* at = text.data();
+  const char16_t* const end = at + text.size();
   std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= text.size(); i += 4) {
-    std::uint64_t units;
-    std::memcpy(&units, text.data() + i, sizeof units);
-    any |= units;
+  if (text.size() >= 8) {
+    for (; end - at > 8; at += 8) any |= fourUnits(at) | fourUnits(at + 4);
+    any |= fourUnits(end - 8) | fourUnits(end - 4);
+  } else if (text.size() >= 4) {
+    any = fourUnits(at) | fourUnits(end - 4);
+  } else {
+    for (; at != end; ++at) any |= *at;
   }
-  for (; i < text.size(); ++i) any |= text[i];
   return (any & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 // Object files hold names in the ANSI code page; a text that every ANSI code page holds, or that
 // this one does, names its entry as it is.
-bool hasPlainName(std::u16string_view text) {
+inline bool hasPlainName(std::u16string_view text) {
   // accelerate the ASCII case, which every ANSI code page holds
   return isPlainAscii(text) || cgen::tryToAnsiName(text);
 }
@@ -79,7 +89,8 @@ constexpr auto hexPairs = [] {
 
 // "$$<prefix>$<hash as %08X>$<text>$$" into room for assembledNameLength units: a unit lays tens
 // of thousands of texts, so the name is written where it stays, a byte of the hash at a time.
-void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_view text, std::uint32_t hash) {
+inline void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_view text,
+                           std::uint32_t hash) {
   *at++ = u'$';
   *at++ = u'$';
   if (prefix.size() == 3) { // "str", "sym": a plain name's prefix
@@ -132,8 +143,7 @@ inline std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t h
 // Every text goes to the first empty slot from its hash: the texts are distinct, so none is
 // compared. The entries are taken in their order, one chunk after the other, not through the old
 // index, whose empty slots would be looked at too.
-void stringTable::growIndex() {
-  const std::size_t slots = index_.empty() ? 64 : 2 * index_.size();
+void stringTable::rebuildIndex(std::size_t slots) {
   index_.assign(slots, 0);
   const std::size_t mask = slots - 1;
   std::uint32_t number = 0;
@@ -142,6 +152,14 @@ void stringTable::growIndex() {
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = ++number;
   });
+}
+
+void stringTable::reserve(std::size_t count) {
+  const std::size_t total = entries_.size() + count;
+  std::size_t slots = index_.empty() ? 64 : index_.size();
+  while (4 * total > 3 * slots) slots *= 2;
+  if (slots != index_.size()) rebuildIndex(slots);
+  entries_.reserve(total);
 }
 
 const char16_t* stringTable::keep(std::u16string_view units) {
@@ -164,7 +182,7 @@ const char16_t* stringTable::keep(std::u16string_view units) {
 
 cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   const std::uint32_t hash = runtime::HashValueString(text);
-  if (4 * (entries_.size() + 1) > 3 * index_.size()) growIndex();
+  if (4 * (entries_.size() + 1) > 3 * index_.size()) rebuildIndex(index_.empty() ? 64 : 2 * index_.size());
   const std::size_t slot = slotOf(text, hash);
   if (index_[slot] != 0) return entries_[index_[slot] - 1].entity;
   laidInName_ = nullptr;

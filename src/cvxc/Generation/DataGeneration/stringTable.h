@@ -31,6 +31,9 @@ public:
   // Every entry, in ascending code-unit order of its text; `visit` returns false to stop.
   void getStringInfo_nd(const std::function<bool(std::u16string_view, cgen::TReferedEntity*)>& visit) const;
   std::size_t size() const { return entries_.size(); }
+  // Room for `count` texts more, made at once when a unit knows how many it lays: the index then
+  // never grows on the way, and stays sparse enough that a new text finds its slot at once.
+  void reserve(std::size_t count);
 
   // "$$<prefix>$<hash as %08X>$<text>$$".
   static std::u16string _getMangledNameRE(std::u16string_view prefix, std::u16string_view text);
@@ -60,7 +63,8 @@ private:
   static std::u16string_view textOf(const entry& e);
   // The slot holding the text's entry number, or the empty slot where it belongs.
   inline std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
-  void growIndex();
+  // The index over `slots` slots (a power of two holding every entry at most 3/4 full).
+  void rebuildIndex(std::size_t slots);
   // A copy of the units in the table's chunks.
   const char16_t* keep(std::u16string_view units);
 
@@ -72,6 +76,7 @@ private:
     const entry& operator[](std::size_t number) const {
       return chunks_[number >> chunkBits][number & chunkMask];
     }
+    void reserve(std::size_t count) { chunks_.reserve((count + chunkMask) >> chunkBits); }
     void push_back(const entry& e) {
       if ((size_ & chunkMask) == 0) chunks_.push_back(std::make_unique<entry[]>(chunkMask + 1));
       chunks_.back()[size_ & chunkMask] = e;
