@@ -172,7 +172,7 @@ analysisValues unionOf(const analysisValues& first, const analysisValues& second
   } else if (second.unreachable) {
     joined.met = first.met;
   } else {
-    joined.met = variableSet::intersect(first.met, second.met);
+    joined.met = localVariableSet::intersect(first.met, second.met);
   }
   joined.best = _union_bestBinding(first.best, second.best);
   joined.uses = useSet::unite(first.uses, second.uses);
@@ -244,7 +244,7 @@ bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pa
 clauseAnalysis::clauseAnalysis(eClauseInfo& clause) : clauseinfo_(clause) {
   std::size_t listed = 0;
   for ([[maybe_unused]] variableInfo* variable : clause.variableInfos()) ++listed;
-  metnumbers_.reserve(listed);
+  localnumbers_.reserve(listed);
 }
 
 void clauseAnalysis::setAllVariables() {
@@ -252,7 +252,7 @@ void clauseAnalysis::setAllVariables() {
     return a->creationNumber() < b->creationNumber();
   });
   clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
-    if (!metnumbers_.contains(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
+    if (!localnumbers_.find(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
     return true;
   });
   clauseinfo_.resetVariableInfo();

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "cvxc/BindAnalysis2/joinedCellIndex.h"
+#include "cvxc/BindAnalysis2/localVariableSet.h"
 #include "cvxc/BindAnalysis2/numberSet.h"
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/BindAnalysis2/useSet.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/creationNumberTable.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -63,8 +65,6 @@ bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* oc
 struct byNumber {
   bool operator()(std::uint32_t a, std::uint32_t b) const { return a < b; }
 };
-
-using variableSet = persistentTree<std::uint32_t, variableInfo*, byNumber>;
 
 // The best bindings of the variables met, as values shared between alternatives. A grounded
 // record is never reported and stays grounded through every insert and join, so of grounded
@@ -141,10 +141,10 @@ public:
 };
 
 // The three values. `unreachable` stands for the not-seen set that holds no variable; otherwise
-// every variable but those in `met` may still be unmet.
+// every variable but those in `met` (by their local numbers) may still be unmet.
 struct analysisValues {
   bool unreachable = false;
-  variableSet met;
+  localVariableSet met;
   bestBindings best;
   useSet uses;
   // Shared parts compared by identity: equal values hold the same, not every two that do.
@@ -158,8 +158,8 @@ analysisValues unionOf(const analysisValues& first, const analysisValues& second
 // The analysis of one clause: what the walk learns about it, reset with the object.
 class clauseAnalysis {
 public:
-  // The number set gets room at once for as many variables as the clause lists (the walk meets
-  // about those), so that it does not grow from its smallest size in every clause.
+  // The local numbers get room at once for as many variables as the clause lists (the walk meets
+  // about those), so that their table does not grow from its smallest size in every clause.
   explicit clauseAnalysis(eClauseInfo& clause);
 
   analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
@@ -187,9 +187,10 @@ private:
   // While a best-binding check runs: its uses, gathered when a free part first asks for them.
   const useSet* checkeduses_ = nullptr;
   mutable std::optional<std::vector<use>> gathereduses_;
-  // Every variable the walk met, once, in the order it was first met: sorted by creation number
-  // when the variable lists are rebuilt.
-  numberSet metnumbers_;
+  // Every variable the walk met, once, in the order it was first met (its position there is its
+  // local number, by its creation number in `localnumbers_`): sorted by creation number when the
+  // variable lists are rebuilt.
+  creationNumberTable<std::uint32_t> localnumbers_;
   std::vector<variableInfo*> met_;
   std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
   // Shared terms. A term reference is walked once per path that reaches it (the default of a case,
@@ -210,7 +211,7 @@ private:
     summary state = summary::untried;
     // taken: the starting values the summary answers, and the walk's values from them
     bool unreachable = false;
-    variableSet met;
+    localVariableSet met;
     analysisValues added;
     bool walked = false;
     analysisValues before;

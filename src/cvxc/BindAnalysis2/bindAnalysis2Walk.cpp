@@ -408,18 +408,20 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
     const auto& named = as<eLocation::variablename>(location);
     eVariableInfo* occurrence = named.info;
     variableInfo* variable = occurrence->_getVariableInfo();
-    if (metnumbers_.insert(variable->creationNumber())) {
+    const auto known = localnumbers_.insert(variable->creationNumber());
+    if (known.second) {
+      known.first = static_cast<std::uint32_t>(met_.size());
       met_.push_back(variable);
       deb_maybeSaveHomonymousVar(named.name.symbol, variable);
     }
+    const std::uint32_t number = known.first;
     const bestBinding record =
         _mkBestBinding(variable, named.name.text, occurrence, occurrence->_getBindingStateAfter());
     const bool isThis = clauseinfo_.thisVariableInfoOpt() == variable;
-    if (!isThis && !values.unreachable && !values.met.find(variable->creationNumber())) {
+    if (!isThis && !values.unreachable && !values.met.contains(number)) {
       if (occurrence->_getBindingTransition() == eVariableInfo::bindingTransition::boundtobound)
         report(occurrence->_getCursor(), message::variablewithmixedbinding(std::u16string(named.name.text)));
-      result.met = values.met.insert(variable->creationNumber(), variable,
-                                     [](variableInfo* a, variableInfo*) { return a; });
+      result.met = values.met.with(number);
       result.best = _insertBestBinding(record, values.best);
       return result;
     }

@@ -57,7 +57,12 @@ public:
 
   // The entries of the first whose keys the second holds too.
   static persistentTree intersect(persistentTree first, persistentTree second) {
-    return persistentTree(intersectNodes(first.root_, second.root_));
+    return intersect(first, second, [](const Value& a, const Value&) { return a; });
+  }
+  // The keys both hold; each gets combine(value in first, value in second).
+  template <class Combine>
+  static persistentTree intersect(persistentTree first, persistentTree second, Combine&& combine) {
+    return persistentTree(intersectNodes(first.root_, second.root_, combine));
   }
 
   // Hands every entry of `first` that `second` lacks or holds with another value to `receiver`.
@@ -207,16 +212,20 @@ private:
     if (!parts.found || !(*parts.found == first->value)) receiver(first->key, first->value);
     differenceNodes(first->right, parts.after, receiver);
   }
-  static const node* intersectNodes(const node* first, const node* second) {
+  // A subtree both share is its own intersection: combine must give back a value with itself.
+  template <class Combine>
+  static const node* intersectNodes(const node* first, const node* second, Combine& combine) {
     if (first == second || !first) return first;
     if (!second) return nullptr;
     if (sameKey(first, second))
-      return rejoin(first, intersectNodes(first->left, second->left), first->value,
-                    intersectNodes(first->right, second->right));
+      return rejoin(first, intersectNodes(first->left, second->left, combine),
+                    combine(first->value, second->value),
+                    intersectNodes(first->right, second->right, combine));
     const split parts = splitAt(first, second->key);
-    const node* left = intersectNodes(parts.before, second->left);
-    const node* right = intersectNodes(parts.after, second->right);
-    return parts.found ? join(left, second->key, *parts.found, right) : concatenate(left, right);
+    const node* left = intersectNodes(parts.before, second->left, combine);
+    const node* right = intersectNodes(parts.after, second->right, combine);
+    return parts.found ? join(left, second->key, combine(*parts.found, second->value), right)
+                       : concatenate(left, right);
   }
 
   const node* root_ = nullptr;

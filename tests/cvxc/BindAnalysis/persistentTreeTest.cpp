@@ -2,7 +2,7 @@
 // alternatives of a disjunction are) are united and intersected, with keys added below, among
 // and above the shared ones and shared keys given new values on either side; and an insert that
 // changes nothing answers the tree it was given. The difference of two trees gives the entries of
-// one that the other lacks or holds with another value.
+// one that the other lacks or holds with another value. An intersection may combine the values.
 #include "cvxc/BindAnalysis2/persistentTree.h"
 
 #include <cstdint>
@@ -109,6 +109,12 @@ TEST(persistentTreeTest, trees_grown_from_one_tree_unite_and_intersect_as_maps_d
     for (const auto& [key, value] : first.m)
       if (base.m.count(key)) inBase[key] = value;
     EXPECT_EQ(entriesOf(tree::intersect(first.t, base.t)), inBase);
+    // Intersected with the values of both combined.
+    model combined;
+    for (const auto& [key, value] : first.m)
+      if (second.m.count(key)) combined[key] = value + 10 * second.m.at(key);
+    EXPECT_EQ(entriesOf(tree::intersect(first.t, second.t, [](int a, int b) { return a + 10 * b; })),
+              combined);
     // The entries of one tree that the other lacks or holds with another value.
     for (const auto& [from, other] : {std::pair{&first, &second}, {&first, &base}, {&base, &first}}) {
       model differing;
