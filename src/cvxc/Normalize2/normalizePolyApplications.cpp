@@ -62,7 +62,7 @@ bool _useUnifyPredicate(const eTypeExpression* type) {
 
 } // namespace
 
-const eTerm* normalizePoly_clause::_normalize_constant(eTermInfo* info, const eLiteral* literal) {
+const eTerm* normalizePoly_clause::_tryConvertConstant(eTermInfo* info, const eLiteral* literal) {
   const eTypeExpression* context = info->_tryGetContextType();
   if (context && is<eLiteral::integral>(literal) && eTypeTools::is_FloatingPointType(context))
     return mkTerm::constant(eTermInfo::_new(info->_getCursor(), context, context),
@@ -71,10 +71,23 @@ const eTerm* normalizePoly_clause::_normalize_constant(eTermInfo* info, const eL
   if (context && is<eLiteral::string>(literal) &&
       eTypeTools::_getTypeKind(context) == eTypeTools::typeKind::symbolkind)
     return mkTerm::constant(eTermInfo::_new(info->_getCursor(), context, context), literal);
-  return mkTerm::constant(info, literal);
+  return nullptr;
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eApplicationInfo* info,
+namespace {
+
+// Whether the built argument list holds exactly the given arguments.
+bool sameTerms(const normalizePoly_clause::termList& built, eList<eTerm> arguments) {
+  if (built.size() != arguments.size()) return false;
+  for (std::uint32_t i = 0; i < arguments.size(); ++i)
+    if (built[i] != arguments[i]) return false;
+  return true;
+}
+
+} // namespace
+
+normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(const eTerm* call,
+                                                                              eApplicationInfo* info,
                                                                               const eTerm* applied,
                                                                               eList<eTerm> arguments,
                                                                               const eTerm* pending) {
@@ -91,11 +104,13 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eA
         selector->info->resetMemberDeclaration(*operation);
         out.pending =
             _normalizeArgument_list(arguments, _ellipsisFrom_eTermInfo(selector->info), pending, normalized);
-        out.term = mkTerm::termapplication(
-            info, applied,
-            _convertArithmeticOperatorCall(
-                arrow.returnType, parameters,
-                mkList<eTerm>(std::span<const eTerm* const>(normalized.begin(), normalized.size()))));
+        _convertArithmeticOperatorCall(arrow.returnType, parameters, normalized);
+        out.term =
+            sameTerms(normalized, arguments)
+                ? call
+                : mkTerm::termapplication(
+                      info, applied,
+                      mkList<eTerm>(std::span<const eTerm* const>(normalized.begin(), normalized.size())));
         return out;
       }
     }
@@ -108,6 +123,10 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eA
   for (const eTypeExpression* library : callee.libraries)
     all.push_back(_getTypeLibTerm(info->_getCursor(), library));
   out.pending = _normalizeArgument_list(arguments, ellipsis, callee.pending, all);
+  if (callee.term == applied && sameTerms(all, arguments)) {
+    out.term = call;
+    return out;
+  }
   out.term = mkTerm::termapplication(info, callee.term,
                                      mkList<eTerm>(std::span<const eTerm* const>(all.begin(), all.size())));
   return out;
@@ -127,18 +146,15 @@ const eTerm* normalizePoly_clause::_normalizeArgument_list(eList<eTerm> argument
   return pending;
 }
 
-eList<eTerm> normalizePoly_clause::_convertArithmeticOperatorCall(const eTypeExpression* resultType,
-                                                                  eList<eTypeExpression> parameters,
-                                                                  eList<eTerm> arguments) {
+void normalizePoly_clause::_convertArithmeticOperatorCall(const eTypeExpression* resultType,
+                                                          eList<eTypeExpression> parameters,
+                                                          termList& arguments) {
   if (parameters.size() != arguments.size())
     messageMgr::internalError(clauseinfo_._getCursor(),
                               u"normalizePoly_clause::convertArithmeticOperatorCall: ", u"Argument mismatch");
-  termList out;
   for (std::uint32_t i = 0; i < arguments.size(); ++i)
-    out.push_back(eTypeTools::isConversionNeeded(parameters[i], resultType)
-                      ? _mk_conversionOperation(parameters[i], resultType, arguments[i])
-                      : arguments[i]);
-  return mkList<eTerm>(std::span<const eTerm* const>(out.begin(), out.size()));
+    if (eTypeTools::isConversionNeeded(parameters[i], resultType))
+      arguments[i] = _mk_conversionOperation(parameters[i], resultType, arguments[i]);
 }
 
 const eTerm* normalizePoly_clause::_mk_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {

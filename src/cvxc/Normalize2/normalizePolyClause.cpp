@@ -137,7 +137,8 @@ const eTerm* normalizePoly_clause::_getSourceTypeLibrary_conversionOperation(con
   return _getTypeLibTerm(at, source);
 }
 
-const eTerm* normalizePoly_clause::_normalize_conversionOperation(eConversionInfo* info,
+const eTerm* normalizePoly_clause::_normalize_conversionOperation(const eTerm* conversion,
+                                                                  eConversionInfo* info,
                                                                   const eTypeExpression* target,
                                                                   const eTerm* operand) {
   const eTerm* normalized = _normalizeTerm(operand);
@@ -149,6 +150,7 @@ const eTerm* normalizePoly_clause::_normalize_conversionOperation(eConversionInf
   } else if (eTypeTools::is_UniversalType(source)) {
     saveTargetTypeLibrary_conversionOperation(info, target);
   }
+  if (normalized == operand) return conversion;
   return mkTerm::conversionoperation(info, target, normalized);
 }
 
@@ -267,20 +269,24 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     }
     case K::notterm: {
       const auto& t = as<eTerm::notterm>(term);
-      out.term = mkTerm::notterm(t.info, _normalizeTerm(t.goal));
+      const eTerm* goal = _normalizeTerm(t.goal);
+      if (goal != t.goal) out.term = mkTerm::notterm(t.info, goal);
       return;
     }
     case K::ifthenelseterm: {
       const auto& t = as<eTerm::ifthenelseterm>(term);
       const eTerm* condition = _normalizeTerm(t.condition);
       const eTerm* thenPart = _normalizeTerm(t.thenPart);
-      out.term = mkTerm::ifthenelseterm(t.info, condition, thenPart, _normalizeTerm(t.elsePart));
+      const eTerm* elsePart = _normalizeTerm(t.elsePart);
+      if (condition != t.condition || thenPart != t.thenPart || elsePart != t.elsePart)
+        out.term = mkTerm::ifthenelseterm(t.info, condition, thenPart, elsePart);
       return;
     }
     case K::foreachterm: {
       const auto& t = as<eTerm::foreachterm>(term);
       const eTerm* generator = _normalizeTerm(t.generator);
-      out.term = mkTerm::foreachterm(t.info, generator, _normalizeTerm(t.body));
+      const eTerm* body = _normalizeTerm(t.body);
+      if (generator != t.generator || body != t.body) out.term = mkTerm::foreachterm(t.info, generator, body);
       return;
     }
     case K::hasdomainterm:
@@ -289,13 +295,15 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     case K::trapterm: {
       const auto& t = as<eTerm::trapterm>(term);
       const eTerm* goal = _normalizeTerm(t.goal);
-      out.term = mkTerm::trapterm(t.info, goal, t.error, _normalizeTerm(t.handler));
+      const eTerm* handler = _normalizeTerm(t.handler);
+      if (goal != t.goal || handler != t.handler) out.term = mkTerm::trapterm(t.info, goal, t.error, handler);
       return;
     }
     case K::finallyterm: {
       const auto& t = as<eTerm::finallyterm>(term);
       const eTerm* goal = _normalizeTerm(t.goal);
-      out.term = mkTerm::finallyterm(t.info, goal, _normalizeTerm(t.always));
+      const eTerm* always = _normalizeTerm(t.always);
+      if (goal != t.goal || always != t.always) out.term = mkTerm::finallyterm(t.info, goal, always);
       return;
     }
     case K::location: {
@@ -316,20 +324,24 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       const eTerm* object = _normalizeTerm(t.object);
       out.libraries = _getTypeLibs(t.selector->info);
       out.ellipsis = _ellipsisFrom_eTermInfo(t.info);
-      out.term = mkTerm::objectselectorapplication(t.info, object, t.selector);
+      if (object != t.object) out.term = mkTerm::objectselectorapplication(t.info, object, t.selector);
       return;
     }
     case K::termapplication: {
       const auto& t = as<eTerm::termapplication>(term);
-      out = _normalize_termApplication(t.info, t.applied, t.arguments, pending);
+      out = _normalize_termApplication(term, t.info, t.applied, t.arguments, pending);
       return;
     }
     case K::box:
     case K::unbox: {
       const bool boxing = is<eTerm::box>(term);
       eTermInfo* info = boxing ? as<eTerm::box>(term).info : as<eTerm::unbox>(term).info;
-      out = _normalizeTerm1(boxing ? as<eTerm::box>(term).value : as<eTerm::unbox>(term).value, pending);
-      out.term = boxing ? mkTerm::box(info, out.term) : mkTerm::unbox(info, out.term);
+      const eTerm* value = boxing ? as<eTerm::box>(term).value : as<eTerm::unbox>(term).value;
+      out = _normalizeTerm1(value, pending);
+      if (out.term == value)
+        out.term = term;
+      else
+        out.term = boxing ? mkTerm::box(info, out.term) : mkTerm::unbox(info, out.term);
       return;
     }
     case K::factoperation: {
@@ -337,34 +349,39 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       result fact = _normalizeTerm1(t.fact, pending);
       out.libraries = std::move(fact.libraries);
       out.pending = fact.pending;
-      out.term = mkTerm::factoperation(t.info, fact.term, t.result, _normalizeTerm(t.second), t.operation);
+      const eTerm* second = _normalizeTerm(t.second);
+      if (fact.term != t.fact || second != t.second)
+        out.term = mkTerm::factoperation(t.info, fact.term, t.result, second, t.operation);
       return;
     }
     case K::findalloperation: {
       const auto& t = as<eTerm::findalloperation>(term);
       const eTerm* collected = _normalizeTerm(t.collected);
-      out.term = mkTerm::findalloperation(t.info, collected, _normalizeTerm(t.goal));
+      const eTerm* goal = _normalizeTerm(t.goal);
+      if (collected != t.collected || goal != t.goal)
+        out.term = mkTerm::findalloperation(t.info, collected, goal);
       return;
     }
     case K::tobooleanoperation: {
       const auto& t = as<eTerm::tobooleanoperation>(term);
-      out.term = mkTerm::tobooleanoperation(t.info, _normalizeTerm(t.goal));
+      const eTerm* goal = _normalizeTerm(t.goal);
+      if (goal != t.goal) out.term = mkTerm::tobooleanoperation(t.info, goal);
       return;
     }
     case K::constant: {
       const auto& t = as<eTerm::constant>(term);
-      out.term = _normalize_constant(t.info, t.literal);
+      if (const eTerm* converted = _tryConvertConstant(t.info, t.literal)) out.term = converted;
       return;
     }
     case K::conversionoperation: {
       const auto& t = as<eTerm::conversionoperation>(term);
-      out.term = _normalize_conversionOperation(t.info, t.type, t.term);
+      out.term = _normalize_conversionOperation(term, t.info, t.type, t.term);
       return;
     }
     case K::termreference: {
       eTermReferenceInfo* info = as<eTerm::termreference>(term).info;
       out = normalize_termReference(info, pending);
-      out.term = mkTerm::termreference(info);
+      out.term = term;
       return;
     }
     case K::anonymouspredicateterm: {

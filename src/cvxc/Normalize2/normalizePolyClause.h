@@ -59,8 +59,8 @@ private:
   result _normalizeTerm_list(eList<eTerm> terms, const eTerm* pending, termList& out);
   typeLibs _getTypeLibs(eNamedTermInfo* selected);
   const eTerm* _normalizeTerm_typeExpressionTerm(eBaseInfo* info, const eTypeExpression* type);
-  const eTerm* _normalize_conversionOperation(eConversionInfo* info, const eTypeExpression* target,
-                                              const eTerm* operand);
+  const eTerm* _normalize_conversionOperation(const eTerm* conversion, eConversionInfo* info,
+                                              const eTypeExpression* target, const eTerm* operand);
   void saveTargetTypeLibrary_conversionOperation(eConversionInfo* info, const eTypeExpression* target);
   const eTerm* _getSourceTypeLibrary_conversionOperation(const cursor& at, const eTypeExpression* source,
                                                          const eTerm* operand);
@@ -117,11 +117,14 @@ private:
   const eTerm* _getTypeLibTerm_term(const eTerm* term);
 
   // --- Constants, calls and unifications (normalizePolyApplications.cpp) ---
-  static const eTerm* _normalize_constant(eTermInfo* info, const eLiteral* literal);
-  result _normalize_termApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments,
-                                    const eTerm* pending);
-  eList<eTerm> _convertArithmeticOperatorCall(const eTypeExpression* resultType,
-                                              eList<eTypeExpression> parameters, eList<eTerm> arguments);
+  // The constant in the form its context expects; nullptr when it keeps its form.
+  static const eTerm* _tryConvertConstant(eTermInfo* info, const eLiteral* literal);
+  // `call` is the application itself: it comes back unchanged when nothing in it changed.
+  result _normalize_termApplication(const eTerm* call, eApplicationInfo* info, const eTerm* applied,
+                                    eList<eTerm> arguments, const eTerm* pending);
+  // Converts in place each operand whose parameter type differs from the result type.
+  void _convertArithmeticOperatorCall(const eTypeExpression* resultType, eList<eTypeExpression> parameters,
+                                      termList& arguments);
   const eTerm* _normalizeArgument_list(eList<eTerm> arguments, std::int32_t ellipsis, const eTerm* pending,
                                        termList& out);
   const eTerm* _mk_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right);

@@ -393,6 +393,54 @@ TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
   EXPECT_EQ(as<eTerm::constant>(kept).info, as<eTerm::constant>(five).info);
 }
 
+// A term in which nothing changes comes back as the very node it was, up to the whole body; a
+// change deep inside rebuilds the terms around it and leaves the others as they were.
+TEST_F(normalizePolyClauseTest, termsInWhichNothingChangesComeBackAsTheSameNodes) {
+  const eTypeExpression* integer = type(u"integer");
+  const auto info = [&] { return eFormulaInfo::_new(fixture().at(9)); };
+  const auto put = [&](const eTerm* argument) { return call(u"put", {argument}); };
+  const auto kept = [&] { return constant(fixture().integer(5), integer, integer); };
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+  };
+  const std::vector<row> rows = {
+      {"a call of bound variables and a constant",
+       [&] {
+         return call(u"q", {var(u"X", integer), kept()});
+       }},
+      {"a nested call", [&] { return put(call(u"f", {var(u"X", integer)})); }},
+      {"a negation", [&] { return mkTerm::notterm(info(), put(kept())); }},
+      {"an if-then-else",
+       [&] { return mkTerm::ifthenelseterm(info(), put(kept()), put(kept()), call(u"r", {})); }},
+      {"a foreach loop", [&] { return mkTerm::foreachterm(info(), call(u"gen", {}), put(kept())); }},
+      {"a conjunction of all of these",
+       [&] { return fixture().conj(mkTerm::notterm(info(), put(kept())), call(u"q", {})); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    beginClause(u"c");
+    const eTerm* body = r.body();
+    EXPECT_EQ(
+        normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"c", {}, nullptr, body))->body,
+        body);
+  }
+  // A constant that becomes a real inside one branch: that branch and the terms around it are
+  // new, the other branch is the node it was.
+  beginClause(u"d");
+  const eTerm* same = put(kept());
+  const eTerm* changed = put(constant(fixture().integer(2), integer, type(u"real")));
+  const eTerm* body = mkTerm::ifthenelseterm(info(), call(u"test", {}), same, changed);
+  const eTerm* out =
+      normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"d", {}, nullptr, body))->body;
+  ASSERT_TRUE(is<eTerm::ifthenelseterm>(out));
+  EXPECT_NE(out, body);
+  EXPECT_EQ(as<eTerm::ifthenelseterm>(out).thenPart, same);
+  EXPECT_NE(as<eTerm::ifthenelseterm>(out).elsePart, changed);
+  const eTerm* argument = as<eTerm::termapplication>(as<eTerm::ifthenelseterm>(out).elsePart).arguments[0];
+  EXPECT_TRUE(is<eLiteral::float_>(as<eTerm::constant>(argument).literal));
+}
+
 TEST_F(normalizePolyClauseTest, unificationsThatNeedTheTypeAtRunTimeCallTheUnifyPredicate) {
   struct row {
     const char* what;
