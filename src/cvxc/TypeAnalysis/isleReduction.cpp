@@ -423,6 +423,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     if (candidates.size() != 1) {
       // Still open: it goes back in front, as the waiting block does.
       tci::oneof kept{o.namedTerm, o.term, o.name, o.type, std::move(candidates)};
+      kept.candidatesFixed = o.candidatesFixed;
       reductionStamps::noteFilteredOneof(kept);
       settledOneofs.push_back(std::move(kept));
       continue;

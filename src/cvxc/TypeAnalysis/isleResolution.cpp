@@ -304,9 +304,7 @@ placeSet knownPlaces(const tci::oneof& o) {
   };
   for (std::uint32_t k = 0; k < ys.size(); ++k)
     if (!look(ys[k], placeSet{1} << k)) return 0;
-  if (!look(y.returnType, resultPlace) || known == 0) return 0;
-  for (const eTree::memberAndTypeInstance* c : o.candidates)
-    if (!reductionStamps::isFixedType(c->type)) return 0;
+  if (!look(y.returnType, resultPlace) || known == 0 || !o.candidatesFixed) return 0;
   return known;
 }
 

@@ -169,8 +169,14 @@ void noteFilteredOneof(oneof& o) {
   o.filteredAt = 0;
   o.filterReads.reset();
   o.placesOpenAt = 0;
+  // Fixed candidates read nothing: once found so, the walk passes over them.
+  if (!o.candidatesFixed)
+    o.candidatesFixed =
+        std::all_of(o.candidates.begin(), o.candidates.end(),
+                    [](const eTree::memberAndTypeInstance* c) { return isFixedType(c->type); });
   typeWalk types{o.type};
-  for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
+  if (!o.candidatesFixed)
+    for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
   auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
   if (!collectReads(types, *reads)) return;
   o.filteredAt = eTypeMetaVariableInfo::changeClock();

@@ -119,6 +119,9 @@ struct oneof {
   // one-of stays settled, as the filter reads all that the question reads.
   mutable std::uint64_t spoiledAt = 0;
   mutable bool spoiled = false;
+  // Every candidate's type is fixed for good (isFixedType), as the last filter's note found: such
+  // a type never changes, and a refilter keeps a part of the list, so the answer carries over.
+  bool candidatesFixed = false;
   // When the candidates were last filtered (and their reads noted) with every place of the
   // expected arrow type (arguments and result) an unbound meta-variable, so that each place was
   // tested on its own, with nothing bound in between; 0: not known.

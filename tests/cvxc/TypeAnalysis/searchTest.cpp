@@ -321,6 +321,34 @@ TEST_F(searchTest, aReductionFiltersAgainWhatChangedSinceAndKeepsTheRestInPlace)
   }
 }
 
+TEST_F(searchTest, aCandidateOfAnOpenTypeIsFilteredAgainOnceItIsBound) {
+  // Declarations (C) and (integer) with C open, expected (A) with A bounded above by integer:
+  // both fit while C is open, and a reduction keeps both. Once C is bound to string only the
+  // second fits, though A did not change: the next reduction must see that and apply it.
+  const auto predicateType = [&](const eTypeExpression* argument, std::uint32_t line) {
+    return eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({argument}),
+                                 mkTypeExpression::notypeexpression(),
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* c = meta(u"C");
+  addUpper(a, t(u"integer"), 40);
+  const tci::oneof o = oneof(
+      30, predicateType(a, 30), nullptr,
+      {declaration(u"p", 20, predicateType(c, 20)), declaration(u"p", 21, predicateType(t(u"integer"), 21))});
+  tci::isle open = tc::_reduceIsle(tci::isle::working({o}, {info(a)}, {}));
+  ASSERT_EQ(open.oneofs.size(), 1u);
+  ASSERT_EQ(open.oneofs[0].candidates.size(), 2u);
+  open = tc::_reduceIsle(std::move(open)); // nothing changed: kept as it is
+  ASSERT_EQ(open.oneofs.size(), 1u);
+  ASSERT_TRUE(typeUnification::tryUnify(c, t(u"string")));
+  const tci::isle reduced = tc::_reduceIsle(open);
+  ASSERT_FALSE(reduced.isConflict());
+  EXPECT_TRUE(reduced.oneofs.empty());
+  const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+  EXPECT_EQ(chosen ? chosen->info->_getCursor().start >> 12 : 0u, 21u);
+}
+
 TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
   // Forty variables and twenty open one-ofs over the even ones, reduced until their settled
   // blocks are runs; then a change, and one more reduction. The same isle built a second time
