@@ -72,22 +72,20 @@ void TSegment::alignDword() {
 TReferedEntity* TSegment::getSymbolEntity(std::u16string_view text) {
   if (!pooledSymbols_) {
     bumpPool* pool = owner_.pool();
-    pooledSymbols_ =
-        new (pool->take(sizeof(pooledSymbolMap), alignof(pooledSymbolMap))) pooledSymbolMap(pool);
+    pooledSymbols_ = new (pool->take(sizeof(pooledSymbols), alignof(pooledSymbols))) pooledSymbols(pool);
   }
-  auto where = pooledSymbols_->lower_bound(text);
-  if (where == pooledSymbols_->end() || where->first != text)
-    where = pooledSymbols_->emplace_hint(where, owner_.copyText(text), owner_.createUnnamedEntity());
-  return where->second;
+  return pooledSymbols_->find(text, [&](std::u16string_view newText) {
+    return std::pair(owner_.copyText(newText), owner_.createUnnamedEntity());
+  });
 }
 
 void TSegment::flushSymbols() {
   if (!pooledSymbols_) return;
-  for (auto& [text, entity] : *pooledSymbols_) {
+  pooledSymbols_->forEach([&](std::u16string_view text, TReferedEntity* entity) {
     entity->segment = this;
     entity->offset = raw_.size();
     emitWideString(text);
-  }
+  });
 }
 
 } // namespace cvx::cgen

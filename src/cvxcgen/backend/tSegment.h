@@ -2,6 +2,7 @@
 // its pooled symbols. Made by GEN_CreateSegment and owned by the object file.
 #pragma once
 
+#include "cvxcgen/backend/pooledSymbols.h"
 #include "cvxcgen/backend/relocationList.h"
 #include "cvxcgen/backend/segment.h"
 
@@ -74,11 +75,9 @@ private:
   TPool raw_;
   relocationList* relocations_ = nullptr; // in the object file's pool
   const std::string* name_;
-  // The pooled symbols by their texts, ordered by UTF-16 code units: the map, its nodes and the
-  // texts lie in the object file's pool, which releases them all at once (the map is not
-  // destroyed on its own).
-  using pooledSymbolMap = std::pmr::map<std::u16string_view, TReferedEntity*>;
-  pooledSymbolMap* pooledSymbols_ = nullptr;
+  // The pooled symbols by their texts, in the object file's pool with their texts (not destroyed
+  // on their own).
+  pooledSymbols* pooledSymbols_ = nullptr;
   mutable TReferedEntity* sectionEntity_ = nullptr;
   uint32_t characteristics_;
   uint32_t comdatNumber_ = 0;

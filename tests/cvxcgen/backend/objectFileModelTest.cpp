@@ -155,6 +155,33 @@ TEST_F(ObjectFileModel, PooledSymbolsAreSharedAndFlushedInOrder) {
   EXPECT_EQ(b->segment, strings);
 }
 
+// Few texts and more than a few, asked in scrambled order and again: each text once, in ascending
+// order, at its entity.
+TEST_F(ObjectFileModel, PooledSymbolsOfEveryCountAreFoundAgainAndFlushedInOrder) {
+  for (int count : {1, 2, 4, 5, 12}) {
+    SCOPED_TRACE(count);
+    ISegment* strings = GEN_CreateSegment(".rdata", 0x40000040, 0);
+    std::vector<std::u16string> texts;
+    std::vector<TReferedEntity*> entities;
+    for (int k = 0; k < count; ++k) {
+      texts.push_back(std::u16string(1, char16_t(u'a' + (k * 7) % count)) + u"x");
+      entities.push_back(GEN_GetSymbolReferedEntityInSegment(strings, texts.back()));
+      for (int j = 0; j <= k; ++j)
+        EXPECT_EQ(GEN_GetSymbolReferedEntityInSegment(strings, texts[j]), entities[j]);
+    }
+    GEN_FlushSymbolsToSegment(strings);
+    std::vector<uint8_t> expected;
+    for (int k = 0; k < count; ++k)
+      for (uint8_t byte : {uint8_t(u'a' + k), uint8_t(0), uint8_t('x'), uint8_t(0), uint8_t(0), uint8_t(0)})
+        expected.push_back(byte);
+    EXPECT_EQ(segmentBytes(*strings), expected);
+    for (int k = 0; k < count; ++k) {
+      EXPECT_EQ(entities[k]->segment, strings);
+      EXPECT_EQ(entities[k]->offset, 6u * (texts[k][0] - u'a')) << k;
+    }
+  }
+}
+
 TEST_F(ObjectFileModel, LocalLabelsAreMadeUndefined) {
   LocalLabel* label = GEN_CreateLocalLabel();
   EXPECT_FALSE(label->defined);

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/eBaseInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -167,15 +168,13 @@ private:
 // fragment and never inside a longer name (where "s@" ends "kinds@").
 void manglingContext::appendStoredName(std::u16string& out, eText name, std::u16string_view suffix) {
   const std::size_t start = storedText_.size();
-  const std::size_t length = name.size() + suffix.size() + 2;
-  storedText_.resize(start + length);
-  char16_t* at = storedText_.data() + start;
-  *at++ = fragmentStart;
-  at = std::copy(name.begin(), name.end(), at);
-  at = std::copy(suffix.begin(), suffix.end(), at);
-  *at = u'@';
+  storedText_ += fragmentStart;
+  storedText_.append(name.data(), name.size());
+  if (!suffix.empty()) storedText_ += suffix;
+  storedText_ += u'@';
+  const std::size_t length = storedText_.size() - start;
   storedNames_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length));
-  out.append(storedText_, start, length);
+  out.append(storedText_.data() + start, length);
 }
 
 // The path reversed (innermost first); each name's text is followed by the text of the names
@@ -443,15 +442,39 @@ void manglingContext::storeParameter(std::u16string& out, std::size_t start) {
 // replacement removes its mark, so the digits can never be found again. A stored name starts with
 // a mark and holds no other, and no other text holds one: a name occurs only where a mark is, and
 // two occurrences never overlap, so only the marks' places are compared.
+namespace {
+
+// The places of the fragment marks, first to last: a name is made for every predicate that gets
+// code, so four units are looked at a step, and only a step that holds a mark unit by unit.
+void findMarks(std::u16string_view name, std::vector<std::size_t>& marks) {
+  constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+  constexpr std::uint64_t markUnits = ones * fragmentStart;
+  std::size_t at = 0;
+  for (; at + 4 <= name.size(); at += 4) {
+    std::uint64_t units;
+    std::memcpy(&units, name.data() + at, sizeof units);
+    const std::uint64_t differences = units ^ markUnits; // a unit 0 where a mark is
+    if (((differences - ones) & ~differences & highs) == 0) continue;
+    for (std::size_t k = at; k < at + 4; ++k)
+      if (name[k] == fragmentStart) marks.push_back(k);
+  }
+  for (; at < name.size(); ++at)
+    if (name[at] == fragmentStart) marks.push_back(at);
+}
+
+} // namespace
+
 std::u16string manglingContext::withNameBackReferences(std::u16string& name) const {
   std::vector<std::size_t>& marks = texts_.marks; // the marks' places, first to last
   marks.clear();
-  for (std::size_t at = 0; at < name.size(); ++at)
-    if (name[at] == fragmentStart) marks.push_back(at);
+  findMarks(name, marks);
   for (std::size_t index = 0; index < storedNames_.size() && marks.size() > 1; ++index) {
     const std::u16string_view stored = storedName(index);
+    // A stored name starts with a mark, as every mark's text does: the unit after it decides most.
     auto occursAt = [&](std::size_t mark) {
-      return std::u16string_view(name).substr(marks[mark]).starts_with(stored);
+      const std::size_t at = marks[mark];
+      return name.size() - at >= stored.size() && (stored.size() < 2 || name[at + 1] == stored[1]) &&
+             std::memcmp(name.data() + at, stored.data(), stored.size() * sizeof(char16_t)) == 0;
     };
     std::size_t first = 0;
     while (first < marks.size() && !occursAt(first)) ++first;
@@ -466,16 +489,17 @@ std::u16string manglingContext::withNameBackReferences(std::u16string& name) con
       marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(mark));
     }
   }
-  std::u16string unmarked(name.size() - marks.size(), u'\0');
-  char16_t* to = unmarked.data();
-  std::size_t from = 0;
+  // The marks dropped in place (the name is the computation's own text), then copied once.
+  char16_t* const units = name.data();
+  std::size_t to = 0, from = 0;
   for (const std::size_t mark : marks) {
-    to = std::copy(name.begin() + static_cast<std::ptrdiff_t>(from),
-                   name.begin() + static_cast<std::ptrdiff_t>(mark), to);
+    std::memmove(units + to, units + from, (mark - from) * sizeof(char16_t));
+    to += mark - from;
     from = mark + 1;
   }
-  std::copy(name.begin() + static_cast<std::ptrdiff_t>(from), name.end(), to);
-  return unmarked;
+  std::memmove(units + to, units + from, (name.size() - from) * sizeof(char16_t));
+  to += name.size() - from;
+  return std::u16string(units, to);
 }
 
 std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle& predicate) {
