@@ -30,6 +30,7 @@ bool isProperty(const eTree::eMemberDeclaration* member) {
 
 candidateList propertyFilter(eTree::eNamedTermInfo& name, const candidateList& candidates) {
   candidateList kept;
+  kept.reserve(candidates.size());
   for (const eTree::memberAndTypeInstance* c : candidates)
     if (!isProperty(c->declaration) ||
         eTree::eTools::_getPropertyInfo(c->declaration)->isPropertyForSelector(name))
@@ -59,6 +60,7 @@ candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, co
   if (!is<TE::arrowtype>(expected)) return propertyFilter(name, candidates);
   const auto& use = as<TE::arrowtype>(expected);
   candidateList kept;
+  kept.reserve(candidates.size());
   for (const eTree::memberAndTypeInstance* c : candidates) {
     const eTree::eFlowPattern* declared = _tryGetDeclarationPattern(name, c->declaration);
     if (!declared || typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info))
@@ -100,6 +102,7 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
                                          const candidateList& candidates, bool flowsAccepted) {
   candidateList kept;
+  kept.reserve(candidates.size());
   for (const eTree::memberAndTypeInstance* c : candidates)
     if (isPossibleUnify(name, expected, c, flowsAccepted)) kept.push_back(c);
   if (kept.empty() && !candidates.empty()) kept.push_back(candidates.front());
@@ -109,9 +112,8 @@ candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTyp
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
                       eTree::eSymbol symbol, const eTypeExpression* expected, isle i) {
   if (i.isConflict()) return i;
-  candidateList candidates;
-  for (const eTree::memberAndTypeInstance* c : sharedCandidateInstances::instancesOf(name))
-    candidates.push_back(c);
+  const eTree::eList<eTree::memberAndTypeInstance> instances = sharedCandidateInstances::instancesOf(name);
+  candidateList candidates(instances.begin(), instances.end());
   candidates = _flowAndPropertyFilterDeclarations(name, candidates, expected);
   if (candidates.empty()) {
     name.memberAndTypeInstanceList({});

@@ -288,6 +288,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   }
 
   std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
+  settledVariables.reserve(variables.size());
   std::vector<waitingRun> waitingVariables;
   // The effective variables of the result and of the waiting pieces carry this mark, while known;
   // the runs among them are stamped covered instead, and a run that one of the marked variables
@@ -381,6 +382,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   if (!result.isConflict()) putVariablesInFront();
 
   std::vector<tci::oneof> settledOneofs; // in the order they were met
+  settledOneofs.reserve(oneofs.size());
   std::vector<waitingRun> waitingOneofs;
   const auto putOneofsInFront = [&] {
     putBlockInFront(

@@ -390,6 +390,7 @@ candidateList _refilterOneof_keepOne(const tci::oneof& o) {
   if (known == 0 || o.candidates.size() <= 1) return _removeImpossibleInstances_keepOne(o.type, o.candidates);
   knownPlacesFilter filter(as<TE::arrowtype>(o.type), known);
   candidateList possible;
+  possible.reserve(o.candidates.size());
   for (const eTree::memberAndTypeInstance* c : o.candidates)
     if (filter.isPossible(c->type)) possible.push_back(c);
   if (!possible.empty()) return possible;
@@ -400,6 +401,7 @@ candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected
                                                  const candidateList& candidates) {
   if (candidates.size() <= 1) return candidates;
   candidateList possible;
+  possible.reserve(candidates.size());
   for (const eTree::memberAndTypeInstance* c : candidates)
     if (isPossibleInstanceType(c->type, expected)) possible.push_back(c);
   if (!possible.empty()) return possible;
