@@ -94,6 +94,12 @@ template <int kind> int ParseSession::readScannedName(std::size_t length) {
   return finishName(t, terminalColumnOf);
 }
 
+StackEntry* DriverStack::enlargedFrom(StackEntry* top) {
+  setTop(top);
+  enlarge();
+  return data();
+}
+
 void DriverStack::enlarge() {
   const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
   const std::size_t count = size();
@@ -233,14 +239,14 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   auto edgeOf = [&] { return std::min(room - 1, base + (stackLimit - 1)); };
   StackEntry* edge = edgeOf();
   // At the edge: false when the stack is as deep as it may grow (the caller reports it), else
-  // room for one more entry, the stack enlarged when it has none.
-  auto roomForOne = [&]() -> bool {
+  // room for one more entry, the stack enlarged when it has none. Inline at every push, with the
+  // growth itself out of line: called, it would take the addresses of the locals it changes and
+  // keep them in memory for the whole automaton.
+  auto roomForOne = [&]() __attribute__((always_inline))->bool {
     if (top >= base + (stackLimit - 1)) return false;
-    if (top + 1 == room) {
+    if (top + 1 == room) [[unlikely]] {
       const std::ptrdiff_t index = top - base, reducedIndex = lastReduced - base;
-      stack_.setTop(top);
-      stack_.enlarge();
-      base = stack_.data();
+      base = stack_.enlargedFrom(top);
       top = base + index;
       lastReduced = base + reducedIndex;
       room = base + stack_.capacity();

@@ -120,6 +120,8 @@ public:
   void setTop(StackEntry* top) { top_ = top; }
   // Doubles the capacity, keeping the entries up to the top.
   void enlarge();
+  // Sets the top, enlarges and answers the entries' new place (the driver's growth, out of line).
+  [[gnu::noinline, gnu::cold]] StackEntry* enlargedFrom(StackEntry* top);
   // A new top entry; its fields keep whatever they held.
   StackEntry& grow() {
     if (size() == capacity_) enlarge();
@@ -303,9 +305,18 @@ public:
 private:
   // ---- actions (the rules' actions in the automaton's code, their helpers in grammarActions.cpp) ----
   // The cursor of a span (nullptr for an absent one).
-  SpanCursor at(const Span& span) const {
+  SpanCursor at(Span span) const {
     return span.present() ? SpanCursor(cursor{source_, span.start, span.end}) : SpanCursor();
   }
+  // The cursor of a span, made in place for an action that passes it on (*@$, *@N): a zero cursor
+  // for an absent span, which the automaton's writer tells possible only for the symbols that
+  // may lack a position (mayBeAbsent); for every other span there is no test.
+  template <bool mayBeAbsent> cursor cursorAt(const Span& span) const {
+    if (mayBeAbsent && !span.present()) return cursor{};
+    return cursor{source_, span.start, span.end};
+  }
+  // Whether bit `index` of a rule's mask of positions that may be absent is set.
+  static constexpr bool lacks(std::uint64_t mayLack, int index) { return (mayLack >> index & 1u) != 0; }
   // The cursor of a token.
   cursor tokenCursor(const TokenRecord& t) const { return cursor{source_, t.start, t.end}; }
   cursor pointAt(PackedCursor position) const { return cursor{source_, position, position}; }

@@ -10,6 +10,7 @@
 #include "cvxcgen/parser/grammarTableTypes.h"
 #include "cvxcgen/parser/grammarTokens.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -267,7 +268,21 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     if (rule.hasAction) {
       auto it = actions.find(r);
       if (it == actions.end()) fail("no action for rule " + std::to_string(r));
-      o << "  {\n" << it->second << "  }\n";
+      o << "  {\n";
+      // The positions that may be absent, for the cursors the action makes (cursorAt): bit 0 the
+      // rule's own (absent only when its first and last symbols both may be), bit N its N-th
+      // symbol's.
+      if (it->second.find("mayLack") != std::string::npos) {
+        if (k >= 64) fail("rule " + std::to_string(r) + " has too many symbols for its mask of positions");
+        std::uint64_t mayLack = 0;
+        for (int n = 1; n <= k; ++n)
+          if (absent[ruleSymbols[ruleSymbolStart[r] + n - 1]]) mayLack |= std::uint64_t{1} << n;
+        if (k > 0 && absent[ruleSymbols[ruleSymbolStart[r]]] &&
+            absent[ruleSymbols[ruleSymbolStart[r + 1] - 1]])
+          mayLack |= 1;
+        o << "  constexpr std::uint64_t mayLack = " << mayLack << "u;\n";
+      }
+      o << it->second << "  }\n";
     }
     if (k > 1) o << "  top -= " << k << ";\n";
     // After popping, the pushed entry takes the place of one that was there: no room to test. A

@@ -269,14 +269,24 @@ struct State {
   bool hasDefault = false;
 };
 
-// Replaces $$, $N, @$, @N in an action by the driver's names.
+// Replaces $$, $N, @$, @N in an action by the driver's names. The cursor of a position, *@$ or
+// *@N, is made on the spot by cursorAt, which tests the position's presence only where the
+// symbol may lack one: the automaton's writer declares in the rule's block the constant mayLack,
+// whose bit 0 stands for the rule's own position and bit N for its N-th symbol's.
 std::string translateAction(const std::string& a, size_t rhsLength, int line) {
   std::string out;
   for (size_t i = 0; i < a.size(); ++i) {
     char c = a[i];
+    const bool cursorOf = c == '*' && i + 2 < a.size() && a[i + 1] == '@' &&
+                          (a[i + 2] == '$' || std::isdigit(static_cast<unsigned char>(a[i + 2])));
+    if (cursorOf) c = a[++i];
     if ((c == '$' || c == '@') && i + 1 < a.size()) {
+      auto position = [&](int n, const std::string& span) {
+        return cursorOf ? "cursorAt<lacks(mayLack, " + std::to_string(n) + ")>(" + span + ")"
+                        : "at(" + span + ")";
+      };
       if (a[i + 1] == '$') {
-        out += c == '$' ? "result" : "at(position)";
+        out += c == '$' ? "result" : position(0, "position");
         ++i;
         continue;
       }
@@ -287,7 +297,7 @@ std::string translateAction(const std::string& a, size_t rhsLength, int line) {
         if (n < 1 || size_t(n) > rhsLength)
           fail("symbol $" + std::to_string(n) + " out of range in action at line " + std::to_string(line));
         out += c == '$' ? "rhs[" + std::to_string(n - 1) + "].value"
-                        : "at(rhs[" + std::to_string(n - 1) + "].span)";
+                        : position(n, "rhs[" + std::to_string(n - 1) + "].span");
         i = j - 1;
         continue;
       }
