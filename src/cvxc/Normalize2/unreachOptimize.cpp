@@ -80,11 +80,21 @@ const eClause* unreachOptimize::_unreachOptimize(const eClause* clause) {
 // --- The walk ----------------------------------------------------------------------------------
 
 unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool cut) {
-  // The most common terms without parts are what they were, with no room to ask for.
+  // Terms that hold no goal are what they were, with no room to ask for: the arguments of most
+  // calls are of these kinds.
   switch (static_cast<eTerm::Kind>(term->kind)) {
   case eTerm::Kind::location:
   case eTerm::Kind::constant:
   case eTerm::Kind::namedterm:
+  case eTerm::Kind::typelib:
+  case eTerm::Kind::typeexpressionterm:
+  case eTerm::Kind::childthis:
+  case eTerm::Kind::noterm:
+  case eTerm::Kind::failterm:
+  case eTerm::Kind::erroneousvalue:
+  case eTerm::Kind::literalmatch:
+  case eTerm::Kind::functormatch:
+  case eTerm::Kind::boundnessoperation:
     return {cut, term};
   default:
     break;

@@ -14,12 +14,13 @@
 namespace cvx::compiler::eTree::eTools {
 namespace {
 
+// The two binding states of an occurrence share one information: both stand at its position.
 eVariableInfo* occurrence(const cursor& position, variableInfo* shared, bool binding) {
   eVariableInfo* info = eVariableInfo::_new(position);
   info->setVariableInfo(shared);
-  info->setBindingStateBefore(binding ? mkBindingState::freebs(eBaseInfo::_new(position))
-                                      : mkBindingState::boundbs(eBaseInfo::_new(position)));
-  info->setBindingStateAfter(mkBindingState::boundbs(eBaseInfo::_new(position)));
+  eBaseInfo* at = eBaseInfo::_new(position);
+  info->setBindingStateBefore(binding ? mkBindingState::freebs(at) : mkBindingState::boundbs(at));
+  info->setBindingStateAfter(mkBindingState::boundbs(at));
   info->setBindingTransition(binding ? eVariableInfo::bindingTransition::beingbound
                                      : eVariableInfo::bindingTransition::boundtobound);
   return info;
