@@ -152,6 +152,35 @@ bool addObjectArgument::isThis(eTermInfo* info) const {
          as<eTypeExpression::objecttype>(type).scope == static_cast<eScope*>(implementation_);
 }
 
+bool addObjectArgument::staysAsItIs(const eTerm* term) const {
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::typelib:
+    return true;
+  case eTerm::Kind::constant:
+    return !is<eLiteral::predicate>(as<eTerm::constant>(term).literal);
+  case eTerm::Kind::location: {
+    const auto& location = as<eTerm::location>(term);
+    return !isThis(location.info) && !(resultNumber_ && is<eLocation::resultlocation>(location.where));
+  }
+  default:
+    return false;
+  }
+}
+
+eList<eTerm> addObjectArgument::_visit_eTerm_list(eList<eTerm> terms) {
+  // The list itself while no element changes; a new one from the first changed element on.
+  for (std::uint32_t i = 0; i < terms.size(); ++i) {
+    if (staysAsItIs(terms[i])) continue;
+    const eTerm* changed = _visit_eTerm(terms[i]);
+    if (changed == terms[i]) continue;
+    return mkListOf<eTerm>(terms.size(), [&](std::uint32_t k) {
+      if (k < i || (k > i && staysAsItIs(terms[k]))) return terms[k];
+      return k == i ? changed : _visit_eTerm(terms[k]);
+    });
+  }
+  return terms;
+}
+
 const eTypeExpression* addObjectArgument::formalConstructionType() const {
   auto* scope = dynamic_cast<eClassImplementationScope*>(implementation_);
   if (!scope)

@@ -37,6 +37,8 @@ public:
   const eTerm* _visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
                                              const eTerm* result, const eTerm* body) override;
   const eLocation* _visit_eLocation(const eLocation* location) override;
+  // The arguments of a call; those that hold nothing the pass changes are kept without a visit.
+  eList<eTerm> _visit_eTerm_list(eList<eTerm> terms) override;
 
 private:
   addObjectArgument(eClassImplementation* implementation, eClauseInfo& clause)
@@ -53,6 +55,8 @@ private:
   const eTerm* _aoa_thisBindings(const eTerm* body);
 
   bool isThis(eTermInfo* info) const;
+  // A constant of data, a type library, or a location that is neither THIS nor the former result.
+  bool staysAsItIs(const eTerm* term) const;
   const eTypeExpression* formalConstructionType() const;
   const eTerm* _aoa_this_usageType(const eTypeExpression* usage, eTermInfo* info, const eTerm* term);
   variableInfo* _getChildThisVarInfo();

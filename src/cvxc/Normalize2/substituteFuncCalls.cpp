@@ -57,6 +57,9 @@ const eTerm* substituteFuncCalls::_visit_eTerm(const eTerm* term) {
 }
 
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_CallArgument(const eTerm* term, state s) {
+  // Accelerate the most common arguments: a location or a constant generates no code of its own
+  // and holds no term, so it stays as it is.
+  if (is<eTerm::location>(term) || is<eTerm::constant>(term)) return {s, term};
   if (generatesPredicateCallOrFactVariableOrProperty(term))
     return _visit_callArgument_do(eTools::_getCursor_eTerm(term), term, s);
   if (functorTermRuleApplies(term)) return _visit_functorTerm(term, s);

@@ -115,6 +115,13 @@ TEST_F(addObjectArgumentTest, aFunctionReturnsItsResultThroughALastArgument) {
          return fx.clause(u"g", {}, result(), fx.call(u"q", {}));
        },
        "\ng(@1) :-\n    q()."},
+      {"in the arguments of a call, after arguments that stay as they are",
+       [&] {
+         beginClauseOf(member(u"k", eMemberKind::classmember, function()));
+         return fx.clause(u"k", {argument(1)}, result(),
+                          fx.call(u"q", {fx.integer(1), fx.var(u"X"), result(), fx.var(u"Y")}));
+       },
+       "\nk(@1, @2) :-\n    q(1, X, @2, Y)."},
       {"a C function keeps its result",
        [&] {
          beginClauseOf(member(u"h", eMemberKind::classmember, function(eCallingConvention::cc_c)));
