@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     textBytes += 2 * (texts.back().size() + 1);
   }
 
+  // The unit's counts are known before anything is laid: room is made at once.
   std::clock_t start = std::clock();
+  classStructures::reserveFor(2 * interfaceCount, 4 * interfaceCount);
   for (eClassImplementationScope* c : unit.classes) {
     c->gen_PrepareInfoForImplementedInterfacePredicates();
     objectClassData* data = objectClassData::_create(*c);

@@ -60,6 +60,12 @@ ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uin
   return &currentObjectFile().createSegment(name, characteristics, chunkSize);
 }
 
+ISegment* GEN_CreateSegmentOfKind(const sectionKind& kind, uint32_t chunkSize) {
+  ObjectFile& file = currentObjectFile();
+  backendAssert(kind.objectFile == file.serial(), "a section kind of another object file");
+  return &file.createSegment(*kind.name, kind.characteristics, kind.packTarget, chunkSize);
+}
+
 ISegment* GEN_CreateWideStringSegment(std::string_view name, uint32_t characteristics,
                                       std::u16string_view text) {
   return &currentObjectFile().createWideStringSegment(name, characteristics, text);

@@ -43,13 +43,18 @@ struct sectionKind {
 // The kind in the current object file; an empty `sharedName` allows no packing.
 sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std::string_view sharedName = {},
                             uint32_t sharedCharacteristics = 0);
+// A segment of the kind: GEN_CreateSegment with the kind's name and characteristics, and
+// GEN_AllowPackingIntoSharedSection with its shared section if it has one. For a kind of section a
+// unit makes thousands of (a descriptor's own section). A kind of another object file is a broken
+// contract.
+ISegment* GEN_CreateSegmentOfKind(const sectionKind& kind, uint32_t chunkSize);
 // A text laid in a section of the kind, alone, at a named entity: GEN_CreateWideStringSegment with
 // the kind's name and characteristics, GEN_AllowPackingIntoSharedSection with its shared section
 // if it has one, and GEN_CreateNamedReferedEntityToFill(nameLength) defined at the section's
 // offset 0; the caller fills the name at once. A kind of another object file is a broken contract.
 inline laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
 // Room for `sections` sections and `namedEntities` named entities more in the current object
-// file, made at once by a caller that knows how many it makes.
+// file, made at once by a caller that knows how many it makes (reservations add up).
 void GEN_ReserveRoom(std::size_t sections, std::size_t namedEntities);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);

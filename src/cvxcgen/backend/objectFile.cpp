@@ -14,6 +14,15 @@ uint64_t objectFilesMade = 0; // the back end is single-threaded
 
 ObjectFile::ObjectFile(bool coffExtension) : coffExtension_(coffExtension), serial_(++objectFilesMade) {}
 
+// The allocators go before the pool that holds them.
+ObjectFile::~ObjectFile() {
+  for (TermPool* allocator = newestAllocator_; allocator != nullptr;) {
+    TermPool* before = allocator->keptBefore_;
+    allocator->~TermPool();
+    allocator = before;
+  }
+}
+
 // Objects of the pool are never destroyed one by one: the pool is released with the object file.
 template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
   void* memory = pool_.take(sizeof(T), alignof(T));
@@ -25,9 +34,21 @@ TSegment& ObjectFile::createSegment(std::string_view name, uint32_t characterist
   return *segments_.back();
 }
 
+TSegment& ObjectFile::createSegment(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
+                                    uint32_t chunkSize) {
+  segments_.push_back(makeSegment(TSegment::keptName{&keptName}, characteristics, chunkSize));
+  segments_.back()->setPackTarget(packTarget);
+  return *segments_.back();
+}
+
+segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
+  return makeSegment(name, characteristics, chunkSize);
+}
+
 // A segment made with room for a small first chunk (a text's own section) gets that room beside
 // it in the pool.
-segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
+template <class Name>
+segmentPointer ObjectFile::makeSegment(Name name, uint32_t characteristics, uint32_t chunkSize) {
   constexpr uint32_t smallChunk = 256;
   const size_t room = chunkSize != 0 && chunkSize <= smallChunk ? (chunkSize + 3u) & ~3u : 0;
   void* memory = pool_.take(sizeof(TSegment) + room, alignof(TSegment));
@@ -87,8 +108,8 @@ laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, u
 }
 
 void ObjectFile::reserve(std::size_t segments, std::size_t namedEntities) {
-  segments_.reserve(segments_.size() + segments);
-  namedEntities_.reserve(namedEntities_.size() + namedEntities);
+  segments_.reserve(segments_.capacity() + segments);
+  namedEntities_.reserve(namedEntities_.capacity() + namedEntities);
 }
 
 uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characteristics) {
@@ -156,8 +177,10 @@ LineNumberRecord* ObjectFile::createLineNumberRecord() {
   return make<LineNumberRecord>(&pool_);
 }
 
+// A unit opens tens of thousands of allocators: each is linked into the list as it is kept.
 TermPool* ObjectFile::keepAllocator(TermPool* allocator) {
-  allocators_.emplace_back(allocator);
+  allocator->keptBefore_ = newestAllocator_;
+  newestAllocator_ = allocator;
   return allocator;
 }
 

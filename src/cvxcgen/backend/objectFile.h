@@ -28,9 +28,6 @@ struct segmentDestroyer {
   void operator()(TSegment* segment) const { segment->~TSegment(); }
 };
 using segmentPointer = std::unique_ptr<TSegment, segmentDestroyer>;
-struct allocatorDestroyer {
-  void operator()(TermPool* allocator) const { allocator->~TermPool(); }
-};
 
 // A text laid in a section of its own at a named entity (ObjectFile::layText, GEN_LayTextOfKind).
 struct laidText {
@@ -42,10 +39,15 @@ struct laidText {
 class ObjectFile {
 public:
   explicit ObjectFile(bool coffExtension);
+  ~ObjectFile();
   ObjectFile(const ObjectFile&) = delete;
   ObjectFile& operator=(const ObjectFile&) = delete;
 
   TSegment& createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+  // The same for a name kept by this object file (keepSectionName), which is not looked up again;
+  // the segment may be packed into the shared section `packTarget` (0: none).
+  TSegment& createSegment(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
+                          uint32_t chunkSize);
   // A segment holding the text and its NUL (UTF-16, little-endian) and nothing else, the same as
   // createSegment with a chunk size of those bytes followed by emitWideString: a unit lays tens of
   // thousands of texts, each in a section of its own, so the bytes are laid once, beside the
@@ -62,8 +64,9 @@ public:
   // `kindSerial` is the serial of the object file that kept the name: another's is refused.
   laidText layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
                    uint8_t packTarget, std::u16string_view text, std::size_t nameLength);
-  // Room in the lists for `segments` segments and `namedEntities` named entities more, made at once
-  // when the caller knows how many it makes (a unit's texts, each a section and a name).
+  // Room in the lists for `segments` segments and `namedEntities` named entities more than they
+  // have room for already, made at once when the caller knows how many it makes (a unit's texts,
+  // each a section and a name): reservations add up, and neither list grows on the way.
   void reserve(std::size_t segments, std::size_t namedEntities);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
@@ -117,6 +120,8 @@ public:
 
 private:
   template <class T, class... Args> T* make(Args&&... args);
+  // A segment named by a view of its name (kept on the way) or by the name kept already.
+  template <class Name> segmentPointer makeSegment(Name name, uint32_t characteristics, uint32_t chunkSize);
 
   poolBlockSource poolBlocks_; // before the pool, which takes its blocks from it
   bumpPool pool_{0x4000, poolBlocks_};
@@ -129,7 +134,7 @@ private:
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order
   std::vector<LocalLabel*> freeLabels_;
-  std::vector<std::unique_ptr<TermPool, allocatorDestroyer>> allocators_;
+  TermPool* newestAllocator_ = nullptr; // the kept allocators, linked newest first
   int openAllocators_ = 0;
   bool coffExtension_;
   uint64_t serial_;

@@ -21,6 +21,13 @@ public:
   // `firstChunk`, when given, is room for the first chunk of the raw bytes (see TPool).
   TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize,
            std::byte* firstChunk = nullptr);
+  // The same, named by the owner's copy of the name (ObjectFile::keepSectionName).
+  struct keptName {
+    const std::string* name;
+  };
+  TSegment(ObjectFile& owner, keptName name, uint32_t characteristics, uint32_t chunkSize,
+           std::byte* firstChunk)
+      : owner_(owner), raw_(chunkSize, firstChunk), name_(name.name), characteristics_(characteristics) {}
   // A segment whose raw bytes start as the filled chunk lent by the caller (see TPool).
   // `keptName` is the owner's copy (ObjectFile::keepSectionName).
   TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics, TPool::filledChunk first)

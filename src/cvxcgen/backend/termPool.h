@@ -61,6 +61,7 @@ public:
   void setAlign(bool align) override { align_ = align; }
 
 private:
+  friend class ObjectFile; // keeps its allocators in a list through keptBefore_
   TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool);
   // A 32-bit field of the block that refers to an entity; the field holds the addend.
   struct reference {
@@ -93,6 +94,7 @@ private:
   std::byte inline_[64];
   ISegment* segment_;
   TReferedEntity* entity_;
+  TermPool* keptBefore_ = nullptr; // the allocator its object file kept before it
 };
 
 } // namespace cvx::cgen

@@ -273,6 +273,31 @@ TEST_F(ObjectFileModel, ATextLaidInASectionOfAKindIsOneMadeByNameAndAllowedPacki
   EXPECT_TRUE(currentObjectFile().namedEntities().empty());
 }
 
+// A segment of a kind is the segment made by name and then allowed packing, as more is written
+// into it than its first chunk holds; a kind found in an earlier object file is refused.
+TEST_F(ObjectFileModel, ASegmentOfAKindIsOneMadeByNameAndAllowedPacking) {
+  for (const sectionKind& kind : {GEN_SectionKind("CVXInter", 0x40301040),
+                                  GEN_SectionKind("CVXStrs", 0x40301040, "CVXStrs", 0x40300040)}) {
+    for (uint32_t chunkSize : {0u, 32u, 1024u}) {
+      ISegment* ofKind = GEN_CreateSegmentOfKind(kind, chunkSize);
+      EXPECT_EQ(currentObjectFile().segments().back().get(), ofKind);
+      ISegment* byName = GEN_CreateSegment(*kind.name, kind.characteristics, chunkSize);
+      if (kind.packTarget != 0) GEN_AllowPackingIntoSharedSection(byName, "CVXStrs", 0x40300040);
+      for (ISegment* segment : {ofKind, byName})
+        for (uint32_t k = 0; k < 50; ++k) segment->emitDword(k);
+      EXPECT_EQ(ofKind->getName(), byName->getName());
+      EXPECT_EQ(ofKind->getName().data(), byName->getName().data()); // the object file's one copy
+      EXPECT_EQ(ofKind->getCharacteristics(), byName->getCharacteristics());
+      EXPECT_EQ(ofKind->getPackTarget(), byName->getPackTarget());
+      EXPECT_EQ(segmentBytes(*ofKind), segmentBytes(*byName)) << chunkSize;
+    }
+  }
+  const sectionKind earlier = GEN_SectionKind("CVXInter", 0x40301040);
+  GEN_CreateObjectFile(nullptr);
+  EXPECT_THROW(GEN_CreateSegmentOfKind(earlier, 32), backendError);
+  EXPECT_TRUE(currentObjectFile().segments().empty());
+}
+
 // A segment's relocations stay in order and complete as the list outgrows its room in the pool and
 // grows on the heap; truncation drops exactly those whose field it removed.
 TEST_F(ObjectFileModel, RelocationsKeepTheirOrderAsTheListGrows) {

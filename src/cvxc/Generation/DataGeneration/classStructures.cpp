@@ -52,6 +52,13 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
   cgen::GEN_SetCurrentSegment(previous);
 }
 
+// A scope's descriptor section and a domain's descriptor and type-library sections, each with a
+// name or two, and the few sections every unit has.
+void reserveFor(std::size_t scopes, std::size_t domains) {
+  constexpr std::size_t unitSections = 32;
+  cgen::GEN_ReserveRoom(unitSections + scopes + 2 * domains, unitSections + 2 * scopes + 2 * domains);
+}
+
 void generate_ScopeStructures(eTree::eCompilationUnit* unit) {
   unit->_getInterfaceDefinitionNew_nd([](eTree::eInterfaceDefinition* interface) {
     if (auto* scope = dynamic_cast<eTree::eInterfaceDefinitionScope*>(interface))

@@ -3,6 +3,8 @@
 // in the unit's scope dictionary entries (runTimeStructureGenerator::save_ScopeDescriptorRE).
 #pragma once
 
+#include <cstddef>
+
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eInterfaceDefinitionScope;
@@ -11,6 +13,9 @@ class eClassImplementationScope;
 
 namespace cvx::compiler::Generation::classStructures {
 
+// Room in the object file for the sections and names of `scopes` interfaces and classes and
+// `domains` domains, made at once when the unit knows its counts before laying them.
+void reserveFor(std::size_t scopes, std::size_t domains);
 // The structures of the unit's new interfaces, then of its class implementations.
 void generate_ScopeStructures(eTree::eCompilationUnit* unit);
 // An interface's descriptor in a "CVXInter" section of its own.

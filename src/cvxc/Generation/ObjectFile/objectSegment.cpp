@@ -142,18 +142,19 @@ TReferedEntity* _getStartOfCodeSegment() {
   return sections().codeSegmentStart;
 }
 
-// A unit may lay tens of thousands of texts: their sections are made holding their texts, of a
-// kind found once per object file (its name kept and its shared section numbered).
+// A unit may lay tens of thousands of texts and thousands of type descriptors, each in a section of
+// its own, of a kind found once per object file (its name kept and its shared section numbered).
 namespace {
-struct textSectionKinds {
+struct manySectionKinds {
   cgen::sectionKind symbols;
   cgen::sectionKind strings;
+  cgen::sectionKind descriptors;
 };
-constinit textSectionKinds theTextKinds;
+constinit manySectionKinds theKinds;
 } // namespace
 
 const cgen::sectionKind& _symbolSectionKind() {
-  cgen::sectionKind& kind = theTextKinds.symbols;
+  cgen::sectionKind& kind = theKinds.symbols;
   if (kind.objectFile != cgen::currentObjectFile().serial())
     kind = cgen::GEN_SectionKind("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2));
   return kind;
@@ -162,7 +163,7 @@ const cgen::sectionKind& _symbolSectionKind() {
 // shared "CVXStrs" section that is not COMDAT: strings are compared by their texts, so a second
 // copy in the program costs room only. Each still starts on a 4-byte boundary.
 const cgen::sectionKind& _stringSectionKind() {
-  cgen::sectionKind& kind = theTextKinds.strings;
+  cgen::sectionKind& kind = theKinds.strings;
   if (kind.objectFile != cgen::currentObjectFile().serial())
     kind = cgen::GEN_SectionKind("CVXStrs", characteristics::stringComdat, "CVXStrs",
                                  characteristics::sharedStrings);
@@ -175,8 +176,12 @@ ISegment* _mk_ConstantSegment() {
 ISegment* _mk_InterfaceDescriptorSegment() {
   return cgen::GEN_CreateSegment("CVXInter", characteristics::comdatData, constantChunkSize);
 }
+// A unit makes two of these for every domain it describes.
 ISegment* _mk_TypeDescriptorSeparateSegment(std::uint32_t chunkSize) {
-  return cgen::GEN_CreateSegment("CVXInter", characteristics::comdatData, chunkSize);
+  cgen::sectionKind& kind = theKinds.descriptors;
+  if (kind.objectFile != cgen::currentObjectFile().serial())
+    kind = cgen::GEN_SectionKind("CVXInter", characteristics::comdatData);
+  return cgen::GEN_CreateSegmentOfKind(kind, chunkSize);
 }
 ISegment* _mk_ClassDescriptorAndDomainsSegment() {
   return cgen::GEN_CreateSegment("CVXClass", characteristics::readOnlyData, classChunkSize);
