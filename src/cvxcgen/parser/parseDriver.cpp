@@ -12,23 +12,36 @@
 #include "cvxcgen/parser/tokenReader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace cvx::cgen::parser {
 namespace {
 
 using namespace tables;
 
+// The column a token that no rule reads is dispatched on: the one after noLookahead (see parse),
+// so that every column the automaton's switches meet lies in one dense range (the automaton's
+// writer makes it an error everywhere).
+constexpr int unreadColumn = terminalCount + 1;
+constexpr auto dispatchColumns = [] {
+  std::array<std::int16_t, maxTokenCode + 1> columns{};
+  for (int code = 0; code <= maxTokenCode; ++code)
+    columns[code] = terminalColumn[code] < 0 ? std::int16_t{unreadColumn} : terminalColumn[code];
+  return columns;
+}();
+
 constexpr int columnOfToken(int code) {
-  return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
+  return code >= 0 && code <= maxTokenCode ? dispatchColumns[code] : unreadColumn;
 }
 // The same for the token reader, which takes it for every token it reads (of a constant code for
 // most of them).
 constexpr auto terminalColumnOf = [](int code) { return columnOfToken(code); };
 
-// Every token's column lies below terminalCount, which the automaton takes for "no lookahead".
+// Every token's column lies below terminalCount, which the automaton takes for "no lookahead", or
+// is unreadColumn.
 constexpr bool columnsBelowTerminalCount() {
   for (int code = 0; code <= maxTokenCode; ++code)
-    if (columnOfToken(code) >= terminalCount) return false;
+    if (columnOfToken(code) >= terminalCount && columnOfToken(code) != unreadColumn) return false;
   return true;
 }
 static_assert(columnsBelowTerminalCount());

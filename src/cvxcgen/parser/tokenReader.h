@@ -713,26 +713,30 @@ inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
 template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf terminalColumnOf) {
   if (readAside_) return readAnyNext();
+  // White space and comments are skipped in a local, stored back once before each character
+  // that may begin a token.
+  char16_t* p = pos_;
   for (;;) {
-    while (*pos_ == u' ') ++pos_;
-    const char16_t c = *pos_;
+    while (*p == u' ') ++p;
+    pos_ = p;
+    const char16_t c = *p;
     // Whether the character after c (c is not a NUL) is one of two.
     auto nextIs = [&](char16_t a, char16_t b) { return pos_[1] == a || pos_[1] == b; };
     switch (c) {
     case u'\t':
     case char16_t{0xA0}:
-      ++pos_;
+      ++p;
       continue;
     case u'\n':
-      ++pos_;
-      newLine(pos_);
+      ++p;
+      newLine(p);
       continue;
     case u'\r':
-      pos_ += pos_[1] == u'\n' ? 2 : 1;
-      newLine(pos_);
+      p += p[1] == u'\n' ? 2 : 1;
+      newLine(p);
       continue;
     case u'%':
-      while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      while (*p != u'\n' && *p != u'\0') ++p;
       continue;
     // Characters that may begin a longer token.
     case u'/':

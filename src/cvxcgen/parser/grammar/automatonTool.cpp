@@ -221,9 +221,10 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       if (entry < 0 && entry != explicitError && entry != -1) reducedRules.insert(-entry - 1);
       columns[jumpFor(entry, s)].push_back(c);
     }
-    // A token without a column is an error in every state.
+    // A token without a column is an error in every state: the driver dispatches it on the
+    // column after noLookahead (terminalCount), which keeps the switch's cases in one range.
     const std::string error = jumpFor(explicitError, s);
-    if (fallback != 0) columns[error].push_back(-1);
+    if (fallback != 0) columns[error].push_back(terminalCount + 1);
     if (fallback < -1) reducedRules.insert(-fallback - 1);
     // Without a lookahead (noLookahead, a column of its own) the state reads one first, and a
     // shift comes in at read_s: the switch on the column read is a copy of the first without it.
