@@ -79,9 +79,11 @@ const eClause* unreachOptimize::_unreachOptimize(const eClause* clause) {
 
 // --- The walk ----------------------------------------------------------------------------------
 
-unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool cut) {
-  // Terms that hold no goal are what they were, with no room to ask for: the arguments of most
-  // calls are of these kinds.
+namespace {
+
+// Terms that hold no goal: the walk gives them back as they are, with the cut flag it was given.
+// The arguments of most calls are of these kinds.
+bool holdsNoGoal(const eTerm* term) {
   switch (static_cast<eTerm::Kind>(term->kind)) {
   case eTerm::Kind::location:
   case eTerm::Kind::constant:
@@ -95,10 +97,16 @@ unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool 
   case eTerm::Kind::literalmatch:
   case eTerm::Kind::functormatch:
   case eTerm::Kind::boundnessoperation:
-    return {cut, term};
+    return true;
   default:
-    break;
+    return false;
   }
+}
+
+} // namespace
+
+unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool cut) {
+  if (holdsNoGoal(term)) return {cut, term};
   walked out{cut, term};
   deepStack::call([&] { out = _unreach_kind(term, cut); });
   return out;
@@ -196,6 +204,7 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     cut = callee.cut;
     // The arguments in order; a new list only from the first argument that changed.
     for (std::uint32_t i = 0; i < t.arguments.size(); ++i) {
+      if (holdsNoGoal(t.arguments[i])) continue;
       const walked w = _unreach_eTerm(t.arguments[i], cut);
       cut = w.cut;
       if (w.term == t.arguments[i]) continue;
