@@ -178,6 +178,7 @@ void noteFilteredOneof(oneof& o) {
   if (!o.candidatesFixed)
     for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
   auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
+  reads->reserve(8); // most one-ofs read a few variables: one allocation, not three
   if (!collectReads(types, *reads)) return;
   o.filteredAt = eTypeMetaVariableInfo::changeClock();
   o.filterReads = std::move(reads);
