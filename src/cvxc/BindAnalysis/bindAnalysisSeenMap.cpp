@@ -1,13 +1,14 @@
-// Persistent AVL trees of seen variables, ordered by the names' texts, and the merge rule of
-// binding states. Insertion and deletion copy the path to the changed node only. Union and
-// differences split one tree at the other's root and join the halves again, so a subtree that
-// both operands share is returned or dropped whole: the walks of a clause keep deriving maps from
-// one another, and their joins cost only what the maps do not share.
+// Persistent AVL trees of seen variables, ordered by the names' texts, with the names set since
+// in a short list of cells in front, and the merge rule of binding states. Insertion and deletion copy the
+// path to the changed node only. Union and differences split one tree at the other's root and join the halves
+// again, so a subtree that both operands share is returned or dropped whole: the walks of a clause keep
+// deriving maps from one another, and their joins cost only what the maps do not share.
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -39,7 +40,7 @@ std::uint32_t size(const seenNode* n) {
 }
 
 seen mapOf(const seenNode* root) {
-  return seen{root, size(root)};
+  return seen{root, nullptr, size(root)};
 }
 
 const seenNode* make(eSymbol name, const eBindingState* state, const seenNode* left, const seenNode* right) {
@@ -191,20 +192,119 @@ const eBindingState* boundAtCursorOf(const eBindingState* state) {
 
 } // namespace
 
-const eBindingState* _tryLookUp(seen map, eSymbol name) {
-  for (const seenNode* n = map.root; n;) {
+namespace {
+
+// The recent names a map keeps in front of its tree at most: look-ups read them one by one.
+constexpr std::uint32_t recentLimit = 16;
+
+const seenNode* treeLookUp(const seenNode* n, eSymbol name) {
+  while (n) {
     const int order = compareNames(name, n->name);
-    if (order == 0) return n->state;
+    if (order == 0) return n;
     n = order < 0 ? n->left : n->right;
   }
   return nullptr;
 }
 
-seen _insert(seen map, eSymbol name, const eBindingState* state) {
+// The tree with the name's state set to `state`: a name there keeps the shape of the tree, an
+// absent one is added.
+const seenNode* setInTree(const seenNode* root, eSymbol name, const eBindingState* state) {
+  if (const seenNode* there = treeLookUp(root, name))
+    return there->state == state ? root : replaceState(root, name, state);
   bool added = false;
-  const seenNode* root = insertWith(
-      map.root, name, state, [&](const eBindingState* old) { return _unifyBindingState(state, old); }, added);
-  return seen{root, map.count + (added ? 1u : 0u)};
+  return insertWith(
+      root, name, state, [&](const eBindingState*) { return state; }, added);
+}
+
+// The tree of `root` with the cells from `cell` on set in it, oldest first. Every cell keeps the
+// tree it ends, so that a map asked again, or a map it extends, sets none of them twice. (A cell
+// belongs to maps of one tree only: maps are extended by cells in front of their own.)
+const seenNode* treeOf(const seenNode* root, const seenCell* cell) {
+  const seenCell* unset[recentLimit];
+  std::uint32_t count = 0;
+  const seenNode* tree = root;
+  for (const seenCell* c = cell; c; c = c->next) {
+    if (c->tree) {
+      tree = c->tree;
+      break;
+    }
+    unset[count++] = c;
+  }
+  for (std::uint32_t k = count; k-- > 0;) {
+    tree = setInTree(tree, unset[k]->name, unset[k]->state);
+    unset[k]->tree = tree;
+  }
+  return tree;
+}
+
+// The map with the name set to `state` in front; `count` names after it. A full list of recent
+// names goes into the tree first.
+seen withRecent(seen map, eSymbol name, const eBindingState* state, std::uint32_t count) {
+  if (map.recent && map.recent->length >= recentLimit)
+    map = seen{treeOf(map.root, map.recent), nullptr, map.count};
+  const std::uint32_t length = map.recent ? map.recent->length + 1 : 1;
+  const seenCell* cell =
+      currentRegion().make<seenCell>(seenCell{name, state, map.recent, length, count, nullptr});
+  return seen{map.root, cell, count};
+}
+
+bool isEmpty(seen map) {
+  return !map.root && !map.recent;
+}
+
+// The union of two maps of one tree: only the names in the cells that one has and the other lacks
+// can differ, and each gets the state the union of the trees would give it.
+seen uniteRecent(seen first, seen second) {
+  smallVector<eSymbol, 2 * recentLimit> names;
+  const auto note = [&](const seenCell* c) {
+    if (std::find(names.begin(), names.end(), c->name) == names.end()) names.push_back(c->name);
+  };
+  const seenCell* a = first.recent;
+  const seenCell* b = second.recent;
+  std::uint32_t la = a ? a->length : 0, lb = b ? b->length : 0;
+  for (; la > lb; --la, a = a->next) note(a);
+  for (; lb > la; --lb, b = b->next) note(b);
+  for (; a != b; a = a->next, b = b->next) note(a), note(b);
+  smallVector<const eBindingState*, 2 * recentLimit> states;
+  bool asSecond = true, asFirst = true;
+  for (eSymbol name : names) {
+    const eBindingState* inFirst = _tryLookUp(first, name);
+    const eBindingState* inSecond = _tryLookUp(second, name);
+    const eBindingState* state = !inFirst              ? inSecond
+                                 : !inSecond           ? inFirst
+                                 : inFirst == inSecond ? inSecond
+                                                       : _unifyBindingState(inFirst, inSecond);
+    asSecond = asSecond && state == inSecond;
+    asFirst = asFirst && state == inFirst;
+    states.push_back(state);
+  }
+  if (asSecond) return second;
+  if (asFirst) return first;
+  seen result{first.root, a, a ? a->count : size(first.root)};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const eBindingState* old = _tryLookUp(result, names[k]);
+    if (old != states[k]) result = withRecent(result, names[k], states[k], result.count + (old ? 0u : 1u));
+  }
+  return result;
+}
+
+} // namespace
+
+const seenNode* _tree(seen map) {
+  return treeOf(map.root, map.recent);
+}
+
+const eBindingState* _tryLookUp(seen map, eSymbol name) {
+  for (const seenCell* c = map.recent; c; c = c->next)
+    if (c->name == name) return c->state;
+  const seenNode* n = treeLookUp(map.root, name);
+  return n ? n->state : nullptr;
+}
+
+seen _insert(seen map, eSymbol name, const eBindingState* state) {
+  const eBindingState* old = _tryLookUp(map, name);
+  if (!old) return withRecent(map, name, state, map.count + 1);
+  return withRecent(map, name, _unifyBindingState(state, old), map.count);
 }
 
 seen _replace(seen map, eSymbol name, const eBindingState* state) {
@@ -215,17 +315,20 @@ seen _replace(seen map, eSymbol name, const eBindingState* state) {
 
 seen _replacePresent(seen map, eSymbol name, const eBindingState* old, const eBindingState* state) {
   if (old == state) return map;
-  return seen{replaceState(map.root, name, state), map.count};
+  return withRecent(map, name, state, map.count);
 }
 
 std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name) {
   const eBindingState* state = _tryLookUp(map, name);
   if (!state) return std::nullopt;
-  return std::pair{seen{removeName(map.root, name), map.count - 1}, state};
+  return std::pair{seen{removeName(_tree(map), name), nullptr, map.count - 1}, state};
 }
 
 seen _union(seen first, seen second) {
-  return mapOf(unite(first.root, second.root));
+  if (first == second || isEmpty(second)) return first;
+  if (isEmpty(first)) return second;
+  if (first.root == second.root) return uniteRecent(first, second);
+  return mapOf(unite(_tree(first), _tree(second)));
 }
 
 seen _union(seen first, seen second, seen third) {
@@ -233,12 +336,15 @@ seen _union(seen first, seen second, seen third) {
 }
 
 seen _diff(seen first, seen second) {
-  return mapOf(subtract(first.root, second.root));
+  if (first == second) return empty;
+  return mapOf(subtract(_tree(first), _tree(second)));
 }
 
 seen _calcUnknown(seen first, seen second) {
   if (first == second) return empty;
-  return mapOf(unite(subtract(first.root, second.root), subtract(second.root, first.root)));
+  const seenNode* a = _tree(first);
+  const seenNode* b = _tree(second);
+  return mapOf(unite(subtract(a, b), subtract(b, a)));
 }
 
 std::vector<eSymbol> _calcNewVariables(seen before, seen after) {

@@ -2,6 +2,11 @@
 // insertion, removal, union, difference and symmetric difference of persistent maps, and the
 // merge rule for two binding states of one variable. Every operation returns a new map and leaves
 // its arguments as they were; new nodes go to the current region.
+//
+// A name set in a map goes first to a short list of recent names in front of the tree (one cell,
+// newest first), and into the tree only when the list is full or an operation needs the tree:
+// most clauses bind their variables one after another and end before that, and their maps are
+// joined mostly with maps they extend by a few recent names.
 #pragma once
 
 #include "cvxc/ModeAnalysis/cutMode.h"
@@ -24,6 +29,21 @@ struct seenNode {
   std::uint32_t height;
   std::uint32_t size; // entries in this subtree
 };
+
+// A name set since the tree, in front of the cells set before it. A name may stand in several
+// cells: the newest holds its state.
+struct seenCell {
+  eSymbol name;
+  const eBindingState* state;
+  const seenCell* next;
+  std::uint32_t length; // cells from this one to the tree
+  std::uint32_t count;  // names of the map this cell ends
+  // The tree with this cell and those after it set, once a tree was asked for.
+  mutable const seenNode* tree;
+};
+
+// The map's entries as one tree (the recent names set in it).
+const seenNode* _tree(seen map);
 
 // The state of the name; nullptr when the map does not hold it.
 const eBindingState* _tryLookUp(seen map, eSymbol name);
@@ -60,7 +80,7 @@ eTree::eList<eBindingState> _unifyBindingState_list(eTree::eList<eBindingState> 
 // Every entry in name order.
 template <class Receiver> void forEach(seen map, Receiver&& receiver) {
   std::vector<const seenNode*> pending;
-  const seenNode* node = map.root;
+  const seenNode* node = _tree(map);
   while (node || !pending.empty()) {
     for (; node; node = node->left) pending.push_back(node);
     node = pending.back();

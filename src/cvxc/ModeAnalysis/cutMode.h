@@ -53,13 +53,16 @@ inline outcomes outcomesOf(const mode& m) {
 namespace cvx::compiler::bindAnalysisSeenMap {
 
 // Variable names with their binding states: a persistent balanced tree in region memory, ordered
-// by the names' texts (never by addresses); the empty map is the shared constant `empty`. Maps
-// are values: operations (BindAnalysis/bindAnalysisSeenMap.h) build new nodes and share the rest.
+// by the names' texts (never by addresses), and the names set since, newest first, not yet in the
+// tree; the empty map is the shared constant `empty`. Maps are values: operations
+// (BindAnalysis/bindAnalysisSeenMap.h) build new nodes and cells and share the rest.
 struct seenNode;
+struct seenCell;
 struct seen {
   const seenNode* root = nullptr;
+  const seenCell* recent = nullptr;
   std::uint32_t count = 0; // number of names
-  friend bool operator==(const seen& a, const seen& b) { return a.root == b.root; }
+  friend bool operator==(const seen& a, const seen& b) { return a.root == b.root && a.recent == b.recent; }
 };
 inline constexpr seen empty{};
 

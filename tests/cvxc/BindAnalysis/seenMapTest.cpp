@@ -165,20 +165,20 @@ TEST_F(seenMapTest, manyNamesStayOrderedAndBalanced) {
                                 std::u16string(i / 260 + 1, u'x');
     map = _insert(map, name(text), (i % 2) ? bound() : free());
     versions.push_back(map);
-    ASSERT_TRUE(balanced(map.root)) << i;
+    ASSERT_TRUE(balanced(_tree(map))) << i;
   }
   std::vector<std::u16string> names;
   forEach(map, [&](eSymbol n, const eBindingState*) { names.emplace_back(n); });
   EXPECT_EQ(names.size(), map.count);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-  EXPECT_LE(map.root->height, 2 * 12u); // an AVL tree of at most 2000 names
+  EXPECT_LE(_tree(map)->height, 2 * 12u); // an AVL tree of at most 2000 names
   // Earlier versions are intact.
   EXPECT_EQ(versions.front().count, 1u);
   for (const std::u16string& n : names) {
     const auto removed = _tryRemoveBinding(map, name(n));
     ASSERT_TRUE(removed);
     map = removed->first;
-    ASSERT_TRUE(balanced(map.root));
+    ASSERT_TRUE(balanced(_tree(map)));
   }
   EXPECT_EQ(map.root, nullptr);
   EXPECT_EQ(map.count, 0u);
@@ -230,8 +230,8 @@ TEST_F(seenMapTest, operationsOnMapsThatShareSubtreesAgreeWithTheDefinition) {
       std::uint32_t entries = 0;
       forEach(m, [&](eSymbol, const eBindingState*) { ++entries; });
       EXPECT_EQ(m.count, entries) << round;
-      EXPECT_LE(m.root ? m.root->height : 0u, 2 * 10u) << round; // balanced: at most 700 names
-      EXPECT_TRUE(balanced(m.root)) << round;
+      EXPECT_LE(_tree(m) ? _tree(m)->height : 0u, 2 * 10u) << round; // balanced: at most 700 names
+      EXPECT_TRUE(balanced(_tree(m))) << round;
     }
     EXPECT_EQ(asReference(a), ra); // the operands are values
   }
