@@ -7,7 +7,9 @@
 #include "platform/committedPages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -98,6 +100,38 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
   return allocate(bytes, alignment);
 }
 
+void eRegion::keepFree(char* block, std::size_t bytes) {
+  const auto size = static_cast<unsigned>(std::bit_width(bytes) - 1);
+  auto* kept = ::new (block) FreeBlock{free_[size], bytes};
+  free_[size] = kept;
+}
+
+void eRegion::giveBack(void* block, std::size_t bytes) {
+  if (!block || bytes < reusedBlockMinimum) return;
+  keepFree(static_cast<char*>(block), bytes);
+}
+
+void* eRegion::allocateReusing(std::size_t bytes, std::size_t alignment) {
+  if (bytes < reusedBlockMinimum) return allocate(bytes, alignment);
+  // From the request's own size class up, the first class whose first block holds the request
+  // once its start is aligned (in the higher classes every block does).
+  for (auto size = static_cast<unsigned>(std::bit_width(bytes) - 1); size < freeClassCount; ++size) {
+    FreeBlock* found = free_[size];
+    if (!found) continue;
+    const auto start = reinterpret_cast<std::uintptr_t>(found);
+    const std::uintptr_t blockEnd = start + found->bytes;
+    const auto at = (start + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+    if (at + bytes > blockEnd) continue;
+    free_[size] = found->next;
+    // What lies behind the request stays for later requests, from a 16-byte boundary on.
+    const auto restAt = (at + bytes + 15) & ~std::uintptr_t{15};
+    if (restAt < blockEnd && blockEnd - restAt >= reusedBlockMinimum)
+      keepFree(reinterpret_cast<char*>(restAt), blockEnd - restAt);
+    return reinterpret_cast<void*>(at);
+  }
+  return allocate(bytes, alignment);
+}
+
 std::u16string_view eRegion::copyText(std::u16string_view text) {
   if (text.empty()) return {};
   auto* copy = static_cast<char16_t*>(allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
@@ -122,6 +156,7 @@ void eRegion::release() {
   oversize_.clear();
   inUse_ = 0;
   next_ = end_ = nullptr;
+  std::fill(std::begin(free_), std::end(free_), nullptr);
   used_ = 0;
   ++releases_;
   typeAnswers::forgetAll(); // the region's addresses may come back as other types

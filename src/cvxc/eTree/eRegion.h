@@ -42,6 +42,17 @@ public:
     return ::new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
   }
 
+  // Memory for a container that grows by moving its items to a larger block (the containers of
+  // scopes): a block given back before when one of at least `bytes` is kept, else fresh memory.
+  // A container that grows by doubling leaves behind as much as it finally holds; taking those
+  // blocks for the next growths (its own other arrays', other containers') keeps the region from
+  // filling with copies nobody reads.
+  void* allocateReusing(std::size_t bytes, std::size_t alignment);
+  // Takes back a block that a container left (memory of this region, made by allocate or
+  // allocateReusing); blocks smaller than reusedBlockMinimum stay where they are, unused.
+  void giveBack(void* block, std::size_t bytes);
+  static constexpr std::size_t reusedBlockMinimum = 256;
+
   // A copy of the text in this region (for names and strings that must live as long as it).
   std::u16string_view copyText(std::u16string_view text);
 
@@ -71,6 +82,15 @@ private:
   void* allocateSlow(std::size_t bytes, std::size_t alignment);
   void startChunk(std::size_t index);
 
+  // A block given back, kept in the list of its size class (the highest power of two its size
+  // reaches) until it is taken again or the region is released.
+  struct FreeBlock {
+    FreeBlock* next;
+    std::size_t bytes;
+  };
+  static constexpr std::size_t freeClassCount = 64;
+  void keepFree(char* block, std::size_t bytes);
+
   regionKind kind_;
   std::size_t chunkBytes_;
   std::vector<Chunk> chunks_;   // in use: [0, inUse_); kept for reuse: the rest
@@ -80,6 +100,7 @@ private:
   char* end_ = nullptr;
   std::size_t used_ = 0;
   std::uint64_t releases_ = 0;
+  FreeBlock* free_[freeClassCount] = {}; // by size class; classes below reusedBlockMinimum stay empty
 };
 
 // The state behind the inline queries below (asked by every factory, so kept out of calls).

@@ -2,9 +2,15 @@
 // and the check that keeps run objects from pointing into the file region.
 #include "cvxc/eTree/eRegion.h"
 
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
+
+#include <cstring>
+#include <memory>
+#include <memory_resource>
+#include <vector>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -48,6 +54,79 @@ TEST_F(regionTest, largeRequestsAndTextsGetMemoryOfTheirRegion) {
   EXPECT_TRUE(region.copyText(u"").empty());
   region.release();
   EXPECT_FALSE(region.contains(large));
+}
+
+// A block a container leaves is handed out again for a request it holds (what lies behind the
+// request stays for the next one); small blocks and requests that fit no kept block take fresh
+// memory; a release forgets every kept block.
+TEST_F(regionTest, blocksGivenBackServeLaterRequestsThatFitThem) {
+  struct row {
+    const char* what;
+    std::size_t givenBack; // bytes of the block given back first
+    std::size_t asked;     // then asked for, with alignment 8
+    long expectedOffset;   // from the given-back block's start; -1: fresh memory
+  };
+  const row rows[] = {
+      {"same size", 4096, 4096, 0},
+      {"a smaller request takes the block's start", 4096, 1000, 0},
+      {"a larger request", 4096, 4097, -1},
+      {"a block below the minimum is not kept", eRegion::reusedBlockMinimum - 8, 100, -1},
+      {"a request below the minimum takes fresh memory", 4096, eRegion::reusedBlockMinimum - 8, -1},
+      {"the smallest block kept", eRegion::reusedBlockMinimum, eRegion::reusedBlockMinimum, 0},
+  };
+  for (const row& r : rows) {
+    eRegion& region = fileRegion();
+    region.release();
+    char* block = static_cast<char*>(region.allocate(r.givenBack, 16));
+    region.giveBack(block, r.givenBack);
+    char* taken = static_cast<char*>(region.allocateReusing(r.asked, 8));
+    EXPECT_TRUE(region.contains(taken)) << r.what;
+    if (r.expectedOffset < 0)
+      EXPECT_TRUE(taken < block || taken >= block + r.givenBack) << r.what;
+    else
+      EXPECT_EQ(taken, block + r.expectedOffset) << r.what;
+  }
+
+  eRegion& region = fileRegion();
+  region.release();
+  char* block = static_cast<char*>(region.allocate(8192, 16));
+  region.giveBack(block, 8192);
+  char* first = static_cast<char*>(region.allocateReusing(1000, 8));
+  char* second = static_cast<char*>(region.allocateReusing(1000, 16));
+  EXPECT_EQ(first, block);
+  EXPECT_EQ(second, block + 1008) << "the rest, from the next 16-byte boundary";
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(second) % 16, 0u);
+  char* third = static_cast<char*>(region.allocateReusing(8192 - 2016 + 1, 8));
+  EXPECT_TRUE(third < block || third >= block + 8192) << "the rest does not hold one byte more";
+  EXPECT_EQ(region.allocateReusing(8192 - 2016, 8), block + 2016) << "the rest exactly";
+
+  region.giveBack(block, 8192);
+  region.release();
+  char* afterRelease = static_cast<char*>(region.allocateReusing(4096, 8));
+  std::memset(afterRelease, 1, 4096);
+  char* next = static_cast<char*>(region.allocateReusing(4096, 8));
+  EXPECT_TRUE(next >= afterRelease + 4096 || next + 4096 <= afterRelease)
+      << "a block kept before the release is not handed out again";
+  region.release();
+}
+
+// A scope's containers grow in the region's memory; one that is dropped after its region was
+// released gives nothing back, so what the region handed out since stays whole.
+TEST_F(regionTest, aContainerOutlivingItsRegionsReleaseGivesNothingBack) {
+  eRegion& region = fileRegion();
+  region.release();
+  auto memory = std::make_unique<regionMemory>(region);
+  auto items = std::make_unique<std::pmr::vector<std::uint64_t>>(memory.get());
+  for (std::uint64_t i = 0; i < 4096; ++i) items->push_back(i);
+  region.release();
+  const std::size_t bytes = 1u << 16;
+  auto* later = static_cast<unsigned char*>(region.allocate(bytes, 16));
+  std::memset(later, 0x5A, bytes);
+  items.reset(); // gives its block back to a region that no longer holds it
+  auto* taken = static_cast<unsigned char*>(region.allocateReusing(4096 * sizeof(std::uint64_t), 8));
+  EXPECT_TRUE(taken >= later + bytes || taken + 4096 * sizeof(std::uint64_t) <= later);
+  for (std::size_t i = 0; i < bytes; ++i) ASSERT_EQ(later[i], 0x5A) << i;
+  region.release();
 }
 
 TEST_F(regionTest, runObjectStoringAFileObjectIsAnInternalErrorWhileChecksAreOn) {

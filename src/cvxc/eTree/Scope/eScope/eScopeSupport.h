@@ -38,18 +38,23 @@ struct declSubstEntry {
 using declSubstList = smallVector<declSubstEntry, 4>;
 using declarationList = smallVector<const eMemberDeclaration*, 4>;
 
-// Memory of a region as a memory resource, for the containers of region objects.
+// Memory of a region as a memory resource, for the containers of region objects: what a growing
+// container leaves behind is taken again for later growths (while the region holds what it held
+// when this resource was made: a container outliving a release gives nothing back).
 class regionMemory final : public std::pmr::memory_resource {
 public:
-  explicit regionMemory(eRegion& region) : region_(region) {}
+  explicit regionMemory(eRegion& region) : region_(region), releases_(region.releaseCount()) {}
 
 private:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    return region_.allocate(bytes, alignment > 16 ? 16 : alignment);
+    return region_.allocateReusing(bytes, alignment > 16 ? 16 : alignment);
   }
-  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  void do_deallocate(void* block, std::size_t bytes, std::size_t) override {
+    if (region_.releaseCount() == releases_) region_.giveBack(block, bytes);
+  }
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
   eRegion& region_;
+  std::uint64_t releases_;
 };
 
 // The hooks through which the common implementation reaches the scope class that owns it.
