@@ -5,6 +5,7 @@
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
@@ -48,7 +49,7 @@ bool isSameBound(const bound& a, const bound& b) {
 // that list: adding a bound replaces or appends one bound and leaves the other kind's list alone.
 eTypeMetaVariableInfo::boundList storedList(eTree::eRegion& region, const boundList& bounds,
                                             const eTypeMetaVariableInfo::boundList& present) {
-  std::vector<const bound*> stored;
+  eTree::smallVector<const bound*, 4> stored; // bound lists are short: no heap for most
   stored.reserve(bounds.size());
   bool same = bounds.size() == present.size();
   for (std::size_t k = 0; k < bounds.size(); ++k) {
@@ -61,7 +62,7 @@ eTypeMetaVariableInfo::boundList storedList(eTree::eRegion& region, const boundL
   }
   if (same) return present;
   const eTree::regionGuard inRegion(region);
-  return eTree::mkList<bound>(std::span<const bound* const>(stored.data(), stored.size()));
+  return eTree::mkList<bound>(std::span<const bound* const>(stored.begin(), stored.size()));
 }
 
 // The descriptor of a subtype requirement that cannot hold: the variable against the bound.
@@ -188,7 +189,9 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
 
 std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const bound& b,
                                                         const boundList& list) {
-  boundList result = list;
+  boundList result;
+  result.reserve(list.size() + 1); // room for the bound appended
+  result.assign(list.begin(), list.end());
   for (std::size_t k = 0; k < result.size(); ++k) {
     const bound& h = result[k];
     if (isBetterOrSameBound(undo, h, b)) return std::nullopt;
