@@ -138,10 +138,12 @@ private:
 class ParseSession {
 public:
   // `firstRecordBlock` is the number of token records the session starts with (tests make it
-  // small, so that records are recycled all the time, or large, so that they never are).
+  // small, so that records are recycled all the time, or large, so that they never are). Each
+  // collection marks the whole stack, so fewer of them cost less; 512 records (20 KB, handed out
+  // in turn) still stay in the first-level cache.
   ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
                yTreeBuilder_interface& builder, cMessageMgr_interface& messages,
-               std::size_t firstRecordBlock = 256);
+               std::size_t firstRecordBlock = 512);
 
   // Runs the automaton to the end; returns the tree, or nullptr when the parse was abandoned.
   const cvx::compiler::yTree::ySyntaxTree* parse();
