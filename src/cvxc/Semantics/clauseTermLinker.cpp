@@ -245,12 +245,18 @@ const eTerm* clauseTermLinker::_visit_unify(eUnifyTermInfo* info, const eTerm* l
 
 const eTerm* clauseTermLinker::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
                                                        const eTerm* goal) {
+  const eTerm* original = visiting_;
   const eTerm* item = _visit_Expression(collected);
   const savedField expression(isExpression_, isExpression_);
-  return mkTerm::findalloperation(info, item, _visit_eTerm(goal));
+  const eTerm* linkedGoal = _visit_eTerm(goal);
+  if (const auto* node = visitedAs<eTerm::findalloperation>(original, info);
+      node && node->collected == item && node->goal == linkedGoal)
+    return original;
+  return mkTerm::findalloperation(info, item, linkedGoal);
 }
 
 const eTerm* clauseTermLinker::_visit_termReference(eTermReferenceInfo* info) {
+  if (visitedAs<eTerm::termreference>(visiting_, info)) return visiting_;
   return mkTerm::termreference(info);
 }
 
@@ -403,8 +409,13 @@ const eTerm* clauseTermLinker::toAnyCall(const basicTypes::cursor& at, const eTe
 
 const eTerm* clauseTermLinker::_visit_hasDomainTerm(eFormulaInfo* info, const eTypeExpression* type,
                                                     const eTerm* term) {
+  const eTerm* original = visiting_;
   linkTypeInTerm(type);
-  return mkTerm::hasdomainterm(info, type, visitKeepingOriginal(term));
+  const eTerm* linked = visitKeepingOriginal(term);
+  if (const auto* node = visitedAs<eTerm::hasdomainterm>(original, info);
+      node && node->type == type && node->term == linked)
+    return original;
+  return mkTerm::hasdomainterm(info, type, linked);
 }
 
 const eLiteral* clauseTermLinker::_visit_eLiteral(const eLiteral* literal) {
@@ -418,15 +429,23 @@ const eTerm* clauseTermLinker::_visit_anonymousPredicateTerm(eAnonymousPredicate
                                                              const eTerm* result, const eTerm* body) {
   if (info->isClosure())
     return eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
-  const eList<eTerm>* parameters = nullptr;
-  if (arguments) parameters = currentRegion().make<eList<eTerm>>(_visit_argumentList_withoutTE(*arguments));
+  const eTerm* original = visiting_;
+  const eList<eTerm>* parameters = arguments;
+  if (arguments) {
+    const eList<eTerm> linked = _visit_argumentList_withoutTE(*arguments);
+    if (!sameList(*arguments, linked)) parameters = currentRegion().make<eList<eTerm>>(linked);
+  }
   const eTerm* linkedBody = nullptr;
   {
     const savedField arity(currentArity_, noArity);
     const savedField expression(isExpression_, isExpression_);
     linkedBody = _visit_eTerm(body);
   }
-  return mkTerm::anonymouspredicateterm(info, parameters, _visit_Expression(result), linkedBody);
+  const eTerm* linkedResult = _visit_Expression(result);
+  if (const auto* node = visitedAs<eTerm::anonymouspredicateterm>(original, info);
+      node && node->arguments == parameters && node->result == linkedResult && node->body == linkedBody)
+    return original;
+  return mkTerm::anonymouspredicateterm(info, parameters, linkedResult, linkedBody);
 }
 
 } // namespace cvx::compiler::scopeLinker

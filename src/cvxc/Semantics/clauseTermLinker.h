@@ -40,7 +40,9 @@ public:
   using declSubstList = eTree::declSubstList;
   using lookUpIdent = eTree::eScope::lookUpIdent;
 
-  explicit clauseTermLinker(phase4Context& context) : context_(context) {}
+  // The kinds left to the identity rewriter hand back the term they walk where none of its parts
+  // changed: a clause is rebuilt only along the paths to the terms the linking changed.
+  explicit clauseTermLinker(phase4Context& context) : context_(context) { keepsUnchangedTerms_ = true; }
 
   // The type-operator applications met so far are calculated, each once, in order of appearance.
   void substituteDomainFunctions();

@@ -260,7 +260,12 @@ const eTerm* eTermRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, con
                                                          const eTerm* thenPart, const eTerm* elsePart) {
   const eTerm* c = _visit_eTerm(condition);
   const eTerm* t = _visit_eTerm(thenPart);
-  return mkTerm::ifthenelseterm(info, c, t, _visit_eTerm(elsePart));
+  const eTerm* e = _visit_eTerm(elsePart);
+  if (const eTerm* same = unchangedTerm<eTerm::ifthenelseterm>([&](const auto& n) {
+        return n.info == info && n.condition == c && n.thenPart == t && n.elsePart == e;
+      }))
+    return same;
+  return mkTerm::ifthenelseterm(info, c, t, e);
 }
 const eTerm* eTermRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal) {
   const eLiteral* l = _visit_eLiteral(literal);
@@ -409,12 +414,20 @@ const eTerm* eTermRewriterSupport::_visit_trapTerm(eFormulaInfo* info, const eTe
                                                    const eLocation* error, const eTerm* handler) {
   const eTerm* g = _visit_eTerm(goal);
   const eLocation* e = _visit_eLocation(error);
-  return mkTerm::trapterm(info, g, e, _visit_eTerm(handler));
+  const eTerm* h = _visit_eTerm(handler);
+  if (const eTerm* same = unchangedTerm<eTerm::trapterm>(
+          [&](const auto& n) { return n.info == info && n.goal == g && n.error == e && n.handler == h; }))
+    return same;
+  return mkTerm::trapterm(info, g, e, h);
 }
 const eTerm* eTermRewriterSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
                                                       const eTerm* always) {
   const eTerm* g = _visit_eTerm(goal);
-  return mkTerm::finallyterm(info, g, _visit_eTerm(always));
+  const eTerm* a = _visit_eTerm(always);
+  if (const eTerm* same = unchangedTerm<eTerm::finallyterm>(
+          [&](const auto& n) { return n.info == info && n.goal == g && n.always == a; }))
+    return same;
+  return mkTerm::finallyterm(info, g, a);
 }
 
 const eTerm* eTermRewriterSupport::_visit_termReference(eTermReferenceInfo* info) {
