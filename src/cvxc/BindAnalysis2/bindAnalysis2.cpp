@@ -59,7 +59,11 @@ bool byOccurrenceAndPath::operator()(const boundFunctorKey& a, const boundFuncto
 
 bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* occurrence,
                            const eBindingState* state) {
-  return bestBinding{variable, name, occurrence, state, eTools::isGroundedBinding(state)};
+  // A bound state (the common one) holds nothing free and a free state is free: only a compound
+  // takes the general test.
+  const bool grounded = is<eBindingState::boundbs>(state) ||
+                        (!is<eBindingState::freebs>(state) && eTools::isGroundedBinding(state));
+  return bestBinding{variable, name, occurrence, state, grounded};
 }
 
 bestBindings bestBindings::with(const bestBinding& record) const {
