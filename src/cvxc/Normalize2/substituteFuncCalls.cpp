@@ -56,10 +56,21 @@ const eTerm* substituteFuncCalls::_visit_eTerm(const eTerm* term) {
   return _mk_andTerm(s.first, _mk_andTerm(rewritten, s.second));
 }
 
+namespace {
+
+bool namesPredicate(const eTerm* term) {
+  if (!is<eTerm::namedterm>(term)) return false;
+  const eNamedTermInfo* selected = as<eTerm::namedterm>(term).selector->info;
+  const eMemberDeclaration* member = selected ? selected->_tryGetMemberDeclaration() : nullptr;
+  return member && is<eMemberDeclaration::predicate>(member);
+}
+
+} // namespace
+
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_CallArgument(const eTerm* term, state s) {
-  // Accelerate the most common arguments: a location or a constant generates no code of its own
-  // and holds no term, so it stays as it is.
-  if (is<eTerm::location>(term) || is<eTerm::constant>(term)) return {s, term};
+  // Accelerate the most common arguments and callees: a location, a constant or the name of a
+  // predicate generates no code of its own and holds no term, so it stays as it is.
+  if (is<eTerm::location>(term) || is<eTerm::constant>(term) || namesPredicate(term)) return {s, term};
   if (generatesPredicateCallOrFactVariableOrProperty(term))
     return _visit_callArgument_do(eTools::_getCursor_eTerm(term), term, s);
   if (functorTermRuleApplies(term)) return _visit_functorTerm(term, s);
