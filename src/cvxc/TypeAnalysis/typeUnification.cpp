@@ -131,8 +131,10 @@ private:
 
   bool bind(eTypeMetaVariableInfo* variable, const eTypeExpression* type) {
     if (!variable->trySetType(source_, type)) return false;
-    if (std::find(bound_.begin(), bound_.end(), variable) == bound_.end())
+    if (std::find(bound_.begin(), bound_.end(), variable) == bound_.end()) {
+      if (bound_.capacity() == 0) bound_.reserve(4); // a unification binds a few: one allocation
       bound_.insert(bound_.begin(), variable);
+    }
     return true;
   }
 
