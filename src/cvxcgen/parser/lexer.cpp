@@ -179,7 +179,7 @@ void ParseSession::scanBlockComment(std::uint32_t line, std::uint32_t column) {
         pos_ = p + 1;
         for (std::uint32_t i = 0; i < lines; ++i) ++line_;
         lineBits_ = packedLineBits(line_);
-        if (lastLineStart) lineStart_ = lastLineStart;
+        if (lastLineStart) startLineAt(lastLineStart);
       } else {
         pos_ += 2;
       }

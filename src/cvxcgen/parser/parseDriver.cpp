@@ -128,7 +128,9 @@ ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* te
                            std::size_t firstRecordBlock)
     : source_(source), B(builder), messages_(messages),
       records_(RecycledBlocks::forThisThread(), firstRecordBlock), textStart_(text), pos_(text),
-      end_(text + length), lineStart_(text) {}
+      end_(text + length) {
+  startLineAt(text);
+}
 
 // Frees every record that the driver no longer refers to. A token's record is only ever a value of
 // the driver: the actions take its symbol, text and cursor out of it and never put it into a list

@@ -423,7 +423,12 @@ private:
   char16_t* textStart_;
   char16_t* pos_;
   char16_t* end_;
-  const char16_t* lineStart_;
+  // The address of the unit before the current line's first (the line's column 0): a column is
+  // then half the distance to it, with no 1 to add.
+  std::uintptr_t columnOrigin_;
+  void startLineAt(const char16_t* first) {
+    columnOrigin_ = reinterpret_cast<std::uintptr_t>(first) - sizeof(char16_t);
+  }
   std::uint32_t line_ = 1;
   std::uint32_t lineBits_ = packedLineBits(1); // of line_
   std::uint32_t scannedHash_ = 0;              // of the name readKnownName hands on

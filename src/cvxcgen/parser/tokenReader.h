@@ -98,13 +98,14 @@ inline char16_t foldAscii(char16_t c) {
 } // namespace lexical
 
 inline std::uint32_t ParseSession::columnOf(const char16_t* p) const {
-  return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(p - lineStart_ + 1, 0x7FFFFFFF));
+  const std::uintptr_t column = (reinterpret_cast<std::uintptr_t>(p) - columnOrigin_) / sizeof(char16_t);
+  return static_cast<std::uint32_t>(std::min<std::uintptr_t>(column, 0x7FFFFFFF));
 }
 
 inline void ParseSession::newLine(const char16_t* after) {
   ++line_;
   lineBits_ = packedLineBits(line_);
-  lineStart_ = after;
+  startLineAt(after);
 }
 
 // Inline in the scanner: called for every name.
