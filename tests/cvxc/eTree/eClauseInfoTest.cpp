@@ -14,6 +14,9 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 
+#include <optional>
+#include <string>
+
 namespace cvx::compiler::eTree::testing {
 namespace {
 
@@ -238,6 +241,39 @@ TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
   EXPECT_EQ(caughtInternalError(
                 [&] { formula->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skiplinenoinfo); }),
             u"eFormulaInfo::optimizationKind: Cannot set optimizationKind");
+}
+
+// The small fields of term information share the information's word with the stored mode's
+// outcomes: setting any of them, to any value, leaves the others as they were.
+TEST_F(clauseInfoTest, theSmallTermFieldsAndTheModeOutcomesAreIndependent) {
+  using kind = eFormulaInfo::optimizationKind;
+  const cutMode::mode mode{fx.at(70), std::nullopt, fx.at(70), std::nullopt, fx.at(71)};
+  const kind kinds[] = {kind::opk_none, kind::opk_skipfactpresencecheck, kind::opk_skiplinenoinfo};
+  const std::optional<conversionKind> conversions[] = {std::nullopt, conversionKind::ck_checked,
+                                                       conversionKind::ck_unchecked, conversionKind::ck_try};
+  for (const kind optimization : kinds)
+    for (const std::optional<conversionKind> conversion : conversions)
+      for (const bool implicitThis : {false, true})
+        for (const bool withMode : {false, true}) {
+          eTermInfo* info = eTermInfo::_new(fx.at(70));
+          if (withMode) info->setCutMode(mode);
+          info->isImplicitQualificationWithTHIS(true); // then set back where the row says so
+          info->convertedValueKindOpt(conversionKind::ck_try);
+          info->setOptimizationKind(kind::opk_skiplinenoinfo);
+          info->setOptimizationKind(optimization);
+          info->convertedValueKindOpt(conversion);
+          info->isImplicitQualificationWithTHIS(implicitThis);
+          const std::string row = std::to_string(static_cast<int>(optimization)) + "/" +
+                                  std::to_string(conversion ? static_cast<int>(*conversion) : 0) + "/" +
+                                  std::to_string(implicitThis) + "/" + std::to_string(withMode);
+          EXPECT_EQ(info->getOptimizationKind(), optimization) << row;
+          EXPECT_EQ(info->convertedValueKindOpt(), conversion) << row;
+          EXPECT_EQ(info->isImplicitQualificationWithTHIS(), implicitThis) << row;
+          EXPECT_EQ(info->_tryGetCutMode() != nullptr, withMode) << row;
+          EXPECT_EQ(info->_tryGetCutModeOutcomes(),
+                    withMode ? std::optional(cutMode::outcomesOf(mode)) : std::nullopt)
+              << row;
+        }
 }
 
 TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {

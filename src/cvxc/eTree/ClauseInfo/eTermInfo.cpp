@@ -19,7 +19,7 @@ eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedC
 void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
   rareFields& rare = makeRare();
   rare.mode = mode;
-  rare.modeOutcomes = modeStored | cutMode::outcomesOf(mode).bits;
+  modeOutcomes_ = static_cast<std::uint8_t>(modeStored | cutMode::outcomesOf(mode).bits);
 }
 
 eFormulaInfo::rareFields& eFormulaInfo::makeRare() {
@@ -136,10 +136,10 @@ eTermInfo* eTermInfo::_new_info(const eTermInfo& other) {
 void eTermInfo::set_eTermInfo(eTermInfo& target) const {
   if (const auto* type = type_.tryGet()) target.setType(*type);
   if (const auto* type = contextType_.tryGet()) target.setContextType(*type);
-  target.isImplicitQualificationWithTHIS(termIsImplicitQualificationWithTHIS_);
+  target.isImplicitQualificationWithTHIS(isImplicitQualificationWithTHIS());
   target.constantSubstitutionOpt(constantSubstitutionOpt());
   target.convertedValueKindOpt(convertedValueKindOpt());
-  target.setOptimizationKind(termOptimizationKind_);
+  target.setOptimizationKind(getOptimizationKind());
 }
 
 const eTypeExpression* eTermInfo::_getType() {
@@ -224,13 +224,13 @@ void eTermInfo::constantSubstitutionOpt(eConstantInfo* constant) {
 
 void eTermInfo::dumpFields(eInfoDump& out) const {
   eFormulaInfo::dumpFields(out);
-  out.number("optimizationKind", static_cast<int>(termOptimizationKind_));
-  if (termConversionKind_)
-    out.number("convertedValueKind", termConversionKind_);
+  out.number("optimizationKind", static_cast<int>(getOptimizationKind()));
+  if (const std::optional<conversionKind> kind = convertedValueKindOpt())
+    out.number("convertedValueKind", static_cast<int>(*kind));
   else
     out.unset("convertedValueKind");
   out.flag("constantSubstitution", constantSubstitutionOpt() != nullptr);
-  out.flag("isImplicitQualificationWithTHIS", termIsImplicitQualificationWithTHIS_);
+  out.flag("isImplicitQualificationWithTHIS", isImplicitQualificationWithTHIS());
   out.node("type", type_.tryGet() ? *type_.tryGet() : nullptr);
   out.node("contextType", contextType_.tryGet() ? *contextType_.tryGet() : nullptr);
 }

@@ -49,13 +49,11 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const {
-    return rare_ && rare_->modeOutcomes & modeStored ? &rare_->mode : nullptr;
-  }
-  // The outcomes of the stored mode, read without the mode.
+  const cutMode::mode* _tryGetCutMode() const { return modeOutcomes_ & modeStored ? &rare_->mode : nullptr; }
+  // The outcomes of the stored mode, read from the information itself, without the mode.
   std::optional<cutMode::outcomes> _tryGetCutModeOutcomes() const {
-    if (!rare_ || !(rare_->modeOutcomes & modeStored)) return std::nullopt;
-    return cutMode::outcomes{static_cast<std::uint8_t>(rare_->modeOutcomes & cutMode::outcomes::all)};
+    if (!(modeOutcomes_ & modeStored)) return std::nullopt;
+    return cutMode::outcomes{static_cast<std::uint8_t>(modeOutcomes_ & cutMode::outcomes::all)};
   }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
@@ -75,11 +73,8 @@ public:
 protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
   // every object; made with the first of them that is stored. The cut mode is held in place: a
-  // stored mode is one allocation and one load from the information (the late passes read the
-  // modes of a whole tree, each of them cold). Its outcomes come first, in the byte that also
-  // tells whether a mode is stored, so that a question of outcomes reads that byte only.
+  // stored mode is one allocation and one load from the information.
   struct rareFields {
-    std::uint8_t modeOutcomes = 0; // the outcomes' bits, and modeStored
     eConstantInfo* constantSubstitution = nullptr;
     cutMode::mode mode;
   };
@@ -87,12 +82,22 @@ protected:
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
 
-  // The small fields of term information, held here where they fill the rest of the base's word
-  // (the fields of a derived class begin only after rare_): eTermInfo's own, and a byte of flags
-  // for the class derived from eTermInfo.
-  optimizationKind termOptimizationKind_ = optimizationKind::opk_none;
-  std::uint8_t termConversionKind_ = 0; // a conversionKind, 0 for none
-  bool termIsImplicitQualificationWithTHIS_ = false;
+  // eTermInfo's small fields, packed in one byte: the optimizationKind (two bits), the
+  // conversionKind (two bits, 0 for none) and the implicit qualification with THIS.
+  static constexpr unsigned optimizationShift = 0, conversionShift = 2, implicitThisShift = 4;
+  unsigned termBits(unsigned first, unsigned width) const { return termBits_ >> first & ((1u << width) - 1); }
+  void termBits(unsigned first, unsigned width, unsigned value) {
+    const unsigned mask = ((1u << width) - 1) << first;
+    termBits_ = static_cast<std::uint8_t>((termBits_ & ~mask) | (value << first & mask));
+  }
+
+  // The small fields, held here where they fill the rest of the base's word (the fields of a
+  // derived class begin only after rare_): the stored mode's outcomes, in the byte that also
+  // tells whether a mode is stored, so that a question of outcomes (the late passes ask them of
+  // a whole tree, each information cold) reads the information only; eTermInfo's packed fields;
+  // and a byte of flags for the class derived from eTermInfo.
+  std::uint8_t modeOutcomes_ = 0; // the outcomes' bits, and modeStored
+  std::uint8_t termBits_ = static_cast<std::uint8_t>(optimizationKind::opk_none) << optimizationShift;
   std::uint8_t termClassBits_ = 0;
 
 private:
@@ -128,21 +133,26 @@ public:
   const eTypeExpression* _tryGetContextType() const final;
   void setTypeAndContextType(const eTypeExpression* type) final;
   void resetTypeAndContextType(const eTypeExpression* type) final;
-  void setOptimizationKind(optimizationKind kind) final { termOptimizationKind_ = kind; }
-  optimizationKind getOptimizationKind() const final { return termOptimizationKind_; }
+  void setOptimizationKind(optimizationKind kind) final {
+    termBits(optimizationShift, 2, static_cast<unsigned>(kind));
+  }
+  optimizationKind getOptimizationKind() const final {
+    return static_cast<optimizationKind>(termBits(optimizationShift, 2));
+  }
   void convertedValueKindOpt(std::optional<conversionKind> kind) final {
-    termConversionKind_ = kind ? static_cast<std::uint8_t>(*kind) : 0;
+    termBits(conversionShift, 2, kind ? static_cast<unsigned>(*kind) : 0);
   }
   std::optional<conversionKind> convertedValueKindOpt() const final {
-    if (!termConversionKind_) return std::nullopt;
-    return static_cast<conversionKind>(termConversionKind_);
+    const unsigned kind = termBits(conversionShift, 2);
+    if (!kind) return std::nullopt;
+    return static_cast<conversionKind>(kind);
   }
   void constantSubstitutionOpt(eConstantInfo* constant) final;
   eConstantInfo* constantSubstitutionOpt() const final {
     return rare() ? rare()->constantSubstitution : nullptr;
   }
-  void isImplicitQualificationWithTHIS(bool value) final { termIsImplicitQualificationWithTHIS_ = value; }
-  bool isImplicitQualificationWithTHIS() const final { return termIsImplicitQualificationWithTHIS_; }
+  void isImplicitQualificationWithTHIS(bool value) final { termBits(implicitThisShift, 1, value); }
+  bool isImplicitQualificationWithTHIS() const final { return termBits(implicitThisShift, 1); }
 
   static constexpr std::u16string_view classNameText = u"eTree/eTermInfo";
   std::u16string_view className() const override { return classNameText; }
