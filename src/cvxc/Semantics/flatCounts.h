@@ -45,9 +45,18 @@ private:
   // The slot that holds the key, or the empty slot where it would go.
   std::size_t place(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t mixed = static_cast<std::uint64_t>(Hash{}(key)) * 0x9e3779b97f4a7c15ull;
-    for (std::size_t at = static_cast<std::size_t>(mixed >> 32) & mask;; at = (at + 1) & mask)
+    for (std::size_t at = static_cast<std::size_t>(mixed(Hash{}(key))) & mask;; at = (at + 1) & mask)
       if (slots_[at].count == 0 || slots_[at].key == key) return at;
+  }
+
+  // Every bit of the hash reaches every bit of the result: hashes that differ only in a few bits
+  // (the addresses of names made one after another) do not crowd into neighbouring slots.
+  static std::uint64_t mixed(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
   }
 
   void grow() {
