@@ -312,21 +312,23 @@ void link_eMemberDeclaration_withCurrentScope(phase4Context& context, const eMem
 bool link_Domains(phase4Context& context, bool implementationsRun) {
   bool clean = true;
   for (const bool predicateDomains : {false, true}) {
-    const auto domainsOf = [&](eScope* scope) {
-      std::vector<const eMemberDeclaration*> domains;
-      for (const eMemberDeclaration* domain : collected<const eMemberDeclaration*>(
-               [&](auto visit) { scope->_scopeSupport()->_getDomain_nd(visit); }))
-        if (isPredicateDomain(domain) == predicateDomains) domains.push_back(domain);
-      return domains;
-    };
+    // The domains of the kind, scope by scope, gathered once: linking a domain keeps it of its kind
+    // and declares none, so the synonyms are resolved over the same lists.
+    std::vector<std::pair<eScope*, std::vector<const eMemberDeclaration*>>> domainsOfScopes;
     forEachScope(context, implementationsRun, [&](eScope* scope) {
-      for (const eMemberDeclaration* domain : domainsOf(scope)) link_eMemberDeclaration(context, domain);
+      std::vector<const eMemberDeclaration*> domains;
+      scope->_scopeSupport()->_getDomain_nd([&](const eMemberDeclaration* domain) {
+        if (isPredicateDomain(domain) == predicateDomains) domains.push_back(domain);
+        return true;
+      });
+      for (const eMemberDeclaration* domain : domains) link_eMemberDeclaration(context, domain);
+      domainsOfScopes.emplace_back(scope, std::move(domains));
     });
     const std::uint32_t errors = messageMgr::_getErrorCount();
-    forEachScope(context, implementationsRun, [&](eScope* scope) {
-      for (const eMemberDeclaration* domain : domainsOf(scope))
-        subAndSynonymChecker::resolveSubAndSynonyms(domain);
-    });
+    for (const auto& [scope, domains] : domainsOfScopes) {
+      const currentScopeGuard current(context, scope);
+      for (const eMemberDeclaration* domain : domains) subAndSynonymChecker::resolveSubAndSynonyms(domain);
+    }
     if (messageMgr::_getErrorCount() != errors) clean = false;
   }
   return clean;
