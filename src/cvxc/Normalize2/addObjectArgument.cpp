@@ -155,6 +155,7 @@ bool addObjectArgument::isThis(eTermInfo* info) const {
 bool addObjectArgument::staysAsItIs(const eTerm* term) const {
   switch (static_cast<eTerm::Kind>(term->kind)) {
   case eTerm::Kind::typelib:
+  case eTerm::Kind::namedterm:
     return true;
   case eTerm::Kind::constant:
     return !is<eLiteral::predicate>(as<eTerm::constant>(term).literal);
@@ -314,7 +315,7 @@ const eTerm* addObjectArgument::_visit_objectSelectorApplication(eTermInfo* info
 
 const eTerm* addObjectArgument::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                        eList<eTerm> arguments) {
-  const eTerm* callee = _visit_eTerm(applied);
+  const eTerm* callee = staysAsItIs(applied) ? applied : _visit_eTerm(applied);
   return aoa_application(info, callee, _visit_eTerm_list(arguments));
 }
 

@@ -55,7 +55,8 @@ private:
   const eTerm* _aoa_thisBindings(const eTerm* body);
 
   bool isThis(eTermInfo* info) const;
-  // A constant of data, a type library, or a location that is neither THIS nor the former result.
+  // A constant of data, a type library, a name, or a location that is neither THIS nor the former
+  // result.
   bool staysAsItIs(const eTerm* term) const;
   const eTypeExpression* formalConstructionType() const;
   const eTerm* _aoa_this_usageType(const eTypeExpression* usage, eTermInfo* info, const eTerm* term);
