@@ -179,7 +179,10 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   }
   case K::termapplication: {
     const auto& t = as<eTerm::termapplication>(term);
-    const eTerm* applied = deep([&] { return _norm_Unify(t.applied); });
+    // A named callee, nearly every one, is answered here: only a constant's value goes on, and its
+    // parts take their own levels of the deep stack.
+    const eTerm* applied = is<eTerm::namedterm>(t.applied) ? _norm_Unify(t.applied)
+                                                           : deep([&] { return _norm_Unify(t.applied); });
     const eList<eTerm> arguments = _norm_Unify_list(t.arguments);
     const eTerm* application = applied == t.applied && arguments.items == t.arguments.items
                                    ? term
