@@ -294,9 +294,10 @@ void bind_eClause(const eClause* clause, eRegion& scratch) {
     // released after it, so that memory is reused from clause to clause.
     regionGuard guard(scratch);
     clauseAnalysis analysis(info);
-    const analysisValues result = analysis.bind_eTerm(clause->body, analysisValues{});
+    cutMode::mode bodyMode;
+    const analysisValues result = analysis.bind_eBody(clause->body, bodyMode);
     analysis.setAllVariables();
-    analysis.checkBestBinding(*eTools::_viewCutMode_eTerm(clause->body), result.best, result.uses);
+    analysis.checkBestBinding(bodyMode, result.best, result.uses);
   }
   scratch.release();
 }

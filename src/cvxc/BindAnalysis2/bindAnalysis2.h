@@ -163,6 +163,10 @@ public:
   explicit clauseAnalysis(eClauseInfo& clause);
 
   analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
+  // The walk of a clause body from no values, and the body's cut mode, asked once: the walk asks
+  // for it after the body's parts as well, and where the body's information has no room to keep
+  // it (a case tree) each asking calculates it from the whole body again.
+  analysisValues bind_eBody(const eTerm* body, cutMode::mode& mode);
   // c609 for every best binding that is not grounded by the uses, unless the code cannot succeed.
   void checkBestBinding(const cutMode::mode& mode, const bestBindings& best, const useSet& uses);
   // Rebuilds the clause's variable lists from the met variables, then the same-name check.

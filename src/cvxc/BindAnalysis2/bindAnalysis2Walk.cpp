@@ -95,6 +95,22 @@ analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValue
   return bind_eTermWithParts(term, values);
 }
 
+analysisValues clauseAnalysis::bind_eBody(const eTerm* body, cutMode::mode& mode) {
+  // Leaves and binds take the rule of their own (a bind's mode is its value's).
+  if (is<eTerm::location>(body) || is<eTerm::constant>(body) || is<eTerm::bind>(body)) {
+    const analysisValues result = bind_eTerm(body, analysisValues{});
+    mode = *eTools::_viewCutMode_eTerm(body);
+    return result;
+  }
+  analysisValues result;
+  deepStack::call([&] {
+    result = bind_eTerm1(body, analysisValues{});
+    mode = *eTools::_viewCutMode_eTerm(body);
+    if (cannotSucceed(mode)) result = dropped();
+  });
+  return result;
+}
+
 analysisValues clauseAnalysis::bind_eTermWithParts(const eTerm* term, const analysisValues& values) {
   analysisValues result;
   deepStack::call([&] {
