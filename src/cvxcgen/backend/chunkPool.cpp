@@ -16,6 +16,10 @@ TPool::TPool(uint32_t chunkSize, std::byte* firstChunk) : TPool(chunkSize) {
   lentFirst_ = firstChunk;
 }
 
+void TPool::refuseEmptyFirstChunk() {
+  throw backendError("a filled first chunk without bytes");
+}
+
 TPool::~TPool() {
   reset();
 }

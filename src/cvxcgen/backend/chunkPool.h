@@ -34,7 +34,8 @@ public:
   explicit TPool(filledChunk first)
       : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
         chunkSize_(first.used), size_(first.used) {
-    backendAssert(first.used != 0, "a filled first chunk without bytes");
+    if (first.used == 0) [[unlikely]]
+      refuseEmptyFirstChunk();
   }
   ~TPool();
   TPool(const TPool&) = delete;
@@ -75,6 +76,8 @@ public:
   }
 
 private:
+  // Out of line: a unit makes tens of thousands of pools with a filled first chunk.
+  [[noreturn, gnu::cold]] static void refuseEmptyFirstChunk();
   // Every chunk's memory is the pool's own (freed with it) but a lent first chunk.
   struct Chunk {
     std::byte* data;

@@ -29,6 +29,11 @@ public:
     if (size_ == capacity_) grow(pool);
     data_[size_++] = relocation;
   }
+  void append(std::span<const Relocation> relocations, bumpPool* pool) {
+    while (capacity_ - size_ < relocations.size()) grow(pool);
+    // one by one: a block has a few
+    for (const Relocation& relocation : relocations) data_[size_++] = relocation;
+  }
   // Removes every relocation the predicate holds for, keeping the order of the rest.
   template <class Predicate> void eraseIf(Predicate&& predicate) {
     size_ = static_cast<uint32_t>(std::remove_if(data_, data_ + size_, predicate) - data_);

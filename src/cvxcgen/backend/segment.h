@@ -34,6 +34,8 @@ public:
   // Relocations in the order they were added; the object file lists them newest first.
   virtual std::span<const Relocation> getRelocations() const = 0;
   virtual void addRelocation(const Relocation& relocation) = 0;
+  // The relocations in their order, as addRelocation for each: a block's few at once.
+  virtual void addRelocations(std::span<const Relocation> relocations) = 0;
   virtual void truncate(uint32_t n) = 0;
   virtual uint32_t getRawDataLength() const = 0;
   // The relocation count, plus 1 for the count record when it is 0xFFFF or more.

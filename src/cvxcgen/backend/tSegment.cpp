@@ -52,6 +52,14 @@ void TSegment::addRelocation(const Relocation& relocation) {
   relocations_->push_back(relocation, owner_.pool());
 }
 
+void TSegment::addRelocations(std::span<const Relocation> relocations) {
+  if (relocations.empty()) return;
+  if (!relocations_)
+    relocations_ =
+        new (owner_.pool()->take(sizeof(relocationList), alignof(relocationList))) relocationList();
+  relocations_->append(relocations, owner_.pool());
+}
+
 void TSegment::truncate(uint32_t n) {
   raw_.truncate(n);
   // A relocation whose field was removed would otherwise patch the bytes emitted there later.

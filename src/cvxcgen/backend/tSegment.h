@@ -55,6 +55,7 @@ public:
     return relocations_ ? relocations_->view() : std::span<const Relocation>();
   }
   void addRelocation(const Relocation& relocation) override;
+  void addRelocations(std::span<const Relocation> relocations) override;
   void truncate(uint32_t n) override;
   uint32_t getRawDataLength() const override { return raw_.size(); }
   uint32_t getHeaderRelocationCount() const override;

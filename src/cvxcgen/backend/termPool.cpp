@@ -12,7 +12,8 @@
 namespace cvx::cgen {
 
 TermPool::TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool)
-    : bytes_(inline_), capacity_(sizeof(inline_)), references_(pool), segment_(segment), entity_(entity) {}
+    : bytes_(inline_), capacity_(sizeof(inline_)), laterReferences_(pool), segment_(segment),
+      entity_(entity) {}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
@@ -79,8 +80,11 @@ void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
   backendAssert(entity != nullptr, "fix-up without an entity");
   const uint32_t offset = size_;
   storeLittle32(appendTarget(4), static_cast<uint32_t>(addend));
-  if (references_.empty()) references_.reserve(4);
-  references_.push_back({offset, entity});
+  if (referenceCount_ < fewReferences)
+    firstReferences_[referenceCount_] = {offset, entity};
+  else
+    laterReferences_.push_back({offset, entity});
+  ++referenceCount_;
 }
 
 void TermPool::defineEntityHere() {
@@ -115,14 +119,26 @@ TReferedEntity* TermPool::finish() {
     const uint32_t start = segment_->getPosition();
     GEN_DefineReferedEntityInSegment(entity_, segment_, start);
     segment_->emitData(std::span<const std::byte>(bytes_, size_));
-    for (const reference& field : references_) {
-      segment_->addRelocation(Relocation{field.entity, start + field.offset, relocationType::dir32});
-      field.entity->referenced = true;
-    }
+    // A few relocations at a time, in their order.
+    auto relocate = [&](std::span<const reference> fields) {
+      Relocation batch[fewReferences];
+      for (std::size_t from = 0; from < fields.size(); from += fewReferences) {
+        const std::size_t count = std::min<std::size_t>(fewReferences, fields.size() - from);
+        for (std::size_t i = 0; i < count; ++i) {
+          const reference& field = fields[from + i];
+          batch[i] = Relocation{field.entity, start + field.offset, relocationType::dir32};
+          field.entity->referenced = true;
+        }
+        segment_->addRelocations(std::span<const Relocation>(batch, count));
+      }
+    };
+    relocate(std::span<const reference>(firstReferences_, std::min(referenceCount_, fewReferences)));
+    relocate(laterReferences_);
     spilled_.reset();
     bytes_ = inline_;
     size_ = 0;
-    references_.clear();
+    referenceCount_ = 0;
+    laterReferences_.clear();
   }
   finished_ = true;
   --currentObjectFile().openAllocators();

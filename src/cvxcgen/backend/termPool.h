@@ -90,7 +90,12 @@ private:
   uint32_t size_ = 0;
   uint32_t capacity_;
   std::unique_ptr<std::byte[]> spilled_;
-  std::pmr::vector<reference> references_; // in the object file's pool
+  // The references in order: the first few in the allocator itself, the rest in the object file's
+  // pool.
+  static constexpr uint32_t fewReferences = 6;
+  reference firstReferences_[fewReferences];
+  uint32_t referenceCount_ = 0;
+  std::pmr::vector<reference> laterReferences_;
   std::byte inline_[64];
   ISegment* segment_;
   TReferedEntity* entity_;

@@ -79,6 +79,35 @@ TEST_F(ReadOnlyData, ALargeBlockKeepsEveryByteAndReference) {
   }
 }
 
+// Every reference of a block becomes a relocation of its field, in order, however many the block
+// holds; each entity referred to is marked so.
+TEST_F(ReadOnlyData, EveryReferenceOfABlockIsRelocatedInOrder) {
+  for (uint32_t count : {1u, 5u, 6u, 7u, 12u, 13u, 40u}) {
+    SCOPED_TRACE(count);
+    rdata->emitByte(0x55); // the block starts past the segment's start
+    const uint32_t start = rdata->getPosition();
+    const std::size_t before = rdata->getRelocations().size();
+    readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+    std::vector<TReferedEntity*> targets;
+    std::vector<uint8_t> expected;
+    for (uint32_t k = 0; k < count; ++k) {
+      targets.push_back(GEN_CreateUmNamedReferedEntity());
+      block->putReferenceWithOffset(targets.back(), static_cast<int32_t>(k));
+      expected.insert(expected.end(), {static_cast<uint8_t>(k), 0, 0, 0});
+    }
+    block->finish();
+    EXPECT_EQ(segmentBytes(*rdata, start), expected);
+    const auto relocations = rdata->getRelocations().subspan(before);
+    ASSERT_EQ(relocations.size(), count);
+    for (uint32_t k = 0; k < count; ++k) {
+      EXPECT_EQ(relocations[k].entity, targets[k]) << k;
+      EXPECT_EQ(relocations[k].offset, start + 4 * k) << k;
+      EXPECT_EQ(relocations[k].type, relocationType::dir32) << k;
+      EXPECT_TRUE(targets[k]->referenced) << k;
+    }
+  }
+}
+
 TEST_F(ReadOnlyData, AlignedBlocksStartAtAMultipleOfFour) {
   struct row {
     uint32_t before;

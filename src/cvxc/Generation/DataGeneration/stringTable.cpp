@@ -4,6 +4,7 @@
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxcgen/backend/ansiCodePage.h"
 #include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/objectFile.h"
 #include "runtimeCore/hashValueString.h"
 
 #include <algorithm>
@@ -255,9 +256,12 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
   const bool plain = hasPlainName(text);
   if (!plain) mangledNameInto(name_, prefix, text, hash);
   const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
-  if (kind_ == nullptr)
+  if (kind_ == nullptr) {
     kind_ = isSymbol ? &objectSegment::_symbolSectionKind() : &objectSegment::_stringSectionKind();
-  const cgen::laidText laid = cgen::GEN_LayTextOfKind(*kind_, text, nameLength);
+    objectFile_ = &cgen::currentObjectFile();
+  }
+  const cgen::laidText laid = objectFile_->layText(kind_->objectFile, *kind_->name, kind_->characteristics,
+                                                   kind_->packTarget, text, nameLength);
   if (plain) {
     assembleNameAt(laid.name, prefix, text, hash);
     laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace cvx::cgen {
+class ObjectFile;
 struct TReferedEntity;
 struct sectionKind;
 } // namespace cvx::cgen
@@ -105,9 +106,10 @@ private:
   std::u16string name_; // the public name being made, kept to reuse its room
   // Where the text layText has just laid under its plain name lies in that name; null otherwise.
   const char16_t* laidInName_ = nullptr;
-  // The kind of the sections layText lays texts in, found at the first text: a table lives for
-  // one unit, and so for one object file.
+  // The kind of the sections layText lays texts in and the object file it lays them in, found at
+  // the first text: a table lives for one unit, and so for one object file.
   const cgen::sectionKind* kind_ = nullptr;
+  cgen::ObjectFile* objectFile_ = nullptr;
 };
 
 class symbolTable final : public stringTable {
