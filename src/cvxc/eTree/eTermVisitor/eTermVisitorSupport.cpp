@@ -2,6 +2,10 @@
 // visitor, except three direct calls of the base walk (a predicate literal's term, a binary
 // literal's bytes, a closure's captured terms). The recursive entries run through deepStack, so
 // a walk of the deepest term continues on a fresh stack segment instead of overrunning.
+// The late passes walk trees that are cold, one node behind the other: where a node holds the
+// parts visited next (conjunctions, disjunctions, binds, conditionals, calls, locations), all of
+// them are asked for as the node is read, so that their lines come in together rather than each
+// after the walk of the part before it.
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
@@ -9,6 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/readAhead.h"
 
 #include <vector>
 
@@ -65,6 +70,8 @@ void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
     }
     case K::bind: {
       const auto& t = as<eTerm::bind>(term);
+      readAhead(t.where);
+      readAhead(t.value);
       return visit_bind(t.info, t.where, t.value);
     }
     case K::unify: {
@@ -77,10 +84,14 @@ void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
     }
     case K::andterm: {
       const auto& t = as<eTerm::andterm>(term);
+      readAhead(t.left);
+      readAhead(t.right);
       return visit_andTerm(t.info, t.left, t.right);
     }
     case K::orterm: {
       const auto& t = as<eTerm::orterm>(term);
+      readAhead(t.left);
+      readAhead(t.right);
       return visit_orTerm(t.info, t.left, t.right);
     }
     case K::notterm: {
@@ -89,6 +100,9 @@ void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
     }
     case K::ifthenelseterm: {
       const auto& t = as<eTerm::ifthenelseterm>(term);
+      readAhead(t.condition);
+      readAhead(t.thenPart);
+      readAhead(t.elsePart);
       return visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart);
     }
     case K::foreachterm: {
@@ -109,6 +123,7 @@ void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
     }
     case K::location: {
       const auto& t = as<eTerm::location>(term);
+      readAhead(t.where);
       return visit_location(t.info, t.where);
     }
     case K::namedterm: {
@@ -121,6 +136,8 @@ void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
     }
     case K::termapplication: {
       const auto& t = as<eTerm::termapplication>(term);
+      readAhead(t.applied);
+      for (const eTerm* argument : t.arguments) readAhead(argument);
       return visit_termApplication(t.info, t.applied, t.arguments);
     }
     case K::box: {
