@@ -660,7 +660,9 @@ template <int kind, class ColumnOf> inline int ParseSession::readKnownName(Colum
   const RecentSymbol& recent = recentSlot(hash);
   const Symbol symbol = recent.symbol;
   if (!symbol || recent.length != length) return readScannedName<kind>(length);
-  if (lexical::sameUnits(symbol, text, length))
+  // An UPPERNAME begins with a capital, which its lower-case symbol never holds: it is compared
+  // folded at once.
+  if (kind != token::UPPERNAME && lexical::sameUnits(symbol, text, length))
     return takeKnownName<kind, NameForm::lowerAscii>(text, length, recent, terminalColumnOf);
   for (std::size_t i = 0; i < length; ++i)
     if (symbol[i] != lexical::foldAscii(text[i])) return readScannedName<kind>(length);
