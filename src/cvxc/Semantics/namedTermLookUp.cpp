@@ -128,7 +128,7 @@ S::isObjectKind clauseTermLinker::objectKindOf(const eClauseInfo* clause) {
 }
 
 S::lookUpKind clauseTermLinker::lookUpKindOf(const eNamedTermInfo* selector) const {
-  if (factTerms_.contains(selector))
+  if (!factTerms_.empty() && factTerms_.contains(selector))
     return S::lookUpKind::factdbfunctor(selector->isFactVariableOrPropertyAssign()
                                             ? S::factDBFunctorKind::factvaronly
                                             : S::factDBFunctorKind::usualfact);
