@@ -104,6 +104,7 @@ void eRegion::keepFree(char* block, std::size_t bytes) {
   const auto size = static_cast<unsigned>(std::bit_width(bytes) - 1);
   auto* kept = ::new (block) FreeBlock{free_[size], bytes};
   free_[size] = kept;
+  classesKept_ |= std::uint64_t{1} << size;
 }
 
 void eRegion::giveBack(void* block, std::size_t bytes) {
@@ -116,13 +117,17 @@ void* eRegion::allocateReusing(std::size_t bytes, std::size_t alignment) {
   // From the request's own size class up, the first class whose first block holds the request
   // once its start is aligned (in the higher classes every block does).
   for (auto size = static_cast<unsigned>(std::bit_width(bytes) - 1); size < freeClassCount; ++size) {
+    // The next class that keeps a block, found without reading the empty ones.
+    const std::uint64_t kept = classesKept_ >> size;
+    if (!kept) break;
+    size += static_cast<unsigned>(std::countr_zero(kept));
     FreeBlock* found = free_[size];
-    if (!found) continue;
     const auto start = reinterpret_cast<std::uintptr_t>(found);
     const std::uintptr_t blockEnd = start + found->bytes;
     const auto at = (start + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
     if (at + bytes > blockEnd) continue;
     free_[size] = found->next;
+    if (!found->next) classesKept_ &= ~(std::uint64_t{1} << size);
     // What lies behind the request stays for later requests, from a 16-byte boundary on.
     const auto restAt = (at + bytes + 15) & ~std::uintptr_t{15};
     if (restAt < blockEnd && blockEnd - restAt >= reusedBlockMinimum)
@@ -157,6 +162,7 @@ void eRegion::release() {
   inUse_ = 0;
   next_ = end_ = nullptr;
   std::fill(std::begin(free_), std::end(free_), nullptr);
+  classesKept_ = 0;
   used_ = 0;
   ++releases_;
   typeAnswers::forgetAll(); // the region's addresses may come back as other types

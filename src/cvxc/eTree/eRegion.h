@@ -101,6 +101,7 @@ private:
   std::size_t used_ = 0;
   std::uint64_t releases_ = 0;
   FreeBlock* free_[freeClassCount] = {}; // by size class; classes below reusedBlockMinimum stay empty
+  std::uint64_t classesKept_ = 0;        // bit c: free_[c] is not empty
 };
 
 // The state behind the inline queries below (asked by every factory, so kept out of calls).
