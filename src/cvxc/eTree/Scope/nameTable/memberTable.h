@@ -37,15 +37,18 @@ constexpr bool matchArity(arityOptional a, arityOptional b) {
 
 template <typename Decl> class memberTable {
 public:
+  // A member and, in the word its arity leaves free, the index of the next member of its name.
   struct member {
+    member(symbol n, arityOptional a, Decl d) : name(n), arity(a), declaration(std::move(d)) {}
     symbol name;
     arityOptional arity;
+    std::uint32_t nextOfName = endOfChain;
     Decl declaration;
   };
 
   // The table allocates from `memory` (a region's arena, or the heap by default).
   explicit memberTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : linear_(memory), next_(memory), lastOfName_(memory), firsts_(memory) {}
+      : linear_(memory), lastOfName_(memory), firsts_(memory) {}
   memberTable(const memberTable&) = delete;
   memberTable& operator=(const memberTable&) = delete;
   ~memberTable() { releaseSlots(); }
@@ -54,11 +57,10 @@ public:
   void insert(symbol name, arityOptional arity, Decl declaration) {
     const auto index = static_cast<std::uint32_t>(linear_.size());
     linear_.push_back(member{name, arity, std::move(declaration)});
-    next_.push_back(endOfChain);
     lastOfName_.push_back(index);
     const std::uint32_t first = firstOfName(name);
     if (first != endOfChain) {
-      next_[lastOfName_[first]] = index;
+      linear_[lastOfName_[first]].nextOfName = index;
       lastOfName_[first] = index;
       lastOfName_[index] = notFirst;
       return;
@@ -71,8 +73,9 @@ public:
   // Visits each declaration stored under the name whose arity matches, in insertion order.
   // `visit(const Decl&)` returns false to stop; the result is false when a visit stopped.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
-    for (std::uint32_t i = firstOfName(name); i != endOfChain; i = next_[i]) {
+    for (std::uint32_t i = firstOfName(name); i != endOfChain;) {
       const member& m = linear_[i];
+      i = m.nextOfName;
       if (matchArity(m.arity, arity) && !visit(m.declaration)) return false;
     }
     return true;
@@ -90,8 +93,8 @@ public:
   // `visit(const member&)` returns false to stop. It reads the chains in order and no member of
   // a name stored once, so that a scope whose names all differ costs a pass over two arrays.
   template <typename Visit> bool get_nd_homonyms(Visit&& visit) const {
-    for (std::uint32_t i = 0; i < next_.size(); ++i) {
-      if (next_[i] == endOfChain && lastOfName_[i] != notFirst) continue;
+    for (std::uint32_t i = 0; i < linear_.size(); ++i) {
+      if (linear_[i].nextOfName == endOfChain && lastOfName_[i] != notFirst) continue;
       if (!visit(linear_[i])) return false;
     }
     return true;
@@ -191,7 +194,6 @@ private:
   std::uint32_t size_ = 2;
   std::uint64_t* slots_ = nullptr; // size_ slots once made
   std::pmr::vector<member> linear_;
-  std::pmr::vector<std::uint32_t> next_;       // per member: the next member of its name
   std::pmr::vector<std::uint32_t> lastOfName_; // per first member of a name: the name's last member;
                                                // notFirst for every other member
   std::pmr::vector<std::uint32_t> firsts_;     // the first member of each name, in insertion order
