@@ -436,8 +436,9 @@ private:
   std::size_t queueHead_ = 0;
   std::u16string scratch_;
   // The symbols interned last, by a cheap hash of their text: a file repeats its names and
-  // punctuation, and a hit here costs far less than a look-up in the process-wide table.
-  struct RecentSymbol {
+  // punctuation, and a hit here costs far less than a look-up in the process-wide table. A slot
+  // is 32 bytes, so that its place is the hash's bits shifted, not multiplied by three.
+  struct alignas(32) RecentSymbol {
     Symbol symbol = nullptr;
     std::size_t length = 0;
     const Keyword* keyword = nullptr;
