@@ -4,6 +4,7 @@
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
+#include "cvxcgen/backend/objectFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,9 @@
 
 namespace cvx::cgen {
 
-TermPool::TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool)
-    : bytes_(inline_), capacity_(sizeof(inline_)), laterReferences_(pool), segment_(segment),
-      entity_(entity) {}
+TermPool::TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file)
+    : bytes_(inline_), capacity_(sizeof(inline_)), laterReferences_(file.pool()), segment_(segment),
+      entity_(entity), file_(file) {}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
@@ -25,7 +26,7 @@ TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* e
   ObjectFile& file = currentObjectFile();
   ++file.openAllocators();
   void* memory = file.pool()->take(sizeof(TermPool), alignof(TermPool));
-  return file.keepAllocator(new (memory) TermPool(segment, entity, file.pool()));
+  return file.keepAllocator(new (memory) TermPool(segment, entity, file));
 }
 
 int TermPool::openAllocators() {
@@ -117,7 +118,8 @@ TReferedEntity* TermPool::finish() {
     // Written into the segment itself: the current segment stays as it is.
     if (entity_ == nullptr) entity_ = GEN_CreateUmNamedReferedEntity();
     const uint32_t start = segment_->getPosition();
-    GEN_DefineReferedEntityInSegment(entity_, segment_, start);
+    entity_->segment = segment_;
+    entity_->offset = start;
     segment_->emitData(std::span<const std::byte>(bytes_, size_));
     // A few relocations at a time, in their order.
     auto relocate = [&](std::span<const reference> fields) {
@@ -141,7 +143,7 @@ TReferedEntity* TermPool::finish() {
     laterReferences_.clear();
   }
   finished_ = true;
-  --currentObjectFile().openAllocators();
+  --file_.openAllocators();
   return entity_;
 }
 

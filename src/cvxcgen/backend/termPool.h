@@ -15,6 +15,7 @@
 namespace cvx::cgen {
 
 class ISegment;
+class ObjectFile;
 struct TReferedEntity;
 
 class readOnlyDataAllocator_interface {
@@ -62,7 +63,7 @@ public:
 
 private:
   friend class ObjectFile; // keeps its allocators in a list through keptBefore_
-  TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool);
+  TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file);
   // A 32-bit field of the block that refers to an entity; the field holds the addend.
   struct reference {
     uint32_t offset;
@@ -99,6 +100,7 @@ private:
   std::byte inline_[64];
   ISegment* segment_;
   TReferedEntity* entity_;
+  ObjectFile& file_;               // whose pool holds the allocator, and which keeps it
   TermPool* keptBefore_ = nullptr; // the allocator its object file kept before it
 };
 
