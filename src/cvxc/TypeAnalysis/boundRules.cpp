@@ -260,13 +260,13 @@ boxedVariable _orBoxed(boxedVariable a, boxedVariable b) {
 
 // --- Entry points --------------------------------------------------------------------------------
 
-isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle i) {
+isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle&& i) {
   if (i.isConflict()) return i;
   if (descriptor d = _tryGetConflict_addBound(undo, v, b)) return isle::failed(std::move(*d));
   return _insertVariableConstraints_isle(v, std::move(i));
 }
 
-isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsView bounds, isle i) {
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsView bounds, isle&& i) {
   if (i.isConflict()) return i;
   if (descriptor d = addBoundList(undo, literalSubtype::normal, v, bounds))
     return isle::failed(std::move(*d));
@@ -274,7 +274,7 @@ isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsVi
 }
 
 isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1, eTypeMetaVariableInfo* v1,
-                         boxedVariable m2, eTypeMetaVariableInfo* v2, const cursor& position, isle i) {
+                         boxedVariable m2, eTypeMetaVariableInfo* v2, const cursor& position, isle&& i) {
   if (i.isConflict()) return i;
   if (v1 == v2 && m1 == m2) return i;
   if (descriptor d = addVariableSubtype(undo, flag, m1, v1, m2, v2, position))
@@ -282,13 +282,13 @@ isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m
   return i;
 }
 
-isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
+isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* v, isle&& i) {
   if (i.isConflict()) return i;
   if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return isle::failed(std::move(*d));
   return _insertVariableConstraints_isle(v, std::move(i));
 }
 
-isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle i) {
+isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle&& i) {
   // The first variable is checked first; the others are added before it, last first.
   for (eTypeMetaVariableInfo* v : variables)
     if (const eTypeExpression* binding = v->_tryGetType())

@@ -110,7 +110,7 @@ candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTyp
 }
 
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
-                      eTree::eSymbol symbol, const eTypeExpression* expected, isle i) {
+                      eTree::eSymbol symbol, const eTypeExpression* expected, isle&& i) {
   if (i.isConflict()) return i;
   const eTree::eList<eTree::memberAndTypeInstance> instances = sharedCandidateInstances::instancesOf(name);
   candidateList candidates(instances.begin(), instances.end());

@@ -48,34 +48,34 @@ std::optional<std::pair<isle, objSel>> _tryGetObjSel(const isle& i) {
   return std::pair{std::move(rest), first};
 }
 
-isle _addOneof_isle(oneof o, isle i) {
+isle _addOneof_isle(oneof o, isle&& i) {
   if (i.isConflict()) return i;
   i.oneofs.insert(i.oneofs.begin(), std::move(o));
   return i;
 }
 
-isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i) {
+isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {
   if (i.isConflict()) return i;
   i.variables = vs::_insert(variable, std::move(i.variables));
   return i;
 }
 
-isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i) {
+isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {
   return _addVariableConstraints_isle(variable, std::move(i));
 }
 
-isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle i) {
+isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle&& i) {
   variable->addTest(test);
   return _addVariableConstraints_isle(variable, std::move(i));
 }
 
-isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i) {
+isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle&& i) {
   if (i.isConflict()) return i;
   i.variables = vs::_addVariables_list(types, std::move(i.variables));
   return i;
 }
 
-isle _mergeIsle(isle first, const isle& second) {
+isle _mergeIsle(isle&& first, const isle& second) {
   std::uint64_t work = 0;
   return _mergeIsle(std::move(first), isle(second), work);
 }
@@ -143,7 +143,7 @@ private:
 
 } // namespace
 
-isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
+isle _mergeIsle(isle&& first, isle&& second, std::uint64_t& work) {
   if (first.isConflict()) return isle::failed(*first.conflict);
   if (second.isConflict()) return isle::failed(*second.conflict);
   isle merged;

@@ -47,7 +47,7 @@ const eTypeExpression* unfoldTop(const eTypeExpression* type) {
 }
 
 isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& position, const eTypeExpression* t1,
-                    const eTypeExpression* t2, isle i) {
+                    const eTypeExpression* t2, isle&& i) {
   // Rules 7 and 8 take a box off one side and try again: a loop.
   for (;;) {
     if (tcs::isEqType2(t1, t2)) return _mustUnify_isle(undo, position, t1, t2, std::move(i));
@@ -89,7 +89,7 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
 }
 
 isle reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type,
-                        tci::boundsView lower, tci::boundsView upper, isle i) {
+                        tci::boundsView lower, tci::boundsView upper, isle&& i) {
   while (is<TE::boxtype>(type)) type = eTree::eTools::_getEffectiveType(as<TE::boxtype>(type).type);
   if (is<TE::typemetavariable>(type)) {
     eTypeMetaVariableInfo* other = as<TE::typemetavariable>(type).info;
@@ -116,7 +116,7 @@ std::optional<isle> tryReduceSameBoundType(eUndoSource& undo, eTypeMetaVariableI
   return std::nullopt;
 }
 
-isle maybeChangeConflict(const cursor& position, const eTypeExpression* type, isle i) {
+isle maybeChangeConflict(const cursor& position, const eTypeExpression* type, isle&& i) {
   if (i.isConflict() && i.conflict->kind == conflictDescriptor::Kind::namecd) {
     conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::incompatibletypecd, position);
     d.first = type;
@@ -153,7 +153,7 @@ void countReductionWork(std::uint64_t units) {
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 
-isle _reduceIsle(isle i) {
+isle _reduceIsle(isle&& i) {
   eUndoSource kept; // never sent: the reduction's changes stay
   return _reduceIsle_undo(kept, std::move(i));
 }
@@ -258,7 +258,7 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
 
 } // namespace
 
-isle _reduceIsle_undo(eUndoSource& undo, isle i) {
+isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
   if (i.isConflict()) return i;
   // Taken apart as the three nested recursions would: all pieces off, then reduced back in,
   // object selectors first, each list from its last element to its first. A piece settled since
@@ -439,19 +439,19 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
 }
 
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                         const eTypeExpression* super, isle i) {
+                         const eTypeExpression* super, isle&& i) {
   eUndoSource kept;
   return _reduceIsle_subtype_undo(flag, kept, position, sub, super, std::move(i));
 }
 
 isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
-                              const eTypeExpression* sub, const eTypeExpression* super, isle i) {
+                              const eTypeExpression* sub, const eTypeExpression* super, isle&& i) {
   if (i.isConflict()) return i;
   return reduceSubtype1(flag, undo, position, unfoldTop(sub), unfoldTop(super), std::move(i));
 }
 
 isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
-                     const eTypeExpression* b, isle i) {
+                     const eTypeExpression* b, isle&& i) {
   if (i.isConflict()) return i;
   const std::optional<typeUnification::boundVariables> bound = typeUnification::tryUnify(undo, a, b);
   if (!bound) return isle::failed(tcs::_mk_typeMismatchCD(position, a, b));
@@ -463,11 +463,11 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
 }
 
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* v,
-                          const eTypeExpression* type, isle i) {
+                          const eTypeExpression* type, isle&& i) {
   return _mustUnify_isle(undo, position, v->_mk_type(), type, std::move(i));
 }
 
-isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
+isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle&& i) {
   if (i.isConflict()) return i;
   if (const eTypeExpression* binding = v->_tryGetType())
     return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), tci::storedLowerBounds(v),

@@ -91,7 +91,7 @@ struct isleRestore {
 // Puts the step's result in place of the working isle and returns how to undo that.
 // The lists are compared through the settled runs both carry, so that the comparison grows with
 // the change, not with the list.
-isleRestore replaceBy(isle& current, isle next) {
+isleRestore replaceBy(isle& current, isle&& next) {
   settledRuns::sharedRuns sharedOneofs(current.oneofs, current.oneofRuns, next.oneofs, next.oneofRuns);
   settledRuns::sharedRuns sharedVariables(current.variables, current.variableRuns, next.variables,
                                           next.variableRuns);
@@ -439,7 +439,7 @@ isle _resolveIsle2(const isle& i, std::uint64_t budget) {
 }
 
 void resolveIsle(const isle& i) {
-  maybeReportConflict(_resolveIsle2(_reduceIsle(i)));
+  maybeReportConflict(_resolveIsle2(_reduceIsle(isle(i))));
 }
 
 } // namespace cvx::compiler::typeConstraint

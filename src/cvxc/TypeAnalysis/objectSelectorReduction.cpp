@@ -56,7 +56,7 @@ bool _getIsFunctionType(const eTypeExpression* member) {
 // declaring scope's object type.
 std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, const cursor& position,
                                                           const eTree::scopeObjectTypes::declSubstL& found,
-                                                          isle i) {
+                                                          isle&& i) {
   if (found.substitutions.empty())
     messageMgr::internalError(position, u"_mergeDeclSubstL: no substitution for a declaration found");
   typeSubstitution* first = found.substitutions.front();
@@ -76,37 +76,34 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
 
 isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
                                 const eTypeExpression* objectType, const eTree::eSelector* selector,
-                                const eTypeExpression* memberType, isle i) {
+                                const eTypeExpression* memberType, isle&& i) {
   if (i.isConflict()) return i;
   const eTypeExpression* object = eTree::eTools::_getEffectiveType(objectType);
   const eTypeExpression* member = eTree::eTools::_getEffectiveType(memberType);
   const std::vector<const eTypeExpression*> types = _tryGetObjectTypes(object);
   if (types.empty()) {
-    isle waiting = std::move(i);
-    waiting.objectSelectors.insert(waiting.objectSelectors.begin(),
-                                   tci::objSel{term, object, selector, member});
-    return waiting;
+    i.objectSelectors.insert(i.objectSelectors.begin(), tci::objSel{term, object, selector, member});
+    return i;
   }
   eTree::eNamedTermInfo& name = *selector->info;
   const eTree::scopeObjectTypes::declSubstLList found = eTree::scopeObjectTypes::_lookUpInObjectTypes(
       eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types)), selector,
       _getArity_arrowType_forObjectSelector(member, name), _getIsFunctionType(member));
   const cursor position = name._getCursor();
-  isle merged = std::move(i);
   std::vector<const eTree::declSubst*> resolved;
   resolved.reserve(found.size());
   for (const auto& declaration : found) {
-    auto [next, one] = _mergeDeclSubstL(undo, position, declaration, std::move(merged));
-    merged = std::move(next);
+    auto [next, one] = _mergeDeclSubstL(undo, position, declaration, std::move(i));
+    i = std::move(next);
     resolved.push_back(one);
   }
   // A path of the search that looked the member up in other object types left their instances.
   name.replaceDeclSubstList(
       eTree::mkList<eTree::declSubst>(std::span<const eTree::declSubst* const>(resolved)));
   if (!is<TE::arrowtype>(member))
-    merged = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, name._getType(), member,
-                                      std::move(merged));
-  return _unifyOneof_isle(undo, name, term, selector->name.symbol, member, std::move(merged));
+    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, name._getType(), member,
+                                 std::move(i));
+  return _unifyOneof_isle(undo, name, term, selector->name.symbol, member, std::move(i));
 }
 
 } // namespace cvx::compiler::typeConstraint

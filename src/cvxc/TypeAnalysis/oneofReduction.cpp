@@ -21,7 +21,7 @@ using eTree::is;
 using TE = eTypeExpression;
 
 isle maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndTypeInstance* candidate,
-                            isle i) {
+                            isle&& i) {
   if (!i.isConflict() || i.conflict->kind != conflictDescriptor::Kind::typemismatchcd ||
       !i.conflict->seeAlso.empty())
     return i;
@@ -38,14 +38,14 @@ isle maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndT
 
 } // namespace
 
-isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, isle i) {
+isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, isle&& i) {
   return _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type,
                       _removeImpossibleInstances_keepOne(o.type, o.candidates), std::move(i));
 }
 
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
-                  isle i) {
+                  isle&& i) {
   if (i.isConflict()) return i;
   if (candidates.size() == 1)
     return maybeAddSeeAlsoCursors(
@@ -56,31 +56,27 @@ isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::e
 
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
-                        isle i) {
+                        isle&& i) {
   const cursor position = name->_getCursor();
-  isle result = std::move(i);
   if (const eTypeExpression* context = name->_tryGetContextType())
-    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected,
-                                      std::move(result));
+    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected, std::move(i));
   else
     name->setContextType(undo, expected);
   if (const eTypeExpression* own = name->_tryGetType())
-    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own,
-                                      std::move(result));
+    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own, std::move(i));
   else
     name->setType(undo, candidate->type);
   if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
     name->variableTypes(candidate->parameters);
   name->resetMemberDeclaration(undo, candidate->declaration);
-  result = addObjectScopeConstraint(undo, term, candidate->declaration, candidate->substitution,
-                                    std::move(result));
+  i = addObjectScopeConstraint(undo, term, candidate->declaration, candidate->substitution, std::move(i));
   return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected,
-                                  std::move(result));
+                                  std::move(i));
 }
 
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
-                              isle i) {
+                              isle&& i) {
   if (!term || is<eTree::eTerm::noterm>(term)) return i;
   eTree::eScope* scope = member->info->getOwnScope();
   eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;

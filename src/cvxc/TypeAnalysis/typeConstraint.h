@@ -23,30 +23,42 @@ using candidateList = std::vector<const eTree::memberAndTypeInstance*>;
 // --- Reduction --------------------------------------------------------------------------------
 // Object selectors first, then variables, then one-ofs; within each list the last first. The
 // forms without an undo source make their changes for good.
-isle _reduceIsle(isle i);
-isle _reduceIsle_undo(eUndoSource& undo, isle i);
+isle _reduceIsle(isle&& i);
+isle _reduceIsle_undo(eUndoSource& undo, isle&& i);
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                         const eTypeExpression* super, isle i);
+                         const eTypeExpression* super, isle&& i);
+// The same on a copy, for callers that keep their isle.
+inline isle _reduceIsle(const isle& i) {
+  return _reduceIsle(isle(i));
+}
+inline isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
+                                const eTypeExpression* super, const isle& i) {
+  return _reduceIsle_subType(flag, position, sub, super, isle(i));
+}
 isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
-                              const eTypeExpression* sub, const eTypeExpression* super, isle i);
+                              const eTypeExpression* sub, const eTypeExpression* super, isle&& i);
 // The two types must be equal; the bindings are propagated and the isle reduced again.
 isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
-                     const eTypeExpression* b, isle i);
+                     const eTypeExpression* b, isle&& i);
+inline isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
+                            const eTypeExpression* b, const isle& i) {
+  return _mustUnify_isle(undo, position, a, b, isle(i));
+}
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* variable,
-                          const eTypeExpression* type, isle i);
-isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle i);
+                          const eTypeExpression* type, isle&& i);
+isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle&& i);
 // The lookup's bindings, bounds and the choice it leads to go on the undo source.
 isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
                                 const eTypeExpression* objectType, const eTree::eSelector* selector,
-                                const eTypeExpression* memberType, isle i);
-isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, isle i);
+                                const eTypeExpression* memberType, isle&& i);
+isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, isle&& i);
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
-                  isle i);
+                  isle&& i);
 // Applies one candidate to the named term and reduces what the choice implies.
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
-                        isle i);
+                        isle&& i);
 
 // --- Candidates ---------------------------------------------------------------------------------
 // The candidates whose instance type can match; the first alone when none can.
@@ -58,7 +70,7 @@ bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpressi
 candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
-                              isle i);
+                              isle&& i);
 
 // --- Candidate filters and anyflow calls ------------------------------------------------------
 // By direction of use: a call's flow pattern, or reading or assigning a property (c603, c283 when
@@ -77,7 +89,7 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
-                      eTree::eSymbol symbol, const eTypeExpression* expected, isle i);
+                      eTree::eSymbol symbol, const eTypeExpression* expected, isle&& i);
 void maybeAddPotentialAnyflowTerm(const eTree::eFlowPattern* declared, eTree::eNamedTermInfo& name,
                                   const eTree::eMemberDeclaration* declaration,
                                   const eTree::eFlowPattern* call);

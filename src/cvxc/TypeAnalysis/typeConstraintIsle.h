@@ -1,7 +1,10 @@
 // Isles: the unit in which type constraints are solved. A working isle holds the meta-variables
 // that constraints tied together, the overloaded names (one-ofs) and the object selectors still
 // waiting for them; a failed isle holds one conflict. Isles are values: every operation returns
-// a new one. This header also holds the bound rules and the choice of types from bounds.
+// the isle it made. An operation takes the isle it builds on as an rvalue and gives it back
+// changed, so that a chain of them moves the isle once, not at every call; the forms taking a
+// const isle work on a copy. This header also holds the bound rules and the choice of types from
+// bounds.
 #pragma once
 
 #include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
@@ -174,16 +177,22 @@ bool isEmpty_isle(const isle& i);
 std::optional<std::pair<isle, oneof>> _tryGetOneOf(const isle& i);
 std::optional<std::pair<isle, eTypeMetaVariableInfo*>> _tryGetVariableConstraints(const isle& i);
 std::optional<std::pair<isle, objSel>> _tryGetObjSel(const isle& i);
-isle _addOneof_isle(oneof o, isle i);
-isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i);
-isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i);
-isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle i);
-isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i);
+isle _addOneof_isle(oneof o, isle&& i);
+isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i);
+isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i);
+isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle&& i);
+isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle&& i);
 // The one-ofs and selectors of the first, then the second's; the variables as one set.
-isle _mergeIsle(isle first, const isle& second);
+isle _mergeIsle(isle&& first, const isle& second);
+inline isle _mergeIsle(const isle& first, const isle& second) {
+  return _mergeIsle(isle(first), second);
+}
 // The same, adding to the work the pieces it looked at: those of the shorter one-of and selector
 // lists, the variables one by one, and a run that moved whole as one.
-isle _mergeIsle(isle first, isle second, std::uint64_t& work);
+isle _mergeIsle(isle&& first, isle&& second, std::uint64_t& work);
+inline isle _mergeIsle(const isle& first, isle&& second, std::uint64_t& work) {
+  return _mergeIsle(isle(first), std::move(second), work);
+}
 // The one-of to try next: the fewest candidates among the unspoiled ones, the last among equals.
 std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
 // Where that one-of stands in the isle's list.
@@ -212,13 +221,22 @@ boundList _getUpperBounds(const eTypeMetaVariableInfo* variable);
 // The variable's present lists, read in place (no copy).
 boundsView storedLowerBounds(const eTypeMetaVariableInfo* variable);
 boundsView storedUpperBounds(const eTypeMetaVariableInfo* variable);
-isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle i);
-isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* variable, boundsView bounds, isle i);
+isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle&& i);
+// The same on a copy, for callers that keep their isle.
+inline isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, const isle& i) {
+  return _addBound(undo, variable, b, isle(i));
+}
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* variable, boundsView bounds, isle&& i);
 isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable mark1,
                          eTypeMetaVariableInfo* v1, boxedVariable mark2, eTypeMetaVariableInfo* v2,
-                         const cursor& position, isle i);
-isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle i);
-isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle i);
+                         const cursor& position, isle&& i);
+inline isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable mark1,
+                                eTypeMetaVariableInfo* v1, boxedVariable mark2, eTypeMetaVariableInfo* v2,
+                                const cursor& position, const isle& i) {
+  return _addVariableSubtype(undo, flag, mark1, v1, mark2, v2, position, isle(i));
+}
+isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle&& i);
+isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle&& i);
 
 std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable,
                                                            const bound& b);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace cvx::compiler::typeConstraintState {
 
@@ -247,14 +248,19 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   }
   // The oldest first, each merged in front of what the newer ones built.
   std::uint64_t work = 1 + variables.size();
-  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), std::move(built), work);
-  typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
+  // The slots' variables are read before the merge takes their lists.
   for (std::size_t slot : touched) {
     if (s.indexed()) {
       if (s.index_->rests[slot].passes == state::inIndex) s.forgetChains(slot);
     } else
       s.storedVariables_ -= s.slots_[slot].variables.size();
-    s.slots_[slot] = isle{};
+  }
+  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), std::move(built), work);
+  typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
+  for (std::size_t slot : touched) {
+    // Emptied in place: the merge may have left the slot's lists with their room.
+    std::destroy_at(&s.slots_[slot]);
+    std::construct_at(&s.slots_[slot]);
     s.live_[slot] = 0;
     --s.liveCount_;
   }
