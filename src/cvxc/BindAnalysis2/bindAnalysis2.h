@@ -162,7 +162,8 @@ public:
   // about those), so that their table does not grow from its smallest size in every clause.
   explicit clauseAnalysis(eClauseInfo& clause);
 
-  analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
+  // The walk of a term: the values before it become the values after it.
+  void bind_eTerm(const eTerm* term, analysisValues& values);
   // The walk of a clause body from no values, and the body's cut mode, asked once: the walk asks
   // for it after the body's parts as well, and where the body's information has no room to keep
   // it (a case tree) each asking calculates it from the whole body again.
@@ -174,13 +175,17 @@ public:
 
 private:
   // The walk of a term that is not a leaf, on the deep stack (the leaves are walked in place).
-  analysisValues bind_eTermWithParts(const eTerm* term, const analysisValues& values);
-  analysisValues bind_eTerm1(const eTerm* term, const analysisValues& values);
+  // The walks update the values they are given in place; a copy is made only where more than one
+  // part starts from the same values.
+  void bind_eTermWithParts(const eTerm* term, analysisValues& values);
+  void bind_eTerm1(const eTerm* term, analysisValues& values);
+  // The values after the term, walked from a copy of the given ones.
+  analysisValues walkedFrom(const eTerm* term, const analysisValues& values);
   analysisValues bind_termReference(const eTermReferenceInfo* reference, const analysisValues& values);
-  analysisValues bind_eLocation(const eLocation* location, const analysisValues& values);
-  analysisValues bind_eTerm_list(eList<eTerm> terms, analysisValues values);
-  analysisValues bind_ifThenElse(const eTerm::ifthenelseterm& term, const analysisValues& values);
-  analysisValues bind_forEach(const eTerm::foreachterm& term, const analysisValues& values);
+  void bind_eLocation(const eLocation* location, analysisValues& values);
+  void bind_eTerm_list(eList<eTerm> terms, analysisValues& values);
+  void bind_ifThenElse(const eTerm::ifthenelseterm& term, analysisValues& values);
+  void bind_forEach(const eTerm::foreachterm& term, analysisValues& values);
   bool isGroundedBinding(const eBindingState* state, const pathCell* path, eVariableInfo* occurrence) const;
   bool isFunctorComponentBound(eVariableInfo* occurrence, const pathCell* path) const;
   void report(const cursor& position, const message::message& m);

@@ -81,51 +81,55 @@ analysisValues clauseAnalysis::dropped() {
   return unreachableValue();
 }
 
-analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
+void clauseAnalysis::bind_eTerm(const eTerm* term, analysisValues& values) {
   // Leaves (locations and constants, about a third of the terms walked) recurse no further: they
   // are walked here at once, and only terms with parts take a level of the deep stack.
   if (is<eTerm::location>(term)) {
-    if (!leafCannotSucceed(term, as<eTerm::location>(term).info))
-      return bind_eLocation(as<eTerm::location>(term).where, values);
     bind_eLocation(as<eTerm::location>(term).where, values);
-    return dropped();
+    if (leafCannotSucceed(term, as<eTerm::location>(term).info)) values = dropped();
+    return;
   }
-  if (is<eTerm::constant>(term))
-    return leafCannotSucceed(term, as<eTerm::constant>(term).info) ? dropped() : values;
-  return bind_eTermWithParts(term, values);
+  if (is<eTerm::constant>(term)) {
+    if (leafCannotSucceed(term, as<eTerm::constant>(term).info)) values = dropped();
+    return;
+  }
+  bind_eTermWithParts(term, values);
 }
 
 analysisValues clauseAnalysis::bind_eBody(const eTerm* body, cutMode::mode& mode) {
+  analysisValues result;
   // Leaves and binds take the rule of their own (a bind's mode is its value's).
   if (is<eTerm::location>(body) || is<eTerm::constant>(body) || is<eTerm::bind>(body)) {
-    const analysisValues result = bind_eTerm(body, analysisValues{});
+    bind_eTerm(body, result);
     mode = *eTools::_viewCutMode_eTerm(body);
     return result;
   }
-  analysisValues result;
   deepStack::call([&] {
-    result = bind_eTerm1(body, analysisValues{});
+    bind_eTerm1(body, result);
     mode = *eTools::_viewCutMode_eTerm(body);
     if (cannotSucceed(mode)) result = dropped();
   });
   return result;
 }
 
-analysisValues clauseAnalysis::bind_eTermWithParts(const eTerm* term, const analysisValues& values) {
-  analysisValues result;
+void clauseAnalysis::bind_eTermWithParts(const eTerm* term, analysisValues& values) {
   deepStack::call([&] {
-    result = bind_eTerm1(term, values);
-    if (termCannotSucceed(term)) result = dropped();
+    bind_eTerm1(term, values);
+    if (termCannotSucceed(term)) values = dropped();
   });
+}
+
+void clauseAnalysis::bind_eTerm_list(eList<eTerm> terms, analysisValues& values) {
+  for (const eTerm* term : terms) bind_eTerm(term, values);
+}
+
+analysisValues clauseAnalysis::walkedFrom(const eTerm* term, const analysisValues& values) {
+  analysisValues result = values;
+  bind_eTerm(term, result);
   return result;
 }
 
-analysisValues clauseAnalysis::bind_eTerm_list(eList<eTerm> terms, analysisValues values) {
-  for (const eTerm* term : terms) values = bind_eTerm(term, values);
-  return values;
-}
-
-analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValues& values) {
+void clauseAnalysis::bind_eTerm1(const eTerm* term, analysisValues& values) {
   using K = eTerm::Kind;
   switch (static_cast<K>(term->kind)) {
   case K::literalmatch:
@@ -134,23 +138,27 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     return bind_eLocation(as<eTerm::functormatch>(term).matched, values);
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
-    const analysisValues start = bind_eLocation(t.value, values);
+    bind_eLocation(t.value, values);
+    const analysisValues start = values;
     const sharedStart shared(*this, start);
     analysisValues cases = unreachableValue();
     cases.best = start.best;
     cases.uses = start.uses;
     for (std::uint32_t k = t.cases.size(); k-- > 0;)
-      cases = unionOf(bind_eTerm(t.cases[k]->branch, start), cases);
-    return unionOf(cases, bind_eTerm(t.otherwise, start));
+      cases = unionOf(walkedFrom(t.cases[k]->branch, start), cases);
+    bind_eTerm(t.otherwise, values);
+    values = unionOf(cases, values);
+    return;
   }
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
-    if (!is<eBindingState::freebs>(eTools::_getEVariableInfo(t.where)->_getBindingStateBefore()))
-      return values;
-    return bind_eTerm(t.value, bind_eLocation(t.where, values));
+    if (!is<eBindingState::freebs>(eTools::_getEVariableInfo(t.where)->_getBindingStateBefore())) return;
+    bind_eLocation(t.where, values);
+    return bind_eTerm(t.value, values);
   }
   case K::unify:
-    return bind_eTerm(as<eTerm::unify>(term).right, bind_eTerm(as<eTerm::unify>(term).left, values));
+    bind_eTerm(as<eTerm::unify>(term).left, values);
+    return bind_eTerm(as<eTerm::unify>(term).right, values);
   case K::cutscope:
     return bind_eTerm(as<eTerm::cutscope>(term).goal, values);
   case K::andterm: {
@@ -159,34 +167,34 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     smallVector<const eTerm*, 32> spine;
     const eTerm* rest = term;
     for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) spine.push_back(rest);
-    analysisValues current = values;
-    for (const eTerm* node : spine) current = bind_eTerm(as<eTerm::andterm>(node).left, current);
-    current = bind_eTerm(rest, current);
+    for (const eTerm* node : spine) bind_eTerm(as<eTerm::andterm>(node).left, values);
+    bind_eTerm(rest, values);
     for (std::size_t k = spine.size(); k-- > 1;)
-      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) current = dropped();
-    return current;
+      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) values = dropped();
+    return;
   }
   case K::orterm: {
     // Every alternative from the same values, left to right; then the joins from the last one,
     // each inner disjunction filtered as its own walk would be.
-    const sharedStart shared(*this, values);
+    const analysisValues start = values;
+    const sharedStart shared(*this, start);
     smallVector<const eTerm*, 8> chain;
     const eTerm* rest = term;
     for (; is<eTerm::orterm>(rest); rest = as<eTerm::orterm>(rest).right) chain.push_back(rest);
     std::vector<analysisValues> lefts;
-    for (const eTerm* node : chain) lefts.push_back(bind_eTerm(as<eTerm::orterm>(node).left, values));
-    analysisValues joined = bind_eTerm(rest, values);
+    for (const eTerm* node : chain) lefts.push_back(walkedFrom(as<eTerm::orterm>(node).left, start));
+    bind_eTerm(rest, values);
     for (std::size_t k = chain.size(); k-- > 0;) {
       if (k + 1 < chain.size() && cannotSucceed(*eTools::_viewCutMode_eTerm(chain[k + 1])))
-        joined = dropped();
-      joined = unionOf(lefts[k], joined);
+        values = dropped();
+      values = unionOf(lefts[k], values);
     }
-    return joined;
+    return;
   }
   case K::notterm: {
     const sharedStart shared(*this, values);
-    bind_eTerm(as<eTerm::notterm>(term).goal, values);
-    return values;
+    walkedFrom(as<eTerm::notterm>(term).goal, values);
+    return;
   }
   case K::ifthenelseterm:
     return bind_ifThenElse(as<eTerm::ifthenelseterm>(term), values);
@@ -194,20 +202,25 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     return bind_forEach(as<eTerm::foreachterm>(term), values);
   case K::trapterm: {
     const auto& t = as<eTerm::trapterm>(term);
-    const sharedStart shared(*this, values);
-    const analysisValues body = bind_eTerm(t.goal, values);
-    return unionOf(body, bind_eTerm(t.handler, bind_eLocation(t.error, values)));
+    const analysisValues start = values;
+    const sharedStart shared(*this, start);
+    const analysisValues body = walkedFrom(t.goal, start);
+    bind_eLocation(t.error, values);
+    bind_eTerm(t.handler, values);
+    values = unionOf(body, values);
+    return;
   }
   case K::finallyterm:
-    return bind_eTerm(as<eTerm::finallyterm>(term).always,
-                      bind_eTerm(as<eTerm::finallyterm>(term).goal, values));
+    bind_eTerm(as<eTerm::finallyterm>(term).goal, values);
+    return bind_eTerm(as<eTerm::finallyterm>(term).always, values);
   case K::location:
     return bind_eLocation(as<eTerm::location>(term).where, values);
   case K::objectselectorapplication:
     return bind_eTerm(as<eTerm::objectselectorapplication>(term).object, values);
   case K::termapplication: {
     const auto& t = as<eTerm::termapplication>(term);
-    return bind_eTerm_list(t.arguments, bind_eTerm(t.applied, values));
+    bind_eTerm(t.applied, values);
+    return bind_eTerm_list(t.arguments, values);
   }
   case K::box:
     return bind_eTerm(as<eTerm::box>(term).value, values);
@@ -217,22 +230,25 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
     return bind_eTerm_list(as<eTerm::typelib>(term).parameterLibraries, values);
   case K::factoperation: {
     const auto& t = as<eTerm::factoperation>(term);
-    analysisValues after = bind_eTerm1(t.fact, values);
+    bind_eTerm1(t.fact, values);
     if (is<eFactLocation::location>(t.result))
-      after = bind_eLocation(as<eFactLocation::location>(t.result).where, after);
-    return bind_eTerm(t.second, after);
+      bind_eLocation(as<eFactLocation::location>(t.result).where, values);
+    return bind_eTerm(t.second, values);
   }
   case K::childthis:
     return bind_eLocation(as<eTerm::childthis>(term).where, values);
   case K::findalloperation: {
     const auto& t = as<eTerm::findalloperation>(term);
-    return bind_eTerm(t.collected, bind_eTerm(t.goal, values));
+    bind_eTerm(t.goal, values);
+    return bind_eTerm(t.collected, values);
   }
   case K::tobooleanoperation: {
     const eTerm* goal = as<eTerm::tobooleanoperation>(term).goal;
-    const sharedStart shared(*this, values);
-    const analysisValues after = bind_eTerm(goal, values);
-    return eTools::canFail_eTerm(goal) ? values : after;
+    const analysisValues start = values;
+    const sharedStart shared(*this, start);
+    bind_eTerm(goal, values);
+    if (eTools::canFail_eTerm(goal)) values = start;
+    return;
   }
   case K::boundnessoperation: {
     const auto& t = as<eTerm::boundnessoperation>(term);
@@ -241,17 +257,18 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::conversionoperation:
     return bind_eTerm1(as<eTerm::conversionoperation>(term).term, values);
   case K::termreference:
-    return bind_termReference(as<eTerm::termreference>(term).info, values);
+    values = bind_termReference(as<eTerm::termreference>(term).info, values);
+    return;
   case K::anonymouspredicateterm: {
     // The captured terms are walked for what they meet; their values are dropped.
     const sharedStart shared(*this, values);
     analysisValues captured = values;
     for (const eTerm* t : as<eTerm::anonymouspredicateterm>(term).info->capturedTerms())
-      captured = bind_eTerm(t, captured);
-    return values;
+      bind_eTerm(t, captured);
+    return;
   }
   default:
-    return values;
+    return;
   }
 }
 
@@ -302,7 +319,8 @@ analysisValues clauseAnalysis::bind_termReference(const eTermReferenceInfo* refe
 }
 
 analysisValues clauseAnalysis::fullWalk(const eTermReferenceInfo* reference, const analysisValues& values) {
-  const analysisValues after = bind_eTerm1(reference->term(), values);
+  analysisValues after = values;
+  bind_eTerm1(reference->term(), after);
   referenceWalk& walk = referencewalks_[reference];
   walk.walked = true;
   walk.before = values;
@@ -320,7 +338,8 @@ analysisValues clauseAnalysis::summarisedWalk(const eTermReferenceInfo* referenc
   start.unreachable = values.unreachable;
   start.met = values.met;
   ++summarising_;
-  const analysisValues added = bind_eTerm1(reference->term(), start);
+  analysisValues added = start;
+  bind_eTerm1(reference->term(), added);
   --summarising_;
   referenceWalk& walk = referencewalks_[reference];
   if (quiet) return values;
@@ -342,31 +361,35 @@ analysisValues clauseAnalysis::summarisedWalk(const eTermReferenceInfo* referenc
   return fullWalk(reference, values);
 }
 
-analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term,
-                                               const analysisValues& values) {
-  const analysisValues condition = bind_eTerm(term.condition, values);
+void clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term, analysisValues& values) {
+  const bool unreachableBefore = values.unreachable;
+  const localVariableSet metBefore = values.met;
+  bind_eTerm(term.condition, values);
+  const analysisValues condition = values;
   const sharedStart shared(*this, condition);
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
   const cutMode::mode* stored = info ? info->_tryGetCutMode() : nullptr;
   const analysisValues thenPart =
-      stored && cannotSucceed(*stored) ? dropped() : bind_eTerm(term.thenPart, condition);
-  analysisValues elseStart = condition;
-  elseStart.unreachable = values.unreachable;
-  elseStart.met = values.met;
-  const analysisValues elsePart = stored && !stored->FailPostCut && !stored->FailPreCut
-                                      ? dropped()
-                                      : bind_eTerm(term.elsePart, elseStart);
-  return unionOf(thenPart, elsePart);
+      stored && cannotSucceed(*stored) ? dropped() : walkedFrom(term.thenPart, condition);
+  values.unreachable = unreachableBefore;
+  values.met = metBefore;
+  if (stored && !stored->FailPostCut && !stored->FailPreCut)
+    values = dropped();
+  else
+    bind_eTerm(term.elsePart, values);
+  values = unionOf(thenPart, values);
 }
 
-analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, const analysisValues& values) {
+void clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, analysisValues& values) {
   const sharedStart shared(*this, values);
-  const analysisValues generator = bind_eTerm1(term.generator, values);
-  const analysisValues body = bind_eTerm1(term.body, generator);
+  analysisValues generator = values;
+  bind_eTerm1(term.generator, generator);
+  analysisValues body = generator;
+  bind_eTerm1(term.body, body);
   // The check compares against the real bindings and uses before the loop, which a summary lacks.
   if (summarising_ > 0) {
     spoilSummary();
-    return values;
+    return;
   }
   // What the generator adds to the values before the loop, and the body to the generator's. The
   // values before successive loops extend one another, so the indexes read only what was made
@@ -400,7 +423,6 @@ analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, cons
       knownBody);
   const useSet uses = useSet::unite(usesOfGenerator, usesOfBody);
   checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);
-  return values;
 }
 
 void clauseAnalysis::moveLoopIndexes(const analysisValues& values) {
@@ -418,8 +440,7 @@ void clauseAnalysis::moveLoopIndexes(const analysisValues& values) {
   usesbeforeloop_.of(values.uses);
 }
 
-analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const analysisValues& values) {
-  analysisValues result = values;
+void clauseAnalysis::bind_eLocation(const eLocation* location, analysisValues& values) {
   if (is<eLocation::variablename>(location)) {
     const auto& named = as<eLocation::variablename>(location);
     eVariableInfo* occurrence = named.info;
@@ -437,24 +458,23 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
     if (!isThis && !values.unreachable && !values.met.contains(number)) {
       if (occurrence->_getBindingTransition() == eVariableInfo::bindingTransition::boundtobound)
         report(occurrence->_getCursor(), message::variablewithmixedbinding(std::u16string(named.name.text)));
-      result.met = values.met.with(number);
-      result.best = _insertBestBinding(record, values.best);
-      return result;
+      values.met = values.met.with(number);
+      values.best = _insertBestBinding(record, values.best);
+      return;
     }
-    result.best = _insertBestBinding(record, values.best);
-    result.uses = values.uses.with(occurrence, nullptr);
-    return result;
+    values.best = _insertBestBinding(record, values.best);
+    values.uses = values.uses.with(occurrence, nullptr);
+    return;
   }
   if (is<eLocation::anonymous>(location)) {
     eVariableInfo* occurrence = location->info;
-    result.best = _insertBestBinding(
+    values.best = _insertBestBinding(
         _mkBestBinding(occurrence->_getVariableInfo(), u"_", occurrence, occurrence->_getBindingStateAfter()),
         values.best);
-    return result;
+    return;
   }
   const auto [root, path] = splitFunctorComponent(location);
-  result.uses = values.uses.with(root, path);
-  return result;
+  values.uses = values.uses.with(root, path);
 }
 
 } // namespace cvx::compiler::bindAnalysis2

@@ -169,6 +169,33 @@ TEST_F(secondBindAnalysisTest, mixedBindingTable) {
              fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
        },
        V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"met in an if-condition only: the else path starts from before it",
+       [&] {
+         return fx.conj(
+             mkTerm::ifthenelseterm(eFormulaInfo::_new(fx.at(26)),
+                                    fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}),
+                                    succeed(), succeed()),
+             fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"met in a trap handler only: the goal's path joins it",
+       [&] {
+         const eLocation* error =
+             as<eTerm::location>(occurrence(u"E", 'f', 'b', transition::beingbound)).where;
+         return fx.conj(
+             mkTerm::trapterm(eFormulaInfo::_new(fx.at(27)), succeed(), error,
+                              fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+             fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"met in a goal made boolean that can fail: the values before it go on",
+       [&] {
+         return fx.conj(mkTerm::tobooleanoperation(
+                            eTermInfo::_new(fx.at(28)),
+                            fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+                        fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
   });
 }
 
