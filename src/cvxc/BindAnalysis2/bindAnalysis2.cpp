@@ -245,7 +245,8 @@ bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pa
   });
 }
 
-clauseAnalysis::clauseAnalysis(eClauseInfo& clause) : clauseinfo_(clause) {
+clauseAnalysis::clauseAnalysis(eClauseInfo& clause)
+    : clauseinfo_(clause), debugfull_(compilerState::isDebugFull()) {
   std::size_t listed = 0;
   for ([[maybe_unused]] variableInfo* variable : clause.variableInfos()) ++listed;
   localnumbers_.reserve(listed);
@@ -265,8 +266,7 @@ void clauseAnalysis::setAllVariables() {
 }
 
 void clauseAnalysis::deb_maybeSaveHomonymousVar(eSymbol name, variableInfo* variable) {
-  if (!compilerState::isDebugFull() ||
-      variable->getVariableKind() != variableInfo::variableKind::vk_userdefined ||
+  if (!debugfull_ || variable->getVariableKind() != variableInfo::variableKind::vk_userdefined ||
       std::u16string_view(name) == u"_")
     return;
   deb_homonymous_store_[std::u16string_view(name)].push_back(variable);

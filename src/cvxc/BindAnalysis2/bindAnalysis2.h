@@ -193,6 +193,9 @@ private:
   void deb_CheckHomonymousVariables();
 
   eClauseInfo& clauseinfo_;
+  // Whether the same-named variables are checked for the head (full debug information), asked
+  // once per clause rather than at every first meeting of a variable.
+  const bool debugfull_;
   // While a best-binding check runs: its uses, gathered when a free part first asks for them.
   const useSet* checkeduses_ = nullptr;
   mutable std::optional<std::vector<use>> gathereduses_;

@@ -449,7 +449,7 @@ void clauseAnalysis::bind_eLocation(const eLocation* location, analysisValues& v
     if (known.second) {
       known.first = static_cast<std::uint32_t>(met_.size());
       met_.push_back(variable);
-      deb_maybeSaveHomonymousVar(named.name.symbol, variable);
+      if (debugfull_) deb_maybeSaveHomonymousVar(named.name.symbol, variable);
     }
     const std::uint32_t number = known.first;
     const bestBinding record =
