@@ -16,6 +16,12 @@ const eMemberDeclaration* declarationOfName(const eTerm* term) {
 
 } // namespace
 
+bool namesPredicate(const eTerm* term) {
+  if (!is<eTerm::namedterm>(term)) return false;
+  const eMemberDeclaration* declaration = declarationOfName(term);
+  return declaration && is<eMemberDeclaration::predicate>(declaration);
+}
+
 bool isPredicateCall(const eTerm* term) {
   if (!is<eTerm::termapplication>(term)) return false;
   const eTerm* callee = as<eTerm::termapplication>(term).applied;

@@ -10,6 +10,8 @@ namespace cvx::compiler::callArgumentKinds {
 
 using namespace eTree;
 
+// A name whose selected member is a predicate (a callee or an argument that names one).
+bool namesPredicate(const eTerm* term);
 // An application whose callee is not a name of a functor.
 bool isPredicateCall(const eTerm* term);
 // A name or selector application that names a fact variable or a property.

@@ -2,6 +2,7 @@
 // generic callee in front of their arguments (and of every variadic argument before it), and bind
 // an arithmetic operator to the built-in operator with converted operands; unifications of types
 // whose values can only be compared knowing their type call "unify$" or "must_unify$".
+#include "cvxc/Normalize2/callArgumentKinds.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
@@ -76,13 +77,6 @@ const eTerm* normalizePoly_clause::_tryConvertConstant(eTermInfo* info, const eL
 
 namespace {
 
-bool isNamedPredicate(const eTerm* callee) {
-  if (!is<eTerm::namedterm>(callee)) return false;
-  const eNamedTermInfo* selected = as<eTerm::namedterm>(callee).selector->info;
-  const eMemberDeclaration* member = selected ? selected->_tryGetMemberDeclaration() : nullptr;
-  return member && is<eMemberDeclaration::predicate>(member);
-}
-
 // Whether the built argument list holds exactly the given arguments.
 bool sameTerms(const normalizePoly_clause::termList& built, eList<eTerm> arguments) {
   if (built.size() != arguments.size()) return false;
@@ -124,8 +118,8 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(co
   }
   // A predicate called by its name is called as the type it has: nothing is boxed or converted
   // around the callee, so its types are not read.
-  const result callee =
-      isNamedPredicate(applied) ? _normalizeTerm2(applied, pending) : _normalizeTerm1(applied, pending);
+  const result callee = callArgumentKinds::namesPredicate(applied) ? _normalizeTerm2(applied, pending)
+                                                                   : _normalizeTerm1(applied, pending);
   std::int32_t ellipsis = callee.ellipsis;
   if (is<eTerm::location>(callee.term) && ellipsis == noEllipsis)
     ellipsis = _ellipsisFrom_eTermInfo(as<eTerm::location>(callee.term).info);

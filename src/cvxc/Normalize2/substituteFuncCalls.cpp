@@ -56,17 +56,6 @@ const eTerm* substituteFuncCalls::_visit_eTerm(const eTerm* term) {
   return _mk_andTerm(s.first, _mk_andTerm(rewritten, s.second));
 }
 
-namespace {
-
-bool namesPredicate(const eTerm* term) {
-  if (!is<eTerm::namedterm>(term)) return false;
-  const eNamedTermInfo* selected = as<eTerm::namedterm>(term).selector->info;
-  const eMemberDeclaration* member = selected ? selected->_tryGetMemberDeclaration() : nullptr;
-  return member && is<eMemberDeclaration::predicate>(member);
-}
-
-} // namespace
-
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_CallArgument(const eTerm* term, state s) {
   // Accelerate the most common arguments and callees: a location, a constant or the name of a
   // predicate generates no code of its own and holds no term, so it stays as it is.

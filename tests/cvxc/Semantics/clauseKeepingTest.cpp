@@ -2,15 +2,9 @@
 // comes out as the clause that went in, whatever goals it nests, and a clause with one changed term
 // is rebuilt only along the path to that term (its other goals are the ones that went in).
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eCompilationUnit.h"
-#include "cvxc/eTree/eRegion.h"
-#include "cvxc/eTree/eRunContext.h"
-#include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
-#include "cvxc/y2eTranslator/y2eTranslator.h"
-#include "cvxc/yTree/yTreeParse.h"
+#include "phase4SourceUnit.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,13 +12,6 @@
 
 namespace cvx::compiler::eTree::testing {
 namespace {
-
-class testSource : public cgen::inputSourceFile_interface {
-public:
-  std::u16string _getFileName() const override { return u"t.cvx"; }
-  std::u16string _read() const override { return {}; }
-  std::u16string _getFileNameForErrorMessage() const override { return u"t.cvx"; }
-};
 
 // The class whose implementation holds the clause `run` under test.
 const std::u16string declarations = u"class c\n"
@@ -61,22 +48,10 @@ const eTerm* runBody(const eCompilationUnit* unit) {
 }
 
 bodies linkedRunClause(const std::u16string& runClause) {
-  setRegionChecks(false);
-  conditionalBlocksStorage::cleanup();
-  y2eTranslator::resetState();
-  resetRunContext();
-  fileRegion().release();
-  runRegion().release();
-  builtIn::embeddedScopesBuilder::_class_facts_initializer();
-  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
-  messageMgr::reset();
-  testSource file;
-  std::u16string source = declarations + u"  clauses\n    " + runClause + u"\nend implement c\n";
-  const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(source));
-  if (!tree) return {};
-  compilerOptions options;
-  semanticsAnalysis::installPhase4Services();
-  eCompilationUnit* unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options);
+  phase4TestSource file;
+  eCompilationUnit* unit =
+      translatedForPhase4(file, declarations + u"  clauses\n    " + runClause + u"\nend implement c\n");
+  if (!unit) return {};
   semanticsAnalysis::semanticAnalyser(unit, false);
   unit->actualizeImplementationsTable();
   bodies result{runBody(unit), nullptr};

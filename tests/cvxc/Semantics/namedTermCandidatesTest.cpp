@@ -4,18 +4,12 @@
 // implementation hides the homonymous property of its class at every use, and a qualified name
 // keeps the members of its own qualifier, asked as a qualified name, at every use.
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
-#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eCompilationUnit.h"
-#include "cvxc/eTree/eRegion.h"
-#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
-#include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
-#include "cvxc/y2eTranslator/y2eTranslator.h"
-#include "cvxc/yTree/yTreeParse.h"
+#include "phase4SourceUnit.h"
 #include "runtimeCore/packedCursor.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +18,6 @@
 
 namespace cvx::compiler::eTree::testing {
 namespace {
-
-class testSource : public cgen::inputSourceFile_interface {
-public:
-  std::u16string _getFileName() const override { return u"t.cvx"; }
-  std::u16string _getFileNameForErrorMessage() const override { return u"t.cvx"; }
-  std::u16string _read() const override { return {}; }
-};
 
 // What a use records of one candidate.
 using describer = std::string (*)(const declSubst* candidate);
@@ -72,22 +59,10 @@ private:
 // errors reported are as many as expected.
 std::vector<std::string> usesAfterPhase4(std::u16string source, std::u16string_view name,
                                          describer describe = accessVariantOf, std::size_t errors = 0) {
-  setRegionChecks(false);
-  conditionalBlocksStorage::cleanup();
-  y2eTranslator::resetState();
-  resetRunContext();
-  fileRegion().release();
-  runRegion().release();
-  builtIn::embeddedScopesBuilder::_class_facts_initializer();
-  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
-  messageMgr::reset();
-  testSource file;
-  const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(source));
-  EXPECT_NE(tree, nullptr);
-  if (!tree) return {};
-  compilerOptions options;
-  semanticsAnalysis::installPhase4Services();
-  eCompilationUnit* unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options);
+  phase4TestSource file;
+  eCompilationUnit* unit = translatedForPhase4(file, std::move(source));
+  EXPECT_NE(unit, nullptr);
+  if (!unit) return {};
   semanticsAnalysis::semanticAnalyser(unit, false);
   unit->actualizeImplementationsTable();
   semanticsAnalysis::semanticAnalyser(unit, true);

@@ -1,0 +1,48 @@
+// A source text made into a compilation unit ready for phase 4 in process: the compiler's state of
+// an earlier test is cleared first (translator, run context, regions, messages), the source is
+// parsed as the file t.cvx and translated, and phase 4's services are installed.
+#pragma once
+
+#include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
+#include "cvxc/y2eTranslator/y2eTranslator.h"
+#include "cvxc/yTree/yTreeParse.h"
+
+#include <string>
+
+namespace cvx::compiler::eTree::testing {
+
+// The file t.cvx, whose text the test hands over directly.
+class phase4TestSource : public cgen::inputSourceFile_interface {
+public:
+  std::u16string _getFileName() const override { return u"t.cvx"; }
+  std::u16string _getFileNameForErrorMessage() const override { return u"t.cvx"; }
+  std::u16string _read() const override { return {}; }
+};
+
+// The translated unit of the source, owned by the caller; nullptr when the source does not parse.
+// The regions' ownership checks are off: the unit lives in the region current at the call.
+inline eCompilationUnit* translatedForPhase4(const phase4TestSource& file, std::u16string source) {
+  setRegionChecks(false);
+  conditionalBlocksStorage::cleanup();
+  y2eTranslator::resetState();
+  resetRunContext();
+  fileRegion().release();
+  runRegion().release();
+  builtIn::embeddedScopesBuilder::_class_facts_initializer();
+  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
+  messageMgr::reset();
+  const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(source));
+  if (!tree) return nullptr;
+  compilerOptions options;
+  semanticsAnalysis::installPhase4Services();
+  return y2eTranslator::_y2e_CreateAndTranslate(tree, options);
+}
+
+} // namespace cvx::compiler::eTree::testing
