@@ -260,42 +260,64 @@ boxedVariable _orBoxed(boxedVariable a, boxedVariable b) {
 
 // --- Entry points --------------------------------------------------------------------------------
 
+void _addBound_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle& i) {
+  if (i.isConflict()) return;
+  if (descriptor d = _tryGetConflict_addBound(undo, v, b)) return failIsle(i, std::move(*d));
+  _addVariableConstraints_inPlace(v, i);
+}
+
 isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle&& i) {
-  if (i.isConflict()) return i;
-  if (descriptor d = _tryGetConflict_addBound(undo, v, b)) return isle::failed(std::move(*d));
-  return _insertVariableConstraints_isle(v, std::move(i));
+  _addBound_inPlace(undo, v, b, i);
+  return i;
+}
+
+void _addBound_list_normal_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsView bounds, isle& i) {
+  if (i.isConflict()) return;
+  if (descriptor d = addBoundList(undo, literalSubtype::normal, v, bounds)) return failIsle(i, std::move(*d));
+  _addVariableConstraints_inPlace(v, i);
 }
 
 isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, boundsView bounds, isle&& i) {
-  if (i.isConflict()) return i;
-  if (descriptor d = addBoundList(undo, literalSubtype::normal, v, bounds))
-    return isle::failed(std::move(*d));
-  return _insertVariableConstraints_isle(v, std::move(i));
+  _addBound_list_normal_inPlace(undo, v, bounds, i);
+  return i;
+}
+
+void _addVariableSubtype_inPlace(eUndoSource& undo, literalSubtype flag, boxedVariable m1,
+                                 eTypeMetaVariableInfo* v1, boxedVariable m2, eTypeMetaVariableInfo* v2,
+                                 const cursor& position, isle& i) {
+  if (i.isConflict()) return;
+  if (v1 == v2 && m1 == m2) return;
+  if (descriptor d = addVariableSubtype(undo, flag, m1, v1, m2, v2, position)) failIsle(i, std::move(*d));
 }
 
 isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1, eTypeMetaVariableInfo* v1,
                          boxedVariable m2, eTypeMetaVariableInfo* v2, const cursor& position, isle&& i) {
-  if (i.isConflict()) return i;
-  if (v1 == v2 && m1 == m2) return i;
-  if (descriptor d = addVariableSubtype(undo, flag, m1, v1, m2, v2, position))
-    return isle::failed(std::move(*d));
+  _addVariableSubtype_inPlace(undo, flag, m1, v1, m2, v2, position, i);
   return i;
 }
 
-isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* v, isle&& i) {
-  if (i.isConflict()) return i;
-  if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return isle::failed(std::move(*d));
-  return _insertVariableConstraints_isle(v, std::move(i));
+void _addVariablesConstraints_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* v, isle& i) {
+  if (i.isConflict()) return;
+  if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return failIsle(i, std::move(*d));
+  _addVariableConstraints_inPlace(v, i);
 }
 
-isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle&& i) {
+isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* v, isle&& i) {
+  _addVariablesConstraints_inPlace(undo, v, i);
+  return i;
+}
+
+void _addBindings_inPlace(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle& i) {
   // The first variable is checked first; the others are added before it, last first.
   for (eTypeMetaVariableInfo* v : variables)
     if (const eTypeExpression* binding = v->_tryGetType())
       if (descriptor d = propagateBinding(undo, v, eTree::eTools::_getEffectiveType(binding)))
-        return isle::failed(std::move(*d));
-  for (std::size_t k = variables.size(); k-- > 0;)
-    i = _insertVariableConstraints_isle(variables[k], std::move(i));
+        return failIsle(i, std::move(*d));
+  for (std::size_t k = variables.size(); k-- > 0;) _addVariableConstraints_inPlace(variables[k], i);
+}
+
+isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle&& i) {
+  _addBindings_inPlace(undo, variables, i);
   return i;
 }
 

@@ -111,7 +111,13 @@ candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTyp
 
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
                       eTree::eSymbol symbol, const eTypeExpression* expected, isle&& i) {
-  if (i.isConflict()) return i;
+  _unifyOneof_inPlace(undo, name, term, symbol, expected, i);
+  return i;
+}
+
+void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
+                         eTree::eSymbol symbol, const eTypeExpression* expected, isle& i) {
+  if (i.isConflict()) return;
   const eTree::eList<eTree::memberAndTypeInstance> instances = sharedCandidateInstances::instancesOf(name);
   candidateList candidates(instances.begin(), instances.end());
   candidates = _flowAndPropertyFilterDeclarations(name, candidates, expected);
@@ -121,7 +127,7 @@ isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTre
     d.namedTerm = &name;
     d.name = symbol;
     d.first = expected;
-    return isle::failed(std::move(d));
+    return typeConstraintIsle::failIsle(i, std::move(d));
   }
   const std::size_t before = candidates.size();
   candidates = _removeImpossibleInstances_keepOne(
@@ -132,7 +138,7 @@ isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTre
                                                  [](const auto* c) { return isProperty(c->declaration); }))
     name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
         std::span<const eTree::memberAndTypeInstance* const>(candidates)));
-  return _reduceOneof(undo, &name, term, symbol, expected, candidates, std::move(i));
+  _reduceOneof_inPlace(undo, &name, term, symbol, expected, candidates, i);
 }
 
 } // namespace cvx::compiler::typeConstraint

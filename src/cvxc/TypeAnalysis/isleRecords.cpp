@@ -54,9 +54,13 @@ isle _addOneof_isle(oneof o, isle&& i) {
   return i;
 }
 
-isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {
-  if (i.isConflict()) return i;
+void _addVariableConstraints_inPlace(eTypeMetaVariableInfo* variable, isle& i) {
+  if (i.isConflict()) return;
   i.variables = vs::_insert(variable, std::move(i.variables));
+}
+
+isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {
+  _addVariableConstraints_inPlace(variable, i);
   return i;
 }
 
@@ -144,9 +148,21 @@ private:
 } // namespace
 
 isle _mergeIsle(isle&& first, isle&& second, std::uint64_t& work) {
-  if (first.isConflict()) return isle::failed(*first.conflict);
-  if (second.isConflict()) return isle::failed(*second.conflict);
-  isle merged;
+  _mergeIsle_inPlace(std::move(first), second, work);
+  return second;
+}
+
+void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
+  if (first.isConflict()) return failIsle(second, *first.conflict);
+  if (second.isConflict()) return failIsle(second, conflictDescriptor(*second.conflict));
+  // The merged lists are built aside, as they are read from both isles, and put into the second
+  // at the end.
+  struct {
+    std::vector<oneof> oneofs;
+    runList oneofRuns;
+    std::vector<objSel> objectSelectors;
+    runList mergeRuns;
+  } merged;
   // The first's pieces, then the second's.
   merged.oneofs = joinLists(first.oneofs, second.oneofs, first.oneofRuns, second.oneofRuns, work);
   merged.oneofRuns = std::move(first.oneofRuns);
@@ -216,8 +232,12 @@ isle _mergeIsle(isle&& first, isle&& second, std::uint64_t& work) {
   }
   formBefore(kept);
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
-  merged.variables = std::move(all);
-  return merged;
+  second.oneofs = std::move(merged.oneofs);
+  second.variables = std::move(all);
+  second.objectSelectors = std::move(merged.objectSelectors);
+  second.variableRuns.clear();
+  second.oneofRuns = std::move(merged.oneofRuns);
+  second.mergeRuns = std::move(merged.mergeRuns);
 }
 
 namespace {

@@ -46,22 +46,22 @@ const eTypeExpression* unfoldTop(const eTypeExpression* type) {
   return type;
 }
 
-isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& position, const eTypeExpression* t1,
-                    const eTypeExpression* t2, isle&& i) {
+void reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& position, const eTypeExpression* t1,
+                    const eTypeExpression* t2, isle& i) {
   // Rules 7 and 8 take a box off one side and try again: a loop.
   for (;;) {
-    if (tcs::isEqType2(t1, t2)) return _mustUnify_isle(undo, position, t1, t2, std::move(i));
+    if (tcs::isEqType2(t1, t2)) return _mustUnify_inPlace(undo, position, t1, t2, i);
     const auto m1 = tcs::isTypeMetaVariable(t1);
     const auto m2 = tcs::isTypeMetaVariable(t2);
     if (m1 && m2)
-      return tci::_addVariableSubtype(undo, flag, m1->boxed, m1->info, m2->boxed, m2->info, position,
-                                      std::move(i));
+      return tci::_addVariableSubtype_inPlace(undo, flag, m1->boxed, m1->info, m2->boxed, m2->info, position,
+                                              i);
     if (is<TE::typemetavariable>(t1))
-      return tci::_addBound(undo, as<TE::typemetavariable>(t1).info, tcs::_mk_upperBound(flag, t2, position),
-                            std::move(i));
+      return tci::_addBound_inPlace(undo, as<TE::typemetavariable>(t1).info,
+                                    tcs::_mk_upperBound(flag, t2, position), i);
     if (is<TE::typemetavariable>(t2))
-      return tci::_addBound(undo, as<TE::typemetavariable>(t2).info, tcs::_mk_lowerBound(flag, t1, position),
-                            std::move(i));
+      return tci::_addBound_inPlace(undo, as<TE::typemetavariable>(t2).info,
+                                    tcs::_mk_lowerBound(flag, t1, position), i);
     if (is<TE::objecttype>(t1) && is<TE::objecttype>(t2)) {
       const auto& sub = as<TE::objecttype>(t1);
       eTree::eScope* target = as<TE::objecttype>(t2).scope;
@@ -73,9 +73,9 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
         });
       else if (sub.scope == target)
         reached = t1;
-      if (reached) return _mustUnify_isle(undo, position, reached, t2, std::move(i));
+      if (reached) return _mustUnify_inPlace(undo, position, reached, t2, i);
     }
-    if (tcs::isSubType(flag, t1, t2)) return i;
+    if (tcs::isSubType(flag, t1, t2)) return;
     if (is<TE::boxtype>(t1)) {
       t1 = as<TE::boxtype>(t1).type;
       continue;
@@ -84,45 +84,43 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
       t2 = as<TE::boxtype>(t2).type;
       continue;
     }
-    return isle::failed(tcs::_mk_typeMismatchCD(position, t1, t2));
+    return tci::failIsle(i, tcs::_mk_typeMismatchCD(position, t1, t2));
   }
 }
 
-isle reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type,
-                        tci::boundsView lower, tci::boundsView upper, isle&& i) {
+void reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type,
+                        tci::boundsView lower, tci::boundsView upper, isle& i) {
   while (is<TE::boxtype>(type)) type = eTree::eTools::_getEffectiveType(as<TE::boxtype>(type).type);
   if (is<TE::typemetavariable>(type)) {
     eTypeMetaVariableInfo* other = as<TE::typemetavariable>(type).info;
-    i = tci::_addBound_list_normal(undo, other, lower, std::move(i));
-    i = tci::_addBound_list_normal(undo, other, upper, std::move(i));
-    return tci::_addVariablesConstraints_isle(undo, other, std::move(i));
+    tci::_addBound_list_normal_inPlace(undo, other, lower, i);
+    tci::_addBound_list_normal_inPlace(undo, other, upper, i);
+    return tci::_addVariablesConstraints_inPlace(undo, other, i);
   }
   if (auto d = tci::_tryGetConflict_variableConstraints(v, type, lower, upper))
-    return isle::failed(std::move(*d));
-  return i;
+    tci::failIsle(i, std::move(*d));
 }
 
-// The isle is taken over only when the bounds pin the type; otherwise it is left as it was.
-std::optional<isle> tryReduceSameBoundType(eUndoSource& undo, eTypeMetaVariableInfo* v,
-                                           const cursor& position, const eTypeExpression* lower,
-                                           const eTypeExpression* upper, isle& i) {
+// The isle is changed only when the bounds pin the type (true); otherwise it is left as it was.
+bool tryReduceSameBoundType(eUndoSource& undo, eTypeMetaVariableInfo* v, const cursor& position,
+                            const eTypeExpression* lower, const eTypeExpression* upper, isle& i) {
   if (is<TE::objecttype>(lower) || is<TE::objecttype>(upper)) {
-    if (!typeUnification::tryUnifyAndUndo(lower, upper)) return std::nullopt;
-    return _mustUnify_isle_info(undo, position, v, upper,
-                                _mustUnify_isle_info(undo, position, v, lower, std::move(i)));
+    if (!typeUnification::tryUnifyAndUndo(lower, upper)) return false;
+    _mustUnify_info_inPlace(undo, position, v, lower, i);
+    _mustUnify_info_inPlace(undo, position, v, upper, i);
+    return true;
   }
-  if (typeUnification::isEqualWithoutBinding(lower, upper))
-    return _mustUnify_isle_info(undo, position, v, lower, std::move(i));
-  return std::nullopt;
+  if (!typeUnification::isEqualWithoutBinding(lower, upper)) return false;
+  _mustUnify_info_inPlace(undo, position, v, lower, i);
+  return true;
 }
 
-isle maybeChangeConflict(const cursor& position, const eTypeExpression* type, isle&& i) {
+void maybeChangeConflict(const cursor& position, const eTypeExpression* type, isle& i) {
   if (i.isConflict() && i.conflict->kind == conflictDescriptor::Kind::namecd) {
     conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::incompatibletypecd, position);
     d.first = type;
-    return isle::failed(std::move(d));
+    tci::failIsle(i, std::move(d));
   }
-  return i;
 }
 
 } // namespace
@@ -259,7 +257,12 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
 } // namespace
 
 isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
-  if (i.isConflict()) return i;
+  _reduceIsle_undo_inPlace(undo, i);
+  return i;
+}
+
+void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
+  if (i.isConflict()) return;
   // Taken apart as the three nested recursions would: all pieces off, then reduced back in,
   // object selectors first, each list from its last element to its first. A piece settled since
   // its last reduction would be put back unchanged in front: such pieces wait in a block that
@@ -272,7 +275,14 @@ isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   const tci::runList variableRuns = std::move(i.variableRuns);
   const tci::runList oneofRuns = std::move(i.oneofRuns);
-  isle result = isle::working({}, {}, {});
+  // The result is built in the isle itself, from empty lists.
+  isle& result = i;
+  result.oneofs.clear();
+  result.variables.clear();
+  result.objectSelectors.clear();
+  result.variableRuns.clear();
+  result.oneofRuns.clear();
+  result.mergeRuns.clear();
   // Settled pieces are counted in one sum, added before the next piece reduced for real and at
   // the end: the budget is met at the same piece, as passing over settled pieces changes nothing.
   // A run kept whole counts as one settled piece.
@@ -283,8 +293,8 @@ isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
   };
   for (std::size_t k = selectors.size(); k-- > 0;) {
     countReductionWork(pieceWork);
-    result = _reduceIsle_objectSelector(undo, selectors[k].term, selectors[k].objectType,
-                                        selectors[k].selector, selectors[k].memberType, std::move(result));
+    _reduceIsle_objectSelector_inPlace(undo, selectors[k].term, selectors[k].objectType,
+                                       selectors[k].selector, selectors[k].memberType, result);
   }
 
   std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
@@ -375,7 +385,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
     countSettled();
     countReductionWork(pieceWork);
     putVariablesInFront();
-    result = _reduceIsle_variableConstraints(undo, v, std::move(result));
+    _reduceIsle_variableConstraints_inPlace(undo, v, result);
     present = 0;
     if (!result.isConflict() && !v->_tryGetType()) reductionStamps::noteReducedVariable(v);
   }
@@ -431,47 +441,70 @@ isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
       continue;
     }
     putOneofsInFront();
-    result = _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type, candidates, std::move(result));
+    _reduceOneof_inPlace(undo, o.namedTerm, o.term, o.name, o.type, candidates, result);
   }
   if (!result.isConflict()) putOneofsInFront();
   countSettled();
-  return result;
 }
 
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
                          const eTypeExpression* super, isle&& i) {
   eUndoSource kept;
-  return _reduceIsle_subtype_undo(flag, kept, position, sub, super, std::move(i));
+  _reduceIsle_subtype_inPlace(flag, kept, position, sub, super, i);
+  return i;
 }
 
 isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
                               const eTypeExpression* sub, const eTypeExpression* super, isle&& i) {
-  if (i.isConflict()) return i;
-  return reduceSubtype1(flag, undo, position, unfoldTop(sub), unfoldTop(super), std::move(i));
+  _reduceIsle_subtype_inPlace(flag, undo, position, sub, super, i);
+  return i;
+}
+
+void _reduceIsle_subtype_inPlace(literalSubtype flag, eUndoSource& undo, const cursor& position,
+                                 const eTypeExpression* sub, const eTypeExpression* super, isle& i) {
+  if (i.isConflict()) return;
+  reduceSubtype1(flag, undo, position, unfoldTop(sub), unfoldTop(super), i);
 }
 
 isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
                      const eTypeExpression* b, isle&& i) {
-  if (i.isConflict()) return i;
+  _mustUnify_inPlace(undo, position, a, b, i);
+  return i;
+}
+
+void _mustUnify_inPlace(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
+                        const eTypeExpression* b, isle& i) {
+  if (i.isConflict()) return;
   const std::optional<typeUnification::boundVariables> bound = typeUnification::tryUnify(undo, a, b);
-  if (!bound) return isle::failed(tcs::_mk_typeMismatchCD(position, a, b));
+  if (!bound) return tci::failIsle(i, tcs::_mk_typeMismatchCD(position, a, b));
   countReductionWork(pieceWork);
-  isle result = tci::_addBindings_isle(undo, *bound, std::move(i));
+  tci::_addBindings_inPlace(undo, *bound, i);
   // The re-reduction can come back here through nested forced unifications.
-  eTree::deepStack::call([&] { result = _reduceIsle_undo(undo, std::move(result)); });
-  return maybeChangeConflict(position, a, std::move(result));
+  eTree::deepStack::call([&] { _reduceIsle_undo_inPlace(undo, i); });
+  maybeChangeConflict(position, a, i);
 }
 
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* v,
                           const eTypeExpression* type, isle&& i) {
-  return _mustUnify_isle(undo, position, v->_mk_type(), type, std::move(i));
+  _mustUnify_info_inPlace(undo, position, v, type, i);
+  return i;
+}
+
+void _mustUnify_info_inPlace(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* v,
+                             const eTypeExpression* type, isle& i) {
+  _mustUnify_inPlace(undo, position, v->_mk_type(), type, i);
 }
 
 isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle&& i) {
-  if (i.isConflict()) return i;
+  _reduceIsle_variableConstraints_inPlace(undo, v, i);
+  return i;
+}
+
+void _reduceIsle_variableConstraints_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* v, isle& i) {
+  if (i.isConflict()) return;
   if (const eTypeExpression* binding = v->_tryGetType())
     return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), tci::storedLowerBounds(v),
-                              tci::storedUpperBounds(v), std::move(i));
+                              tci::storedUpperBounds(v), i);
   // The stored lists, read in place: stored lists never change, so a reduction that stores new
   // bounds for v leaves the pairs still to try as they were read here.
   eTypeMetaVariableInfo::boundList lower, upper;
@@ -479,10 +512,9 @@ isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v
   for (const tci::bound* l : lower)
     for (const tci::bound* u : upper) {
       if (u->literal != literalSubtype::normal) continue;
-      if (std::optional<isle> pinned = tryReduceSameBoundType(undo, v, l->position, l->type, u->type, i))
-        return std::move(*pinned);
+      if (tryReduceSameBoundType(undo, v, l->position, l->type, u->type, i)) return;
     }
-  return tci::_addVariablesConstraints_isle(undo, v, std::move(i));
+  tci::_addVariablesConstraints_inPlace(undo, v, i);
 }
 
 } // namespace cvx::compiler::typeConstraint

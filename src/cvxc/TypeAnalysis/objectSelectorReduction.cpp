@@ -54,9 +54,8 @@ bool _getIsFunctionType(const eTypeExpression* member) {
 
 // One declaration found through every object type: all must reach it with one instance of its
 // declaring scope's object type.
-std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, const cursor& position,
-                                                          const eTree::scopeObjectTypes::declSubstL& found,
-                                                          isle&& i) {
+const eTree::declSubst* _mergeDeclSubstL(eUndoSource& undo, const cursor& position,
+                                         const eTree::scopeObjectTypes::declSubstL& found, isle& i) {
   if (found.substitutions.empty())
     messageMgr::internalError(position, u"_mergeDeclSubstL: no substitution for a declaration found");
   typeSubstitution* first = found.substitutions.front();
@@ -66,10 +65,10 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
     const eTypeExpression* reached = first ? first->_substitute(own) : own;
     for (std::size_t k = 1; k < found.substitutions.size(); ++k) {
       typeSubstitution* other = found.substitutions[k];
-      i = _mustUnify_isle(undo, position, reached, other ? other->_substitute(own) : own, std::move(i));
+      _mustUnify_inPlace(undo, position, reached, other ? other->_substitute(own) : own, i);
     }
   }
-  return {std::move(i), eTree::mk_declSubst(found.declaration, first)};
+  return eTree::mk_declSubst(found.declaration, first);
 }
 
 } // namespace
@@ -77,13 +76,20 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
 isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
                                 const eTypeExpression* objectType, const eTree::eSelector* selector,
                                 const eTypeExpression* memberType, isle&& i) {
-  if (i.isConflict()) return i;
+  _reduceIsle_objectSelector_inPlace(undo, term, objectType, selector, memberType, i);
+  return i;
+}
+
+void _reduceIsle_objectSelector_inPlace(eUndoSource& undo, const eTree::eTerm* term,
+                                        const eTypeExpression* objectType, const eTree::eSelector* selector,
+                                        const eTypeExpression* memberType, isle& i) {
+  if (i.isConflict()) return;
   const eTypeExpression* object = eTree::eTools::_getEffectiveType(objectType);
   const eTypeExpression* member = eTree::eTools::_getEffectiveType(memberType);
   const std::vector<const eTypeExpression*> types = _tryGetObjectTypes(object);
   if (types.empty()) {
     i.objectSelectors.insert(i.objectSelectors.begin(), tci::objSel{term, object, selector, member});
-    return i;
+    return;
   }
   eTree::eNamedTermInfo& name = *selector->info;
   const eTree::scopeObjectTypes::declSubstLList found = eTree::scopeObjectTypes::_lookUpInObjectTypes(
@@ -92,18 +98,13 @@ isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
   const cursor position = name._getCursor();
   std::vector<const eTree::declSubst*> resolved;
   resolved.reserve(found.size());
-  for (const auto& declaration : found) {
-    auto [next, one] = _mergeDeclSubstL(undo, position, declaration, std::move(i));
-    i = std::move(next);
-    resolved.push_back(one);
-  }
+  for (const auto& declaration : found) resolved.push_back(_mergeDeclSubstL(undo, position, declaration, i));
   // A path of the search that looked the member up in other object types left their instances.
   name.replaceDeclSubstList(
       eTree::mkList<eTree::declSubst>(std::span<const eTree::declSubst* const>(resolved)));
   if (!is<TE::arrowtype>(member))
-    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, name._getType(), member,
-                                 std::move(i));
-  return _unifyOneof_isle(undo, name, term, selector->name.symbol, member, std::move(i));
+    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, name._getType(), member, i);
+  _unifyOneof_inPlace(undo, name, term, selector->name.symbol, member, i);
 }
 
 } // namespace cvx::compiler::typeConstraint

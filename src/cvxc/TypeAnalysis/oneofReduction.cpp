@@ -20,20 +20,20 @@ using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
 
-isle maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndTypeInstance* candidate,
-                            isle&& i) {
+void maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndTypeInstance* candidate,
+                            isle& i) {
   if (!i.isConflict() || i.conflict->kind != conflictDescriptor::Kind::typemismatchcd ||
       !i.conflict->seeAlso.empty())
-    return i;
+    return;
   const eTree::eList<eTree::eMemberDeclaration> declarations = name->_getMemberDeclarationList();
   bool listed = false;
   for (const eTree::eMemberDeclaration* d : declarations) listed = listed || d == candidate->declaration;
-  if (!listed) return i;
+  if (!listed) return;
   std::vector<cursor> others;
   for (const eTree::eMemberDeclaration* d : declarations)
     if (d->info != candidate->declaration->info) others.push_back(d->info->_getCursor());
-  return isle::failed(tcs::_mk_typeMismatchCD_seeAlso(i.conflict->position, i.conflict->first,
-                                                      i.conflict->second, std::move(others)));
+  tci::failIsle(i, tcs::_mk_typeMismatchCD_seeAlso(i.conflict->position, i.conflict->first,
+                                                   i.conflict->second, std::move(others)));
 }
 
 } // namespace
@@ -46,45 +46,65 @@ isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, isle&& i) {
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
                   isle&& i) {
-  if (i.isConflict()) return i;
-  if (candidates.size() == 1)
-    return maybeAddSeeAlsoCursors(
-        name, candidates.front(),
-        _reduceSingleOneof(undo, name, term, expected, candidates.front(), std::move(i)));
-  return tci::_addOneof_isle(tci::oneof{name, term, symbol, expected, candidates}, std::move(i));
+  _reduceOneof_inPlace(undo, name, term, symbol, expected, candidates, i);
+  return i;
+}
+
+void _reduceOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                          eTree::eSymbol symbol, const eTypeExpression* expected,
+                          const candidateList& candidates, isle& i) {
+  if (i.isConflict()) return;
+  if (candidates.size() == 1) {
+    _reduceSingleOneof_inPlace(undo, name, term, expected, candidates.front(), i);
+    return maybeAddSeeAlsoCursors(name, candidates.front(), i);
+  }
+  i.oneofs.insert(i.oneofs.begin(), tci::oneof{name, term, symbol, expected, candidates});
 }
 
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
                         isle&& i) {
+  _reduceSingleOneof_inPlace(undo, name, term, expected, candidate, i);
+  return i;
+}
+
+void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                                const eTypeExpression* expected,
+                                const eTree::memberAndTypeInstance* candidate, isle& i) {
   const cursor position = name->_getCursor();
   if (const eTypeExpression* context = name->_tryGetContextType())
-    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected, std::move(i));
+    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, context, expected, i);
   else
     name->setContextType(undo, expected);
   if (const eTypeExpression* own = name->_tryGetType())
-    i = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own, std::move(i));
+    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, own, i);
   else
     name->setType(undo, candidate->type);
   if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
     name->variableTypes(candidate->parameters);
   name->resetMemberDeclaration(undo, candidate->declaration);
-  i = addObjectScopeConstraint(undo, term, candidate->declaration, candidate->substitution, std::move(i));
-  return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected,
-                                  std::move(i));
+  addObjectScopeConstraint_inPlace(undo, term, candidate->declaration, candidate->substitution, i);
+  _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, expected, i);
 }
 
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
                               isle&& i) {
-  if (!term || is<eTree::eTerm::noterm>(term)) return i;
+  addObjectScopeConstraint_inPlace(undo, term, member, substitution, i);
+  return i;
+}
+
+void addObjectScopeConstraint_inPlace(eUndoSource& undo, const eTree::eTerm* term,
+                                      const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
+                                      isle& i) {
+  if (!term || is<eTree::eTerm::noterm>(term)) return;
   eTree::eScope* scope = member->info->getOwnScope();
   eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
-  if (!support || !substitution) return i;
+  if (!support || !substitution) return;
   std::vector<const eTypeExpression*> fresh;
   const eTypeExpression* scopeType = substitution->_instance(support->_mkObjectType(), fresh);
-  return _reduceIsle_subtype_undo(literalSubtype::normal, undo, eTree::eTools::_getCursor_eTerm(term),
-                                  eTree::eTools::_getContextType(term), scopeType, std::move(i));
+  _reduceIsle_subtype_inPlace(literalSubtype::normal, undo, eTree::eTools::_getCursor_eTerm(term),
+                              eTree::eTools::_getContextType(term), scopeType, i);
 }
 
 } // namespace cvx::compiler::typeConstraint

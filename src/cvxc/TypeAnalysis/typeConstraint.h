@@ -59,6 +59,25 @@ isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::e
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
                         isle&& i);
+// In-place forms of the reduction, for chains that transform one isle: each leaves in the isle
+// what the value form returns.
+void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i);
+void _reduceIsle_subtype_inPlace(literalSubtype flag, eUndoSource& undo, const cursor& position,
+                                 const eTypeExpression* sub, const eTypeExpression* super, isle& i);
+void _mustUnify_inPlace(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
+                        const eTypeExpression* b, isle& i);
+void _mustUnify_info_inPlace(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* variable,
+                             const eTypeExpression* type, isle& i);
+void _reduceIsle_variableConstraints_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle& i);
+void _reduceIsle_objectSelector_inPlace(eUndoSource& undo, const eTree::eTerm* term,
+                                        const eTypeExpression* objectType, const eTree::eSelector* selector,
+                                        const eTypeExpression* memberType, isle& i);
+void _reduceOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                          eTree::eSymbol symbol, const eTypeExpression* expected,
+                          const candidateList& candidates, isle& i);
+void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                                const eTypeExpression* expected,
+                                const eTree::memberAndTypeInstance* candidate, isle& i);
 
 // --- Candidates ---------------------------------------------------------------------------------
 // The candidates whose instance type can match; the first alone when none can.
@@ -71,6 +90,9 @@ candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
                               isle&& i);
+void addObjectScopeConstraint_inPlace(eUndoSource& undo, const eTree::eTerm* term,
+                                      const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
+                                      isle& i);
 
 // --- Candidate filters and anyflow calls ------------------------------------------------------
 // By direction of use: a call's flow pattern, or reading or assigning a property (c603, c283 when
@@ -90,6 +112,8 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
                       eTree::eSymbol symbol, const eTypeExpression* expected, isle&& i);
+void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
+                         eTree::eSymbol symbol, const eTypeExpression* expected, isle& i);
 void maybeAddPotentialAnyflowTerm(const eTree::eFlowPattern* declared, eTree::eNamedTermInfo& name,
                                   const eTree::eMemberDeclaration* declaration,
                                   const eTree::eFlowPattern* call);

@@ -190,6 +190,8 @@ inline isle _mergeIsle(const isle& first, const isle& second) {
 // The same, adding to the work the pieces it looked at: those of the shorter one-of and selector
 // lists, the variables one by one, and a run that moved whole as one.
 isle _mergeIsle(isle&& first, isle&& second, std::uint64_t& work);
+// The same, leaving the merged isle in the second.
+void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work);
 inline isle _mergeIsle(const isle& first, isle&& second, std::uint64_t& work) {
   return _mergeIsle(isle(first), std::move(second), work);
 }
@@ -221,6 +223,21 @@ boundList _getUpperBounds(const eTypeMetaVariableInfo* variable);
 // The variable's present lists, read in place (no copy).
 boundsView storedLowerBounds(const eTypeMetaVariableInfo* variable);
 boundsView storedUpperBounds(const eTypeMetaVariableInfo* variable);
+// In-place forms of the operations below, for chains that transform one isle: a failed operation
+// leaves the isle failed, as the value forms return a failed isle.
+void _addVariableConstraints_inPlace(eTypeMetaVariableInfo* variable, isle& i);
+void _addBound_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle& i);
+void _addBound_list_normal_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* variable, boundsView bounds,
+                                   isle& i);
+void _addVariableSubtype_inPlace(eUndoSource& undo, literalSubtype flag, boxedVariable mark1,
+                                 eTypeMetaVariableInfo* v1, boxedVariable mark2, eTypeMetaVariableInfo* v2,
+                                 const cursor& position, isle& i);
+void _addVariablesConstraints_inPlace(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle& i);
+void _addBindings_inPlace(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle& i);
+// Replaces the isle by the failed isle of the conflict.
+inline void failIsle(isle& i, conflictDescriptor descriptor) {
+  i = isle::failed(std::move(descriptor));
+}
 isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle&& i);
 // The same on a copy, for callers that keep their isle.
 inline isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, const isle& i) {

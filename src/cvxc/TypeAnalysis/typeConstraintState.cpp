@@ -255,7 +255,7 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
     } else
       s.storedVariables_ -= s.slots_[slot].variables.size();
   }
-  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), std::move(built), work);
+  for (std::size_t slot : touched) tci::_mergeIsle_inPlace(std::move(s.slots_[slot]), built, work);
   typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
   for (std::size_t slot : touched) {
     // Emptied in place: the merge may have left the slot's lists with their room.
