@@ -122,6 +122,18 @@ TEST_F(searchTest, subtypeReductionRules) {
          return i.isConflict() && text(i.conflict->first) == "integer" &&
                 text(i.conflict->second) == "string";
        }},
+      {"a forced unification after which a selected member has no declaration is an incompatible type there",
+       [&](searchTest& x, auto v, auto u) {
+         eUndoSource undo;
+         const eSelector* selector = mk_eSelector(eNamedTermInfo::_new(at(35)), mkName(u"missing"));
+         return tc::_mustUnify_isle(
+             undo, at(9), v, mkTypeExpression::objecttype(&x.w().fx.scope(), {}),
+             tci::isle::working({}, {}, {tci::objSel{mkTerm::noterm(), v, selector, u}}));
+       },
+       [](searchTest&, const tci::isle& i, auto v, auto) {
+         return i.isConflict() && i.conflict->kind == K::incompatibletypecd &&
+                i.conflict->position.start >> 12 == 9 && i.conflict->first == v;
+       }},
   };
   for (const row& r : rows) {
     const eTypeExpression* v = meta(u"V");
