@@ -248,14 +248,12 @@ seen withRecent(seen map, eSymbol name, const eBindingState* state, std::uint32_
   return seen{map.root, cell, count};
 }
 
-bool isEmpty(seen map) {
-  return !map.root && !map.recent;
-}
+using recentNames = smallVector<eSymbol, 2 * recentLimit>;
 
-// The union of two maps of one tree: only the names in the cells that one has and the other lacks
-// can differ, and each gets the state the union of the trees would give it.
-seen uniteRecent(seen first, seen second) {
-  smallVector<eSymbol, 2 * recentLimit> names;
+// The names in the cells that one of two maps of one tree has and the other lacks, each once, and
+// the first cell both share (nullptr when they share none): every other name of either map is in
+// both with one state.
+const seenCell* unsharedNames(seen first, seen second, recentNames& names) {
   const auto note = [&](const seenCell* c) {
     if (std::find(names.begin(), names.end(), c->name) == names.end()) names.push_back(c->name);
   };
@@ -265,6 +263,14 @@ seen uniteRecent(seen first, seen second) {
   for (; la > lb; --la, a = a->next) note(a);
   for (; lb > la; --lb, b = b->next) note(b);
   for (; a != b; a = a->next, b = b->next) note(a), note(b);
+  return a;
+}
+
+// The union of two maps of one tree: only the names in the cells that one has and the other lacks
+// can differ, and each gets the state the union of the trees would give it.
+seen uniteRecent(seen first, seen second) {
+  recentNames names;
+  const seenCell* a = unsharedNames(first, second, names);
   smallVector<const eBindingState*, 2 * recentLimit> states;
   bool asSecond = true, asFirst = true;
   for (eSymbol name : names) {
@@ -284,6 +290,22 @@ seen uniteRecent(seen first, seen second) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     const eBindingState* old = _tryLookUp(result, names[k]);
     if (old != states[k]) result = withRecent(result, names[k], states[k], result.count + (old ? 0u : 1u));
+  }
+  return result;
+}
+
+// The symmetric difference of two maps of one tree, as recent names over no tree: the tree's
+// names are in both maps, so only the names in the cells they do not share can be in exactly one.
+// Branches that meet mostly differ in a few names, and the result then stays out of any tree.
+seen symmetricDifferenceRecent(seen first, seen second) {
+  recentNames names;
+  unsharedNames(first, second, names);
+  seen result = empty;
+  for (eSymbol name : names) {
+    const eBindingState* inFirst = _tryLookUp(first, name);
+    const eBindingState* inSecond = _tryLookUp(second, name);
+    if (inFirst && inSecond) continue;
+    result = withRecent(result, name, inFirst ? inFirst : inSecond, result.count + 1);
   }
   return result;
 }
@@ -324,9 +346,7 @@ std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map,
   return std::pair{seen{removeName(_tree(map), name), nullptr, map.count - 1}, state};
 }
 
-seen _union(seen first, seen second) {
-  if (first == second || isEmpty(second)) return first;
-  if (isEmpty(first)) return second;
+seen _unionOfDifferent(seen first, seen second) {
   if (first.root == second.root) return uniteRecent(first, second);
   return mapOf(unite(_tree(first), _tree(second)));
 }
@@ -342,6 +362,7 @@ seen _diff(seen first, seen second) {
 
 seen _calcUnknown(seen first, seen second) {
   if (first == second) return empty;
+  if (first.root == second.root) return symmetricDifferenceRecent(first, second);
   const seenNode* a = _tree(first);
   const seenNode* b = _tree(second);
   return mapOf(unite(subtract(a, b), subtract(b, a)));

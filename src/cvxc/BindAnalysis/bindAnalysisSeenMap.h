@@ -60,11 +60,19 @@ std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map,
 // Every name of both; a name in both gets _unifyBindingState(state in first, state in second).
 // The union, the difference and the symmetric difference take time in proportion to the parts in
 // which the two maps differ: subtrees that both maps share are taken over without a visit.
-seen _union(seen first, seen second);
+// Most unions the walk asks for have an operand that is empty or equal to the other: those are
+// answered inline, and the rest by _unionOfDifferent.
+seen _unionOfDifferent(seen first, seen second);
+inline seen _union(seen first, seen second) {
+  if (first == second || (!second.root && !second.recent)) return first;
+  if (!first.root && !first.recent) return second;
+  return _unionOfDifferent(first, second);
+}
 seen _union(seen first, seen second, seen third);
 // The entries of the first whose names the second does not hold.
 seen _diff(seen first, seen second);
-// The entries whose names are in exactly one of the maps.
+// The entries whose names are in exactly one of the maps; for two maps of one tree, taken over
+// their recent names alone.
 seen _calcUnknown(seen first, seen second);
 // The names that `after` holds and `before` does not, in name order: the variables that a goal
 // bound, given the maps before and after it.

@@ -237,6 +237,79 @@ TEST_F(seenMapTest, operationsOnMapsThatShareSubtreesAgreeWithTheDefinition) {
   }
 }
 
+// Branches that meet mostly extend one map by a few names each: their symmetric difference, and
+// the names of undecided boundness gathered join by join, must agree with the definition whether
+// the names differ in a few recent ones, in more than fit in front of a tree, or in trees.
+TEST_F(seenMapTest, symmetricDifferencesOfBranchesAgreeWithTheDefinition) {
+  using reference = std::map<std::u16string, std::string>;
+  const auto asReference = [](seen map) {
+    reference r;
+    forEach(map, [&](eSymbol n, const eBindingState* s) { r[std::u16string(n)] = stateText(s); });
+    return r;
+  };
+  const auto text = [](int i) {
+    return u"B" + std::u16string(static_cast<std::size_t>(i % 23 + 1), u'q') +
+           std::u16string(static_cast<std::size_t>(i / 23), u'r');
+  };
+  struct row {
+    const char* name;
+    int baseNames; // names set in the map both branches start from
+    int firstAdds; // names set in the first branch, then in the second
+    int secondAdds;
+    int secondFrom;     // the second's names are drawn from 23 names from this one on
+    bool startFromTree; // the start map's names all in its tree
+  };
+  const row rows[] = {
+      {"equal branches", 3, 0, 0, 0, false},
+      {"one branch adds", 2, 3, 0, 0, false},
+      {"the other branch adds", 2, 0, 3, 0, true},
+      {"both add, some names alike", 4, 5, 6, 0, false},
+      {"more different names than fit in front of a tree", 1, 12, 12, 23, true},
+      {"a branch that fills its list of recent names", 5, 17, 2, 0, false},
+  };
+  std::uint32_t seed = 5;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  seen gathered = empty;
+  reference gatheredReference;
+  for (const row& r : rows) {
+    seen start = empty;
+    for (int i = 0; i < r.baseNames; ++i)
+      start = _insert(start, name(text(static_cast<int>(next(23)))), free());
+    if (r.startFromTree) start = seen{_tree(start), nullptr, start.count};
+    seen first = start, second = start;
+    for (int i = 0; i < r.firstAdds; ++i)
+      first = _insert(first, name(text(static_cast<int>(next(23)))), next(2) ? bound() : free());
+    for (int i = 0; i < r.secondAdds; ++i)
+      second =
+          _replace(second, name(text(r.secondFrom + static_cast<int>(next(23)))), next(2) ? bound() : free());
+    const reference ra = asReference(first), rb = asReference(second);
+    reference unknown;
+    for (const auto& [n, state] : ra)
+      if (!rb.count(n)) unknown[n] = state;
+    for (const auto& [n, state] : rb)
+      if (!ra.count(n)) unknown[n] = state;
+    for (const auto& [n, state] : unknown)
+      gatheredReference[n] = gatheredReference.count(n) && gatheredReference[n] == "b" ? "b" : state;
+    const seen x = _calcUnknown(first, second), y = _calcUnknown(second, first);
+    EXPECT_EQ(asReference(x), unknown) << r.name;
+    EXPECT_EQ(asReference(y), unknown) << r.name;
+    EXPECT_EQ(x.count, unknown.size()) << r.name;
+    for (const auto& [n, state] : unknown) {
+      const eBindingState* looked = _tryLookUp(x, name(n));
+      EXPECT_TRUE(looked && stateText(looked) == state) << r.name;
+    }
+    EXPECT_EQ(_tryLookUp(x, name(u"Babsent")), nullptr) << r.name;
+    gathered = _union(gathered, x);
+    EXPECT_EQ(asReference(gathered), gatheredReference) << r.name;
+    EXPECT_EQ(gathered.count, gatheredReference.size()) << r.name;
+    EXPECT_EQ(asReference(first), ra) << r.name; // the operands are values
+    EXPECT_EQ(asReference(second), rb) << r.name;
+  }
+}
+
 // A clause that meets one new variable per goal joins the maps before and after every goal; with
 // 20,000 variables that is 20,000 joins of maps that differ in one name.
 TEST_F(seenMapTest, joiningMapsThatDifferInOneNameStaysCheapForManyVariables) {
