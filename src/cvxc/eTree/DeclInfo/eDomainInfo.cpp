@@ -7,6 +7,7 @@
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -369,6 +370,32 @@ eText eDomainInfo::externalNameText() const {
   externalName_ = holderRegion().copyText(base);
   buffer = std::move(base);
   return externalName_;
+}
+
+// "$<name>$<scope>$<arity>$domain$", laid once, in the symbol's own room: a unit names thousands
+// of domains, and the symbol is all the object file needs. A domain of a generic scope (whose text
+// is made from its parameters), a name kept already and a literal type's name are copied.
+referedEntity* eDomainInfo::_gen_CreateNamedReferedEntity() const {
+  eScope* own = getOwnScope();
+  const eScopeSupport* support = own ? own->_scopeSupport() : nullptr;
+  if (!externalName_.empty() || isCompileTimeType_ ||
+      (own && (!support || !support->parameterList().empty())))
+    return cgen::GEN_CreateNamedReferedEntity(externalNameText());
+  const eText scope = support ? support->nameWithNamespaceText() : eText();
+  char digits[24];
+  const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, std::int64_t(getArity())).ptr;
+  constexpr std::u16string_view suffix = u"$domain$";
+  const eText name = originalName();
+  const std::size_t length = 3 + name.size() + scope.size() + std::size_t(digitsEnd - digits) + suffix.size();
+  auto [entity, text] = cgen::GEN_CreateNamedReferedEntityToFill(length);
+  *text++ = u'$';
+  text = std::copy(name.begin(), name.end(), text);
+  *text++ = u'$';
+  text = std::copy(scope.begin(), scope.end(), text);
+  *text++ = u'$';
+  text = std::copy(static_cast<const char*>(digits), digitsEnd, text);
+  std::copy(suffix.begin(), suffix.end(), text);
+  return entity;
 }
 
 void eDomainInfo::finish_compile1Source() {

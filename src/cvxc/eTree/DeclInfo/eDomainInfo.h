@@ -149,7 +149,8 @@ public:
   eList<eTypeVariable> _getTypeParameterList() const;
 
   std::u16string _gen_GetExternalName() const override;
-  std::u16string_view _gen_ExternalNameText(std::u16string&) const override { return externalNameText(); }
+  // Written straight into the symbol's name when the name is not kept yet.
+  referedEntity* _gen_CreateNamedReferedEntity() const override;
   void finish_compile1Source() override;
 
   static constexpr std::u16string_view classNameText = u"eTree/eDomainInfo";

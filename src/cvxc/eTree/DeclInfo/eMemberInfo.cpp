@@ -48,9 +48,12 @@ void eMemberInfo::copyData(const eMemberInfo& other) {
 referedEntity* eMemberInfo::gen_GetReferedEntity() {
   return referedEntity_.get([this] {
     if (!hasExternalName()) return cgen::GEN_CreateUmNamedReferedEntity();
-    std::u16string room;
-    return cgen::GEN_CreateNamedReferedEntity(_gen_ExternalNameText(room));
+    return _gen_CreateNamedReferedEntity();
   });
+}
+
+referedEntity* eMemberInfo::_gen_CreateNamedReferedEntity() const {
+  return cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName());
 }
 
 std::u16string eMemberInfo::_gen_GetExternalName() const {

@@ -53,11 +53,9 @@ public:
   void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_.set(entity); }
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
-  // The same text, in `room` or in a copy the member keeps (which lives as long as the member).
-  virtual std::u16string_view _gen_ExternalNameText(std::u16string& room) const {
-    room = _gen_GetExternalName();
-    return room;
-  }
+  // A new symbol of the current object file named by that text (gen_GetReferedEntity makes it
+  // once per object file).
+  virtual referedEntity* _gen_CreateNamedReferedEntity() const;
   // Appends this member's part of external names: "$name$" and the owning scope's text.
   void appendExternalName(std::u16string& name) const;
   virtual bool hasExternalName() const { return !isLocal_; }

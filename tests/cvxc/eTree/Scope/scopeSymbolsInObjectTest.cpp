@@ -90,5 +90,48 @@ TEST_F(scopeTest, ScopeNamesReachTheObjectFileSymbolTable) {
   }
 }
 
+// A domain's symbol is named by its external name, in every kind of scope, whether or not the
+// name was asked for before, and again for the next object file.
+TEST_F(scopeTest, DomainSymbolsAreNamedByTheirExternalNames) {
+  auto* shape = interface(u"shape");
+  auto* list = classDecl(u"list", nullptr, path({u"a", u"b"}));
+  auto* map = eInterfaceDefinitionScope::_new(
+      mk_eScopeExpr(eScopeInfo::_new(at(3, 1)), {}, mkName(u"map"),
+                    mkList<eTypeExpression>({parameter(u"K"), parameter(u"V")})),
+      at(3, 40));
+  auto made = [&](eScope* scope, std::u16string_view name, std::int32_t arity) {
+    return eDomainInfo::_new(at(4, 5), arity, currentRegion().copyText(name), scope, integerType());
+  };
+  struct row {
+    eDomainInfo* domain;
+    bool askedBefore;
+    std::u16string name;
+  };
+  const row rows[] = {
+      {made(shape, u"colour", 0), false, u"$colour$shape$0$domain$"},
+      {made(shape, u"tree{T}", 1), false, u"$tree{T}$shape$1$domain$"},
+      {made(shape, u"wide", 12), false, u"$wide$shape$12$domain$"},
+      {made(list, u"cell", 0), false, u"$cell$a\\b\\list$0$domain$"},
+      {made(map, u"entry", 2), false, u"$entry$map{K,V}$2$domain$"},
+      {made(nullptr, u"loose", 0), false, u"$loose$$0$domain$"},
+      {made(shape, u"asked", 0), true, u"$asked$shape$0$domain$"},
+  };
+  for (int file = 0; file < 2; ++file) {
+    cgen::GEN_CreateObjectFile(nullptr);
+    for (const row& r : rows) {
+      if (r.askedBefore) {
+        EXPECT_EQ(r.domain->_gen_GetExternalName(), r.name);
+      }
+      const cgen::TReferedEntity* entity = r.domain->gen_GetReferedEntity();
+      ASSERT_TRUE(entity->named);
+      EXPECT_EQ(entity->name, r.name) << file;
+      EXPECT_EQ(r.domain->gen_GetReferedEntity(), entity);
+      r.domain->finish_compile1Source();
+    }
+    cgen::GEN_Terminate();
+  }
+  for (const row& r : rows) EXPECT_EQ(r.domain->_gen_GetExternalName(), r.name);
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
