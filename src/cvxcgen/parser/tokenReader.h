@@ -55,11 +55,18 @@ inline constexpr auto asciiNameChars = [] {
   return flags;
 }();
 
-// The ASCII name characters lower-cased, 0 for every other ASCII character.
-inline constexpr auto asciiNameFold = [] {
-  std::array<char16_t, 128> fold{};
-  for (int c = 0; c < 128; ++c)
-    if (asciiNameChars[c]) fold[c] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+// For every code unit: an ASCII name character lower-cased (above 0), 0 for any other ASCII
+// unit (which ends a name), -1 for a unit from 127 up (which may go on with letters beyond ASCII).
+// One entry per unit, so that the scan of a name tests a unit once rather than its range and then
+// its entry, and tells after the loop how the name ended without keeping the unit; only the first
+// 128 bytes are read while names stay ASCII.
+inline constexpr auto nameUnitFold = [] {
+  std::array<std::int8_t, 0x10000> fold{};
+  for (int c = 0; c < 0x10000; ++c)
+    if (c >= 127)
+      fold[c] = -1;
+    else if (asciiNameChars[c])
+      fold[c] = static_cast<std::int8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return fold;
 }();
 
@@ -116,12 +123,12 @@ inline void ParseSession::scanName(RawToken& t) {
     std::uint32_t hash = lexical::hashSeed;
     char16_t capitals = 0; // not 0 once a character differs from its lower-case form
     char16_t c = *p;
-    char16_t folded = lexical::asciiNameFold[c];
+    int folded = lexical::nameUnitFold[c];
     do {
-      capitals |= c ^ folded;
-      hash = lexical::hashStep(hash, folded);
+      capitals |= static_cast<char16_t>(c ^ folded);
+      hash = lexical::hashStep(hash, static_cast<char16_t>(folded));
       ++p;
-    } while ((c = *p) < 127 && (folded = lexical::asciiNameFold[c]) != 0); // it folds the end's NUL to 0
+    } while ((folded = lexical::nameUnitFold[c = *p]) > 0); // it folds the end's NUL to 0
     if (c < 127 || !lexical::isNameChar(c)) {
       t.length = static_cast<std::size_t>(p - pos_);
       t.lowerHash = hash;
@@ -644,13 +651,14 @@ template <int kind, class ColumnOf> inline int ParseSession::readKnownName(Colum
   const char16_t* const text = pos_;
   const char16_t* p = text;
   std::uint32_t hash = lexical::hashSeed;
-  char16_t c = *p;
-  char16_t folded = lexical::asciiNameFold[c];
+  // The first unit is an ASCII letter (readNameNext is called for no other), lower-cased by a bit.
+  // Every value of `folded` then fits 16 bits: the hash takes it without narrowing it again.
+  int folded = *p | 0x20;
   do {
-    hash = lexical::hashStep(hash, folded);
+    hash = lexical::hashStep(hash, static_cast<char16_t>(folded));
     ++p;
-  } while ((c = *p) < 127 && (folded = lexical::asciiNameFold[c]) != 0);
-  if (c >= 127) return readNameInFull<kind>(); // it may go on with letters beyond ASCII
+  } while ((folded = lexical::nameUnitFold[*p]) > 0);
+  if (folded < 0) return readNameInFull<kind>(); // it may go on with letters beyond ASCII
   pos_ = const_cast<char16_t*>(p);
   // Kept aside rather than in a register for the paths that hand the name on.
   scannedHash_ = hash;
