@@ -1,7 +1,8 @@
 // The member table of a scope: members keyed by name with the arity as a filter. Members live in
-// an insertion-ordered array that serves every full enumeration; an open-addressing table of
-// 32-bit indices into that array (each with a tag of the name) finds the first member of one
-// name, and the members of one name are chained from it in insertion order. Members are never
+// an insertion-ordered array that serves every full enumeration (a segmented one, so that the
+// largest tables reach their size without leaving copies in their region); an open-addressing
+// table of 32-bit indices into that array (each with a tag of the name) finds the first member of
+// one name, and the members of one name are chained from it in insertion order. Members are never
 // removed.
 //
 // Each slot also holds a 32-bit tag of its name, so that probing past other names reads only the
@@ -15,6 +16,7 @@
 // names.
 #pragma once
 
+#include "cvxc/eTree/Scope/nameTable/segmentedArray.h"
 #include "cvxc/eTree/eTreeCommon.h"
 #include "cvxc/eTree/readAhead.h"
 
@@ -55,7 +57,7 @@ public:
 
   // Stores the declaration under (name, arity); an equal pair stored before is kept as well.
   void insert(symbol name, arityOptional arity, Decl declaration) {
-    const auto index = static_cast<std::uint32_t>(linear_.size());
+    const std::uint32_t index = linear_.size();
     linear_.push_back(member{name, arity, std::move(declaration)});
     lastOfName_.push_back(index);
     const std::uint32_t first = firstOfName(name);
@@ -82,12 +84,7 @@ public:
   }
 
   // Visits every member in insertion order; `visit(const member&)` returns false to stop.
-  template <typename Visit> bool get_nd(Visit&& visit) const {
-    for (const member& m : linear_) {
-      if (!visit(m)) return false;
-    }
-    return true;
-  }
+  template <typename Visit> bool get_nd(Visit&& visit) const { return linear_.each(visit); }
 
   // Visits, in insertion order, every member whose name has another member in the table;
   // `visit(const member&)` returns false to stop. It reads the chains in order and no member of
@@ -179,24 +176,22 @@ private:
     releaseSlots();
     size_ *= 4;
     slots_ = static_cast<std::uint64_t*>(
-        linear_.get_allocator().resource()->allocate(size_ * sizeof(std::uint64_t), alignof(std::uint64_t)));
+        linear_.resource()->allocate(size_ * sizeof(std::uint64_t), alignof(std::uint64_t)));
     std::fill(slots_, slots_ + size_, emptySlot);
     for (std::uint32_t first : firsts_) place(linear_[first].name, first);
   }
   void releaseSlots() {
-    if (slots_)
-      linear_.get_allocator().resource()->deallocate(slots_, size_ * sizeof(std::uint64_t),
-                                                     alignof(std::uint64_t));
+    if (slots_) linear_.resource()->deallocate(slots_, size_ * sizeof(std::uint64_t), alignof(std::uint64_t));
   }
 
   // What a search reads (the index table's size and slots, the members) lies within 48 bytes: the
   // slots are a plain array from the members' memory.
   std::uint32_t size_ = 2;
   std::uint64_t* slots_ = nullptr; // size_ slots once made
-  std::pmr::vector<member> linear_;
-  std::pmr::vector<std::uint32_t> lastOfName_; // per first member of a name: the name's last member;
-                                               // notFirst for every other member
-  std::pmr::vector<std::uint32_t> firsts_;     // the first member of each name, in insertion order
+  segmentedArray<member> linear_;
+  segmentedArray<std::uint32_t> lastOfName_; // per first member of a name: the name's last member;
+                                             // notFirst for every other member
+  std::pmr::vector<std::uint32_t> firsts_;   // the first member of each name, in insertion order
 };
 
 } // namespace cvx::compiler::eTree
