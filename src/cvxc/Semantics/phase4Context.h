@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/Semantics/candidateListCache.h"
+#include "cvxc/Semantics/typeNameAnswers.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
@@ -31,15 +32,19 @@ struct phase4Context {
   const eTree::eMemberDeclaration* veryWellDomain = nullptr;
   // The candidate lists the named terms of this run keep, one per distinct list.
   scopeLinker::candidateListCache candidateLists;
+  // The declarations plain type names were bound to while the look-up answers stay the same.
+  scopeLinker::typeNameAnswers typeNames;
 
   // The end of a run (and the recovery from an internal error): the unit, the current scope and
-  // the constant calculation's state and the candidate lists made in the run are dropped.
+  // the constant calculation's state, the candidate lists made in the run and the remembered
+  // type-name bindings are dropped.
   void clear() {
     unit = nullptr;
     currentScope = nullptr;
     constantCalculation = 0;
     constantInProgress = nullptr;
     candidateLists.clear();
+    typeNames.clear();
   }
 };
 

@@ -224,28 +224,16 @@ const eMemberDeclaration* _getVeryWellDomain(phase4Context& context) {
                             u"scopeLinker::getVeryWellDomain: Unsigned not found");
 }
 
-void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t arity,
-                    bool mandatoryArguments, const ignoredAttributes& ignored) {
-  // A type shared by several declarations (one per flow pattern) is linked, and reported, once.
-  if (name->info->isDeclared()) return;
-  link_eScopeExprOpt_toClassOrInterface(context, name->scope, mandatoryArguments);
-  // The name as written, for a report: a plain name is its own text, only a qualified one is composed.
-  std::u16string qualifiedText;
-  std::u16string_view written = name->name.text;
-  if (is<eScopeExprOpt::scope>(name->scope)) written = qualifiedText = eTools::_typeName2Message(name);
-  const basicTypes::cursor at = name->info->_getCursor();
-  const eScope::lookUpIdent ident{name->name.symbol, arity, eScope::lookUpKind::domain(),
-                                  context.beSilent ? eScope::reportError::silent()
-                                                   : eScope::reportError::reporterror(at, written)};
-  const declSubstList found = trylink_eTypeName(context, ident, name, mandatoryArguments);
-  if (found.size() != 1) {
-    name->info->setDeclaration_withAttributeCheck(_getVeryWellDomain(context), ignored);
-    return;
-  }
-  name->info->setDeclaration_withAttributeCheck(found[0].declaration, ignored);
-  name->info->setTypeSubstitution(found[0].substitution);
+namespace {
+
+// Binds the name to the declaration found for it and records the current scope's dependency on
+// the scope that declares it.
+void bindTypeName(phase4Context& context, const eTypeName* name, const declSubstEntry& found,
+                  const basicTypes::cursor& at, bool mandatoryArguments, const ignoredAttributes& ignored) {
+  name->info->setDeclaration_withAttributeCheck(found.declaration, ignored);
+  name->info->setTypeSubstitution(found.substitution);
   if (!context.currentScope) return;
-  const eMemberInfo* info = found[0].declaration->info;
+  const eMemberInfo* info = found.declaration->info;
   eScope* target = info->getOwnScope();
   const eTypeExpression* type = info->_getType();
   if (target && is<eTypeExpression::objecttype>(type) &&
@@ -255,6 +243,40 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
     target = as<eTypeExpression::objecttype>(type).scope;
   }
   if (target) eTools::addScopeDependency_eScope(context.currentScope, at, target);
+}
+
+} // namespace
+
+void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t arity,
+                    bool mandatoryArguments, const ignoredAttributes& ignored) {
+  // A type shared by several declarations (one per flow pattern) is linked, and reported, once.
+  if (name->info->isDeclared()) return;
+  const bool plain = !is<eScopeExprOpt::scope>(name->scope);
+  if (plain && context.currentScope) {
+    if (const declSubstEntry* known =
+            context.typeNames.find(context.currentScope, name->name.symbol, arity)) {
+      bindTypeName(context, name, *known, name->info->_getCursor(), mandatoryArguments, ignored);
+      return;
+    }
+  }
+  link_eScopeExprOpt_toClassOrInterface(context, name->scope, mandatoryArguments);
+  // The name as written, for a report: a plain name is its own text, only a qualified one is composed.
+  std::u16string qualifiedText;
+  std::u16string_view written = name->name.text;
+  if (!plain) written = qualifiedText = eTools::_typeName2Message(name);
+  const basicTypes::cursor at = name->info->_getCursor();
+  const eScope::lookUpIdent ident{name->name.symbol, arity, eScope::lookUpKind::domain(),
+                                  context.beSilent ? eScope::reportError::silent()
+                                                   : eScope::reportError::reporterror(at, written)};
+  const declSubstList found = trylink_eTypeName(context, ident, name, mandatoryArguments);
+  if (found.size() != 1) {
+    name->info->setDeclaration_withAttributeCheck(_getVeryWellDomain(context), ignored);
+    return;
+  }
+  // One declaration found: the look-up reported nothing, silent or not.
+  if (plain && context.currentScope)
+    context.typeNames.keep(context.currentScope, name->name.symbol, arity, found[0]);
+  bindTypeName(context, name, found[0], at, mandatoryArguments, ignored);
 }
 
 bool link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,

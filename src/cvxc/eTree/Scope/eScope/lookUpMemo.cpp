@@ -14,6 +14,12 @@ namespace cvx::compiler::eTree::lookUpMemo {
 
 namespace {
 
+// Changes whenever the kept answers are forgotten, a window opens or one closes.
+std::uint64_t& epoch() {
+  static std::uint64_t current = 1;
+  return current;
+}
+
 // A question packed into three words: the scope asked, the name, and the arity with the kind of
 // look-up and the search made (small enumerations: a byte each, the last three share one).
 struct question {
@@ -109,10 +115,12 @@ public:
   memo(declarationWatch::watcher* previous, questions kept) : previous_(previous), questions_(kept) {}
   void declared(eSymbol name) override {
     kept_.clear();
+    ++epoch();
     if (previous_) previous_->declared(name);
   }
   void lookUpsChanged() override {
     kept_.clear();
+    ++epoch();
     if (previous_) previous_->lookUpsChanged();
   }
   declarationWatch::watcher* previous() const { return previous_; }
@@ -138,6 +146,7 @@ window::window(questions kept) {
   openMemo() = new memo(watching, kept);
   watching = openMemo();
   opened_ = true;
+  ++epoch();
 }
 
 window::~window() {
@@ -146,6 +155,7 @@ window::~window() {
   if (declarationWatch::installed() == closing) declarationWatch::installed() = closing->previous();
   openMemo() = nullptr;
   delete closing;
+  ++epoch();
 }
 
 // A window whose watch was replaced meanwhile hears of no declaration any more: it answers
@@ -158,6 +168,10 @@ bool isOpen() {
 bool keepsAnswersOf(const eScope::lookUpIdent& i) {
   if (!isOpen()) return false;
   return openMemo()->keptQuestions() == questions::all || i.kind.kind == eScope::lookUpKind::Kind::domain;
+}
+
+std::uint64_t answersEpoch() {
+  return epoch();
 }
 
 const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {

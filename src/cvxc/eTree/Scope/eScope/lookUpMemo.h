@@ -41,6 +41,9 @@ enum class search : std::uint8_t { plain, qualified, ownMembers };
 bool keepsAnswersOf(const eScope::lookUpIdent& i);
 // Whether a window is open.
 bool isOpen();
+// A number that changes whenever the kept answers are forgotten, a window opens or one closes: a
+// user that derives its own answers from those kept may keep them while it stays the same.
+std::uint64_t answersEpoch();
 // What is kept of a look-up: its candidates, and whether the result check reports them. A user
 // that turns the candidates into a list of the tree may leave the list here for the next use of
 // the answer, with the region it was made in (lists are shared only within their region).

@@ -1,0 +1,51 @@
+// The declarations that type names written without a qualifier were bound to, remembered while a
+// look-up window keeps the answers of its questions. A declaration links the same few type names
+// (integer, string, the scope's own domains) again and again from the same scope; once one is bound
+// to a single declaration, every later name of the same text and arity in the same scope is bound
+// to it at once, without building the question and searching the window's answers. Only answers
+// of exactly one candidate are remembered: a look-up that finds one reports nothing (the result
+// check reports only ambiguous lists, the search only a name found nowhere), so giving it again
+// without the look-up leaves out no diagnostic. Everything remembered is forgotten whenever the
+// window forgets its answers (a name declared, the look-ups changed) or closes.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cvx::compiler::scopeLinker {
+
+class typeNameAnswers {
+public:
+  // The declaration the name of that arity was bound to in the scope, or null.
+  const eTree::declSubstEntry* find(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity);
+  // Remembers the single declaration the name was bound to (nothing while no window is open).
+  void keep(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity,
+            const eTree::declSubstEntry& bound);
+  // Forgets everything (the end of a run).
+  void clear();
+
+private:
+  struct slot {
+    const eTree::eScope* scope = nullptr;
+    eTree::eSymbol name = nullptr;
+    std::uint32_t arity = 0;
+    std::uint32_t generation = 0;
+    eTree::declSubstEntry bound{};
+  };
+
+  // Whether the window's answers are still those remembered; forgets everything when not.
+  bool current();
+  void forget();
+  std::size_t home(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity) const;
+  void grow();
+
+  std::vector<slot> slots_;
+  std::size_t used_ = 0;
+  std::uint32_t generation_ = 1;
+  // The window's answers the remembered bindings were taken from (0: none).
+  std::uint64_t answersEpoch_ = 0;
+};
+
+} // namespace cvx::compiler::scopeLinker
