@@ -9,10 +9,10 @@
 // window forgets its answers (a name declared, the look-ups changed) or closes.
 #pragma once
 
+#include "cvxc/Support/reusableTable.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace cvx::compiler::scopeLinker {
 
@@ -27,23 +27,25 @@ public:
   void clear();
 
 private:
-  struct slot {
+  struct typeName {
     const eTree::eScope* scope = nullptr;
     eTree::eSymbol name = nullptr;
     std::uint32_t arity = 0;
-    std::uint32_t generation = 0;
-    eTree::declSubstEntry bound{};
+  };
+  struct typeNameKeys {
+    using view = typeName;
+    static std::size_t hash(const typeName& key);
+    static bool equal(const typeName& stored, const typeName& key) {
+      return stored.scope == key.scope && stored.name == key.name && stored.arity == key.arity;
+    }
+    static void assign(typeName& stored, const typeName& key) { stored = key; }
+    static typeName viewOf(const typeName& stored) { return stored; }
   };
 
   // Whether the window's answers are still those remembered; forgets everything when not.
   bool current();
-  void forget();
-  std::size_t home(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity) const;
-  void grow();
 
-  std::vector<slot> slots_;
-  std::size_t used_ = 0;
-  std::uint32_t generation_ = 1;
+  reusableTable<typeName, eTree::declSubstEntry, typeNameKeys> bound_;
   // The window's answers the remembered bindings were taken from (0: none).
   std::uint64_t answersEpoch_ = 0;
 };

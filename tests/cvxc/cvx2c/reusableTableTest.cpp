@@ -1,6 +1,6 @@
 // The tables a unit's generation empties for every scope: emptying forgets every entry, growing
 // keeps every entry, and a name is told apart by the number beside it.
-#include "cvxc/Support/cvx2c/reusableTable.h"
+#include "cvxc/Support/reusableTable.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cvxc/Support/cvx2c/headerText.h"
-#include "cvxc/Support/cvx2c/reusableTable.h"
+#include "cvxc/Support/reusableTable.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTree.h"
 

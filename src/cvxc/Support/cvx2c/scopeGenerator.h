@@ -8,8 +8,8 @@
 #include "cvxc/Support/cvx2c/domainFacts.h"
 #include "cvxc/Support/cvx2c/headerSave.h"
 #include "cvxc/Support/cvx2c/headerText.h"
-#include "cvxc/Support/cvx2c/reusableTable.h"
 #include "cvxc/Support/cvx2c/smallContainers.h"
+#include "cvxc/Support/reusableTable.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
-// Hash tables that one unit's generation keeps from scope to scope: open addressing with linear
-// probing, emptied in constant time by starting a new generation, so that the slots and the keys
-// they hold keep their storage. Not std::unordered_*: those allocate a node per entry and free
-// them all again for every header, which cost a quarter of the generator's time.
+// Hash tables that are emptied often and kept for reuse (from scope to scope, from window to
+// window): open addressing with linear probing, emptied in constant time by starting a new
+// generation, so that the slots and the keys they hold keep their storage. Not std::unordered_*:
+// those allocate a node per entry and free them all again at every emptying.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace cvx::compiler::cvx2c {
+namespace cvx::compiler {
 
 // Spreads the bits of a key's hash over the low bits that pick a slot.
 inline std::size_t mixedHash(std::uint64_t value) {
@@ -156,4 +156,4 @@ using reusableNameCounts = reusableTable<numberedNameKey, unsigned, numberedName
 // The same for names that stay where they are while the table is used.
 using reusableNameViewCounts = reusableTable<numberedName, unsigned, numberedNameViewKeys>;
 
-} // namespace cvx::compiler::cvx2c
+} // namespace cvx::compiler
