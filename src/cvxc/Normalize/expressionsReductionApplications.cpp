@@ -57,8 +57,10 @@ bool allConstants(eList<eTerm> terms) {
 bool silentCalculation(const eTerm* term) {
   if (!is<eTerm::termapplication>(term)) return true;
   const auto& application = as<eTerm::termapplication>(term);
+  // The arguments first: most applications have a variable among them, which settles it.
+  if (!allConstants(application.arguments)) return true;
   const auto operation = eTools::_tryGetSpeciallyHandledPredicates_eTerm(application.applied);
-  return !(operation && eTools::isOperation(*operation) && allConstants(application.arguments));
+  return !(operation && eTools::isOperation(*operation));
 }
 
 bool isReservedIsErroneous(const eMemberDeclaration* declared) {

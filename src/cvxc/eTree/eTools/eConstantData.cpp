@@ -143,6 +143,24 @@ private:
   std::unordered_set<const eConstantInfo*> expanded_;
 };
 
+// The answer the term's own node gives, without the work list (nullopt when its parts decide):
+// nearly every question is about a variable, a plain literal or the call of a predicate.
+std::optional<bool> answerOfNode(const eTerm* term) {
+  if (is<eTerm::location>(term)) return false;
+  if (is<eTerm::constant>(term)) {
+    const eLiteral* literal = as<eTerm::constant>(term).literal;
+    if (is<eLiteral::binary>(literal) || is<eLiteral::predicate>(literal)) return std::nullopt;
+    return true;
+  }
+  if (is<eTerm::termapplication>(term)) {
+    const eTerm* applied = as<eTerm::termapplication>(term).applied;
+    if (!is<eTerm::namedterm>(applied)) return false;
+    const eMemberDeclaration* declaration = resolvedDeclaration(applied);
+    if (!declaration || !is<eMemberDeclaration::functor>(declaration)) return false;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<speciallyHandledPredicates> _tryGetSpeciallyHandledPredicates_eTerm(const eTerm* term) {
@@ -204,6 +222,8 @@ bool isOperation(speciallyHandledPredicates operation) {
 }
 
 bool isConstantData_eTerm(const eTerm* term) {
+  if (term)
+    if (const std::optional<bool> answer = answerOfNode(term)) return *answer;
   return constantDataCheck().run(constantDataCheck::rule::term, term);
 }
 
