@@ -93,6 +93,10 @@ template <int kind> int ParseSession::readNameInFull() {
   return readName(kind, columnOf(pos_), terminalColumnOf);
 }
 
+template <int kind> int ParseSession::readSecondRecentNext(std::size_t length) {
+  return readSecondRecentName<kind>(length, terminalColumnOf);
+}
+
 template <int kind> int ParseSession::readScannedName(std::size_t length) {
   RawToken t;
   t.kind = kind;

@@ -16,6 +16,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cvx::cgen::parser {
@@ -207,6 +208,16 @@ private:
   // it); any other name goes on to readNameInFull or readScannedName, called last.
   template <int kind, class ColumnOf> [[gnu::always_inline]] int readKnownName(ColumnOf terminalColumnOf);
   struct RecentSymbol;
+  // readKnownName's part for a name scanned up to pos_ (of `length` units, its hash in
+  // scannedHash_) whose symbol is not the first of its set of recent symbols: the second, when it
+  // is that one; else readScannedName, called last.
+  template <int kind, class ColumnOf>
+  [[gnu::always_inline]] int readSecondRecentName(std::size_t length, ColumnOf terminalColumnOf);
+  // How the ASCII name of `length` units at `text` is written when `recent` holds its symbol:
+  // lowerAscii or mixedAscii; unknown when `recent` holds another symbol.
+  template <int kind>
+  [[gnu::always_inline]] NameForm recentForm(const RecentSymbol& recent, const char16_t* text,
+                                             std::size_t length);
   // Its part for a name of the form found equal to the recent symbol (of `length` at `text`).
   template <int kind, NameForm form, class ColumnOf>
   [[gnu::always_inline]] int takeKnownName(const char16_t* text, std::size_t length,
@@ -296,6 +307,8 @@ private:
   [[gnu::noinline]] int readIntegerNext();
   // The same through readName.
   template <int kind> [[gnu::noinline]] int readNameInFull();
+  // The same through readSecondRecentName.
+  template <int kind> [[gnu::noinline]] int readSecondRecentNext(std::size_t length);
   // The same through finishName, for an ASCII name of `length` scanned up to pos_ (its hash in
   // scannedHash_).
   template <int kind> [[gnu::noinline]] int readScannedName(std::size_t length);
@@ -437,16 +450,39 @@ private:
   std::u16string scratch_;
   // The symbols interned last, by a cheap hash of their text: a file repeats its names and
   // punctuation, and a hit here costs far less than a look-up in the process-wide table. A slot
-  // is 32 bytes, so that its place is the hash's bits shifted, not multiplied by three.
+  // is 32 bytes, so that its place is the hash's bits shifted, not multiplied by three. The
+  // slots go in sets of two (one cache line): the first holds the symbol met last under the set,
+  // the second the one it displaced, so that two names of one set that a file uses in turn (a
+  // keyword and a variable, say) both stay. The fast readers look at the first slot alone; the
+  // others (findRecent) at both, and a hit in the second swaps the two.
   struct alignas(32) RecentSymbol {
     Symbol symbol = nullptr;
     std::size_t length = 0;
     const Keyword* keyword = nullptr;
   };
-  static constexpr std::size_t recentSymbolSlots = 1024;
-  RecentSymbol recentSymbols_[recentSymbolSlots];
+  static constexpr std::size_t recentSymbolSets = 512;
+  RecentSymbol recentSymbols_[2 * recentSymbolSets];
+  // The first slot of the hash's set; the second follows it.
   RecentSymbol& recentSlot(std::uint32_t hash) {
-    return recentSymbols_[(hash ^ (hash >> 16)) % recentSymbolSlots];
+    return recentSymbols_[2 * ((hash ^ (hash >> 16)) % recentSymbolSets)];
+  }
+  // The first slot of the hash's set once it holds the symbol of `length` units that `sameText`
+  // accepts (moved there from the second slot), or nullptr when neither slot holds it.
+  template <class SameText>
+  [[gnu::always_inline]] RecentSymbol* findRecent(std::uint32_t hash, std::size_t length, SameText sameText) {
+    RecentSymbol* first = &recentSlot(hash);
+    if (first->symbol && first->length == length && sameText(first->symbol)) return first;
+    RecentSymbol* second = first + 1;
+    if (!(second->symbol && second->length == length && sameText(second->symbol))) return nullptr;
+    std::swap(*first, *second);
+    return first;
+  }
+  // Makes `symbol` the first of its set; the first so far becomes the second.
+  RecentSymbol& rememberRecent(std::uint32_t hash, const RecentSymbol& symbol) {
+    RecentSymbol* first = &recentSlot(hash);
+    first[1] = *first;
+    *first = symbol;
+    return *first;
   }
   // The symbols of one-character punctuation, by character, once made.
   static constexpr std::size_t asciiSymbolCount = 128;

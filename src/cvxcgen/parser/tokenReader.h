@@ -86,20 +86,25 @@ inline char16_t foldAscii(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
-// Whether n units at a and b are equal: four units at a time, then one by one. Names are short,
-// and a call of the library's comparison (or of this one) costs more than such a name's units.
-// One index into both texts rather than two pointers moved along: fewer values in registers.
+// Whether n units at a and b are equal: four units at a time, the last four (which may overlap
+// the ones before) at once, so that no unit is compared alone; under four units, two at a time
+// in the same way. Names are short, and a call of the library's comparison (or of this one)
+// costs more than such a name's units. One index into both texts rather than two pointers moved
+// along: fewer values in registers.
+template <class Word> [[gnu::always_inline]] inline bool sameWord(const char16_t* a, const char16_t* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
 [[gnu::always_inline]] inline bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) return false;
+  if (n >= 4) {
+    for (std::size_t i = 0; i + 4 < n; i += 4)
+      if (!sameWord<std::uint64_t>(a + i, b + i)) return false;
+    return sameWord<std::uint64_t>(a + (n - 4), b + (n - 4));
   }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (n >= 2) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + (n - 2), b + (n - 2));
+  return n == 0 || a[0] == b[0];
 }
 
 } // namespace lexical
@@ -321,13 +326,14 @@ inline void ParseSession::scanInline(RawToken& t) {
 // the symbol table).
 inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                          const Keyword** keyword) {
-  RecentSymbol& recent = recentSlot(hash);
-  if (!(recent.symbol && recent.length == length && lexical::sameUnits(recent.symbol, text, length))) {
+  const RecentSymbol* recent =
+      findRecent(hash, length, [&](Symbol symbol) { return lexical::sameUnits(symbol, text, length); });
+  if (!recent) {
     Symbol s = cvx::runtime::InsertSymbolWithHash(text, length, hash);
-    recent = RecentSymbol{s, length, findKeyword(s)};
+    recent = &rememberRecent(hash, RecentSymbol{s, length, findKeyword(s)});
   }
-  if (keyword) *keyword = recent.keyword;
-  return recent.symbol;
+  if (keyword) *keyword = recent->keyword;
+  return recent->symbol;
 }
 
 inline Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
@@ -336,14 +342,14 @@ inline Symbol ParseSession::internName(const RawToken& name, const Keyword** key
     return internRecent(name.text, name.length, name.lowerHash, keyword);
   case NameForm::mixedAscii: {
     // A hit is compared with the written text folded, without a copy.
-    const RecentSymbol& recent = recentSlot(name.lowerHash);
-    if (recent.symbol && recent.length == name.length) {
+    const RecentSymbol* recent = findRecent(name.lowerHash, name.length, [&](Symbol symbol) {
       std::size_t i = 0;
-      while (i < name.length && recent.symbol[i] == lexical::foldAscii(name.text[i])) ++i;
-      if (i == name.length) {
-        if (keyword) *keyword = recent.keyword;
-        return recent.symbol;
-      }
+      while (i < name.length && symbol[i] == lexical::foldAscii(name.text[i])) ++i;
+      return i == name.length;
+    });
+    if (recent) {
+      if (keyword) *keyword = recent->keyword;
+      return recent->symbol;
     }
     scratch_.assign(name.text, name.length);
     for (char16_t& c : scratch_) c = lexical::foldAscii(c);
@@ -664,17 +670,41 @@ template <int kind, class ColumnOf> inline int ParseSession::readKnownName(Colum
   scannedHash_ = hash;
   const std::size_t length = static_cast<std::size_t>(p - text);
   if (length > lexical::maxNameLength) return readScannedName<kind>(length);
-  // A symbol met last under the same hash, of the same lower-case text.
+  // A symbol met last under the same hash, of the same lower-case text: the first of its set here,
+  // the second in readSecondRecentName.
   const RecentSymbol& recent = recentSlot(hash);
+  const NameForm form = recentForm<kind>(recent, text, length);
+  if (form == NameForm::lowerAscii)
+    return takeKnownName<kind, NameForm::lowerAscii>(text, length, recent, terminalColumnOf);
+  if (form == NameForm::mixedAscii)
+    return takeKnownName<kind, NameForm::mixedAscii>(text, length, recent, terminalColumnOf);
+  return readSecondRecentNext<kind>(length);
+}
+
+template <int kind, class ColumnOf>
+inline int ParseSession::readSecondRecentName(std::size_t length, ColumnOf terminalColumnOf) {
+  const char16_t* const text = pos_ - length;
+  RecentSymbol* const first = &recentSlot(scannedHash_);
+  const NameForm form = recentForm<kind>(first[1], text, length);
+  if (form == NameForm::unknown) return readScannedName<kind>(length);
+  // The second slot's symbol becomes the first of its set.
+  std::swap(first[0], first[1]);
+  if (form == NameForm::lowerAscii)
+    return takeKnownName<kind, NameForm::lowerAscii>(text, length, *first, terminalColumnOf);
+  return takeKnownName<kind, NameForm::mixedAscii>(text, length, *first, terminalColumnOf);
+}
+
+template <int kind>
+inline NameForm ParseSession::recentForm(const RecentSymbol& recent, const char16_t* text,
+                                         std::size_t length) {
   const Symbol symbol = recent.symbol;
-  if (!symbol || recent.length != length) return readScannedName<kind>(length);
+  if (!symbol || recent.length != length) return NameForm::unknown;
   // An UPPERNAME begins with a capital, which its lower-case symbol never holds: it is compared
   // folded at once.
-  if (kind != token::UPPERNAME && lexical::sameUnits(symbol, text, length))
-    return takeKnownName<kind, NameForm::lowerAscii>(text, length, recent, terminalColumnOf);
+  if (kind != token::UPPERNAME && lexical::sameUnits(symbol, text, length)) return NameForm::lowerAscii;
   for (std::size_t i = 0; i < length; ++i)
-    if (symbol[i] != lexical::foldAscii(text[i])) return readScannedName<kind>(length);
-  return takeKnownName<kind, NameForm::mixedAscii>(text, length, recent, terminalColumnOf);
+    if (symbol[i] != lexical::foldAscii(text[i])) return NameForm::unknown;
+  return NameForm::mixedAscii;
 }
 
 template <int kind, NameForm form, class ColumnOf>

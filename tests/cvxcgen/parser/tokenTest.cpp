@@ -270,6 +270,31 @@ TEST(Tokens, EveryNameGetsItsOwnLowerCaseSymbol) {
   EXPECT_EQ(symbols, expected);
 }
 
+// Each name read again right after the next one, alternately in lower case and capitalised: where
+// the two share a set of recent symbols, the second read finds its symbol in the set's other slot
+// (and swaps the two); every read gets exactly its own lower-case symbol.
+TEST(Tokens, NamesReadInTurnKeepTheirSymbols) {
+  std::vector<std::string> names;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; ++c) names.push_back({a, b, c});
+  std::string source;
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i < names.size(); ++i)
+    for (const std::string* name : {&names[i], &names[i - 1]}) {
+      source += (i % 2 ? char((*name)[0] - 32) + name->substr(1) : *name) + " ";
+      expected.push_back(*name);
+    }
+  std::u16string text = fromUtf8(source);
+  parsertest::TestSourceFile file;
+  parsertest::DumpBuilder builder;
+  parsertest::MessageRecorder messages;
+  ParseSession session(&file, text.data(), text.size(), builder, messages);
+  std::vector<std::string> symbols;
+  while (session.lexNext(4) != token::END_OF_TEXT) symbols.push_back(toUtf8(session.currentToken()->symbol));
+  EXPECT_EQ(symbols, expected);
+}
+
 TEST(Tokens, LiteralsAfterLexicalErrors) {
   using namespace token;
   const SequenceCase cases[] = {
