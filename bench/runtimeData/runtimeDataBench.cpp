@@ -6,11 +6,18 @@
 // text beyond the text itself (goal at most 40 bytes): the bytes it holds once built, and all it
 // allocated on the way (growing included); the same for the texts laid with their sections.
 //   bench_runtime_data [interfaces=500] [strings=50000]
+// `bench_runtime_data --instructions [interfaces] [strings]` prints instead the instructions of
+// the two sides and their ratio, the figure a loaded machine does not disturb: the program runs
+// twice under callgrind (valgrind --tool=callgrind), counting only inside the run-time data's
+// steps, then only inside the writer's.
+// The run-time data is made as the compiler makes it: the scope structures through
+// classStructures::generate_ScopeStructures (which makes the object file's room itself), the texts
+// through the run-time data seam one by one, as code generation asks for them, without knowing
+// their count ahead.
 // (Past the object file's section limit the writer packs the newest strings into a shared
 // section; its packing is part of the writer's time.)
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/DataGeneration/classStructures.h"
-#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
 #include "cvxc/Generation/DataGeneration/stringTable.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
@@ -28,10 +35,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <new>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -97,9 +109,87 @@ public:
   std::vector<eClassImplementationScope*> classes;
 };
 
+// The measured steps, each a function of its own that callgrind counts inside (--toggle-collect).
+// The scope structures: object-class data prepared as data preparation does it, then the
+// structures as the compiler's run-time data generation lays them.
+[[gnu::noinline]] void layStructures(benchUnit& unit) {
+  for (eClassImplementationScope* c : unit.classes) {
+    c->gen_PrepareInfoForImplementedInterfacePredicates();
+    objectClassData* data = objectClassData::_create(*c);
+    c->objectClassDataOpt(data);
+    data->fillViewDescriptorsAll();
+  }
+  classStructures::generate_ScopeStructures(unit.interfaces, unit.classes);
+}
+
+// The texts as code generation asks for them, then the unit's dictionaries.
+[[gnu::noinline]] void layTexts(const std::vector<std::u16string>& texts) {
+  for (const std::u16string& text : texts) runTimeData()._createString(text);
+  runTimeStructureGenerator::generate_ScopesDictionary();
+  runTimeStructureGenerator::generate_SymbolsDictionary();
+  typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
+}
+
+[[gnu::noinline]] bool writeObject(const std::filesystem::path& file, backendMessageSink& messages) {
+  const std::string name = file.string();
+  return cgen::writeObjectFile(std::u16string(name.begin(), name.end()), messages);
+}
+
+// The instructions inside the functions that match the patterns, counted by callgrind running
+// this program with the arguments; 0 when valgrind failed.
+double countInstructions(std::initializer_list<const char*> patterns, const char* interfaces,
+                         const char* strings) {
+  char self[4096];
+  const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (selfLength <= 0) return 0;
+  self[selfLength] = '\0';
+  const std::string out = (std::filesystem::temp_directory_path() /
+                           ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".callgrind"))
+                              .string();
+  std::vector<std::string> options = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                      "--collect-atstart=no"};
+  for (const char* pattern : patterns) options.push_back(std::string("--toggle-collect=") + pattern);
+  options.insert(options.end(), {self, interfaces, strings});
+  std::vector<char*> arguments;
+  for (std::string& option : options) arguments.push_back(option.data());
+  arguments.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    execvp("valgrind", arguments.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  // The profile's "summary:" (or "totals:") line holds the count of its one event, Ir.
+  std::ifstream profile(out);
+  double instructions = 0;
+  for (std::string line; std::getline(profile, line);)
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+      instructions = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+  std::remove(out.c_str());
+  return instructions;
+}
+
+int countAllInstructions(const char* interfaces, const char* strings) {
+  const double runTimeData = countInstructions({"*layStructures*", "*layTexts*"}, interfaces, strings);
+  const double writer = countInstructions({"*writeObject*"}, interfaces, strings);
+  if (runTimeData == 0 || writer == 0) {
+    std::printf("callgrind failed (is valgrind installed?)\n");
+    return 1;
+  }
+  std::printf("instructions: run-time data %.2f M, object writer %.2f M\n", runTimeData / 1e6, writer / 1e6);
+  std::printf("ratio %.3f by instructions (goal at most 0.5)\n", runTimeData / writer);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0)
+    return countAllInstructions(argc > 2 ? argv[2] : "500", argc > 3 ? argv[3] : "50000");
   const std::uint32_t interfaceCount = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 500;
   const std::uint32_t stringCount = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 50000;
 
@@ -120,17 +210,8 @@ int main(int argc, char** argv) {
     textBytes += 2 * (texts.back().size() + 1);
   }
 
-  // The unit's counts are known before anything is laid: room is made at once.
   std::clock_t start = std::clock();
-  classStructures::reserveFor(2 * interfaceCount, 4 * interfaceCount);
-  for (eClassImplementationScope* c : unit.classes) {
-    c->gen_PrepareInfoForImplementedInterfacePredicates();
-    objectClassData* data = objectClassData::_create(*c);
-    c->objectClassDataOpt(data);
-    data->fillViewDescriptorsAll();
-  }
-  for (eInterfaceDefinitionScope* i : unit.interfaces) classStructures::generate_InterfaceStructures(*i);
-  for (eClassImplementationScope* c : unit.classes) classStructures::generate_ClassStructures(*c);
+  layStructures(unit);
   const double structureSeconds = seconds(start);
 
   // The string table alone: its entries with the texts' interned copies, without the sections and
@@ -156,11 +237,7 @@ int main(int argc, char** argv) {
   before = allocatedBytes;
   heldBefore = heldBytes;
   start = std::clock();
-  constantTermAllocator::reserveTexts(texts.size(), 0);
-  for (const std::u16string& text : texts) constantTermAllocator::_createString(text);
-  runTimeStructureGenerator::generate_ScopesDictionary();
-  runTimeStructureGenerator::generate_SymbolsDictionary();
-  typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
+  layTexts(texts);
   const double stringSeconds = seconds(start);
   const double poolUsed = double(objectFile.poolBytesUsed() - poolBefore);
   std::printf("strings laid with their sections: %.1f bytes per text beyond the text held, %.1f allocated"
@@ -173,8 +250,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".obj");
   backendMessageSink messages;
   start = std::clock();
-  const std::string name = file.string();
-  if (!cgen::writeObjectFile(std::u16string(name.begin(), name.end()), messages)) {
+  if (!writeObject(file, messages)) {
     std::fprintf(stderr, "the object file was not written: %s\n", recordedMessageTexts().c_str());
     return 1;
   }

@@ -13,9 +13,12 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxcgen/backend/generation.h"
+
+#include <vector>
 
 namespace cvx::compiler::Generation::classStructures {
 
@@ -52,24 +55,54 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
   cgen::GEN_SetCurrentSegment(previous);
 }
 
+namespace {
+
+std::size_t domainCount(eTree::eScope* scope) {
+  eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
+  std::size_t count = 0;
+  if (support)
+    support->_getDomain_nd([&](const eTree::eMemberDeclaration*) {
+      ++count;
+      return true;
+    });
+  return count;
+}
+
 // A scope's descriptor section and a domain's descriptor and type-library sections, each with a
-// name or two, and the few sections every unit has.
+// name or two, and the few sections every unit has: the object file's lists then never grow on
+// the way.
 void reserveFor(std::size_t scopes, std::size_t domains) {
   constexpr std::size_t unitSections = 32;
   cgen::GEN_ReserveRoom(unitSections + scopes + 2 * domains, unitSections + 2 * scopes + 2 * domains);
 }
 
+} // namespace
+
+void generate_ScopeStructures(std::span<eTree::eInterfaceDefinitionScope* const> interfaces,
+                              std::span<eTree::eClassImplementationScope* const> implementations) {
+  std::size_t domains = 0;
+  for (eTree::eInterfaceDefinitionScope* interface : interfaces) domains += domainCount(interface);
+  for (eTree::eClassImplementationScope* implementation : implementations)
+    domains += domainCount(implementation) + domainCount(implementation->_tryGetClassDeclaration());
+  reserveFor(interfaces.size() + implementations.size(), domains);
+  for (eTree::eInterfaceDefinitionScope* interface : interfaces) generate_InterfaceStructures(*interface);
+  for (eTree::eClassImplementationScope* implementation : implementations)
+    generate_ClassStructures(*implementation);
+}
+
 void generate_ScopeStructures(eTree::eCompilationUnit* unit) {
-  unit->_getInterfaceDefinitionNew_nd([](eTree::eInterfaceDefinition* interface) {
-    if (auto* scope = dynamic_cast<eTree::eInterfaceDefinitionScope*>(interface))
-      generate_InterfaceStructures(*scope);
+  std::vector<eTree::eInterfaceDefinitionScope*> interfaces;
+  std::vector<eTree::eClassImplementationScope*> implementations;
+  unit->_getInterfaceDefinitionNew_nd([&](eTree::eInterfaceDefinition* interface) {
+    if (auto* scope = dynamic_cast<eTree::eInterfaceDefinitionScope*>(interface)) interfaces.push_back(scope);
     return true;
   });
-  unit->_getClassImplementation_nd([](eTree::eClassImplementation* implementation) {
+  unit->_getClassImplementation_nd([&](eTree::eClassImplementation* implementation) {
     if (auto* scope = dynamic_cast<eTree::eClassImplementationScope*>(implementation))
-      generate_ClassStructures(*scope);
+      implementations.push_back(scope);
     return true;
   });
+  generate_ScopeStructures(interfaces, implementations);
 }
 
 } // namespace cvx::compiler::Generation::classStructures

@@ -3,7 +3,7 @@
 // in the unit's scope dictionary entries (runTimeStructureGenerator::save_ScopeDescriptorRE).
 #pragma once
 
-#include <cstddef>
+#include <span>
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
@@ -13,11 +13,12 @@ class eClassImplementationScope;
 
 namespace cvx::compiler::Generation::classStructures {
 
-// Room in the object file for the sections and names of `scopes` interfaces and classes and
-// `domains` domains, made at once when the unit knows its counts before laying them.
-void reserveFor(std::size_t scopes, std::size_t domains);
 // The structures of the unit's new interfaces, then of its class implementations.
 void generate_ScopeStructures(eTree::eCompilationUnit* unit);
+// The structures of the interfaces, then of the class implementations, the object file's room for
+// their sections and names made at once from their counts and their domains'.
+void generate_ScopeStructures(std::span<eTree::eInterfaceDefinitionScope* const> interfaces,
+                              std::span<eTree::eClassImplementationScope* const> implementations);
 // An interface's descriptor in a "CVXInter" section of its own.
 void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface);
 // A class implementation's descriptor and data in a "CVXClass" section; nothing without a declaration.
