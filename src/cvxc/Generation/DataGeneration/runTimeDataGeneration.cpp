@@ -83,10 +83,13 @@ public:
   void clearStructures() override { runTimeStructureGenerator::clear(); }
 };
 
+// Constant-initialized: code generation reaches it for every text and constant it lays, without a
+// guard for first use.
+constinit runTimeDataGeneration instance;
+
 } // namespace
 
 runTimeDataSeam& runTimeDataGenerator() {
-  static runTimeDataGeneration instance;
   return instance;
 }
 
