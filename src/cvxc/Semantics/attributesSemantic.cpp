@@ -2,7 +2,6 @@
 // type, are calculated once the members are linked: an inline argument gets its size, a format
 // string its checks. Delayed members are passed over.
 #include "cvxc/Semantics/semanticCalculate.h"
-#include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -16,11 +15,6 @@ void attributesSemantic_eMemberDeclaration(const eMemberDeclaration* member) {
   eMemberInfo* info = member->info;
   // The linker noted most members to have nothing to calculate: their types are not read again.
   if (!info->isDelayed() && !info->hasNoAttributesToCalculate()) info->calculateAttributes(member);
-}
-
-void attributesSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
-  for (const eMemberDeclaration* member : passMembers(context.unit, implementationsRun))
-    attributesSemantic_eMemberDeclaration(member);
 }
 
 } // namespace cvx::compiler::semanticCalculate

@@ -11,7 +11,6 @@
 // constant naming it, before anything on it is calculated.
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
@@ -149,12 +148,6 @@ void constantSemantic(phase4Context& context, eConstantInfo& constant) {
   if (constant._tryGetValue()) return;
   const termValue value = calculateConstantWithRecursionCheck(context, constant, constant._getValueTerm());
   if (!constant._tryGetValue()) constant.setValue(value);
-}
-
-void constantsSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
-  for (const eMemberDeclaration* member : passMembers(context.unit, implementationsRun))
-    if (is<eMemberDeclaration::constant>(member))
-      constantSemantic(context, *static_cast<eConstantInfo*>(member->info));
 }
 
 namespace {

@@ -288,17 +288,4 @@ void domainSemantic(eDomainInfo& domain) {
   }
 }
 
-void domainSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
-  std::vector<eDomainInfo*> domains;
-  context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
-    if (eScopeSupport* support = scope->_scopeSupport())
-      support->_getDomain_nd([&](const eMemberDeclaration* member) {
-        if (auto* info = member->info->asDomainInfo()) domains.push_back(info);
-        return true;
-      });
-    return true;
-  });
-  for (eDomainInfo* domain : domains) domainSemantic(*domain);
-}
-
 } // namespace cvx::compiler::semanticCalculate

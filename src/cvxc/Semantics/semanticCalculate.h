@@ -22,15 +22,13 @@ void setAlignment_DomainInfo(eTree::eDomainInfo& domain, const eTree::eTerm* ali
 // The constant's value, calculated unless it is stored (c211 for a constant that depends on itself,
 // c204 for an outermost value that is not constant).
 void constantSemantic(phase4Context& context, eTree::eConstantInfo& constant);
-// Every constant of the run's scopes, in table order.
-void constantsSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun);
 // The attributes of a member and of its type's arguments; facts and delayed members are passed over.
 void attributesSemantic_eMemberDeclaration(const eTree::eMemberDeclaration* member);
-void attributesSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun);
 // The component of a resolution "from" a component: a string literal, or a named string constant
 // (marked used whether its value is a string or not); otherwise c200 and an empty text.
 std::u16string _getFromComponentName(const eTree::eTerm* component);
-// Every domain of the scopes of the run, in table order.
-void domainSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun);
+// Over the members of the run's scopes, in table order: the attributes of every member, then the
+// value of every constant, then the semantics of every domain.
+void memberCalculations_eCompilationUnit(phase4Context& context, bool implementationsRun);
 
 } // namespace cvx::compiler::semanticCalculate

@@ -101,9 +101,7 @@ bool step03(phase4Context& context, bool implementationsRun) {
     scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
   }
   if (!implementationsRun) scopeQualifiers::copyPredicatesFrom_eCompilationUnit(context.unit);
-  semanticCalculate::attributesSemantic_eCompilationUnit(context, implementationsRun);
-  semanticCalculate::constantsSemantic_eCompilationUnit(context, implementationsRun);
-  semanticCalculate::domainSemantic_eCompilationUnit(context, implementationsRun);
+  semanticCalculate::memberCalculations_eCompilationUnit(context, implementationsRun);
   conflictChecker::checkLocalPredicatesAndFactsConflicts(context.unit, implementationsRun);
   return true;
 }
