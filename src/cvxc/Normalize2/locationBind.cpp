@@ -23,6 +23,16 @@ const eTerm* locationBind::join(const eTerm* first, const eTerm* second) {
   return eTools::_mk_andTerm_wise(clause_, first, second);
 }
 
+namespace {
+
+// Whether joining the two parts makes a plain conjunction of them: no part is dropped and no
+// failing first part cuts off the second.
+bool joinsAsItIs(const eTerm* first, const eTerm* second) {
+  return !is<eTerm::failterm>(first) && !eTools::_try_mk_andTerm_forSpecialTerms(first, second);
+}
+
+} // namespace
+
 const eTerm* locationBind::_bindLocations1(const eTerm* term) {
   const split parts = bindLocations_split(term);
   return join(parts.binds, parts.rest);
@@ -48,13 +58,21 @@ locationBind::split locationBind::bindLocations_split(const eTerm* term) {
       const auto& conjunction = as<eTerm::andterm>(term);
       const split left = bindLocations_split(conjunction.left);
       const split right = bindLocations_split(conjunction.right);
+      // A conjunction with nothing taken out of it, whose parts would be joined as they are, is
+      // kept, unless it stores a cut mode: a joined conjunction gets its mode from its parts.
+      if (left.binds == none && right.binds == none && left.rest == conjunction.left &&
+          right.rest == conjunction.right && !conjunction.info->_tryGetCutMode() &&
+          joinsAsItIs(left.rest, right.rest))
+        return;
       out = {join(left.binds, right.binds), join(left.rest, right.rest)};
       return;
     }
     case eTerm::Kind::orterm: {
       const auto& disjunction = as<eTerm::orterm>(term);
       const eTerm* left = _bindLocations1(disjunction.left);
-      out = {none, mkTerm::orterm(disjunction.info, left, _bindLocations1(disjunction.right))};
+      const eTerm* right = _bindLocations1(disjunction.right);
+      if (left != disjunction.left || right != disjunction.right)
+        out = {none, mkTerm::orterm(disjunction.info, left, right)};
       return;
     }
     case eTerm::Kind::commoncase: {

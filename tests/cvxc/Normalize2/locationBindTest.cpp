@@ -92,6 +92,19 @@ TEST_F(locationBindTest, outputBindsAreTurnedAroundAndGatheredInFront) {
        },
        "location bind X to @1,\nfail",
        {"c651 Unreachable or excessive code (removed by the optimization)"}},
+      // Where nothing is taken out, the conjunction is still joined anew when joining changes it.
+      {"a code-free succeed, nothing taken out",
+       [&] {
+         eSucceedTermInfo* codeFree = eSucceedTermInfo::_new(fx.at(8));
+         codeFree->needsCodesGeneration(false);
+         return fx.conj(fx.call(u"q", {}), mkTerm::succeedterm(codeFree));
+       },
+       "q()",
+       {}},
+      {"after a fail, nothing taken out",
+       [&] { return fx.conj(mkTerm::failterm(eBaseTermInfo::_new(fx.at(7))), fx.call(u"r", {})); },
+       "fail",
+       {"c651 Unreachable or excessive code (removed by the optimization)"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -109,6 +122,16 @@ TEST_F(locationBindTest, theVariableLivesInTheArgumentsPlace) {
   const variableInfo* variable = as<eTerm::location>(x).where->info->_getVariableInfo();
   EXPECT_EQ(variable->_tryGetSameAsLocation(), into);
   EXPECT_TRUE(into->info->_getVariableInfo()->isOutputArgument);
+}
+
+// Conjunctions, disjunctions and goals with no output bind in them come back as they were, with
+// the information (and the cut mode stored in it) they had.
+TEST_F(locationBindTest, partsWithoutOutputBindsAreKept) {
+  const eTerm* untouched = fx.conj(fx.call(u"q", {}), disjunction(fx.call(u"r", {}), fx.call(u"s", {})));
+  EXPECT_EQ(body(untouched), untouched);
+  const eTerm* walked = body(fx.conj(untouched, outputBind(argument(1), fx.var(u"X"))));
+  ASSERT_TRUE(is<eTerm::andterm>(walked));
+  EXPECT_EQ(as<eTerm::andterm>(walked).right, untouched);
 }
 
 // A shared sub-term is entered once, also when it holds a reference to itself; a long
