@@ -123,15 +123,18 @@ void verifyTypes_comparissonWithConstant(eTermInfo* constantInfo, const eLiteral
 void avoidExcessiveImplicitConversion_termApplication(const eTerm* term) {
   if (!is<eTerm::termapplication>(term)) return;
   const auto& application = as<eTerm::termapplication>(term);
-  const auto operation = eTools::_tryGetSpeciallyHandledPredicates_eTerm(application.applied);
-  if (operation && eTools::isRelationOperation(*operation) && application.arguments.size() == 2) {
-    const eTerm* a = application.arguments[0];
-    const eTerm* b = application.arguments[1];
-    if (is<eTerm::constant>(a) == is<eTerm::constant>(b)) return;
-    const eTerm* constant = is<eTerm::constant>(a) ? a : b;
-    verifyTypes_comparissonWithConstant(as<eTerm::constant>(constant).info,
-                                        as<eTerm::constant>(constant).literal, constant == a ? b : a);
-    return;
+  // Only an application to two arguments can be a comparison: the look-up waits for that.
+  if (application.arguments.size() == 2) {
+    const auto operation = eTools::_tryGetSpeciallyHandledPredicates_eTerm(application.applied);
+    if (operation && eTools::isRelationOperation(*operation)) {
+      const eTerm* a = application.arguments[0];
+      const eTerm* b = application.arguments[1];
+      if (is<eTerm::constant>(a) == is<eTerm::constant>(b)) return;
+      const eTerm* constant = is<eTerm::constant>(a) ? a : b;
+      verifyTypes_comparissonWithConstant(as<eTerm::constant>(constant).info,
+                                          as<eTerm::constant>(constant).literal, constant == a ? b : a);
+      return;
+    }
   }
   const eTypeExpression* context = application.info->_tryGetContextType();
   const eTypeExpression* type = application.info->_tryGetType();

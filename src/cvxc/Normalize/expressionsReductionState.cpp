@@ -91,6 +91,8 @@ void expressionsReductionState::addUniqueVariableValue_InCurrentContext(variable
 
 const eTree::eTerm*
 expressionsReductionState::_tryGetVariableValue_InCurrentContext(variableInfo* variable) const {
+  // Most clauses record no value at all: their uses are answered without the table.
+  if (variablesWithValues_ == 0) return nullptr;
   const variableRecord* record = variables_.find(keyOf(variable));
   if (!record) return nullptr;
   for (std::uint32_t at = record->firstValue; at != none; at = values_[at].next)

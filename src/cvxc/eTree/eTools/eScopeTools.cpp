@@ -41,8 +41,9 @@ void addScopeDependency_eMemberDeclaration(eScope* scope, const eMemberDeclarati
   eScope* own = info->getOwnScope();
   const eTypeExpression* type = info->_getType();
   eScope* target = own;
-  if (own && builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(own) &&
-      is<eTypeExpression::objecttype>(type))
+  // The type's kind first: it costs less than the scope's name and rarely is an object type.
+  if (own && is<eTypeExpression::objecttype>(type) &&
+      builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(own))
     target = as<eTypeExpression::objecttype>(type).scope;
   if (target) addScopeDependency_eScope(scope, info->_getCursor(), target);
 }
