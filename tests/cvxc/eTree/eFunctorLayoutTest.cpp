@@ -3,6 +3,7 @@
 // sizes, a union's size and gaps, and the external names.
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "layoutFixture.h"
 
@@ -165,6 +166,28 @@ TEST_F(functorLayoutTest, narrowNeighboursMakeADomainUnsafeForCCallsAndWarnOnce)
   EXPECT_EQ(messages[0].text, u"Default alignment is on 4 byte boundaries");
   eDomainInfo* separated = domain(u"b", {functor(u"f", {u"integer", u"byte1", u"integer"}, ravave)});
   EXPECT_FALSE(separated->isUnsafeForNotRavave());
+}
+
+TEST_F(functorLayoutTest, aCalculatedDomainsArgumentAnswersStayApartForBoxingAndPlainFunctors) {
+  // Once a domain is calculated, the layout keeps what it found of an argument of that domain: a
+  // boxing functor holds a real through a pointer word, a plain one holds its 8 bytes in the term.
+  eTypeTools::_tryGetNamedDomainInfo(fx.typeName(u"real"))->isSemanticDone(true);
+  struct row {
+    const char* what;
+    eCallingConvention convention;
+    std::vector<std::int32_t> offsets;
+    std::uint32_t size;
+    std::uint16_t raw;
+  };
+  const row plain{"plain", eCallingConvention::cc_c, {4, 12}, 16, 0};
+  const row boxing{"boxing", eCallingConvention::cc_ravave, {4, 8}, 12, 0b10};
+  for (const row& r : {plain, boxing, plain, boxing}) {
+    eFunctorInfo* f = functor(u"f", {u"real", u"integer"}, r.convention);
+    domain(u"d", {f, functor(u"g", {})});
+    EXPECT_EQ(offsets(*f), r.offsets) << r.what;
+    EXPECT_EQ(f->sizeInBytes(), r.size) << r.what;
+    EXPECT_EQ(f->_gen_GetAllocationDescriptor(true), r.raw) << r.what;
+  }
 }
 
 TEST_F(functorLayoutTest, factDataSizesFollowTheRepresentation) {

@@ -287,6 +287,24 @@ void eDomainInfo::unionSelfDomainLinkOpt(eDomainInfo* link) {
   unionSelfLink_ = link;
 }
 
+namespace {
+constexpr std::uint8_t knownArgument = 0x80, pointerArgument = 0x40, argumentSizes = 0x3F;
+} // namespace
+
+bool eDomainInfo::knownFunctorArgument(bool boxed, std::uint32_t& size, bool& pointer) const {
+  const std::uint8_t known = functorArguments_[boxed];
+  if (!(known & knownArgument)) return false;
+  size = known & argumentSizes;
+  pointer = (known & pointerArgument) != 0;
+  return true;
+}
+
+void eDomainInfo::keepFunctorArgument(bool boxed, std::uint32_t size, bool pointer) {
+  if (size > argumentSizes) return;
+  functorArguments_[boxed] =
+      static_cast<std::uint8_t>(knownArgument | (pointer ? pointerArgument : 0) | size);
+}
+
 void eDomainInfo::setNumericProperties(const numericProperties& properties) {
   if (hasNumeric_) raiseFieldAlreadySet("numericproperties_db", className());
   setSideFieldValue(*this, sideField::domainNumeric, holderRegion().make<numericProperties>(properties));

@@ -139,6 +139,11 @@ public:
   std::uint32_t unionSizeInBytes() const { return unionSize_; }
   void isUnsafeForNotRavave(bool v) { isUnsafeForNotRavave_ = v; }
   bool isUnsafeForNotRavave() const { return isUnsafeForNotRavave_; }
+  // A functor argument named by this domain, as the functor layout found it: its size in the term
+  // and whether the term holds a pointer to it, by whether the functor boxes its arguments. The
+  // layout keeps its answers here once they can no longer change; sizes from 64 on are not kept.
+  bool knownFunctorArgument(bool boxed, std::uint32_t& size, bool& pointer) const;
+  void keepFunctorArgument(bool boxed, std::uint32_t size, bool pointer);
 
   // Type parameters get the indexes 1, 2, ... in the order they are added.
   void addParameter(const eTypeVariable* variable);
@@ -182,6 +187,8 @@ private:
   bool isNotifiedAboutUnsafety_ = false;
   bool isUnfolding_ = false;
   bool hasNumeric_ = false;
+  // By boxing: 0 while unknown, else knownArgument, pointerArgument and the size.
+  std::uint8_t functorArguments_[2] = {0, 0};
   std::optional<eMemberKind> factDbKind_;
   requiredField<basicTypes::unifyOperationKind> unifyKind_;
   std::int32_t offsetOfFactDatabase_ = 0;

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -115,6 +116,30 @@ void eFunctorInfo::storeOffsets(std::span<const std::int32_t> offsets) {
   offsets_ = mkList<std::int32_t>(std::span<const std::int32_t* const>(pointers.begin(), pointers.size()));
 }
 
+namespace {
+// The domain a plain type name names, under a formal argument name or not; null for any other type.
+eDomainInfo* plainlyNamedDomain(const eTypeExpression* type) {
+  if (is<eTypeExpression::formallynamedtype>(type)) type = as<eTypeExpression::formallynamedtype>(type).type;
+  if (!is<eTypeExpression::typename_>(type)) return nullptr;
+  const eTypeNameInfo* name = as<eTypeExpression::typename_>(type).name->info;
+  return name && name->isDeclared() ? name->domainInfo() : nullptr;
+}
+} // namespace
+
+// Functors of many domains take arguments of the same few domains (integer, string, a domain of
+// the scope): a plain domain name's answers are kept in its domain once its base is calculated,
+// after which nothing they are read from changes.
+eFunctorInfo::argumentLayout eFunctorInfo::argumentLayoutOf(const eTypeExpression* type) const {
+  eDomainInfo* named = plainlyNamedDomain(type);
+  argumentLayout layout{};
+  if (named && named->knownFunctorArgument(isBoxingRequired_, layout.size, layout.pointer)) return layout;
+  layout = {eTypeTools::_getTypeSize_InCompoundTerm(*this, type),
+            eTypeTools::isFunctorArgumentTreatedAsPointer(type, isBoxingRequired_)};
+  if (named && eTypeTools::_getInfoOfBaseDomain(named)->isSemanticDone())
+    named->keepFunctorArgument(isBoxingRequired_, layout.size, layout.pointer);
+  return layout;
+}
+
 void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValue number) {
   functorValue_ = number;
   if (domain.isFunctorlessUnion()) return;
@@ -122,14 +147,17 @@ void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValu
   if (domain.getArity() > 0)
     for (const eTypeExpression* t : types)
       hasTypeVariables_ = hasTypeVariables_ || eTypeTools::isTypeVariable(t);
+  smallVector<argumentLayout, 8> arguments;
+  for (const eTypeExpression* t : types) arguments.push_back(argumentLayoutOf(t));
+  const std::span<const argumentLayout> layouts(arguments.begin(), arguments.size());
   const bool cCompatible =
       domain.isFunctorlessOrUnion() && (!isBoxingRequired_ || domain.isUserDefinedAlignment());
   if (cCompatible)
-    layoutCCompatible(domain, types);
+    layoutCCompatible(domain, types, layouts);
   else
-    layoutOrdinary(domain, types);
+    layoutOrdinary(domain, types, layouts);
   allocationDescriptor_ =
-      allocationDescriptor(std::span<const eTypeExpression* const>(types.begin(), types.size()));
+      allocationDescriptor(std::span<const eTypeExpression* const>(types.begin(), types.size()), layouts);
 }
 
 const eList<eMemberDeclaration>* eFunctorInfo::_tryGetFunctorList() const {
@@ -160,12 +188,13 @@ std::uint32_t eFunctorInfo::argumentAlignment(const eTypeExpression* type, std::
   return size;
 }
 
-void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types) {
+void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types,
+                                     std::span<const argumentLayout> arguments) {
   offsetList offsets;
   std::uint32_t offset = 0, largest = 1;
-  for (const eTypeExpression* t : types) {
-    const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
-    const std::uint32_t alignment = std::max<std::uint32_t>(argumentAlignment(t, size), 1);
+  for (std::uint32_t i = 0; i < types.size(); ++i) {
+    const std::uint32_t size = arguments[i].size;
+    const std::uint32_t alignment = std::max<std::uint32_t>(argumentAlignment(types[i], size), 1);
     const std::uint32_t at = offset == 0 ? 0 : (offset + alignment - 1) / alignment * alignment;
     offsets.push_back(static_cast<std::int32_t>(at));
     offset = at + size;
@@ -178,14 +207,14 @@ void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression>
   storeOffsets(std::span<const std::int32_t>(offsets.begin(), offsets.size()));
 }
 
-void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types) {
+void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types,
+                                  std::span<const argumentLayout> arguments) {
   const bool withFunctorValue = hasFunctorValue();
   if (!withFunctorValue) {
     // Two narrow arguments in a row cannot be laid out as a C structure would be.
     bool previousNarrow = false;
-    for (const eTypeExpression* t : types) {
-      const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
-      const bool narrow = size < addressSize || size % addressSize != 0;
+    for (const argumentLayout& argument : arguments) {
+      const bool narrow = argument.size < addressSize || argument.size % addressSize != 0;
       if (narrow && previousNarrow) domain.isUnsafeForNotRavave(true);
       previousNarrow = narrow;
     }
@@ -194,10 +223,10 @@ void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> ty
   std::uint32_t offset = withFunctorValue ? functorSize : 0;
   const std::uint32_t alignment = domain.effectiveAlignment();
   bool warn = domain.isFunctorless() && !domain.isUserDefinedAlignment();
-  for (const eTypeExpression* t : types) {
-    const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
+  for (std::uint32_t i = 0; i < types.size(); ++i) {
+    const std::uint32_t size = arguments[i].size;
     if (warn && size < 4) {
-      messageMgr::warning(eTools::_getCursor_eTypeExpression(t), message::defaultalignmentisused());
+      messageMgr::warning(eTools::_getCursor_eTypeExpression(types[i]), message::defaultalignmentisused());
       warn = false;
     }
     offsets.push_back(static_cast<std::int32_t>(offset));
@@ -207,7 +236,8 @@ void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> ty
   storeOffsets(std::span<const std::int32_t>(offsets.begin(), offsets.size()));
 }
 
-std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression* const> types) const {
+std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression* const> types,
+                                                 std::span<const argumentLayout> arguments) const {
   if (types.size() != offsets_.size())
     messageMgr::internalErrorf(_getCursor(), u"%s: Not synchronized input lists: % and %",
                                u"eFunctorInfo::calculateFAD_all", types.size(), offsets_.size());
@@ -227,12 +257,12 @@ std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression
   for (std::uint32_t i = 0; i < types.size() && result != fullDescription; ++i) {
     const eTypeExpression* t = types[i];
     const std::uint32_t word = static_cast<std::uint32_t>(*offsets_[i]) / addressSize;
-    if (eTypeTools::isFunctorArgumentTreatedAsPointer(t, isBoxingRequired_)) {
+    if (arguments[i].pointer) {
       addBits(1, word);
       continue;
     }
     const auto inlined = eTypeTools::tryGetInlinedTypeInfo(t);
-    if (eTypeTools::_getTypeSize_InCompoundTerm(*this, t) < addressSize || !inlined) continue;
+    if (arguments[i].size < addressSize || !inlined) continue;
     const eTypeExpression* element = inlined->elementType;
     // An inline value: its own pointers are described from its first word.
     const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(element);
@@ -276,13 +306,18 @@ std::uint16_t
 eFunctorInfo::_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(eList<eTerm> arguments) const {
   if (!hasTypeVariables_ || allocationDescriptor_ == 0) return allocationDescriptor_;
   std::vector<const eTypeExpression*> types;
+  std::vector<argumentLayout> layouts;
   types.reserve(arguments.size());
+  layouts.reserve(arguments.size());
   for (const eTerm* argument : arguments) {
     const eTypeExpression* type = knownConcreteContextType(argument);
     if (!type) return allocationDescriptor_;
     types.push_back(type);
+    // The size counts only for an argument not held as a pointer.
+    const bool pointer = eTypeTools::isFunctorArgumentTreatedAsPointer(type, isBoxingRequired_);
+    layouts.push_back({pointer ? 0 : eTypeTools::_getTypeSize_InCompoundTerm(*this, type), pointer});
   }
-  return allocationDescriptor(types);
+  return allocationDescriptor(types, layouts);
 }
 
 std::uint16_t eFunctorInfo::_gen_GetAllocationDescriptor(bool raw) const {

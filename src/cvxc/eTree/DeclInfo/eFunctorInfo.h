@@ -73,9 +73,21 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  void layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types);
-  void layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types);
-  std::uint16_t allocationDescriptor(std::span<const eTypeExpression* const> types) const;
+  // What the layout asks of an argument's type: its size in the term and whether the term holds
+  // a pointer to it.
+  struct argumentLayout {
+    std::uint32_t size;
+    bool pointer;
+  };
+  argumentLayout argumentLayoutOf(const eTypeExpression* type) const;
+  void layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types,
+                         std::span<const argumentLayout> arguments);
+  void layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types,
+                      std::span<const argumentLayout> arguments);
+  // The pointer bitmap of terms whose arguments have these types; `arguments` holds, argument by
+  // argument, whether it is held as a pointer and, when not, its size.
+  std::uint16_t allocationDescriptor(std::span<const eTypeExpression* const> types,
+                                     std::span<const argumentLayout> arguments) const;
   std::uint32_t argumentAlignment(const eTypeExpression* type, std::uint32_t size) const;
   struct argLibEntry {
     std::uint32_t number;
