@@ -280,8 +280,27 @@ state _addIsle(isle i, state s) {
   return s;
 }
 
+namespace {
+// A formula in a place that expects one (every call used as a goal): the constraint holds and
+// binds nothing, so a working state stays as it is, without an isle taken and reduced.
+bool isFormulaInFormulaPlace(const eTypeExpression* sub, const eTypeExpression* super, const state& s) {
+  return !s.isFailed() && is<TE::notypeexpression>(sub) && is<TE::notypeexpression>(super);
+}
+
+// The work the general path counts for it: an isle taken with no variable in it, then one
+// unification.
+void countFormulaInFormulaPlace() {
+  typeConstraint::countReductionWork(typeConstraint::settledPieceWork);
+  typeConstraint::countReductionWork(typeConstraint::pieceWork);
+}
+} // namespace
+
 state _addSubType_cursor_literal(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
                                  const eTypeExpression* super, state s) {
+  if (isFormulaInFormulaPlace(sub, super, s)) {
+    countFormulaInFormulaPlace();
+    return s;
+  }
   isle i = _takeIsle_isle2(sub, super, s);
   return _addIsle(typeConstraint::_reduceIsle_subType(flag, position, sub, super, std::move(i)),
                   std::move(s));

@@ -41,6 +41,8 @@ public:
   static void dropSpareSlots();
   // Newest first.
   std::vector<isle> isles() const;
+  // The one live isle is a conflict, which absorbs every later constraint.
+  bool isFailed() const { return conflict_; }
   template <class Visit> void forEachIsle(Visit visit) const {
     for (std::size_t k = slots_.size(); k-- > 0;)
       if (live_[k]) visit(slots_[k]);

@@ -171,6 +171,32 @@ TEST_F(constraintStateTest, aStateMadeAfterALargerOneEndedHoldsOnlyItsOwnIsles) 
   }
 }
 
+TEST_F(constraintStateTest, aFormulaInAFormulaPlaceAddsNothingAndCountsItsWork) {
+  // A call used as a goal: no type in a place of no type. The work is that of an isle taken with
+  // no variable in it and one unification, as for any other constraint that binds nothing.
+  const eTypeExpression* formula = mkTypeExpression::notypeexpression();
+  tcst::state s;
+  s = tcst::addSubtype_cursor(w().fx.at(1), meta(u"A"), t(u"real"), s);
+  tc::resetReductionWork();
+  s = tcst::addLiteralSubtype_cursor(w().fx.at(2), formula, formula, s);
+  EXPECT_EQ(tc::reductionWork(), tc::settledPieceWork + tc::pieceWork);
+  ASSERT_EQ(s.isles().size(), 1u);
+  EXPECT_FALSE(s.isles()[0].isConflict());
+  // A value where a formula is expected, and the other way round, are conflicts still.
+  for (const auto& [sub, super] : {std::pair{t(u"integer"), formula}, std::pair{formula, t(u"integer")}}) {
+    tcst::state one = tcst::addLiteralSubtype_cursor(w().fx.at(3), sub, super, tcst::state{});
+    ASSERT_EQ(one.isles().size(), 1u);
+    EXPECT_TRUE(one.isles()[0].isConflict());
+  }
+  // A failed state stays that conflict.
+  s = tcst::addSubtype_cursor(w().fx.at(4), t(u"string"), t(u"integer"), s);
+  s = tcst::addLiteralSubtype_cursor(w().fx.at(5), formula, formula, s);
+  ASSERT_EQ(s.isles().size(), 1u);
+  ASSERT_TRUE(s.isles()[0].isConflict());
+  EXPECT_EQ(s.isles()[0].conflict->position.start >> 12, 4u);
+  tc::resetReductionWork();
+}
+
 TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {
   const eTypeExpression* v = meta(u"V");
   const eTypeExpression* u = meta(u"U");
