@@ -48,9 +48,7 @@ std::vector<isle>& spareSlots() {
 }
 } // namespace
 
-state::~state() {
-  // Accelerate the common case: a state that was moved on holds no slots.
-  if (slots_.capacity() == 0) return;
+void state::keepSlotsAsSpare() {
   std::vector<isle>& spare = spareSlots();
   if (slots_.capacity() <= spare.capacity()) return;
   slots_.clear();

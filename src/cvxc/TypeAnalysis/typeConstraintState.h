@@ -31,8 +31,11 @@ class state {
 public:
   state();
   // The slots go back to a spare kept for the next state: a state's slots outgrow the
-  // allocator's fast path after a few isles, and every item typed makes a state.
-  ~state();
+  // allocator's fast path after a few isles, and every item typed makes a state. Most states
+  // end moved on, with no slots: they are dropped here, without a call.
+  ~state() {
+    if (slots_.capacity() != 0) keepSlotsAsSpare();
+  }
   state(const state& other);
   state(state&&) = default;
   state& operator=(const state& other);
@@ -61,6 +64,8 @@ private:
   // The look-ups that pass over an isle before it enters the index.
   static constexpr std::uint8_t passesBeforeIndex = 8;
   static constexpr std::uint8_t inIndex = 0xFF;
+  // Hands the slots to the spare when they are larger than it.
+  void keepSlotsAsSpare();
   void put(isle i);
   // Drops the holes that taken isles left.
   void compact();
