@@ -95,7 +95,6 @@ laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, u
   auto* memory = static_cast<std::byte*>(
       pool_.take(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
   std::byte* data = memory + dataAt;
-  storeWideString(data, text);
   auto* section = new (memory) TSegment(*this, keptName, characteristics, TPool::filledChunk{data, bytes});
   section->setPackTarget(packTarget);
   segments_.emplace_back(section);
@@ -104,6 +103,8 @@ laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, u
   auto* entity = new (memory + entityAt) TReferedEntity{section, {name, nameLength}};
   entity->named = true;
   namedEntities_.push_back(entity);
+  // last: the copy's call then keeps only the three results across it
+  storeWideString(data, text);
   return {section, entity, name};
 }
 

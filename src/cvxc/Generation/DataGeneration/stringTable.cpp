@@ -131,14 +131,22 @@ std::u16string_view stringTable::textOf(const entry& e) {
   return {e.text, e.length};
 }
 
-// Inline: every text a unit lays is looked up.
+// Inline: every text a unit lays is looked up. A slot whose hash bits above the mask differ from
+// the text's holds another text: only the entries of the few slots that agree are read.
 inline std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t hash) const {
   const std::size_t mask = index_.size() - 1;
+  const std::uint32_t highBits = hash & ~static_cast<std::uint32_t>(mask);
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (index_[slot] == 0) return slot;
-    const entry& e = entries_[index_[slot] - 1];
+    const std::uint32_t held = index_[slot];
+    if (held == 0) return slot;
+    if ((held & ~static_cast<std::uint32_t>(mask)) != highBits) continue;
+    const entry& e = entries_[(held & mask) - 1];
     if (e.hash == hash && sameUnits(textOf(e), text)) return slot;
   }
+}
+
+inline std::uint32_t stringTable::slotValue(std::size_t number, std::uint32_t hash, std::size_t mask) {
+  return static_cast<std::uint32_t>(number + 1) | (hash & ~static_cast<std::uint32_t>(mask));
 }
 
 // Every text goes to the first empty slot from its hash: the texts are distinct, so none is
@@ -147,11 +155,11 @@ inline std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t h
 void stringTable::rebuildIndex(std::size_t slots) {
   index_.assign(slots, 0);
   const std::size_t mask = slots - 1;
-  std::uint32_t number = 0;
+  std::size_t number = 0;
   entries_.forEach([&](const entry& e) {
     std::size_t slot = e.hash & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = ++number;
+    index_[slot] = slotValue(number++, e.hash, mask);
   });
 }
 
@@ -185,21 +193,21 @@ cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   const std::uint32_t hash = runtime::HashValueString(text);
   if (4 * (entries_.size() + 1) > 3 * index_.size()) rebuildIndex(index_.empty() ? 64 : 2 * index_.size());
   const std::size_t slot = slotOf(text, hash);
-  if (index_[slot] != 0) return entries_[index_[slot] - 1].entity;
+  if (index_[slot] != 0) return entries_[(index_[slot] & (index_.size() - 1)) - 1].entity;
   laidInName_ = nullptr;
   cgen::TReferedEntity* entity = _string2Segment(text, hash);
   // accelerate a text laid here under its plain name, which holds it verbatim
   const char16_t* kept = laidInName_ != nullptr ? laidInName_ : textInPublicName(entity, text);
   if (kept == nullptr) kept = keep(text);
+  index_[slot] = slotValue(entries_.size(), hash, index_.size() - 1);
   entries_.push_back({kept, entity, hash, static_cast<std::uint32_t>(text.size())});
-  index_[slot] = static_cast<std::uint32_t>(entries_.size());
   return entity;
 }
 
 cgen::TReferedEntity* stringTable::_tryGetStringRE(std::u16string_view text) const {
   if (index_.empty()) return nullptr;
-  const std::uint32_t number = index_[slotOf(text, runtime::HashValueString(text))];
-  return number == 0 ? nullptr : entries_[number - 1].entity;
+  const std::uint32_t held = index_[slotOf(text, runtime::HashValueString(text))];
+  return held == 0 ? nullptr : entries_[(held & (index_.size() - 1)) - 1].entity;
 }
 
 void stringTable::getStringInfo_nd(
@@ -240,19 +248,13 @@ void stringTable::mangledNameInto(std::u16string& name, std::u16string_view pref
   assembleName(name, std::u16string(prefix) + u'u', escaped, hash);
 }
 
-cgen::TReferedEntity* stringTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(stringPrefix, text, hash, false);
-}
-
-cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(symbolPrefix, text, hash, true);
-}
-
 // The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
 // section is made holding the text and nothing else, with its entity and the room for the name
 // (a block allocator would write the same bytes and stay allocated for the rest of the run).
-cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16string_view text,
-                                           std::uint32_t hash, bool isSymbol) {
+// Inline in the two tables' hooks: every text a unit lays passes here.
+[[gnu::always_inline]] inline cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix,
+                                                                         std::u16string_view text,
+                                                                         std::uint32_t hash, bool isSymbol) {
   const bool plain = hasPlainName(text);
   if (!plain) mangledNameInto(name_, prefix, text, hash);
   const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
@@ -269,6 +271,14 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
     std::copy(name_.begin(), name_.end(), laid.name);
   }
   return laid.entity;
+}
+
+cgen::TReferedEntity* stringTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
+  return layText(stringPrefix, text, hash, false);
+}
+
+cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
+  return layText(symbolPrefix, text, hash, true);
 }
 
 } // namespace cvx::compiler::Generation

@@ -64,6 +64,8 @@ private:
   static std::u16string_view textOf(const entry& e);
   // The slot holding the text's entry number, or the empty slot where it belongs.
   inline std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
+  // What a slot holds for entry `number` of the hash in an index of mask + 1 slots.
+  static inline std::uint32_t slotValue(std::size_t number, std::uint32_t hash, std::size_t mask);
   // The index over `slots` slots (a power of two holding every entry at most 3/4 full).
   void rebuildIndex(std::size_t slots);
   // A copy of the units in the table's chunks.
@@ -99,7 +101,9 @@ private:
     std::size_t size_ = 0;
   };
   entryList entries_;
-  std::vector<std::uint32_t> index_; // entry number + 1, 0 for an empty slot; at most 3/4 full
+  // Per slot, below the mask the entry number + 1, above it the hash's bits there (0 for an empty
+  // slot); at most 3/4 full.
+  std::vector<std::uint32_t> index_;
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   std::size_t chunkFree_ = 0; // units left at the end of the last chunk
   char16_t* chunkNext_ = nullptr;
