@@ -18,6 +18,7 @@
 // only writes the source.
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
+#include "callgrindCount.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -141,32 +142,7 @@ int writeSource(const std::string& path, int wanted) {
 // The instructions of one step, counted by callgrind inside main only (the step, without the
 // process's start-up); 0 when valgrind failed.
 double countInstructions(const std::string& step, const std::string& path, const std::string& folder) {
-  const std::string out = folder + "/callgrind." + step;
-  // This program's own path: under valgrind, /proc/self/exe would name valgrind.
-  char self[4096];
-  const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (selfLength <= 0) return 0;
-  self[selfLength] = '\0';
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    const std::string outOption = "--callgrind-out-file=" + out;
-    execlp("valgrind", "valgrind", "--tool=callgrind", outOption.c_str(), "--collect-atstart=no",
-           "--toggle-collect=main", self, "--step", step.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-  // The profile's "summary:" (or "totals:") line holds the count of its one event, Ir.
-  std::ifstream profile(out);
-  double instructions = 0;
-  for (std::string line; std::getline(profile, line);)
-    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-      instructions = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-  std::remove(out.c_str());
-  return instructions;
+  return bench::callgrindInstructions({"main"}, {"--step", step, path}, folder + "/callgrind." + step);
 }
 
 int countAllInstructions(int wanted) {

@@ -16,6 +16,7 @@
 // their count ahead.
 // (Past the object file's section limit the writer packs the newest strings into a shared
 // section; its packing is part of the writer's time.)
+#include "callgrindCount.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
@@ -137,40 +138,11 @@ public:
 
 // The instructions inside the functions that match the patterns, counted by callgrind running
 // this program with the arguments; 0 when valgrind failed.
-double countInstructions(std::initializer_list<const char*> patterns, const char* interfaces,
-                         const char* strings) {
-  char self[4096];
-  const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (selfLength <= 0) return 0;
-  self[selfLength] = '\0';
+double countInstructions(std::vector<std::string> patterns, const char* interfaces, const char* strings) {
   const std::string out = (std::filesystem::temp_directory_path() /
                            ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".callgrind"))
                               .string();
-  std::vector<std::string> options = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                                      "--collect-atstart=no"};
-  for (const char* pattern : patterns) options.push_back(std::string("--toggle-collect=") + pattern);
-  options.insert(options.end(), {self, interfaces, strings});
-  std::vector<char*> arguments;
-  for (std::string& option : options) arguments.push_back(option.data());
-  arguments.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    execvp("valgrind", arguments.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-  // The profile's "summary:" (or "totals:") line holds the count of its one event, Ir.
-  std::ifstream profile(out);
-  double instructions = 0;
-  for (std::string line; std::getline(profile, line);)
-    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-      instructions = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-  std::remove(out.c_str());
-  return instructions;
+  return cvx::bench::callgrindInstructions(patterns, {interfaces, strings}, out);
 }
 
 int countAllInstructions(const char* interfaces, const char* strings) {

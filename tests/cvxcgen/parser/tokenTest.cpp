@@ -43,6 +43,19 @@ Lexed lex(std::string_view source, std::uint32_t context) {
   return out;
 }
 
+// The symbol of every token of a source up to its end, each read whole (to its terminating zero,
+// not only over the token's length), so that a symbol shared with a longer name shows.
+std::vector<std::string> wholeSymbols(std::string_view source) {
+  std::u16string text = fromUtf8(source);
+  parsertest::TestSourceFile file;
+  parsertest::DumpBuilder builder;
+  parsertest::MessageRecorder messages;
+  ParseSession session(&file, text.data(), text.size(), builder, messages);
+  std::vector<std::string> symbols;
+  while (session.lexNext(4) != token::END_OF_TEXT) symbols.push_back(toUtf8(session.currentToken()->symbol));
+  return symbols;
+}
+
 struct KeywordCase {
   const char* source;
   std::uint32_t context;
@@ -258,16 +271,7 @@ TEST(Tokens, EveryNameGetsItsOwnLowerCaseSymbol) {
       source += (capitalised ? char(name[0] - 32) + name.substr(1) : name) + " ";
       expected.push_back(name);
     }
-  std::u16string text = fromUtf8(source);
-  parsertest::TestSourceFile file;
-  parsertest::DumpBuilder builder;
-  parsertest::MessageRecorder messages;
-  ParseSession session(&file, text.data(), text.size(), builder, messages);
-  std::vector<std::string> symbols;
-  while (session.lexNext(4) != token::END_OF_TEXT) {
-    symbols.push_back(toUtf8(session.currentToken()->symbol)); // the whole symbol, to its end
-  }
-  EXPECT_EQ(symbols, expected);
+  EXPECT_EQ(wholeSymbols(source), expected);
 }
 
 // Each name read again right after the next one, alternately in lower case and capitalised: where
@@ -285,14 +289,7 @@ TEST(Tokens, NamesReadInTurnKeepTheirSymbols) {
       source += (i % 2 ? char((*name)[0] - 32) + name->substr(1) : *name) + " ";
       expected.push_back(*name);
     }
-  std::u16string text = fromUtf8(source);
-  parsertest::TestSourceFile file;
-  parsertest::DumpBuilder builder;
-  parsertest::MessageRecorder messages;
-  ParseSession session(&file, text.data(), text.size(), builder, messages);
-  std::vector<std::string> symbols;
-  while (session.lexNext(4) != token::END_OF_TEXT) symbols.push_back(toUtf8(session.currentToken()->symbol));
-  EXPECT_EQ(symbols, expected);
+  EXPECT_EQ(wholeSymbols(source), expected);
 }
 
 TEST(Tokens, LiteralsAfterLexicalErrors) {
