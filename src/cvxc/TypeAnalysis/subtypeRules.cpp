@@ -2,6 +2,7 @@
 // the first whose condition holds decides, except the two open ones (object super types and
 // equality), which let the next rule try when their test fails. Every unification made here is
 // a test that is taken back.
+#include "cvxc/TypeAnalysis/namedSubtypeAnswers.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
@@ -79,18 +80,10 @@ typeKind subtypeSide::kind() {
   return tt::_getTypeKind(type_);
 }
 
-bool isSubType(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super) {
-  return isSubtype1(mark, unboxedEffective(sub), unboxedEffective(super));
-}
+namespace {
 
-bool isSubtype1(literalSubtype mark, const eTypeExpression* t1, const eTypeExpression* t2) {
-  const tt::basicDeclarations& builtIn = tt::currentBasicDeclarations();
-  subtypeSide s1(builtIn, t1);
-  subtypeSide s2(builtIn, t2);
-  return isSubType(mark, s1, s2);
-}
-
-bool isSubType(literalSubtype mark, subtypeSide& sub, subtypeSide& super) {
+// The rules themselves, on classified sides.
+bool decideSubtype(literalSubtype mark, subtypeSide& sub, subtypeSide& super) {
   subtypeSide* s1 = &sub;
   subtypeSide& s2 = super;
   const eTypeExpression* t2 = s2.type();
@@ -130,6 +123,36 @@ bool isSubType(literalSubtype mark, subtypeSide& sub, subtypeSide& super) {
     return isInlineSubtyping(t1, t2);
   }
   return false;
+}
+
+// The answer kept for a pair of declared names, else the rules' answer, kept for the next time.
+template <class Decide>
+bool keptOrDecided(literalSubtype mark, const eTypeExpression* t1, const eTypeExpression* t2, Decide decide) {
+  const std::optional<namedSubtypeAnswers::namedPair> pair = namedSubtypeAnswers::pairOf(mark, t1, t2);
+  if (!pair) return decide();
+  if (std::optional<bool> known = namedSubtypeAnswers::find(*pair)) return *known;
+  const bool answer = decide();
+  namedSubtypeAnswers::keep(*pair, answer);
+  return answer;
+}
+
+} // namespace
+
+bool isSubType(literalSubtype mark, const eTypeExpression* sub, const eTypeExpression* super) {
+  return isSubtype1(mark, unboxedEffective(sub), unboxedEffective(super));
+}
+
+bool isSubtype1(literalSubtype mark, const eTypeExpression* t1, const eTypeExpression* t2) {
+  return keptOrDecided(mark, t1, t2, [&] {
+    const tt::basicDeclarations& builtIn = tt::currentBasicDeclarations();
+    subtypeSide s1(builtIn, t1);
+    subtypeSide s2(builtIn, t2);
+    return decideSubtype(mark, s1, s2);
+  });
+}
+
+bool isSubType(literalSubtype mark, subtypeSide& sub, subtypeSide& super) {
+  return keptOrDecided(mark, sub.type(), super.type(), [&] { return decideSubtype(mark, sub, super); });
 }
 
 bool isInlineSubtyping(const eTypeExpression* a, const eTypeExpression* b) {

@@ -4,6 +4,7 @@
 // validity info that its errors go to. It also owns the typing of clause heads: inputs before the
 // body, outputs after it.
 #include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/TypeAnalysis/namedSubtypeAnswers.h"
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
@@ -419,6 +420,7 @@ std::size_t clauseRecordPeakBytes() {
 
 void typeAnalyze(eTree::eCompilationUnit& unit, bool implementationsRun) {
   const sharedCandidateInstances::sharingScope sharing;
+  const namedSubtypeAnswers::keepingScope keepingAnswers;
   clauseRecordPeak() = 0;
   try {
     unit._getPassScope_nd(implementationsRun, [](eTree::eScope* scope) {

@@ -1,5 +1,6 @@
-// The subtype relation in its normal and literal columns, equality types, boxes and bounds,
-// arity mismatches, and that no test leaves a binding.
+// The subtype relation in its normal and literal columns, with and without the answers kept during
+// a run, equality types, boxes and bounds, arity mismatches, and that no test leaves a binding.
+#include "cvxc/TypeAnalysis/namedSubtypeAnswers.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "typeAnalysisTestSupport.h"
@@ -23,62 +24,107 @@ struct row {
   bool literal;
 };
 
+// Built-in domains by name.
+const row builtInRows[] = {
+    {"integer", "integer", true, true},
+    {"integer", "integerNative", true, true},
+    {"integer", "integer64", true, true},
+    {"integer", "real", true, true},
+    {"integer", "real32", true, true},
+    {"unsigned", "integer", false, false},
+    {"unsigned", "integer64", false, true},
+    {"unsigned", "unsigned64", true, true},
+    {"unsigned", "unsignedNative", true, true},
+    {"unsigned", "real", true, true},
+    {"$integerUnsignedLiteral", "$integerUnsignedLiteral", true, true},
+    {"$integerUnsignedLiteral", "$integerUnsigned64Literal", true, true},
+    {"$integerUnsignedLiteral", "integer", true, true},
+    {"$integerUnsignedLiteral", "unsigned", true, true},
+    {"$integerUnsignedLiteral", "integerNative", true, true},
+    {"$integerUnsignedLiteral", "unsignedNative", true, true},
+    {"$integerUnsignedLiteral", "integer64", true, true},
+    {"$integerUnsignedLiteral", "unsigned64", true, true},
+    {"$integerUnsignedLiteral", "real32", true, true},
+    {"$integerUnsignedLiteral", "real", true, true},
+    {"$integerUnsignedLiteral", "string", false, false},
+    {"integer", "$integerUnsignedLiteral", false, false},
+    {"$integerUnsigned64Literal", "$integerUnsigned64Literal", true, true},
+    {"$integerUnsigned64Literal", "integer64", true, true},
+    {"$integerUnsigned64Literal", "unsigned64", true, true},
+    {"$integerUnsigned64Literal", "real", true, true},
+    {"$integerUnsigned64Literal", "real32", false, false},
+    {"$integerUnsigned64Literal", "integer", false, false},
+    {"integer64", "$integerUnsigned64Literal", false, false},
+    {"$symbolStringLiteral", "$symbolStringLiteral", false, false},
+    {"$symbolStringLiteral", "string", true, true},
+    {"$symbolStringLiteral", "symbol", true, true},
+    {"$symbolStringLiteral", "pointer", true, true},
+    {"$symbolStringLiteral", "string8", false, false},
+    {"string", "$symbolStringLiteral", false, false},
+    {"symbol", "string", true, true},
+    {"string", "symbol", false, false},
+    {"small", "integer", true, true},
+    {"small", "small", true, true},
+    {"small", "int32", false, false},
+    {"myInt", "integer", true, true},
+    {"int8", "integer", true, true},
+    {"shape", "shape", true, true},
+    {"point", "point", true, true},
+};
+
+std::u16string name(const char* text) {
+  return std::u16string(text, text + std::strlen(text));
+}
+
 TEST_F(subtypeRulesTest, normalAndLiteralColumns) {
-  // Built-in domains by name.
-  const row rows[] = {
-      {"integer", "integer", true, true},
-      {"integer", "integerNative", true, true},
-      {"integer", "integer64", true, true},
-      {"integer", "real", true, true},
-      {"integer", "real32", true, true},
-      {"unsigned", "integer", false, false},
-      {"unsigned", "integer64", false, true},
-      {"unsigned", "unsigned64", true, true},
-      {"unsigned", "unsignedNative", true, true},
-      {"unsigned", "real", true, true},
-      {"$integerUnsignedLiteral", "$integerUnsignedLiteral", true, true},
-      {"$integerUnsignedLiteral", "$integerUnsigned64Literal", true, true},
-      {"$integerUnsignedLiteral", "integer", true, true},
-      {"$integerUnsignedLiteral", "unsigned", true, true},
-      {"$integerUnsignedLiteral", "integerNative", true, true},
-      {"$integerUnsignedLiteral", "unsignedNative", true, true},
-      {"$integerUnsignedLiteral", "integer64", true, true},
-      {"$integerUnsignedLiteral", "unsigned64", true, true},
-      {"$integerUnsignedLiteral", "real32", true, true},
-      {"$integerUnsignedLiteral", "real", true, true},
-      {"$integerUnsignedLiteral", "string", false, false},
-      {"integer", "$integerUnsignedLiteral", false, false},
-      {"$integerUnsigned64Literal", "$integerUnsigned64Literal", true, true},
-      {"$integerUnsigned64Literal", "integer64", true, true},
-      {"$integerUnsigned64Literal", "unsigned64", true, true},
-      {"$integerUnsigned64Literal", "real", true, true},
-      {"$integerUnsigned64Literal", "real32", false, false},
-      {"$integerUnsigned64Literal", "integer", false, false},
-      {"integer64", "$integerUnsigned64Literal", false, false},
-      {"$symbolStringLiteral", "$symbolStringLiteral", false, false},
-      {"$symbolStringLiteral", "string", true, true},
-      {"$symbolStringLiteral", "symbol", true, true},
-      {"$symbolStringLiteral", "pointer", true, true},
-      {"$symbolStringLiteral", "string8", false, false},
-      {"string", "$symbolStringLiteral", false, false},
-      {"symbol", "string", true, true},
-      {"string", "symbol", false, false},
-      {"small", "integer", true, true},
-      {"small", "small", true, true},
-      {"small", "int32", false, false},
-      {"myInt", "integer", true, true},
-      {"int8", "integer", true, true},
-      {"shape", "shape", true, true},
-      {"point", "point", true, true},
-  };
-  for (const row& r : rows) {
-    const std::u16string sub(r.sub, r.sub + std::strlen(r.sub));
-    const std::u16string super(r.super, r.super + std::strlen(r.super));
-    EXPECT_EQ(tcs::isSubType(M::normal, t(sub), t(super)), r.normal)
+  for (const row& r : builtInRows) {
+    EXPECT_EQ(tcs::isSubType(M::normal, t(name(r.sub)), t(name(r.super))), r.normal)
         << r.sub << " < " << r.super << " normal";
-    EXPECT_EQ(tcs::isSubType(M::literal, t(sub), t(super)), r.literal)
+    EXPECT_EQ(tcs::isSubType(M::literal, t(name(r.sub)), t(name(r.super))), r.literal)
         << r.sub << " < " << r.super << " literal";
   }
+}
+
+TEST_F(subtypeRulesTest, answersKeptDuringARunAreTheRulesAnswers) {
+  // While answers are kept, the first pass fills the table and the second reads it: each answer
+  // is for its own pair in its own column, asked by the types or by classified sides.
+  const namedSubtypeAnswers::keepingScope keeping;
+  for (const char* pass : {"first", "second"})
+    for (const row& r : builtInRows)
+      for (const auto& [mark, expected] :
+           {std::pair{M::normal, r.normal}, std::pair{M::literal, r.literal}}) {
+        EXPECT_EQ(tcs::isSubType(mark, t(name(r.sub)), t(name(r.super))), expected)
+            << pass << " pass: " << r.sub << " < " << r.super << (mark == M::normal ? " normal" : " literal");
+        tcs::subtypeSide sub(t(name(r.sub)));
+        tcs::subtypeSide super(t(name(r.super)));
+        EXPECT_EQ(tcs::isSubType(mark, sub, super), expected)
+            << pass << " pass, sides: " << r.sub << " < " << r.super;
+      }
+}
+
+TEST_F(subtypeRulesTest, aNewRunForgetsTheAnswersOfTheLastOne) {
+  // A parent given to a domain between two runs, or while none runs, counts at once.
+  const auto parentless = [&](std::u16string_view domainName) {
+    return domain(domainName, mkTypeExpression::compoundtype({}, mkTerm::noterm()));
+  };
+  const eMemberDeclaration* area = parentless(u"area");
+  const eMemberDeclaration* zone = parentless(u"zone");
+  const eMemberDeclaration* plot = parentless(u"plot");
+  {
+    const namedSubtypeAnswers::keepingScope keeping;
+    EXPECT_FALSE(tcs::isSubType(M::normal, nameOf(zone), nameOf(area)));
+    EXPECT_FALSE(tcs::isSubType(M::normal, nameOf(plot), nameOf(zone)));
+  }
+  static_cast<eDomainInfo*>(zone->info)->setSuperType(nameOf(area));
+  {
+    const namedSubtypeAnswers::keepingScope keeping;
+    EXPECT_TRUE(tcs::isSubType(M::normal, nameOf(zone), nameOf(area)));
+  }
+  EXPECT_FALSE(tcs::isSubType(M::normal, nameOf(plot), nameOf(zone)));
+  static_cast<eDomainInfo*>(plot->info)->setSuperType(nameOf(zone));
+  EXPECT_TRUE(tcs::isSubType(M::normal, nameOf(plot), nameOf(zone)));
+  const namedSubtypeAnswers::keepingScope keeping;
+  EXPECT_TRUE(tcs::isSubType(M::normal, nameOf(plot), nameOf(area)));
 }
 
 TEST_F(subtypeRulesTest, literalAndBuiltInRulesSeeThroughBoxes) {
