@@ -242,6 +242,13 @@ private:
   // The same for a token on the current line.
   [[gnu::always_inline]] void setPositionsOnLine(TokenRecord& r, std::uint32_t column,
                                                  std::size_t endColumn) const;
+  // acceptTokenOnLine for the token of `length` units at `text` (setPositionsAt).
+  template <class ColumnOf>
+  [[gnu::always_inline]] int acceptTokenAt(TokenRecord* r, int kind, const char16_t* text, std::size_t length,
+                                           ColumnOf terminalColumnOf);
+  // The positions of the token of `length` units at `text` on the current line, its column taken
+  // here: those of setPositionsOnLine with the column columnOf gives.
+  [[gnu::always_inline]] void setPositionsAt(TokenRecord& r, const char16_t* text, std::size_t length) const;
   // The line's part of a packed position (the line clamped as pack does).
   static std::uint32_t packedLineBits(std::uint32_t line) {
     return std::min(line, cvx::runtime::maxPackedLine) << 12;

@@ -397,6 +397,29 @@ inline Symbol ParseSession::punctuationSymbol(int kind, const char16_t* text, st
 }
 
 template <class ColumnOf>
+inline int ParseSession::acceptTokenAt(TokenRecord* r, int kind, const char16_t* text, std::size_t length,
+                                       ColumnOf terminalColumnOf) {
+  setPositionsAt(*r, text, length);
+  pos_ = const_cast<char16_t*>(text + length);
+  currentToken_ = r;
+  lookahead_ = kind;
+  return terminalColumnOf(kind);
+}
+
+inline void ParseSession::setPositionsAt(TokenRecord& r, const char16_t* text, std::size_t length) const {
+  // The column unclamped: one test tells both that it needs no clamp to 32 bits (columnOf) and
+  // that the token's end lies within the packed range.
+  const std::uintptr_t column = (reinterpret_cast<std::uintptr_t>(text) - columnOrigin_) / sizeof(char16_t);
+  if (column + length <= cvx::runtime::maxPackedColumn) [[likely]] {
+    r.start = lineBits_ | static_cast<std::uint32_t>(column);
+    r.end = lineBits_ | static_cast<std::uint32_t>(column + length);
+    return;
+  }
+  const std::uint32_t clamped = columnOf(text);
+  setPositionsOnLine(r, clamped, std::size_t{clamped} + length);
+}
+
+template <class ColumnOf>
 inline int ParseSession::acceptTokenOnLine(TokenRecord* r, int kind, std::uint32_t column, std::size_t length,
                                            const char16_t* end, ColumnOf terminalColumnOf) {
   setPositionsOnLine(*r, column, std::size_t{column} + length);
@@ -623,12 +646,11 @@ inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
   TokenRecord* r = records_.take();
   if (!r) return readAnyNext(); // a collection is due
   const char16_t* const text = pos_;
-  const std::uint32_t column = columnOf(text);
   r->kind = kind;
   r->text = std::u16string_view(text, 1);
   r->symbol = symbol;
   r->symbolLength = carriesSymbol ? 1 : 0;
-  return acceptTokenOnLine(r, kind, column, 1, text + 1, terminalColumnOf);
+  return acceptTokenAt(r, kind, text, 1, terminalColumnOf);
 }
 
 template <class ColumnOf> inline int ParseSession::readDecimalInteger(ColumnOf terminalColumnOf) {
@@ -641,14 +663,13 @@ template <class ColumnOf> inline int ParseSession::readDecimalInteger(ColumnOf t
   if ((*p == u'.' && lexical::isDigit(p[1])) || *p == u'e' || *p == u'E') return readAnyNext();
   TokenRecord* r = records_.take();
   if (!r) return readAnyNext(); // a collection is due
-  const std::uint32_t column = columnOf(text);
   const std::size_t length = static_cast<std::size_t>(p - text);
   r->kind = token::INTLIT;
   r->text = std::u16string_view(text, length);
   // As readNumber: the number's text is its symbol (digits alone need no lower-casing).
   r->symbol = text;
   r->symbolLength = static_cast<std::uint32_t>(length);
-  return acceptTokenOnLine(r, token::INTLIT, column, length, p, terminalColumnOf);
+  return acceptTokenAt(r, token::INTLIT, text, length, terminalColumnOf);
 }
 
 template <int kind, class ColumnOf> inline int ParseSession::readKnownName(ColumnOf terminalColumnOf) {
@@ -712,6 +733,8 @@ inline int ParseSession::takeKnownName(const char16_t* text, std::size_t length,
                                        ColumnOf terminalColumnOf) {
   TokenRecord* r = records_.take();
   if (!r) return readScannedName<kind>(length); // a collection is due
+  // Not setPositionsAt: its column of pointer width keeps one more register, which the name
+  // readers would save and restore around every name.
   const std::uint32_t column = columnOf(text);
   r->symbol = recent.symbol;
   r->symbolLength = static_cast<std::uint32_t>(length);
@@ -743,12 +766,11 @@ inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
     return readAnyNext();
   TokenRecord* r = records_.take();
   if (!r) return readAnyNext(); // a collection is due
-  const std::uint32_t column = columnOf(text);
   r->kind = kind;
   r->text = std::u16string_view(text, length);
   r->symbol = known.symbol;
   r->symbolLength = static_cast<std::uint32_t>(length);
-  return acceptTokenOnLine(r, kind, column, length, text + length, terminalColumnOf);
+  return acceptTokenAt(r, kind, text, length, terminalColumnOf);
 }
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.

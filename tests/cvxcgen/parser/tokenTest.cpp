@@ -362,6 +362,29 @@ TEST(Tokens, PositionsBeyondThePackedRangeAreClamped) {
   }
 }
 
+struct RepeatedClampCase {
+  const char* token; // read twice, the second time after `spaces` blanks
+  std::size_t spaces;
+  const char* position; // of the second
+};
+
+// A token whose spelling was read before is read by the fast paths, which take its column
+// themselves: they clamp as the first reading does, at the packed range's edge and beyond it.
+TEST(Tokens, RepeatedTokensBeyondThePackedRangeAreClamped) {
+  const RepeatedClampCase cases[] = {
+      {"(", 4092, "1:4094-1:4095"},  {"(", 4093, "1:4095-1:4095"},  {"(", 6000, "1:4095-1:4095"},
+      {":-", 4090, "1:4093-1:4095"}, {":-", 4091, "1:4094-1:4095"}, {":-", 6000, "1:4095-1:4095"},
+      {"12", 4090, "1:4093-1:4095"}, {"12", 4091, "1:4094-1:4095"}, {"ab", 4091, "1:4094-1:4095"},
+      {"Ab", 6000, "1:4095-1:4095"},
+  };
+  for (const RepeatedClampCase& c : cases) {
+    SCOPED_TRACE(std::string(c.token) + " after " + std::to_string(c.spaces));
+    Lexed l = lex(std::string(c.token) + std::string(c.spaces, ' ') + c.token, 0);
+    ASSERT_GE(l.positions.size(), 2u);
+    EXPECT_EQ(l.positions[1], c.position);
+  }
+}
+
 struct InterningCase {
   const char* source; // one name, written as the source has it, new to the symbol table
   const char* symbol; // its symbol's text
