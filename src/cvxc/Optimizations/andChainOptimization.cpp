@@ -299,7 +299,7 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
 }
 
 // The conjuncts from the last to the first: the last call, the cut-passed flag and the links
-// after a conjunct are known when its own link is made. The links are made in their places.
+// after a conjunct are known when its own link is made. The links are filled in their places.
 // `modesBefore` (when not empty) holds the conjuncts' modes taken before the rewrite; a mode is
 // taken again for a bind that became a succeed term, and for every conjunct once a shared term
 // was rewritten in place (a conjunct may reach it).
@@ -326,9 +326,13 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeC
     cutPassed = nextCutPassed;
     const bool moveOverAllowed =
         _isMoveOverAllowed(record, rewritten, mode, std::span<const chainLink>(links).subspan(i + 1));
-    const bool movable = _isMovable(rewritten, mode);
-    links[i] =
-        chainLink{rewritten, record.takeBound(), record.takeUsed(), movable, moveOverAllowed, lastCall, mode};
+    chainLink& link = links[i];
+    link.term = rewritten;
+    record.handOver(link.boundVariables, link.usedVariables);
+    link.isMovable = _isMovable(rewritten, mode);
+    link.isMoveOverAllowed = moveOverAllowed;
+    link.isTailCall = lastCall;
+    link.termMode = mode;
   }
   return links;
 }

@@ -44,9 +44,12 @@ public:
 
   const variableList& bound() const { return bound_.order(); }
   const variableList& used() const { return used_.order(); }
-  // The two lists handed over, for a record that is done with (it is empty afterwards).
-  variableList takeBound() { return bound_.take(); }
-  variableList takeUsed() { return used_.take(); }
+  // The two lists handed over into `bound` and `used`, for a record that is done with (it is
+  // empty afterwards).
+  void handOver(variableList& bound, variableList& used) {
+    bound_.handOver(bound);
+    used_.handOver(used);
+  }
 
 private:
   // Each variable once, in the order first met; a small list is its own set, and only a longer
@@ -55,9 +58,9 @@ private:
   public:
     bool add(variableInfo* variable);
     const variableList& order() const { return order_; }
-    variableList take() {
+    void handOver(variableList& into) {
       set_.reset();
-      return std::move(order_);
+      into = std::move(order_);
     }
 
   private:
