@@ -80,6 +80,7 @@ eList<eTerm> parametrizedRewriterSupport::_visit_eTerm_list(eList<eTerm> terms, 
 
 const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseParameter& parameter) {
   const eTerm* result = nullptr;
+  const eTerm* outer = enterTerm(term);
   deepStack::call([&] {
     using K = eTerm::Kind;
     switch (static_cast<K>(term->kind)) {
@@ -249,6 +250,7 @@ const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseP
     }
     }
   });
+  leaveTerm(outer);
   return result != term && rebuiltUnchanged(result, term) ? term : result;
 }
 
@@ -283,14 +285,22 @@ const eTerm* parametrizedRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* in
 }
 const eTerm* parametrizedRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal,
                                                           phaseParameter& parameter) {
-  return mkTerm::constant(info, _visit_eLiteral(literal, parameter));
+  const eLiteral* l = _visit_eLiteral(literal, parameter);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::constant>([&](const auto& t) { return t.info == info && t.literal == l; }))
+    return same;
+  return mkTerm::constant(info, l);
 }
 const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info, phaseParameter&) {
   return mkTerm::erroneousvalue(info);
 }
 const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
                                                           phaseParameter& parameter) {
-  return mkTerm::location(info, _visit_eLocation(where, parameter));
+  const eLocation* w = _visit_eLocation(where, parameter);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == w; }))
+    return same;
+  return mkTerm::location(info, w);
 }
 const eTerm* parametrizedRewriterSupport::_visit_conjunctionTerm(const eTerm* term,
                                                                  phaseParameter& parameter) {
@@ -303,6 +313,9 @@ const eTerm* parametrizedRewriterSupport::_visit_locationTerm(const eTerm* term,
 }
 const eTerm* parametrizedRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                            const eSelector* selector, phaseParameter&) {
+  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
+          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
+    return same;
   return mkTerm::namedterm(info, scope, selector);
 }
 const eTerm* parametrizedRewriterSupport::_visit_termTypeExpression(eBaseInfo* info,
@@ -321,8 +334,12 @@ const eTerm* parametrizedRewriterSupport::_visit_termApplication(eApplicationInf
                                                                  eList<eTerm> arguments,
                                                                  phaseParameter& parameter) {
   const eTerm* callee = parametrizedRewriterSupport::_visit_eTerm(applied, parameter);
-  return mkTerm::termapplication(info, callee,
-                                 parametrizedRewriterSupport::_visit_eTerm_list(arguments, parameter));
+  const eList<eTerm> walked = parametrizedRewriterSupport::_visit_eTerm_list(arguments, parameter);
+  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
+        return t.info == info && t.applied == callee && sameList(t.arguments, walked);
+      }))
+    return same;
+  return mkTerm::termapplication(info, callee, walked);
 }
 const eTerm* parametrizedRewriterSupport::_visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
                                                               const eLiteral* literal,
@@ -345,7 +362,11 @@ const eTerm* parametrizedRewriterSupport::_visit_functorMatch(eUnifyTermInfo* in
 const eTerm* parametrizedRewriterSupport::_visit_bind(eBaseInfo* info, const eLocation* where,
                                                       const eTerm* value, phaseParameter& parameter) {
   const eLocation* l = _visit_eLocation(where, parameter);
-  return mkTerm::bind(info, l, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+  const eTerm* v = parametrizedRewriterSupport::_visit_eTerm(value, parameter);
+  if (const eTerm* same = unchangedTerm<eTerm::bind>(
+          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
+    return same;
+  return mkTerm::bind(info, l, v);
 }
 const eTerm* parametrizedRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
                                                        const eTerm* right, phaseParameter& parameter) {
@@ -389,7 +410,11 @@ const eTerm* parametrizedRewriterSupport::_visit_conversionOperation(eConversion
                                                                      const eTypeExpression* type,
                                                                      const eTerm* term,
                                                                      phaseParameter& parameter) {
-  return mkTerm::conversionoperation(info, type, parametrizedRewriterSupport::_visit_eTerm(term, parameter));
+  const eTerm* converted = parametrizedRewriterSupport::_visit_eTerm(term, parameter);
+  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
+          [&](const auto& t) { return t.info == info && t.type == type && t.term == converted; }))
+    return same;
+  return mkTerm::conversionoperation(info, type, converted);
 }
 const eTerm* parametrizedRewriterSupport::_visit_childThis(eTermInfo* info, const eLocation* where,
                                                            phaseParameter& parameter) {

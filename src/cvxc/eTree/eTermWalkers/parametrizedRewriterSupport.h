@@ -3,14 +3,17 @@
 
 #include "cvxc/eTree/eTermVisitor/walkLabel.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriter.h"
+#include "cvxc/eTree/eTermWalkers/unchangedTermKeeping.h"
 
 #include <memory>
 
 namespace cvx::compiler::eTree {
 
-class parametrizedRewriterSupport : public parametrizedRewriter {
+class parametrizedRewriterSupport : public parametrizedRewriter, protected unchangedTermKeeping {
 public:
-  parametrizedRewriterSupport() = default;
+  // The kinds whose rebuilt node the walk would replace by the original anyway (rebuiltUnchanged)
+  // are not built when they would equal it.
+  parametrizedRewriterSupport() { keepsUnchangedTerms_ = true; }
   // A rewriter whose walk gives back a tree equal to its input and calls no parameter operation.
   static std::unique_ptr<parametrizedRewriter> _new();
 
