@@ -875,9 +875,63 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'8':
     case u'9':
       return readIntegerNext();
+    // Letters are cases of their own, not tests after the switch: a name, the most frequent
+    // token, is then one jump from its first character.
+    case u'a':
+    case u'b':
+    case u'c':
+    case u'd':
+    case u'e':
+    case u'f':
+    case u'g':
+    case u'h':
+    case u'i':
+    case u'j':
+    case u'k':
+    case u'l':
+    case u'm':
+    case u'n':
+    case u'o':
+    case u'p':
+    case u'q':
+    case u'r':
+    case u's':
+    case u't':
+    case u'u':
+    case u'v':
+    case u'w':
+    case u'x':
+    case u'y':
+    case u'z':
+      return readNameNext<rawName>();
+    case u'A':
+    case u'B':
+    case u'C':
+    case u'D':
+    case u'E':
+    case u'F':
+    case u'G':
+    case u'H':
+    case u'I':
+    case u'J':
+    case u'K':
+    case u'L':
+    case u'M':
+    case u'N':
+    case u'O':
+    case u'P':
+    case u'Q':
+    case u'R':
+    case u'S':
+    case u'T':
+    case u'U':
+    case u'V':
+    case u'W':
+    case u'X':
+    case u'Y':
+    case u'Z':
+      return readNameNext<token::UPPERNAME>();
     default:
-      if (c >= u'a' && c <= u'z') return readNameNext<rawName>();
-      if (c >= u'A' && c <= u'Z') return readNameNext<token::UPPERNAME>();
       break;
     }
     // Everything else (longer punctuation, names beginning with "_", quoted literals, block

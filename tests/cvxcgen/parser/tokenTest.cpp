@@ -277,6 +277,20 @@ TEST(Tokens, EveryNameGetsItsOwnLowerCaseSymbol) {
 // Each name read again right after the next one, alternately in lower case and capitalised: where
 // the two share a set of recent symbols, the second read finds its symbol in the set's other slot
 // (and swaps the two); every read gets exactly its own lower-case symbol.
+// Every ASCII letter begins a name: a lower-case one a name, a capital a variable, each read by
+// the reader's case for its letter.
+TEST(Tokens, EveryLetterBeginsANameOfItsCase) {
+  std::string source;
+  std::vector<int> expected;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    source += std::string{c, '9', 'q'} + " " + std::string{char(c - 32), '9', 'q'} + " ";
+    expected.push_back(token::LOWERNAME);
+    expected.push_back(token::UPPERNAME);
+  }
+  expected.push_back(token::END_OF_TEXT);
+  EXPECT_EQ(lex(source, 0).codes, expected);
+}
+
 TEST(Tokens, NamesReadInTurnKeepTheirSymbols) {
   std::vector<std::string> names;
   for (char a = 'a'; a <= 'z'; ++a)
