@@ -237,7 +237,8 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   // The automaton keeps the stack's top entry and the entry of the last reduced value in locals
   // (registers); the stack's own top is brought up to date only before something else reads it
   // (the lexer's collection of token records) and for growth. The current state is where the
-  // code is; `state` holds it only for a recovery, which resumes through the dispatch on it.
+  // code is; `state` holds it only for an error's recovery, which resumes through the dispatch on
+  // it.
   StackEntry* base = stack_.data();
   StackEntry* top = base;
   StackEntry* room = base + stack_.capacity(); // one past the last entry there is room for
@@ -278,10 +279,14 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   Value result;
   Span position;
   StackEntry* rhs = nullptr;
-  // The automaton: it returns on accepting or abandoning, and jumps here on an error (with
-  // `state` set to the state that refused the token) and on the stack's overflow.
+  // The automaton: it returns on accepting or abandoning, and jumps here on an error and on the
+  // stack's overflow.
 #include "cvxcgen/parser/grammarAutomaton.inc"
 syntaxError:
+  // The state that refused the token: every state's block runs with its own state on the top
+  // entry (shifts, gotos and recovery push it, renames and replacements write it there), so the
+  // automaton sets no state of its own on the way here.
+  state = top->state;
   if (shifts_ == errorMark_) {
     // Still recovering: the token is skipped.
     if (lookahead_ == token::END_OF_TEXT) return nullptr;

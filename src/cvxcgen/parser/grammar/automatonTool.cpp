@@ -6,7 +6,7 @@
 // say; the actions' bodies come from grammarActions.inc.
 //   automatonTool <grammarActions.inc> <out grammarAutomaton.inc>
 // The output is included into ParseSession::parse (parseDriver.cpp), which declares the names it
-// uses and defines the labels it jumps to: syntaxError (with `state` set), overflow.
+// uses and defines the labels it jumps to: syntaxError, overflow.
 #include "cvxcgen/parser/grammarTableTypes.h"
 #include "cvxcgen/parser/grammarTokens.h"
 
@@ -65,11 +65,11 @@ bool isRename(const RuleRow& r) {
   return r.length == 1 && !r.hasAction;
 }
 
-// Where the block of an action entry (or a state's default) jumps. `state` for error entries.
-std::string jumpFor(int entry, int state) {
+// Where the block of an action entry (or a state's default) jumps. An error needs no state: the
+// state whose block runs is always the one on the stack's top entry, where recovery takes it.
+std::string jumpFor(int entry) {
   if (entry > 0) return "goto shift_" + std::to_string(entry - 1) + ";";
-  if (entry == explicitError || entry == 0)
-    return "{ state = " + std::to_string(state) + "; goto syntaxError; }";
+  if (entry == explicitError || entry == 0) return "goto syntaxError;";
   const int rule = -entry - 1;
   if (rule == 0) return "return result_;";
   return "goto reduce_" + std::to_string(rule) + ";";
@@ -219,11 +219,11 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
       const int entry = actionAt(s, c);
       if (entry == 0) continue;
       if (entry < 0 && entry != explicitError && entry != -1) reducedRules.insert(-entry - 1);
-      columns[jumpFor(entry, s)].push_back(c);
+      columns[jumpFor(entry)].push_back(c);
     }
     // A token without a column is an error in every state: the driver dispatches it on the
     // column after noLookahead (terminalCount), which keeps the switch's cases in one range.
-    const std::string error = jumpFor(explicitError, s);
+    const std::string error = jumpFor(explicitError);
     if (fallback != 0) columns[error].push_back(terminalCount + 1);
     if (fallback < -1) reducedRules.insert(-fallback - 1);
     // Without a lookahead (noLookahead, a column of its own) the state reads one first, and a
@@ -235,7 +235,7 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
         for (int c : cs) o << "  case " << c << ":\n";
         o << "    " << jump << "\n";
       }
-      o << "  default:\n    " << jumpFor(fallback, s) << "\n  }\n";
+      o << "  default:\n    " << jumpFor(fallback) << "\n  }\n";
     };
     writeSwitch(true);
     o << "read_" << s << ":\n";
