@@ -226,21 +226,33 @@ const eMemberDeclaration* _getVeryWellDomain(phase4Context& context) {
 
 namespace {
 
+// The object type a declaration of a global class stands for (binding a name to it links the
+// type's parameters and makes the scope depend on the object's scope), or null.
+const eTypeExpression::objecttype* globalClassObjectType(const eMemberInfo* info) {
+  eScope* own = info->getOwnScope();
+  const eTypeExpression* type = info->_getType();
+  if (!own || !is<eTypeExpression::objecttype>(type) ||
+      !builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(own))
+    return nullptr;
+  return &as<eTypeExpression::objecttype>(type);
+}
+
+void setDeclaration(const eTypeName* name, const declSubstEntry& found, const ignoredAttributes& ignored) {
+  name->info->setDeclaration_withAttributeCheck(found.declaration, ignored);
+  name->info->setTypeSubstitution(found.substitution);
+}
+
 // Binds the name to the declaration found for it and records the current scope's dependency on
 // the scope that declares it.
 void bindTypeName(phase4Context& context, const eTypeName* name, const declSubstEntry& found,
                   const basicTypes::cursor& at, bool mandatoryArguments, const ignoredAttributes& ignored) {
-  name->info->setDeclaration_withAttributeCheck(found.declaration, ignored);
-  name->info->setTypeSubstitution(found.substitution);
+  setDeclaration(name, found, ignored);
   if (!context.currentScope) return;
   const eMemberInfo* info = found.declaration->info;
   eScope* target = info->getOwnScope();
-  const eTypeExpression* type = info->_getType();
-  if (target && is<eTypeExpression::objecttype>(type) &&
-      builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(target)) {
-    link_eTypeExpression_list(context, as<eTypeExpression::objecttype>(type).parameters, mandatoryArguments,
-                              ignored);
-    target = as<eTypeExpression::objecttype>(type).scope;
+  if (const eTypeExpression::objecttype* object = globalClassObjectType(info)) {
+    link_eTypeExpression_list(context, object->parameters, mandatoryArguments, ignored);
+    target = object->scope;
   }
   if (target) eTools::addScopeDependency_eScope(context.currentScope, at, target);
 }
@@ -253,9 +265,13 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   if (name->info->isDeclared()) return;
   const bool plain = !is<eScopeExprOpt::scope>(name->scope);
   if (plain && context.currentScope) {
-    if (const declSubstEntry* known =
+    if (const typeNameAnswers::binding* known =
             context.typeNames.find(context.currentScope, name->name.symbol, arity)) {
-      bindTypeName(context, name, *known, name->info->_getCursor(), mandatoryArguments, ignored);
+      // The scope's dependencies are never taken back: the one recorded at the first binding stands.
+      if (known->onlyDependencyRecorded)
+        setDeclaration(name, known->bound, ignored);
+      else
+        bindTypeName(context, name, known->bound, name->info->_getCursor(), mandatoryArguments, ignored);
       return;
     }
   }
@@ -275,7 +291,8 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   }
   // One declaration found: the look-up reported nothing, silent or not.
   if (plain && context.currentScope)
-    context.typeNames.keep(context.currentScope, name->name.symbol, arity, found[0]);
+    context.typeNames.keep(context.currentScope, name->name.symbol, arity,
+                           {found[0], !globalClassObjectType(found[0].declaration->info)});
   bindTypeName(context, name, found[0], at, mandatoryArguments, ignored);
 }
 

@@ -8,12 +8,12 @@ namespace cvx::compiler::scopeLinker {
 
 using namespace eTree;
 
-const declSubstEntry* typeNameAnswers::find(const eScope* scope, eSymbol name, std::uint32_t arity) {
+const typeNameAnswers::binding* typeNameAnswers::find(const eScope* scope, eSymbol name,
+                                                      std::uint32_t arity) {
   return current() ? bound_.find({scope, name, arity}) : nullptr;
 }
 
-void typeNameAnswers::keep(const eScope* scope, eSymbol name, std::uint32_t arity,
-                           const declSubstEntry& bound) {
+void typeNameAnswers::keep(const eScope* scope, eSymbol name, std::uint32_t arity, const binding& bound) {
   if (current()) bound_.findOrAdd({scope, name, arity}) = bound;
 }
 

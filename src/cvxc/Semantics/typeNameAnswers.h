@@ -6,7 +6,9 @@
 // of exactly one candidate are remembered: a look-up that finds one reports nothing (the result
 // check reports only ambiguous lists, the search only a name found nowhere), so giving it again
 // without the look-up leaves out no diagnostic. Everything remembered is forgotten whenever the
-// window forgets its answers (a name declared, the look-ups changed) or closes.
+// window forgets its answers (a name declared, the look-ups changed) or closes. With each binding
+// goes whether binding the name recorded nothing but the scope's dependency on the declaring
+// scope: then binding it again in the same scope records nothing new and sets only the declaration.
 #pragma once
 
 #include "cvxc/Support/reusableTable.h"
@@ -18,11 +20,16 @@ namespace cvx::compiler::scopeLinker {
 
 class typeNameAnswers {
 public:
-  // The declaration the name of that arity was bound to in the scope, or null.
-  const eTree::declSubstEntry* find(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity);
+  struct binding {
+    eTree::declSubstEntry bound;
+    // Binding the name recorded only the scope's dependency on the declaring scope.
+    bool onlyDependencyRecorded = false;
+    friend bool operator==(const binding&, const binding&) = default;
+  };
+  // What the name of that arity was bound to in the scope, or null.
+  const binding* find(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity);
   // Remembers the single declaration the name was bound to (nothing while no window is open).
-  void keep(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity,
-            const eTree::declSubstEntry& bound);
+  void keep(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity, const binding& bound);
   // Forgets everything (the end of a run).
   void clear();
 
@@ -45,7 +52,7 @@ private:
   // Whether the window's answers are still those remembered; forgets everything when not.
   bool current();
 
-  reusableTable<typeName, eTree::declSubstEntry, typeNameKeys> bound_;
+  reusableTable<typeName, binding, typeNameKeys> bound_;
   // The window's answers the remembered bindings were taken from (0: none).
   std::uint64_t answersEpoch_ = 0;
 };

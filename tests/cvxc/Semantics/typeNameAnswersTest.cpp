@@ -1,7 +1,8 @@
 // The bindings of plain type names remembered while a look-up window keeps its answers: a binding
 // answers only its own scope, name and arity (also once the table has grown), nothing is remembered
 // without a window, and a name declared, a change of the look-ups, or the window closing forgets
-// every binding, as the window forgets its own answers.
+// every binding, as the window forgets its own answers. Whether a binding recorded only the scope's
+// dependency comes back with it.
 #include "cvxc/Semantics/typeNameAnswers.h"
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
@@ -16,17 +17,18 @@
 namespace cvx::compiler::scopeLinker {
 namespace {
 
-using eTree::declSubstEntry;
+using binding = typeNameAnswers::binding;
 using eTree::eScope;
 using eTree::eSymbol;
 
-// Distinct addresses that stand for scopes and declarations: the answers only compare them.
+// Distinct addresses that stand for scopes and declarations: the answers only compare them. The
+// odd declarations stand for bindings that recorded only the scope's dependency.
 struct stand {
   char scopes[4];
   char declarations[4];
   const eScope* scope(int k) const { return reinterpret_cast<const eScope*>(&scopes[k]); }
-  declSubstEntry bound(int k) const {
-    return {reinterpret_cast<const eTree::eMemberDeclaration*>(&declarations[k]), nullptr};
+  binding bound(int k) const {
+    return {{reinterpret_cast<const eTree::eMemberDeclaration*>(&declarations[k]), nullptr}, k % 2 == 1};
   }
 } ids;
 
@@ -34,9 +36,9 @@ eSymbol symbol(const std::u16string& text) {
   return runtime::InsertSymbol(text);
 }
 
-std::optional<declSubstEntry> answer(typeNameAnswers& answers, int scope, const std::u16string& name,
-                                     std::uint32_t arity) {
-  const declSubstEntry* found = answers.find(ids.scope(scope), symbol(name), arity);
+std::optional<binding> answer(typeNameAnswers& answers, int scope, const std::u16string& name,
+                              std::uint32_t arity) {
+  const binding* found = answers.find(ids.scope(scope), symbol(name), arity);
   return found ? std::optional(*found) : std::nullopt;
 }
 
@@ -50,7 +52,7 @@ TEST(TypeNameAnswers, ABindingAnswersOnlyItsOwnScopeNameAndArity) {
     int scope;
     std::u16string name;
     std::uint32_t arity;
-    std::optional<declSubstEntry> found;
+    std::optional<binding> found;
   };
   const row rows[] = {
       {0, u"d", 0, ids.bound(0)}, {1, u"d", 0, ids.bound(1)}, {0, u"d", 2, ids.bound(2)},
