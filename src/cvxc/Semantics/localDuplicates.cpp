@@ -67,22 +67,40 @@ std::vector<rankedMember> sharingNameAndArity(std::vector<rankedMember> members)
   return members;
 }
 
-// The members that may be duplicates, sorted stably by name and arity. Only non-domain members
-// are accepted, and only those whose name another one has can be duplicates: the others are
-// passed over unread.
-std::vector<rankedMember> sortedMembers(eScope* scope, auto accept, auto arityOf) {
-  std::vector<rankedMember> members;
-  eScopeSupport* support = scope->_scopeSupport();
-  if (!support) return members;
-  support->_getNonDomainHomonyms_nd([&](const eMemberDeclaration* member) {
-    if (accept(member)) members.push_back({member, arityOf(member)});
-    return true;
-  });
+// The members of a list that may be duplicates, sorted stably by name and arity.
+std::vector<rankedMember> sortedMembers(std::vector<rankedMember> members) {
+  if (members.size() < 2) return {};
   members = sharingNameAndArity(std::move(members));
   std::stable_sort(members.begin(), members.end(), [](const rankedMember& a, const rankedMember& b) {
     return byNameAndArity(a.member, a.arity, b.member, b.arity);
   });
   return members;
+}
+
+// The predicates (and constructors) and, when asked, the facts of a scope that may be duplicates,
+// each list sorted as above. Only non-domain members are read, and only those whose name another
+// one has can be duplicates: the others are passed over unread. Both lists come from one walk, so
+// that a scope too large for the caches is read once; comparing the predicates changes none of the
+// members the facts' list holds.
+struct candidates {
+  std::vector<rankedMember> predicates, facts;
+};
+
+candidates sortedCandidates(eScope* scope, bool withFacts) {
+  candidates found;
+  eScopeSupport* support = scope->_scopeSupport();
+  if (!support) return found;
+  support->_getNonDomainHomonyms_nd([&](const eMemberDeclaration* member) {
+    if (isPredicateOrContructor_forCheck(member))
+      found.predicates.push_back(
+          {member, static_cast<std::int32_t>(getPredicateArityAndName(member).second)});
+    if (withFacts && is<eMemberDeclaration::fact>(member))
+      found.facts.push_back({member, eTools::_getArity(member)});
+    return true;
+  });
+  found.predicates = sortedMembers(std::move(found.predicates));
+  found.facts = sortedMembers(std::move(found.facts));
+  return found;
 }
 
 // The members after `h` that a reference may conflict with, in run order: those of its key and
@@ -175,11 +193,9 @@ bool isFactConflicts_SameNameArity(const eMemberDeclaration* a, const eMemberDec
   return first && second && isConflictArguments(*first, *second);
 }
 
-void checkLocalPredicatesDuplication_Scope(eScope* scope) {
-  const std::vector<rankedMember> members =
-      sortedMembers(scope, isPredicateOrContructor_forCheck, [](const eMemberDeclaration* member) {
-        return static_cast<std::int32_t>(getPredicateArityAndName(member).second);
-      });
+namespace {
+
+void comparePredicates(const std::vector<rankedMember>& members) {
   compareRuns(
       members, [](const eMemberDeclaration* member) { return !member->info->errorFlag(); },
       [](const eMemberDeclaration* member) { return arrowTypeOf(member->info->_getType()); },
@@ -189,10 +205,7 @@ void checkLocalPredicatesDuplication_Scope(eScope* scope) {
       });
 }
 
-void checkFactsDuplication_Scope(eScope* scope) {
-  const std::vector<rankedMember> members = sortedMembers(
-      scope, [](const eMemberDeclaration* member) { return is<eMemberDeclaration::fact>(member); },
-      [](const eMemberDeclaration* member) { return eTools::_getArity(member); });
+void compareFacts(const std::vector<rankedMember>& members) {
   compareRuns(
       members, [](const eMemberDeclaration* member) { return !member->info->errorFlag(); },
       [](const eMemberDeclaration* member) {
@@ -204,11 +217,15 @@ void checkFactsDuplication_Scope(eScope* scope) {
       });
 }
 
+} // namespace
+
 void checkLocalPredicatesAndFactsConflicts(eCompilationUnit* unit, bool implementationsRun) {
   for (eScope* scope : passScopes(unit, implementationsRun)) {
     if (builtIn::embeddedScopesBuilder::isEmbeddedScope(scope)) continue;
-    checkLocalPredicatesDuplication_Scope(scope);
-    if (scope->isImplement()) checkFactsDuplication_Scope(scope);
+    // The predicates of a scope are compared before its facts.
+    const candidates found = sortedCandidates(scope, scope->isImplement());
+    comparePredicates(found.predicates);
+    compareFacts(found.facts);
   }
 }
 

@@ -11,8 +11,6 @@ namespace cvx::compiler::conflictChecker {
 
 // Every scope of the run but the compiler's embedded ones.
 void checkLocalPredicatesAndFactsConflicts(eTree::eCompilationUnit* unit, bool implementationsRun);
-void checkLocalPredicatesDuplication_Scope(eTree::eScope* scope);
-void checkFactsDuplication_Scope(eTree::eScope* scope);
 // The two facts' argument types cannot be told apart; a fact without an arrow type never conflicts.
 bool isFactConflicts_SameNameArity(const eTree::eMemberDeclaration* a, const eTree::eMemberDeclaration* b);
 
