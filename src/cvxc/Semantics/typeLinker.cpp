@@ -349,27 +349,37 @@ void link_eMemberDeclaration_withCurrentScope(phase4Context& context, const eMem
 }
 
 bool link_Domains(phase4Context& context, bool implementationsRun) {
-  bool clean = true;
-  for (const bool predicateDomains : {false, true}) {
-    // The domains of the kind, scope by scope, gathered once: linking a domain keeps it of its kind
-    // and declares none, so the synonyms are resolved over the same lists.
-    std::vector<std::pair<eScope*, std::vector<const eMemberDeclaration*>>> domainsOfScopes;
-    forEachScope(context, implementationsRun, [&](eScope* scope) {
-      std::vector<const eMemberDeclaration*> domains;
-      scope->_scopeSupport()->_getDomain_nd([&](const eMemberDeclaration* domain) {
-        if (isPredicateDomain(domain) == predicateDomains) domains.push_back(domain);
-        return true;
-      });
-      for (const eMemberDeclaration* domain : domains) link_eMemberDeclaration(context, domain);
-      domainsOfScopes.emplace_back(scope, std::move(domains));
+  // The domains of each kind, scope by scope, gathered in one walk of each scope's domains (the
+  // ordinary ones linked right after it): linking a domain keeps it of its kind (a predicate domain
+  // has an arrow type, the others none) and declares none, and neither does resolving synonyms, so
+  // the predicate domains are those a walk after the ordinary domains would find, and the synonyms
+  // are resolved over the same lists.
+  using domainsOfScopes = std::vector<std::pair<eScope*, std::vector<const eMemberDeclaration*>>>;
+  domainsOfScopes ordinary, predicateDomains;
+  forEachScope(context, implementationsRun, [&](eScope* scope) {
+    std::vector<const eMemberDeclaration*> domains[2];
+    scope->_scopeSupport()->_getDomain_nd([&](const eMemberDeclaration* domain) {
+      domains[isPredicateDomain(domain)].push_back(domain);
+      return true;
     });
+    for (const eMemberDeclaration* domain : domains[0]) link_eMemberDeclaration(context, domain);
+    ordinary.emplace_back(scope, std::move(domains[0]));
+    predicateDomains.emplace_back(scope, std::move(domains[1]));
+  });
+  const auto resolveSynonyms = [&](const domainsOfScopes& kind) {
     const std::uint32_t errors = messageMgr::_getErrorCount();
-    for (const auto& [scope, domains] : domainsOfScopes) {
+    for (const auto& [scope, domains] : kind) {
       const currentScopeGuard current(context, scope);
       for (const eMemberDeclaration* domain : domains) subAndSynonymChecker::resolveSubAndSynonyms(domain);
     }
-    if (messageMgr::_getErrorCount() != errors) clean = false;
+    return messageMgr::_getErrorCount() == errors;
+  };
+  bool clean = resolveSynonyms(ordinary);
+  for (const auto& [scope, domains] : predicateDomains) {
+    const currentScopeGuard current(context, scope);
+    for (const eMemberDeclaration* domain : domains) link_eMemberDeclaration(context, domain);
   }
+  clean = resolveSynonyms(predicateDomains) && clean;
   return clean;
 }
 
