@@ -11,6 +11,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
@@ -247,21 +248,34 @@ bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pa
 
 clauseAnalysis::clauseAnalysis(eClauseInfo& clause)
     : clauseinfo_(clause), debugfull_(compilerState::isDebugFull()) {
-  std::size_t listed = 0;
-  for ([[maybe_unused]] variableInfo* variable : clause.variableInfos()) ++listed;
-  localnumbers_.reserve(listed);
+  localnumbers_.reserve(clause.variableInfos().size());
 }
 
 void clauseAnalysis::setAllVariables() {
-  std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
-    return a->creationNumber() < b->creationNumber();
-  });
-  clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
-    if (!localnumbers_.find(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
-    return true;
-  });
+  // The listed variables the walk did not meet are deleted, in the list's order; the met ones
+  // stay, in creation order.
+  smallVector<variableInfo*, 64> kept;
+  bool inCreationOrder = true;
+  const variableInfo* previous = nullptr;
+  for (variableInfo* variable : clauseinfo_.variableInfos()) {
+    if (previous && previous->creationNumber() >= variable->creationNumber()) inCreationOrder = false;
+    previous = variable;
+    if (localnumbers_.find(variable->creationNumber()))
+      kept.push_back(variable);
+    else
+      clauseinfo_.addDeletedVariableInfo(variable);
+  }
   clauseinfo_.resetVariableInfo();
-  for (variableInfo* variable : met_) clauseinfo_.addVariableInfo(variable);
+  if (inCreationOrder && kept.size() == met_.size()) {
+    // Every met variable is listed, and the list is in creation order: what it keeps is the met
+    // variables sorted, without the sort.
+    for (variableInfo* variable : kept) clauseinfo_.addVariableInfo(variable);
+  } else {
+    std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
+      return a->creationNumber() < b->creationNumber();
+    });
+    for (variableInfo* variable : met_) clauseinfo_.addVariableInfo(variable);
+  }
   deb_CheckHomonymousVariables();
 }
 

@@ -462,14 +462,35 @@ TEST_F(secondBindAnalysisTest, aFreeComponentUsedThroughItsLocationIsBound) {
 }
 
 TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
-  occurrence(u"Unmet", 'f', 'b', transition::beingbound); // a variable of the clause, not in the body
-  const eTerm* met = occurrence(u"Met", 'f', 'b', transition::beingbound);
-  const eTerm* later = occurrence(u"Later", 'f', 'b', transition::beingbound);
-  const eTerm* metAgain = occurrence(u"Met", 'b', 'b', transition::boundtobound);
-  // Met once more after Later: listed once, in the order the variables were made.
-  analysed(fx.conj(fx.call(u"get", {later}), fx.conj(fx.call(u"get", {met}), fx.call(u"use", {metAgain}))));
-  EXPECT_EQ(names(false), (std::vector<std::string>{"Met", "Later"}));
-  EXPECT_EQ(names(true), std::vector<std::string>{"Unmet"});
+  // The clause's list before the walk, by the variables' names (made in the order Unmet, Met,
+  // Later); whatever its order or gaps, the walk leaves the met variables in the order they were
+  // made, and the unmet ones deleted in the list's order.
+  struct listCase {
+    const char* name;
+    std::vector<std::u16string_view> listed;
+    std::vector<std::string> deleted;
+  };
+  const std::vector<listCase> cases = {
+      {"as made", {u"Unmet", u"Met", u"Later"}, {"Unmet"}},
+      {"out of order", {u"Later", u"Unmet", u"Met"}, {"Unmet"}},
+      {"a met variable not listed", {u"Unmet", u"Later"}, {"Unmet"}},
+      {"two unmet", {u"Unmet", u"Met", u"Later", u"Spare"}, {"Unmet", "Spare"}},
+  };
+  for (const listCase& c : cases) {
+    fx.beginClause(3);
+    occurrence(u"Unmet", 'f', 'b', transition::beingbound); // a variable of the clause, not in the body
+    const eTerm* met = occurrence(u"Met", 'f', 'b', transition::beingbound);
+    const eTerm* later = occurrence(u"Later", 'f', 'b', transition::beingbound);
+    const eTerm* metAgain = occurrence(u"Met", 'b', 'b', transition::boundtobound);
+    occurrence(u"Spare", 'f', 'b', transition::beingbound);
+    fx.clauseInfo()->resetVariableInfo();
+    for (std::u16string_view name : c.listed)
+      fx.clauseInfo()->addVariableInfo(as<eTerm::location>(fx.var(name)).where->info->_getVariableInfo());
+    // Met once more after Later: listed once, in the order the variables were made.
+    analysed(fx.conj(fx.call(u"get", {later}), fx.conj(fx.call(u"get", {met}), fx.call(u"use", {metAgain}))));
+    EXPECT_EQ(names(false), (std::vector<std::string>{"Met", "Later"})) << c.name;
+    EXPECT_EQ(names(true), c.deleted) << c.name;
+  }
 }
 
 TEST_F(secondBindAnalysisTest, sameNamedVariablesOfOneArgumentShowTheFirstInTheHead) {
