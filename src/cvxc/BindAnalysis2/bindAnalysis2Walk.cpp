@@ -44,14 +44,36 @@ bool leafCannotSucceed(const eTerm* term, const eTermInfo* leaf) {
   return stored && cannotSucceed(*stored);
 }
 
+// Whether control can never leave the term normally, from the outcomes stored in `info` (the
+// term's own information, or null to have it looked up), else from its cut mode.
+bool formulaCannotSucceed(const eTerm* term, const eFormulaInfo* info) {
+  if (info)
+    if (const std::optional<cutMode::outcomes> stored = info->_tryGetCutModeOutcomes())
+      return !stored->has(cutMode::outcomes::SucceedPreCut) &&
+             !stored->has(cutMode::outcomes::SucceedPostCut);
+  return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
+}
+
 // Whether control can never leave the term normally, from its cut mode.
 bool termCannotSucceed(const eTerm* term) {
   // A bind has no information of its own to keep a mode in: its mode is its value's, which is
   // kept (every bind would otherwise be calculated again on every walk).
   while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
-  if (is<eTerm::location>(term)) return leafCannotSucceed(term, as<eTerm::location>(term).info);
-  if (is<eTerm::constant>(term)) return leafCannotSucceed(term, as<eTerm::constant>(term).info);
-  return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
+  // The commonest kinds hand over their information without the look-up by kind.
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::location:
+    return leafCannotSucceed(term, as<eTerm::location>(term).info);
+  case eTerm::Kind::constant:
+    return leafCannotSucceed(term, as<eTerm::constant>(term).info);
+  case eTerm::Kind::andterm:
+    return formulaCannotSucceed(term, as<eTerm::andterm>(term).info);
+  case eTerm::Kind::orterm:
+    return formulaCannotSucceed(term, as<eTerm::orterm>(term).info);
+  case eTerm::Kind::termapplication:
+    return formulaCannotSucceed(term, as<eTerm::termapplication>(term).info);
+  default:
+    return formulaCannotSucceed(term, nullptr);
+  }
 }
 
 // The occurrence at the bottom of a chain of component locations and the path down to the part.
@@ -170,7 +192,7 @@ void clauseAnalysis::bind_eTerm1(const eTerm* term, analysisValues& values) {
     for (const eTerm* node : spine) bind_eTerm(as<eTerm::andterm>(node).left, values);
     bind_eTerm(rest, values);
     for (std::size_t k = spine.size(); k-- > 1;)
-      if (cannotSucceed(*eTools::_viewCutMode_eTerm(spine[k]))) values = dropped();
+      if (formulaCannotSucceed(spine[k], as<eTerm::andterm>(spine[k]).info)) values = dropped();
     return;
   }
   case K::orterm: {
@@ -185,7 +207,7 @@ void clauseAnalysis::bind_eTerm1(const eTerm* term, analysisValues& values) {
     for (const eTerm* node : chain) lefts.push_back(walkedFrom(as<eTerm::orterm>(node).left, start));
     bind_eTerm(rest, values);
     for (std::size_t k = chain.size(); k-- > 0;) {
-      if (k + 1 < chain.size() && cannotSucceed(*eTools::_viewCutMode_eTerm(chain[k + 1])))
+      if (k + 1 < chain.size() && formulaCannotSucceed(chain[k + 1], as<eTerm::orterm>(chain[k + 1]).info))
         values = dropped();
       values = unionOf(lefts[k], values);
     }

@@ -5,6 +5,7 @@
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
@@ -334,6 +335,41 @@ TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBod
   EXPECT_EQ(analysed(fx.conj(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound)}),
                              fx.call(u"set", {occurrence(u"X", 'f', 'b', transition::beingrebound)}))),
             V{});
+}
+
+// A mode stored in a part's information decides whether control can leave that part: a call, an
+// inner conjunction or a disjunction that can succeed only after a cut still leaves X not
+// completely bound (c609); one that can only fail leaves nothing after it to report.
+TEST_F(secondBindAnalysisTest, aStoredModeDecidesWhetherAPartCanSucceed) {
+  using V = std::vector<std::string>;
+  const auto stored = [](const eTerm* term, bool succeedsAfterCut) {
+    cutMode::mode mode;
+    (succeedsAfterCut ? mode.SucceedPostCut : mode.FailPreCut) = cursor{};
+    eTools::_tryGetTermInfo(term)->setCutMode(mode);
+    return term;
+  };
+  const auto get = [&] { return fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound, 12)}); };
+  const V reported{"c609 Variable 'X' is not completely bound @12"};
+  struct row {
+    const char* name;
+    std::function<const eTerm*(bool succeedsAfterCut)> body;
+  };
+  const std::vector<row> rows = {
+      {"a call", [&](bool after) { return fx.conj(stored(get(), after), fx.call(u"other", {})); }},
+      {"an inner conjunction",
+       [&](bool after) {
+         return fx.conj(stored(fx.conj(get(), fx.call(u"a", {})), after), fx.call(u"b", {}));
+       }},
+      {"a disjunction",
+       [&](bool after) { return fx.conj(stored(either(get(), get()), after), fx.call(u"other", {})); }},
+  };
+  for (const row& r : rows)
+    for (const bool after : {true, false}) {
+      messageMgr::reset();
+      fx.beginClause(3);
+      EXPECT_EQ(analysed(r.body(after)), after ? reported : V{})
+          << r.name << (after ? ", succeeds after a cut" : ", fails");
+    }
 }
 
 // The best binding of a variable across alternatives and loops: grounded on any path wins; free on
