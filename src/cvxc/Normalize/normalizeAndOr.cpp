@@ -36,6 +36,37 @@ bool leafOfAndOr(const eTerm* term) {
          is<eTerm::constant>(term) || is<eTerm::namedterm>(term);
 }
 
+// Parts the conjunction pass returns as they are, none of them a no, succeed or fail term (which
+// make their conjunction change): its leaves, matches, cuts and calls of a name on leaves.
+bool keptByAndOr(const eTerm* term) {
+  if (leafOfAndOr(term) || is<eTerm::literalmatch>(term) || is<eTerm::functormatch>(term) ||
+      is<eTerm::cutterm>(term))
+    return true;
+  if (!is<eTerm::termapplication>(term)) return false;
+  const auto& application = as<eTerm::termapplication>(term);
+  if (!leafOfAndOr(application.applied)) return false;
+  for (const eTerm* argument : application.arguments)
+    if (!leafOfAndOr(argument)) return false;
+  return true;
+}
+
+// A conjunction, nested either way, of such parts only: the pass would keep every link.
+bool keptConjunctionOfAndOr(const eTerm* term) {
+  eTree::smallVector<const eTerm*, 16> pending;
+  pending.push_back(term);
+  while (!pending.empty()) {
+    const eTerm* part = pending.back();
+    pending.pop_back();
+    if (is<eTerm::andterm>(part)) {
+      pending.push_back(as<eTerm::andterm>(part).right);
+      pending.push_back(as<eTerm::andterm>(part).left);
+    } else if (!keptByAndOr(part)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool leafOfPattern(const eTerm* term) {
   return is<eTerm::location>(term) || is<eTerm::constant>(term) || is<eTerm::namedterm>(term);
 }
@@ -81,6 +112,15 @@ template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pa
   return result;
 }
 
+// The conjunction pass over a conjunction with a part it changes: the conjunctions nested in it
+// are walked the same way, without asking again whether they are kept (each part is asked once).
+template <class Pass> const eTerm* changedConjunction(const eTerm* term, Pass&& pass) {
+  const auto part = [&](const eTerm* t) -> const eTerm* {
+    return is<eTerm::andterm>(t) ? deep([&] { return changedConjunction(t, pass); }) : pass(t);
+  };
+  return eachOfSpine(term, part, conjunctionOf);
+}
+
 } // namespace
 
 const eTerm* conjunctionOf(const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
@@ -102,7 +142,7 @@ const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   case K::cutscope:
     return mkTerm::cutscope(as<eTerm::cutscope>(term).info, N(as<eTerm::cutscope>(term).goal));
   case K::andterm:
-    return eachOfSpine(term, N, conjunctionOf);
+    return keptConjunctionOfAndOr(term) ? term : changedConjunction(term, N);
   case K::orterm: {
     const auto& t = as<eTerm::orterm>(term);
     return _norm_AndOr_or(t.info, t.left, t.right);

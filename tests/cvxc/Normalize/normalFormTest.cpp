@@ -558,6 +558,47 @@ TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
             "e()");
 }
 
+// The conjunction pass keeps a conjunction in which it changes nothing, however it is nested, and
+// rebuilds one with a part it changes, wherever in the nesting that part is.
+TEST_F(normalFormTest, theConjunctionPassKeepsOnlyTheConjunctionsItDoesNotChange) {
+  fx.beginClause(3);
+  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
+  auto both = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
+  };
+  auto either = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> term;
+    std::function<const eTerm*()> expected; // null: the term itself comes back
+  };
+  const std::vector<row> rows = {
+      {"calls nested to the left", [&] { return both(both(call(u"a"), call(u"b")), call(u"c")); }, nullptr},
+      {"calls nested to the right", [&] { return both(call(u"a"), both(call(u"b"), call(u"c"))); }, nullptr},
+      {"a succeed term inside the left part", [&] { return both(both(succeed(), call(u"a")), call(u"b")); },
+       [&] { return both(call(u"a"), call(u"b")); }},
+      {"a succeed term at the end of an inner conjunction",
+       [&] { return both(call(u"a"), both(both(call(u"b"), succeed()), call(u"c"))); },
+       [&] { return both(call(u"a"), both(call(u"b"), call(u"c"))); }},
+      {"a disjunction in an argument of a call",
+       [&] { return both(call(u"a"), fx.call(u"p", {either(either(call(u"b"), call(u"c")), call(u"d"))})); },
+       [&] { return both(call(u"a"), fx.call(u"p", {either(call(u"b"), either(call(u"c"), call(u"d")))})); }},
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  for (const row& r : rows) {
+    const eTerm* term = r.term();
+    const eTerm* normal = n._norm_AndOr(term);
+    if (!r.expected) {
+      EXPECT_EQ(normal, term) << r.name;
+    } else {
+      EXPECT_NE(normal, term) << r.name;
+      EXPECT_EQ(printedTerm(normal), printedTerm(r.expected())) << r.name;
+    }
+  }
+}
+
 // Disjunctions inside the arguments of a call are nested to the right as well, also where the
 // call around them stays as it is.
 TEST_F(normalFormTest, disjunctionsInsideCallArgumentsAreNestedToTheRight) {
