@@ -191,8 +191,10 @@ const eTerm* substituteFuncCalls::_visit_forEach(eFormulaInfo* info, const eTerm
   failInfo->isForeachTemplate(true);
   eSucceedTermInfo* succeedInfo = eSucceedTermInfo::_new(info->_getCursor());
   succeedInfo->isForeachTemplate(true);
+  // The loop's conjunctions get informations of their own: their parts' range and no cut mode
+  // (the loop's mode is not theirs: they never succeed).
   const eTerm* loop =
-      eTools::_mk_andTerm(*info, generator, eTools::_mk_andTerm(*info, body, mkTerm::failterm(failInfo)));
+      eTools::_mk_andTerm_full(generator, eTools::_mk_andTerm_full(body, mkTerm::failterm(failInfo)));
   return _visit_eTerm(eTools::_mk_orTerm(*info, loop, mkTerm::succeedterm(succeedInfo)));
 }
 

@@ -221,6 +221,29 @@ TEST_F(substituteFuncCallsTest, aForeachBecomesAFailDrivenLoopInAClauseAndStaysI
   EXPECT_NE(argumentEntry(wrapped).find("foreach"), std::string::npos);
 }
 
+// The loop's disjunction stands for the foreach and keeps its cut mode; the conjunctions never
+// succeed, so the loop's mode is not theirs: they store none and span their own parts.
+TEST_F(substituteFuncCallsTest, aForeachLoopsConjunctionsTakeNeitherTheLoopsModeNorItsCursor) {
+  eFormulaInfo* info = eFormulaInfo::_new(fx.at(14, 40));
+  info->setCutMode({fx.at(14), std::nullopt, fx.at(14), std::nullopt, std::nullopt});
+  const eTerm* loop = mkTerm::foreachterm(info, fx.call(u"gen", {occurrence(u"I", false)}),
+                                          fx.call(u"show", {occurrence(u"I", true)}));
+  const eTerm* body = substituteFuncCalls::_substituteFuncCalls(fx.clause(u"c", {}, nullptr, loop))->body;
+  ASSERT_TRUE(is<eTerm::orterm>(body));
+  EXPECT_TRUE(as<eTerm::orterm>(body).info->_tryGetCutMode());
+  const eTerm* conjunction = as<eTerm::orterm>(body).left;
+  for (int depth = 0; depth < 2; ++depth) {
+    ASSERT_TRUE(is<eTerm::andterm>(conjunction)) << depth;
+    const auto& parts = as<eTerm::andterm>(conjunction);
+    EXPECT_FALSE(parts.info->_tryGetCutMode()) << depth;
+    EXPECT_EQ(parts.info->_getCursor(), basicTypes::_fromToCursor(eTools::_getCursor_eTerm(parts.left),
+                                                                  eTools::_getCursor_eTerm(parts.right)))
+        << depth;
+    EXPECT_NE(parts.info->_getCursor(), info->_getCursor()) << depth;
+    conjunction = parts.right;
+  }
+}
+
 TEST_F(substituteFuncCallsTest, aFindallTemplateThatIsNotAVariableBecomesAnIterator) {
   const eMemberDeclaration* t = functor(u"t", 1);
   const eTerm* template_ = functorTerm(t, {occurrence(u"X", true)});

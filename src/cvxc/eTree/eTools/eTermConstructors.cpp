@@ -50,17 +50,29 @@ const eTerm* _mk_andTerm(const eTerm* a, const eTerm* b) {
   return mkTerm::andterm(spanOf(a, b), a, b);
 }
 
-const eTerm* _mk_andTerm(const eFormulaInfo& info, const eTerm* a, const eTerm* b) {
+namespace {
+
+// The full rules of a conjunction; `made` gives the information of one that is made.
+template <class Made> const eTerm* andTermByFullRules(const eTerm* a, const eTerm* b, Made made) {
   if (is<eTerm::noterm>(a)) return b;
   if (is<eTerm::noterm>(b)) return a;
   if (is<eTerm::failterm>(a)) return mkTerm::failterm(as<eTerm::failterm>(a).info);
   if (is<eTerm::failterm>(b) && noSideEffects(a)) return mkTerm::failterm(as<eTerm::failterm>(b).info);
   if (!is<eTerm::failterm>(b)) {
-    if (is<eTerm::succeedterm>(a))
-      return isCodeFreeSucceed(a) ? b : mkTerm::andterm(eFormulaInfo::_new_info(info), a, b);
+    if (is<eTerm::succeedterm>(a)) return isCodeFreeSucceed(a) ? b : mkTerm::andterm(made(), a, b);
     if (isCodeFreeSucceed(b)) return a;
   }
-  return mkTerm::andterm(eFormulaInfo::_new_info(info), a, b);
+  return mkTerm::andterm(made(), a, b);
+}
+
+} // namespace
+
+const eTerm* _mk_andTerm(const eFormulaInfo& info, const eTerm* a, const eTerm* b) {
+  return andTermByFullRules(a, b, [&] { return eFormulaInfo::_new_info(info); });
+}
+
+const eTerm* _mk_andTerm_full(const eTerm* a, const eTerm* b) {
+  return andTermByFullRules(a, b, [&] { return spanOf(a, b); });
 }
 
 namespace {

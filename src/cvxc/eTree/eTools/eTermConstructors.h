@@ -16,6 +16,9 @@ const eTerm* _mk_andTerm(const eTerm* a, const eTerm* b);
 // The full rules: also a fail term cuts off what follows it, and a side-effect-free term before a
 // fail term is dropped.
 const eTerm* _mk_andTerm(const eFormulaInfo& info, const eTerm* a, const eTerm* b);
+// The full rules, and a conjunction made gets the information of the plain rules' (its parts'
+// range, no cut mode).
+const eTerm* _mk_andTerm_full(const eTerm* a, const eTerm* b);
 // The simplified conjunction, or nullptr when no simplification applies.
 const eTerm* _try_mk_andTerm_forSpecialTerms(const eTerm* a, const eTerm* b);
 // As _mk_andTerm, but a first conjunct that fails drops the second with the unreachable-code
