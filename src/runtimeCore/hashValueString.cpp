@@ -2,16 +2,30 @@
 
 namespace cvx::runtime {
 
+namespace {
+
+// One step: the units u0 and u1 mixed into the hash h.
+inline std::uint32_t mixPair(std::uint32_t h, std::uint32_t u0, std::uint32_t u1) {
+  h += u0;
+  h ^= (u1 ^ (h << 5)) << 11;
+  return h + (h >> 11);
+}
+
+} // namespace
+
 std::uint32_t HashValueString(std::u16string_view text) {
   std::uint32_t h = 0x9E3779B9u;
-  const std::size_t pairs = text.size() / 2;
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const std::uint32_t u0 = text[2 * i];
-    const std::uint32_t u1 = text[2 * i + 1];
-    h += u0;
-    h ^= (u1 ^ (h << 5)) << 11;
-    h += h >> 11;
+  const char16_t* at = text.data();
+  const char16_t* const pairsEnd = at + (text.size() & ~std::size_t(1));
+  // Four steps a turn: each step depends on the one before, so what the turns save is the
+  // loop's own counting and testing (the compiler lays tens of thousands of texts a unit).
+  for (; pairsEnd - at >= 8; at += 8) {
+    h = mixPair(h, at[0], at[1]);
+    h = mixPair(h, at[2], at[3]);
+    h = mixPair(h, at[4], at[5]);
+    h = mixPair(h, at[6], at[7]);
   }
+  for (; at != pairsEnd; at += 2) h = mixPair(h, at[0], at[1]);
   if (text.size() % 2 != 0) {
     h += text.back();
     h ^= h << 11;
