@@ -166,7 +166,7 @@ void stringTable::rebuildIndex(std::size_t slots) {
 void stringTable::reserve(std::size_t count) {
   const std::size_t total = entries_.size() + count;
   std::size_t slots = index_.empty() ? 64 : index_.size();
-  while (4 * total > 3 * slots) slots *= 2;
+  while (2 * total > slots) slots *= 2;
   if (slots != index_.size()) rebuildIndex(slots);
   entries_.reserve(total);
 }
@@ -175,10 +175,10 @@ const char16_t* stringTable::keep(std::u16string_view units) {
   const std::size_t needed = units.size();
   char16_t* place;
   if (needed > chunkUnits / 4) { // a long text gets a block of its own; the chunk goes on
-    place = chunks_.emplace_back(std::make_unique<char16_t[]>(needed)).get();
+    place = chunks_.emplace_back(std::make_unique_for_overwrite<char16_t[]>(needed)).get();
   } else {
     if (needed > chunkFree_) {
-      chunkNext_ = chunks_.emplace_back(std::make_unique<char16_t[]>(chunkUnits)).get();
+      chunkNext_ = chunks_.emplace_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits)).get();
       chunkFree_ = chunkUnits;
     }
     place = chunkNext_;
@@ -191,7 +191,7 @@ const char16_t* stringTable::keep(std::u16string_view units) {
 
 cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   const std::uint32_t hash = runtime::HashValueString(text);
-  if (4 * (entries_.size() + 1) > 3 * index_.size()) rebuildIndex(index_.empty() ? 64 : 2 * index_.size());
+  if (2 * (entries_.size() + 1) > index_.size()) rebuildIndex(index_.empty() ? 64 : 2 * index_.size());
   const std::size_t slot = slotOf(text, hash);
   if (index_[slot] != 0) return entries_[(index_[slot] & (index_.size() - 1)) - 1].entity;
   laidInName_ = nullptr;

@@ -66,7 +66,7 @@ private:
   inline std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
   // What a slot holds for entry `number` of the hash in an index of mask + 1 slots.
   static inline std::uint32_t slotValue(std::size_t number, std::uint32_t hash, std::size_t mask);
-  // The index over `slots` slots (a power of two holding every entry at most 3/4 full).
+  // The index over `slots` slots (a power of two holding every entry at most half full).
   void rebuildIndex(std::size_t slots);
   // A copy of the units in the table's chunks.
   const char16_t* keep(std::u16string_view units);
@@ -81,7 +81,7 @@ private:
     }
     void reserve(std::size_t count) { chunks_.reserve((count + chunkMask) >> chunkBits); }
     void push_back(const entry& e) {
-      if ((size_ & chunkMask) == 0) chunks_.push_back(std::make_unique<entry[]>(chunkMask + 1));
+      if ((size_ & chunkMask) == 0) chunks_.push_back(std::make_unique_for_overwrite<entry[]>(chunkMask + 1));
       chunks_.back()[size_ & chunkMask] = e;
       ++size_;
     }
@@ -102,7 +102,8 @@ private:
   };
   entryList entries_;
   // Per slot, below the mask the entry number + 1, above it the hash's bits there (0 for an empty
-  // slot); at most 3/4 full.
+  // slot); at most half full: linear probing's runs of full slots then stay short, so a new text
+  // passes few full slots (nearly three on average at 3/4 full).
   std::vector<std::uint32_t> index_;
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   std::size_t chunkFree_ = 0; // units left at the end of the last chunk
