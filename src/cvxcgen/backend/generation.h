@@ -108,8 +108,7 @@ void emitFixUp(TReferedEntity* entity, int32_t addend, relocationType type);
 
 // Inline: a unit lays tens of thousands of texts.
 inline laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
-  return currentObjectFile().layText(kind.objectFile, *kind.name, kind.characteristics, kind.packTarget, text,
-                                     nameLength);
+  return currentObjectFile().layText(kind, text, nameLength);
 }
 
 } // namespace cvx::cgen

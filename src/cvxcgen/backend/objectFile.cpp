@@ -2,6 +2,7 @@
 #include "cvxcgen/backend/objectFile.h"
 
 #include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
 
 #include <algorithm>
@@ -82,11 +83,10 @@ namespace {
 } // namespace
 
 // The section, its entity, the name's room and the text's bytes lie one after the other.
-laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
-                             uint8_t packTarget, std::u16string_view text, std::size_t nameLength) {
+laidText ObjectFile::layText(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
   static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
-  if ((kindSerial != serial_) | (text.size() >= 0x7FFFFFFF) | (nameLength >= 0x7FFFFFFF)) [[unlikely]]
-    refuseText(kindSerial != serial_);
+  if ((kind.objectFile != serial_) | (text.size() >= 0x7FFFFFFF) | (nameLength >= 0x7FFFFFFF)) [[unlikely]]
+    refuseText(kind.objectFile != serial_);
   const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
   const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
   constexpr std::size_t entityAt = sizeof(TSegment);
@@ -95,8 +95,9 @@ laidText ObjectFile::layText(uint64_t kindSerial, const std::string& keptName, u
   auto* memory = static_cast<std::byte*>(
       pool_.take(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
   std::byte* data = memory + dataAt;
-  auto* section = new (memory) TSegment(*this, keptName, characteristics, TPool::filledChunk{data, bytes});
-  section->setPackTarget(packTarget);
+  auto* section =
+      new (memory) TSegment(*this, *kind.name, kind.characteristics, TPool::filledChunk{data, bytes});
+  section->setPackTarget(kind.packTarget);
   segments_.emplace_back(section);
   auto* name = reinterpret_cast<char16_t*>(memory + nameAt);
   name[nameLength] = 0;

@@ -22,6 +22,8 @@
 
 namespace cvx::cgen {
 
+struct sectionKind;
+
 // Segments live in the object file's pool: a unit may make tens of thousands of small ones (one
 // per text). The pointer destroys its segment and leaves the memory to the pool.
 struct segmentDestroyer {
@@ -61,9 +63,8 @@ public:
   // makes it, its pack target set, and a named entity defined at its offset 0 with room for a name
   // of `nameLength` units (and a NUL) that the caller fills at once. The section, the entity, the
   // name and the text are one piece of the pool: a unit lays tens of thousands of texts so.
-  // `kindSerial` is the serial of the object file that kept the name: another's is refused.
-  laidText layText(uint64_t kindSerial, const std::string& keptName, uint32_t characteristics,
-                   uint8_t packTarget, std::u16string_view text, std::size_t nameLength);
+  // A kind of another object file (its serial, the one that kept its name) is refused.
+  laidText layText(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
   // Room in the lists for `segments` segments and `namedEntities` named entities more than they
   // have room for already, made at once when the caller knows how many it makes (a unit's texts,
   // each a section and a name): reservations add up, and neither list grows on the way.

@@ -262,8 +262,7 @@ void stringTable::mangledNameInto(std::u16string& name, std::u16string_view pref
     kind_ = isSymbol ? &objectSegment::_symbolSectionKind() : &objectSegment::_stringSectionKind();
     objectFile_ = &cgen::currentObjectFile();
   }
-  const cgen::laidText laid = objectFile_->layText(kind_->objectFile, *kind_->name, kind_->characteristics,
-                                                   kind_->packTarget, text, nameLength);
+  const cgen::laidText laid = objectFile_->layText(*kind_, text, nameLength);
   if (plain) {
     assembleNameAt(laid.name, prefix, text, hash);
     laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
