@@ -9,6 +9,24 @@
 #include <cstdint>
 
 namespace cvx::compiler::eTree {
+
+namespace {
+constexpr std::uintptr_t lineSize = 64;
+
+// Asks for the lines of [from, to) into the second-level cache (the lines are read a clause later,
+// and in the first level they would displace the data of the clause being worked on). Four lines a
+// loop step: the loop's own count and test would otherwise cost as much as the prefetches; up to
+// three lines past the span may be asked for (a prefetch never faults).
+void askForLines(std::uintptr_t from, std::uintptr_t to) {
+  for (std::uintptr_t line = from & ~(lineSize - 1); line < to; line += 4 * lineSize) {
+    __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + lineSize), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * lineSize), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * lineSize), 0, 2);
+  }
+}
+} // namespace
+
 void readAheadClause(const eClause* clause) {
   clauseReadAhead readAhead;
   readAhead.start(clause);
@@ -56,33 +74,21 @@ const eClause* clauseSequenceReadAhead::reached(const eClause* clause) {
   next_ = at + 1;
   if (at + 2 < clauses_.size()) __builtin_prefetch(clauses_[at + 2], 0, 2);
   if (at + 1 == clauses_.size()) return nullptr;
-  // Into the second-level cache, as the read-ahead in steps does: the lines are read a clause
-  // later, and in the first level they would displace the data of the clause being worked on.
   // First the nodes the last rewrite made for the next clause (its own node was asked for a clause
   // earlier), then its information span.
   const eClause* following = clauses_[at + 1];
   const auto node = reinterpret_cast<std::uintptr_t>(following);
   const auto previous = reinterpret_cast<std::uintptr_t>(clause) + sizeof(eClause);
-  if (previous < node && node - previous <= rewriteSpan)
-    for (std::uintptr_t line = previous & ~(cacheLine - 1); line < node; line += cacheLine)
-      __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+  if (previous < node && node - previous <= rewriteSpan) askForLines(previous, node);
   for (earlierClauseNodes* earlier : earlier_)
     if (earlier) askFor(earlier->find(following->info));
-  // Four lines a loop step; up to three lines past the span may be asked for (a prefetch never
-  // faults).
-  const auto information = reinterpret_cast<std::uintptr_t>(following->info) & ~(cacheLine - 1);
-  for (std::uintptr_t line = information; line < information + informationSpan; line += 4 * cacheLine) {
-    __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + cacheLine), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * cacheLine), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * cacheLine), 0, 2);
-  }
+  const auto information = reinterpret_cast<std::uintptr_t>(following->info);
+  askForLines(information, (information & ~(cacheLine - 1)) + informationSpan);
   return following;
 }
 
 void clauseSequenceReadAhead::askFor(earlierClauseNodes::span nodes) {
-  for (std::uintptr_t line = nodes.from & ~(cacheLine - 1); line < nodes.to; line += cacheLine)
-    __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+  askForLines(nodes.from, nodes.to);
 }
 
 void earlierClauseNodes::clear() {
