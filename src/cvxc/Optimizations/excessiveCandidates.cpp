@@ -62,8 +62,18 @@ public:
   }
   // The pass rewrites shared terms in place; a body with one is left to the pass.
   void visit_termReference(eTermReferenceInfo*) override { sharedTermMet_ = true; }
+  // Names and locations hold no bind and no shared term: of a call, only the other parts are
+  // entered (most arguments are locations).
+  void visit_termApplication(eApplicationInfo*, const eTerm* applied, eList<eTerm> arguments) override {
+    if (mayHoldBinds(applied)) visit_eTerm(applied);
+    for (const eTerm* argument : arguments)
+      if (mayHoldBinds(argument)) visit_eTerm(argument);
+  }
 
 private:
+  static bool mayHoldBinds(const eTerm* term) {
+    return !is<eTerm::location>(term) && !is<eTerm::namedterm>(term);
+  }
   // Each argument a component of a compound, or a location that some bind gives another location.
   bool allMayBeComponents(eList<eTerm> arguments) const {
     for (const eTerm* argument : arguments) {
