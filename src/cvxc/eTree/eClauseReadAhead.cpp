@@ -11,18 +11,16 @@
 namespace cvx::compiler::eTree {
 
 namespace {
-constexpr std::uintptr_t lineSize = 64;
-
 // Asks for the lines of [from, to) into the second-level cache (the lines are read a clause later,
 // and in the first level they would displace the data of the clause being worked on). Four lines a
 // loop step: the loop's own count and test would otherwise cost as much as the prefetches; up to
 // three lines past the span may be asked for (a prefetch never faults).
 void askForLines(std::uintptr_t from, std::uintptr_t to) {
-  for (std::uintptr_t line = from & ~(lineSize - 1); line < to; line += 4 * lineSize) {
+  for (std::uintptr_t line = from & ~(cacheLine - 1); line < to; line += 4 * cacheLine) {
     __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + lineSize), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * lineSize), 0, 2);
-    __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * lineSize), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + cacheLine), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 2 * cacheLine), 0, 2);
+    __builtin_prefetch(reinterpret_cast<const void*>(line + 3 * cacheLine), 0, 2);
   }
 }
 } // namespace

@@ -15,6 +15,9 @@
 
 namespace cvx::compiler::eTree {
 
+// The size of a cache line: the unit the read-ahead asks for.
+inline constexpr std::uintptr_t cacheLine = 64;
+
 struct eClause;
 class eClauseInfo;
 
@@ -52,8 +55,6 @@ public:
   }
 
 private:
-  static constexpr std::uintptr_t cacheLine = 64;
-
   void askUpTo(std::uintptr_t stop);
 
   std::uintptr_t next_ = 0; // first line not asked for
@@ -135,7 +136,6 @@ public:
 
 private:
   static constexpr std::size_t searchAhead = 8;
-  static constexpr std::uintptr_t cacheLine = 64;
 
   static void askFor(earlierClauseNodes::span nodes);
 
