@@ -6,6 +6,7 @@
 #include "cvxc/Optimizations/optimizationMisc.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
@@ -202,6 +203,17 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
        },
        "\nrun() :-\n    bind X to f(A),\n    p(findall(Z,g(X, Z))).",
        {"22 " + warning651}},
+      {"one made inside a bound findall's goal and unused goes",
+       [&] {
+         return conj({bind(u"W",
+                           mkTerm::findalloperation(
+                               eTermInfo::_new(at(21, 1)), use(u"Z"),
+                               conj({bind(u"Y", fx().integer(4), 22), call(u"g", {bind0(u"Z")})})),
+                           21),
+                      call(u"p", {use(u"W")})});
+       },
+       "\nrun() :-\n    bind W to findall(Z,g(Z)),\n    p(W).",
+       {"22 " + warning651}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -211,13 +223,36 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
   }
 }
 
+// Also where the two binds sit in a goal handed to a call: the pass must look into the call's
+// arguments.
 TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
-  const auto [text, reports] = optimised([&] {
+  const auto twice = [&] {
     return conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
                  call(u"p", {use(u"X")}), call(u"p", {use(u"Y")})});
-  });
-  EXPECT_EQ(text, "\nrun() :-\n    bind X to f(A),\n    p(X),\n    p(X).");
-  EXPECT_TRUE(reports.empty());
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::string printed;
+  };
+  const std::vector<row> rows{
+      {"in the body", twice, "\nrun() :-\n    bind X to f(A),\n    p(X),\n    p(X)."},
+      {"in a findall goal passed to a call",
+       [&] { return call(u"r", {mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"A"), twice())}); },
+       "\nrun() :-\n    r(findall(A,(\n        bind X to f(A),\n        p(X),\n        p(X)\n    )))."},
+      {"in an anonymous predicate passed to a call",
+       [&] {
+         return call(u"r", {mkTerm::anonymouspredicateterm(eAnonymousPredicateTermInfo::_new(at(21, 1), u"a"),
+                                                           nullptr, mkTerm::noterm(), twice())});
+       },
+       "\nrun() :-\n    r({ :- % a\n        bind X to f(A),\n        p(X),\n        p(X)\n    })."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto [text, reports] = optimised(r.body);
+    EXPECT_EQ(text, r.printed);
+    EXPECT_TRUE(reports.empty());
+  }
 }
 
 // A construction of all the components of a compound, in order, is that compound.
