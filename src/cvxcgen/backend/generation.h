@@ -31,15 +31,8 @@ ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uin
 // thousands of texts, each in a section of its own.
 ISegment* GEN_CreateWideStringSegment(std::string_view name, uint32_t characteristics,
                                       std::u16string_view text);
-// A kind of section the compiler makes many times over in one object file (a text's own section):
-// its name as the object file keeps it and the number of the shared section it may be packed into
-// (0: none), found once. Good only for the object file it was found in (`objectFile`, its serial).
-struct sectionKind {
-  uint64_t objectFile = 0;
-  const std::string* name = nullptr;
-  uint32_t characteristics = 0;
-  uint8_t packTarget = 0;
-};
+// A kind of section the compiler makes many times over in one object file: sectionKind
+// (objectFile.h).
 // The kind in the current object file; an empty `sharedName` allows no packing.
 sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std::string_view sharedName = {},
                             uint32_t sharedCharacteristics = 0);

@@ -75,38 +75,9 @@ TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint3
   return *segments_.back();
 }
 
-namespace {
-[[noreturn, gnu::noinline, gnu::cold]] void refuseText(bool otherObjectFile) {
+void ObjectFile::refuseText(bool otherObjectFile) {
   throw backendError(otherObjectFile ? "a section kind of another object file"
                                      : "a text too long for a section");
-}
-} // namespace
-
-// The section, its entity, the name's room and the text's bytes lie one after the other.
-laidText ObjectFile::layText(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
-  static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
-  if ((kind.objectFile != serial_) | (text.size() >= 0x7FFFFFFF) | (nameLength >= 0x7FFFFFFF)) [[unlikely]]
-    refuseText(kind.objectFile != serial_);
-  const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
-  const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
-  constexpr std::size_t entityAt = sizeof(TSegment);
-  constexpr std::size_t nameAt = entityAt + sizeof(TReferedEntity);
-  const std::size_t dataAt = nameAt + nameRoom;
-  auto* memory = static_cast<std::byte*>(
-      pool_.take(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
-  std::byte* data = memory + dataAt;
-  auto* section =
-      new (memory) TSegment(*this, *kind.name, kind.characteristics, TPool::filledChunk{data, bytes});
-  section->setPackTarget(kind.packTarget);
-  segments_.emplace_back(section);
-  auto* name = reinterpret_cast<char16_t*>(memory + nameAt);
-  name[nameLength] = 0;
-  auto* entity = new (memory + entityAt) TReferedEntity{section, {name, nameLength}};
-  entity->named = true;
-  namedEntities_.push_back(entity);
-  // last: the copy's call then keeps only the three results across it
-  storeWideString(data, text);
-  return {section, entity, name};
 }
 
 void ObjectFile::reserve(std::size_t segments, std::size_t namedEntities) {

@@ -5,11 +5,13 @@
 
 #include "cvxcgen/backend/bumpPool.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/littleEndian.h"
 #include "cvxcgen/backend/localLabel.h"
 #include "cvxcgen/backend/poolBlockSource.h"
 #include "cvxcgen/backend/tSegment.h"
 #include "cvxcgen/backend/termPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -22,7 +24,15 @@
 
 namespace cvx::cgen {
 
-struct sectionKind;
+// A kind of section the compiler makes many times over in one object file (a text's own section):
+// its name as the object file keeps it and the number of the shared section it may be packed into
+// (0: none), found once. Good only for the object file it was found in (`objectFile`, its serial).
+struct sectionKind {
+  uint64_t objectFile = 0;
+  const std::string* name = nullptr;
+  uint32_t characteristics = 0;
+  uint8_t packTarget = 0;
+};
 
 // Segments live in the object file's pool: a unit may make tens of thousands of small ones (one
 // per text). The pointer destroys its segment and leaves the memory to the pool.
@@ -64,7 +74,9 @@ public:
   // of `nameLength` units (and a NUL) that the caller fills at once. The section, the entity, the
   // name and the text are one piece of the pool: a unit lays tens of thousands of texts so.
   // A kind of another object file (its serial, the one that kept its name) is refused.
-  laidText layText(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
+  // Inline: every text a unit lays passes here.
+  [[gnu::always_inline]] inline laidText layText(const sectionKind& kind, std::u16string_view text,
+                                                 std::size_t nameLength);
   // Room in the lists for `segments` segments and `namedEntities` named entities more than they
   // have room for already, made at once when the caller knows how many it makes (a unit's texts,
   // each a section and a name): reservations add up, and neither list grows on the way.
@@ -120,6 +132,7 @@ public:
   int& openAllocators() { return openAllocators_; }
 
 private:
+  [[noreturn, gnu::noinline, gnu::cold]] static void refuseText(bool otherObjectFile);
   template <class T, class... Args> T* make(Args&&... args);
   // A segment named by a view of its name (kept on the way) or by the name kept already.
   template <class Name> segmentPointer makeSegment(Name name, uint32_t characteristics, uint32_t chunkSize);
@@ -140,5 +153,33 @@ private:
   bool coffExtension_;
   uint64_t serial_;
 };
+
+// The section, its entity, the name's room and the text's bytes lie one after the other.
+inline laidText ObjectFile::layText(const sectionKind& kind, std::u16string_view text,
+                                    std::size_t nameLength) {
+  static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
+  if ((kind.objectFile != serial_) | (text.size() >= 0x7FFFFFFF) | (nameLength >= 0x7FFFFFFF)) [[unlikely]]
+    refuseText(kind.objectFile != serial_);
+  const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
+  const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
+  constexpr std::size_t entityAt = sizeof(TSegment);
+  constexpr std::size_t nameAt = entityAt + sizeof(TReferedEntity);
+  const std::size_t dataAt = nameAt + nameRoom;
+  auto* memory = static_cast<std::byte*>(
+      pool_.take(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
+  std::byte* data = memory + dataAt;
+  auto* section =
+      new (memory) TSegment(*this, *kind.name, kind.characteristics, TPool::filledChunk{data, bytes});
+  section->setPackTarget(kind.packTarget);
+  segments_.emplace_back(section);
+  auto* name = reinterpret_cast<char16_t*>(memory + nameAt);
+  name[nameLength] = 0;
+  auto* entity = new (memory + entityAt) TReferedEntity{section, {name, nameLength}};
+  entity->named = true;
+  namedEntities_.push_back(entity);
+  // last: the copy's call then keeps only the three results across it
+  storeWideString(data, text);
+  return {section, entity, name};
+}
 
 } // namespace cvx::cgen
