@@ -14,7 +14,7 @@
 namespace cvx::compiler::Generation {
 
 stringTable* stringTable::_create() {
-  return new stringTable();
+  return new stringTable(laying::strings);
 }
 symbolTable* symbolTable::_create() {
   return new symbolTable();
@@ -189,13 +189,39 @@ const char16_t* stringTable::keep(std::u16string_view units) {
   return place;
 }
 
+// The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
+// section is made holding the text and nothing else, with its entity and the room for the name
+// (a block allocator would write the same bytes and stay allocated for the rest of the run).
+// Inline in _addString: every text a unit lays passes here.
+[[gnu::always_inline]] inline cgen::TReferedEntity* stringTable::layText(std::u16string_view text,
+                                                                         std::uint32_t hash) {
+  const bool isSymbol = how_ == laying::symbols;
+  const std::u16string_view prefix = isSymbol ? symbolPrefix : stringPrefix;
+  const bool plain = hasPlainName(text);
+  if (!plain) mangledNameInto(name_, prefix, text, hash);
+  const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
+  if (kind_ == nullptr) {
+    kind_ = isSymbol ? &objectSegment::_symbolSectionKind() : &objectSegment::_stringSectionKind();
+    objectFile_ = &cgen::currentObjectFile();
+  }
+  const cgen::laidText laid = objectFile_->layText(*kind_, text, nameLength);
+  if (plain) {
+    assembleNameAt(laid.name, prefix, text, hash);
+    laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
+  } else {
+    std::copy(name_.begin(), name_.end(), laid.name);
+  }
+  return laid.entity;
+}
+
 cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   const std::uint32_t hash = runtime::HashValueString(text);
   if (2 * (entries_.size() + 1) > index_.size()) rebuildIndex(index_.empty() ? 64 : 2 * index_.size());
   const std::size_t slot = slotOf(text, hash);
   if (index_[slot] != 0) return entries_[(index_[slot] & (index_.size() - 1)) - 1].entity;
   laidInName_ = nullptr;
-  cgen::TReferedEntity* entity = _string2Segment(text, hash);
+  cgen::TReferedEntity* entity =
+      how_ != laying::byOverride ? layText(text, hash) : _string2Segment(text, hash);
   // accelerate a text laid here under its plain name, which holds it verbatim
   const char16_t* kept = laidInName_ != nullptr ? laidInName_ : textInPublicName(entity, text);
   if (kept == nullptr) kept = keep(text);
@@ -248,36 +274,8 @@ void stringTable::mangledNameInto(std::u16string& name, std::u16string_view pref
   assembleName(name, std::u16string(prefix) + u'u', escaped, hash);
 }
 
-// The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
-// section is made holding the text and nothing else, with its entity and the room for the name
-// (a block allocator would write the same bytes and stay allocated for the rest of the run).
-// Inline in the two tables' hooks: every text a unit lays passes here.
-[[gnu::always_inline]] inline cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix,
-                                                                         std::u16string_view text,
-                                                                         std::uint32_t hash, bool isSymbol) {
-  const bool plain = hasPlainName(text);
-  if (!plain) mangledNameInto(name_, prefix, text, hash);
-  const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
-  if (kind_ == nullptr) {
-    kind_ = isSymbol ? &objectSegment::_symbolSectionKind() : &objectSegment::_stringSectionKind();
-    objectFile_ = &cgen::currentObjectFile();
-  }
-  const cgen::laidText laid = objectFile_->layText(*kind_, text, nameLength);
-  if (plain) {
-    assembleNameAt(laid.name, prefix, text, hash);
-    laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
-  } else {
-    std::copy(name_.begin(), name_.end(), laid.name);
-  }
-  return laid.entity;
-}
-
 cgen::TReferedEntity* stringTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(stringPrefix, text, hash, false);
-}
-
-cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {
-  return layText(symbolPrefix, text, hash, true);
+  return layText(text, hash);
 }
 
 } // namespace cvx::compiler::Generation

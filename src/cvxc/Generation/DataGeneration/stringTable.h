@@ -43,14 +43,19 @@ public:
                               std::uint32_t hash);
 
 protected:
-  stringTable() = default;
-  // Lays a new copy of the text in a section of its own at its public name; `hash` is the text's
-  // HashValueString.
+  // How a table lays a new text: as a string or a symbol value, each in a section of its own at its
+  // public name, or through _string2Segment, which a table that lays texts its own way overrides.
+  enum class laying : std::uint8_t { strings, symbols, byOverride };
+  explicit stringTable(laying how = laying::byOverride) : how_(how) {}
+  // Lays a new copy of the text as the table's kind of value (a string unless the table lays
+  // symbols); `hash` is the text's HashValueString.
   virtual cgen::TReferedEntity* _string2Segment(std::u16string_view text, std::uint32_t hash);
-  cgen::TReferedEntity* layText(std::u16string_view prefix, std::u16string_view text, std::uint32_t hash,
-                                bool isSymbol);
 
 private:
+  // What _string2Segment does for the tables of strings and symbols, which _addString does without
+  // the call: every text a unit lays passes here.
+  cgen::TReferedEntity* layText(std::u16string_view text, std::uint32_t hash);
+
   // A table holds tens of thousands of texts, so an entry is small: its text (inside the entity's
   // public name, or a copy kept in the table's chunks), its entity, its hash and its length. The
   // index is open addressing over entry numbers, by the run time's string hash (which the text's
@@ -115,14 +120,15 @@ private:
   // the first text: a table lives for one unit, and so for one object file.
   const cgen::sectionKind* kind_ = nullptr;
   cgen::ObjectFile* objectFile_ = nullptr;
+  const laying how_;
 };
 
 class symbolTable final : public stringTable {
 public:
   static symbolTable* _create();
 
-protected:
-  cgen::TReferedEntity* _string2Segment(std::u16string_view text, std::uint32_t hash) override;
+private:
+  symbolTable() : stringTable(laying::symbols) {}
 };
 
 } // namespace cvx::compiler::Generation
