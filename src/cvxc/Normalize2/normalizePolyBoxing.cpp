@@ -145,7 +145,14 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv(const 
                                                                           const eTerm* pending) {
   // Most goals of a body: answered without reading the two types.
   if (isTypelessGoal(term)) return result{{}, noEllipsis, pending, term};
-  return _normalizeTerm_boxConv1(eTools::_getType(term), eTools::_getContextType(term), term, pending);
+  // The two types as eTools::_getType and eTools::_getContextType read them, from the information
+  // found once. The context's is read first: a type missing from the information is made anew
+  // when read, and the order keeps the made ones in the order of the two calls.
+  eFormulaInfo* info = is<eTerm::typeexpressionterm>(term) ? nullptr : eTools::_tryGetTermInfo(term);
+  if (!info)
+    return _normalizeTerm_boxConv1(eTools::_getType(term), eTools::_getContextType(term), term, pending);
+  const eTypeExpression* context = eTools::_unfoldSynonymType(info->_getContextType());
+  return _normalizeTerm_boxConv1(eTools::_getEffectiveType(info->_getType()), context, term, pending);
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const eTypeExpression* type,
