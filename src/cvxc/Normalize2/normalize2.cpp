@@ -14,6 +14,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 
 namespace cvx::compiler::normalize2 {
 
@@ -34,11 +35,17 @@ eClauseFamily rewriteInImplementation(void* context, eClauseFamily family) {
 
 void normalize2(eCompilationUnit& unit, bool implementationsRun, earlierClauseNodes* keep) {
   if (keep) keep->clear();
-  unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
-    familyRewrite rewrite{implementation, keep};
-    implementation->rewriteClauseFamily(&rewriteInImplementation, &rewrite);
-    return true;
-  });
+  {
+    // The clauses' rewritings change no type: the answers of the type queries, asked again and
+    // again about the same types, are remembered meanwhile (binding an open meta-variable forgets
+    // them). The declarations that follow get new types.
+    typeAnswers::freeze typesAreSettled;
+    unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
+      familyRewrite rewrite{implementation, keep};
+      implementation->rewriteClauseFamily(&rewriteInImplementation, &rewrite);
+      return true;
+    });
+  }
   normalizePoly::normalizePolyDeclarations(unit, implementationsRun);
   factsInitializationCheck::check_eCompilationUnit(&unit, implementationsRun);
 }

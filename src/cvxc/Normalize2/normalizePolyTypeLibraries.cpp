@@ -19,6 +19,7 @@
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -88,6 +89,8 @@ const eTerm* normalizePoly_clause::_getTypeLibTerm(const cursor& at, const eType
     eUndoSource kept;
     const eMemberDeclaration* empty = builtIn::embeddedScopesBuilder::_getBuiltinDomain_emptyTypeLib();
     if (!meta->trySetType(kept, eTools::_mk_typeName(empty, at))) unknownTypeLibrary(at, type);
+    // What the type queries answered about the open variable (or a type holding it) no longer holds.
+    typeAnswers::forgetAll();
     return builtIn::embeddedScopesBuilder::_getBuiltinValue_emptyTypeLib(at);
   }
   case K::typeapplication: {
