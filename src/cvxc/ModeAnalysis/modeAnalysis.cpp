@@ -155,14 +155,12 @@ mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
 }
 
 // oneOf(T1, oneOf(T2, ... oneOf(Tn, D))), walked first to last without the cache.
+// Every branch's mode is stored in its information, as every other part's is: the phases after
+// this one read it there instead of calculating it again.
 mode _ma_commonCase(eList<eCaseMatch> cases, const eTerm* otherwise) {
   std::vector<mode> branches;
   branches.reserve(cases.size());
-  for (const eCaseMatch* c : cases) {
-    mode walked;
-    deepStack::call([&] { walked = _ma_eTerm1(c->branch); });
-    branches.push_back(walked);
-  }
+  for (const eCaseMatch* c : cases) branches.push_back(cutModeOf(c->branch));
   mode combined;
   deepStack::call([&] { combined = _ma_eTerm1(otherwise); });
   for (std::size_t i = branches.size(); i-- > 0;) combined = cutMode::_modeOneOf(branches[i], combined);

@@ -251,6 +251,35 @@ TEST_F(modeAnalysisTest, leafAndCompoundRules) {
   for (const row& r : rows) EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(r.term)), r.expected) << r.name;
 }
 
+// A case is one of its branches or the otherwise part; every branch keeps its own mode, so that
+// later phases read it instead of calculating it again.
+TEST_F(modeAnalysisTest, aCaseStoresTheModeOfEachBranch) {
+  using P = predicateMode;
+  fx.beginClause(3);
+  struct branch {
+    const eTerm* term;
+    const char* mode;
+  };
+  const branch branches[] = {
+      {callAt('A', P::pm_procedure), "..A.."},
+      {conj(callAt('N', P::pm_nondeterm), mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K')))), "N..K."},
+      {callAt('M', P::pm_multi), "..M.M"},
+  };
+  std::vector<const eCaseMatch*> cases;
+  for (const branch& b : branches)
+    cases.push_back(mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::character(u'c')), b.term));
+  const eTerm* caseTerm = mkTerm::commoncase(
+      eBaseInfo::_new(letterCursor('S')), as<eTerm::location>(fx.var(u"X")).where, mkList<eCaseMatch>(cases),
+      conj(mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('L'))), failAt('F')));
+  // Each field names the first part that has it: every branch and the otherwise part count.
+  EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(caseTerm)), "NFAKM");
+  for (const branch& b : branches) {
+    const cutMode::mode* stored = eTools::_tryGetTermInfo(b.term)->_tryGetCutMode();
+    ASSERT_NE(stored, nullptr) << b.mode;
+    EXPECT_EQ(textOf(*stored), b.mode);
+  }
+}
+
 TEST_F(modeAnalysisTest, aFactDatabaseIsAsNondeterministicAsItsMostNondeterministicFact) {
   auto factFunctor = [&](std::u16string_view name, predicateMode m) {
     eFactInfo* fact = eFactInfo::_new(letterCursor('F'), 0, name, &fx.scope(), fx.predicateType({}), m,
