@@ -58,6 +58,45 @@ bool isFactCall(const eTerm* applied) {
   return declaration && is<eMemberDeclaration::fact>(declaration);
 }
 
+// A tree of conjunctions (or of disjunctions) in a loop, nested either way: the parts that are no
+// link of the tree's kind go through `part` in source order, and each link is rebuilt once both of
+// its parts are done. A link whose parts did not change is kept.
+template <class Part> const eTerm* normalChain(const eTerm* root, Part&& part) {
+  const bool conjunction = is<eTerm::andterm>(root);
+  const auto leftOf = [&](const eTerm* link) {
+    return conjunction ? as<eTerm::andterm>(link).left : as<eTerm::orterm>(link).left;
+  };
+  const auto rightOf = [&](const eTerm* link) {
+    return conjunction ? as<eTerm::andterm>(link).right : as<eTerm::orterm>(link).right;
+  };
+  struct openLink {
+    const eTerm* link;
+    const eTerm* left; // the left part's normal form once it is done
+  };
+  eTree::smallVector<openLink, 16> open;
+  const eTerm* next = root;
+  for (;;) {
+    for (; next->kind == root->kind; next = leftOf(next)) open.push_back({next, nullptr});
+    const eTerm* done = deep([&] { return part(next); });
+    for (;;) {
+      if (open.empty()) return done;
+      openLink& top = open.back();
+      if (!top.left) {
+        top.left = done;
+        next = rightOf(top.link);
+        break;
+      }
+      const eTerm* link = top.link;
+      if (top.left != leftOf(link) || done != rightOf(link))
+        done = conjunction ? mkTerm::andterm(as<eTerm::andterm>(link).info, top.left, done)
+                           : mkTerm::orterm(as<eTerm::orterm>(link).info, top.left, done);
+      else
+        done = link;
+      open.pop_back();
+    }
+  }
+}
+
 } // namespace
 
 // The list itself when no element changed.
@@ -110,38 +149,8 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
                                         return _norm_Unify(as<eTerm::tobooleanoperation>(term).goal);
                                       }));
   case K::andterm:
-  case K::orterm: {
-    // Conjunction spines and disjunction chains are walked in a loop along their right side.
-    eTree::smallVector<const eTerm*, 16> spine;
-    const eTerm* rest = term;
-    while (rest->kind == term->kind) {
-      spine.push_back(rest);
-      rest = term->kind == static_cast<std::uint8_t>(K::andterm) ? as<eTerm::andterm>(rest).right
-                                                                 : as<eTerm::orterm>(rest).right;
-    }
-    eTree::smallVector<const eTerm*, 16> lefts;
-    lefts.reserve(spine.size());
-    for (const eTerm* node : spine)
-      lefts.push_back(deep([&] {
-        return _norm_Unify(is<eTerm::andterm>(node) ? as<eTerm::andterm>(node).left
-                                                    : as<eTerm::orterm>(node).left);
-      }));
-    const eTerm* result = deep([&] { return _norm_Unify(rest); });
-    // A link whose parts did not change is kept.
-    for (std::size_t k = spine.size(); k-- > 0;) {
-      const eTerm* node = spine[k];
-      if (is<eTerm::andterm>(node)) {
-        const auto& link = as<eTerm::andterm>(node);
-        result = lefts[k] == link.left && result == link.right ? node
-                                                               : mkTerm::andterm(link.info, lefts[k], result);
-      } else {
-        const auto& link = as<eTerm::orterm>(node);
-        result = lefts[k] == link.left && result == link.right ? node
-                                                               : mkTerm::orterm(link.info, lefts[k], result);
-      }
-    }
-    return result;
-  }
+  case K::orterm:
+    return normalChain(term, [this](const eTerm* part) { return _norm_Unify(part); });
   case K::foreachterm: {
     const auto& t = as<eTerm::foreachterm>(term);
     const eTerm* generator = deep([&] { return _norm_Unify(t.generator); });

@@ -536,6 +536,66 @@ TEST_F(normalFormTest, theUnifyPassPutsInNamedConstantsInsideThePartsItKeeps) {
   }
 }
 
+// The unification pass walks a tree of conjunctions or of disjunctions nested either way: its
+// parts in source order (fact calls number their fact variables as they are met), keeping every
+// link whose parts it does not change and rebuilding the others.
+TEST_F(normalFormTest, theUnifyPassWalksConjunctionsAndDisjunctionsNestedEitherWay) {
+  fx.beginClause(3);
+  eFactInfo* info = eFactInfo::_new(fx.at(21), 2, u"limit", &fx.scope(), fx.predicateType({}),
+                                    basicTypes::predicateMode::pm_nondeterm, eMemberKind::classmember);
+  const eMemberDeclaration* fact =
+      mkMemberDeclaration::fact(info, mk_eMemberName(mkName(u"limit")), eMemberKind::classmember);
+  auto factCall = [&](std::int64_t key) {
+    const eTerm* callee = fx.name(u"limit");
+    as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(fact);
+    return fx.apply(callee, {fx.integer(key)});
+  };
+  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
+  auto both = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
+  };
+  auto either = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> term;
+    const char* expected; // null: the term itself comes back
+  };
+  const std::vector<row> rows = {
+      {"calls nested to the left", [&] { return both(both(call(u"a"), call(u"b")), call(u"c")); }, nullptr},
+      {"alternatives nested both ways",
+       [&] {
+         return either(either(call(u"a"), both(call(u"b"), call(u"c"))), either(call(u"d"), call(u"e")));
+       },
+       nullptr},
+      {"fact calls nested to the left",
+       [&] { return both(both(factCall(1), call(u"b")), both(factCall(2), factCall(3))); },
+       "FactLoc#0 = factCall(limit(_),  match FactLoc#0.'limit/?'#1 to 1),\n"
+       "b(),\n"
+       "FactLoc#1 = factCall(limit(_),  match FactLoc#1.'limit/?'#1 to 2),\n"
+       "FactLoc#2 = factCall(limit(_),  match FactLoc#2.'limit/?'#1 to 3)"},
+      {"a fact call in the first of left-nested alternatives",
+       [&] { return either(either(factCall(1), call(u"b")), call(u"c")); },
+       "FactLoc#0 = factCall(limit(_),  match FactLoc#0.'limit/?'#1 to 1)\n"
+       "    or\n"
+       "        b()\n"
+       "or\n"
+       "    c()"},
+  };
+  for (const row& r : rows) {
+    eTools::cleanup();
+    normalize n(&fx.scope(), fx.clauseInfo());
+    const eTerm* term = r.term();
+    const eTerm* normal = n._norm_Unify(term);
+    if (!r.expected) {
+      EXPECT_EQ(normal, term) << r.name;
+      continue;
+    }
+    EXPECT_EQ(printedTerm(normal), r.expected) << r.name;
+  }
+}
+
 TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   fx.beginClause(3);
   auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
