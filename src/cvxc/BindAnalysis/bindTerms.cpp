@@ -211,38 +211,43 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::joinBranches(seen first, seen sec
   return joined;
 }
 
-// a1, (a2, (... an)): the left parts in order, each from the map after the one before; the first
-// that never succeeds ends the walk and the rest of the chain is unreachable.
+// A tree of conjunctions nested either way, in a loop: the parts that are no conjunction in source
+// order, each from the map after the one before. A part that never succeeds ends every conjunction
+// it is in the left part of: the right part is unreachable and the left part stands for the whole.
+// Any other conjunction is rebuilt once both of its parts are done.
 bindAnalysis_clause::bound bindAnalysis_clause::bindConjunction(const eTerm* term, seen map) {
-  struct link {
+  struct openLink {
     const eTerm* conjunction;
-    const eTerm* left;
+    const eTerm* left; // the left part as bound, once it is done
   };
-  smallVector<link, 32> links;
-  const eTerm* rest = term;
-  bound tail{nullptr, false, map};
-  while (is<eTerm::andterm>(rest)) {
-    const auto& t = as<eTerm::andterm>(rest);
-    const bound left = bind_eTerm(t.left, nullptr, tail.map);
-    if (left.neverSucceeds) {
-      usagebinder_.visit(t.right);
-      eTools::reportUnreachableCode_IfNeed(*clauseinfo_, t.right);
-      tail = left;
-      break;
+  smallVector<openLink, 32> open;
+  const eTerm* next = term;
+  seen current = map;
+  for (;;) {
+    for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left) open.push_back({next, nullptr});
+    bound done = bind_eTerm(next, nullptr, current);
+    for (;;) {
+      if (open.empty()) return done;
+      openLink& top = open.back();
+      const auto& t = as<eTerm::andterm>(top.conjunction);
+      if (!top.left && !done.neverSucceeds) {
+        top.left = done.term;
+        current = done.map;
+        next = t.right;
+        break;
+      }
+      if (!top.left) {
+        usagebinder_.visit(t.right);
+        eTools::reportUnreachableCode_IfNeed(*clauseinfo_, t.right);
+      } else {
+        done.term =
+            t.left == top.left && t.right == done.term && isPlainConjunct(t.left) && isPlainConjunct(t.right)
+                ? top.conjunction
+                : eTools::_mk_andTerm_wise(*clauseinfo_, *t.info, top.left, done.term);
+      }
+      open.pop_back();
     }
-    links.push_back({rest, left.term});
-    tail.map = left.map;
-    rest = t.right;
   }
-  if (!tail.term) tail = bind_eTerm(rest, nullptr, tail.map);
-  for (std::size_t i = links.size(); i-- > 0;) {
-    const auto& t = as<eTerm::andterm>(links[i].conjunction);
-    tail.term =
-        t.left == links[i].left && t.right == tail.term && isPlainConjunct(t.left) && isPlainConjunct(t.right)
-            ? links[i].conjunction
-            : eTools::_mk_andTerm_wise(*clauseinfo_, *t.info, links[i].left, tail.term);
-  }
-  return tail;
 }
 
 bindAnalysis_clause::bound bindAnalysis_clause::bind_eAndTail(bool leftNeverSucceeds, eFormulaInfo* info,

@@ -11,6 +11,7 @@
 #include "printedTerms.h"
 #include "smallStack.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,6 +280,41 @@ TEST_F(clauseBindingTest, unificationsBindsAndConjunctionsHoldTheRewrittenParts)
   for (const row& r : rows) {
     analyse(r.body);
     EXPECT_EQ(printedTerm(analysed->body), r.expected) << r.name;
+  }
+}
+
+// Conjunctions nested either way: the goals are walked in source order, each seeing what the ones
+// before it bound; a goal that never succeeds ends every conjunction whose left part holds it, the
+// right parts being unreachable, and the conjunctions around them are rebuilt with what is left.
+TEST_F(clauseBindingTest, conjunctionsNestedEitherWayAreWalkedInSourceOrder) {
+  auto use = [&](std::int64_t value) { return call(u"use", {fx.integer(value)}); };
+  auto bindL = [&] { return fx.unify(fx.var(u"L"), fx.integer(1)); };
+  const std::string unreachable = "c651 Unreachable or excessive code (removed by the optimization)";
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    const char* expected;
+    std::size_t unreachableReports;
+  };
+  const row rows[] = {
+      {"a binding seen through left nesting",
+       [&] { return fx.conj(fx.conj(bindL(), boundTest(u"L")), call(u"use", {fx.var(u"L")})); },
+       "unify L with 1,\nuse(L)", 0},
+      {"a failure deep on the left",
+       [&] { return fx.conj(fx.conj(fx.conj(use(1), failTerm()), use(2)), use(3)); }, "use(1),\nfail", 2},
+      {"a failure on the left of a right part",
+       [&] { return fx.conj(use(1), fx.conj(fx.conj(failTerm(), use(2)), use(3))); }, "use(1),\nfail", 2},
+      {"a failure at the end of a left part",
+       [&] { return fx.conj(fx.conj(use(1), fx.conj(use(2), failTerm())), use(3)); },
+       "use(1),\nuse(2),\nfail", 1},
+      {"a failure last", [&] { return fx.conj(fx.conj(use(1), use(2)), fx.conj(use(3), failTerm())); },
+       "use(1),\nuse(2),\nuse(3),\nfail", 0},
+  };
+  for (const row& r : rows) {
+    const std::vector<std::string> reported = analyse(r.body);
+    EXPECT_EQ(printedTerm(analysed->body), r.expected) << r.name;
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), unreachable), r.unreachableReports) << r.name;
+    EXPECT_EQ(reported.size(), r.unreachableReports) << r.name;
   }
 }
 
