@@ -184,16 +184,32 @@ void clauseAnalysis::bind_eTerm1(const eTerm* term, analysisValues& values) {
   case K::cutscope:
     return bind_eTerm(as<eTerm::cutscope>(term).goal, values);
   case K::andterm: {
-    // Along the spine: each left part from the values after the one before, then the filters of
-    // the inner conjunctions from the inside out.
-    smallVector<const eTerm*, 32> spine;
-    const eTerm* rest = term;
-    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) spine.push_back(rest);
-    for (const eTerm* node : spine) bind_eTerm(as<eTerm::andterm>(node).left, values);
-    bind_eTerm(rest, values);
-    for (std::size_t k = spine.size(); k-- > 1;)
-      if (formulaCannotSucceed(spine[k], as<eTerm::andterm>(spine[k]).info)) values = dropped();
-    return;
+    // The conjunctions nested in this one either way, in a loop: the parts that are no conjunction
+    // in source order, each from the values after the one before; every inner conjunction is
+    // filtered once both of its parts are done, as its own walk would filter it (this one is
+    // filtered by the caller).
+    struct openLink {
+      const eTerm* conjunction;
+      bool leftDone;
+    };
+    smallVector<openLink, 32> open;
+    const eTerm* next = term;
+    for (;;) {
+      for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left) open.push_back({next, false});
+      bind_eTerm(next, values);
+      for (;;) {
+        openLink& top = open.back();
+        if (!top.leftDone) {
+          top.leftDone = true;
+          next = as<eTerm::andterm>(top.conjunction).right;
+          break;
+        }
+        const eTerm* done = top.conjunction;
+        open.pop_back();
+        if (open.empty()) return;
+        if (formulaCannotSucceed(done, as<eTerm::andterm>(done).info)) values = dropped();
+      }
+    }
   }
   case K::orterm: {
     // Every alternative from the same values, left to right; then the joins from the last one,
