@@ -11,6 +11,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -108,27 +109,56 @@ const eTerm* tryGetMatch(const eTerm* term, const std::vector<locBind>& binds) {
   return mkTerm::functormatch(matchInfo(term), location, as<eTerm::functormatch>(term).functor);
 }
 
-scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
-  if (is<eTerm::andterm>(term)) {
-    const auto& t = as<eTerm::andterm>(term);
-    scanned left, right;
-    deepStack::call([&] { left = findMatches(t.left, binds); });
-    if (left.stopped) return {std::move(left.matches), conjunctionOf(t, left.rest, t.right), true};
-    deepStack::call([&] { right = findMatches(t.right, binds); });
-    if (left.matches.empty())
-      left.matches = std::move(right.matches);
-    else
-      left.matches.insert(left.matches.end(), right.matches.begin(), right.matches.end());
-    return {std::move(left.matches), conjunctionOf(t, left.rest, right.rest), right.stopped};
-  }
+// One part of an alternative that is no conjunction: a bind of a value without side effects is
+// remembered, a match that can be shared joins `matches` and leaves a succeed term behind, and any
+// other part with side effects stops the scan.
+struct scannedPart {
+  const eTerm* rest;
+  bool stopped;
+};
+
+scannedPart scanPart(const eTerm* term, std::vector<locBind>& binds, std::vector<const eTerm*>& matches) {
   if (is<eTerm::bind>(term) && eTools::noSideEffects(as<eTerm::bind>(term).value)) {
     const auto& t = as<eTerm::bind>(term);
     binds.push_back({t.where, t.value});
-    return {{}, term, false};
+    return {term, false};
   }
-  if (const eTerm* match = tryGetMatch(term, binds))
-    return {{match}, eTools::_mk_succeedTerm(*matchInfo(term)), false};
-  return {{}, term, !eTools::noSideEffects(term)};
+  if (const eTerm* match = tryGetMatch(term, binds)) {
+    matches.push_back(match);
+    return {eTools::_mk_succeedTerm(*matchInfo(term)), false};
+  }
+  return {term, !eTools::noSideEffects(term)};
+}
+
+// The matches of an alternative before its first side effect, and the rest. Conjunctions nested
+// either way are walked in a loop, their parts in source order; no part after the one that stops
+// the scan is looked at. Each conjunction is rebuilt from the rests of its parts once both are
+// known (the right part of one whose left part stopped is taken as it is).
+scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
+  struct openLink {
+    const eTerm::andterm* conjunction;
+    const eTerm* leftRest; // once the left part is scanned
+  };
+  eTree::smallVector<openLink, 16> open;
+  std::vector<const eTerm*> matches;
+  const eTerm* next = term;
+  for (;;) {
+    for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left)
+      open.push_back({&as<eTerm::andterm>(next), nullptr});
+    auto [rest, stopped] = scanPart(next, binds, matches);
+    for (;;) {
+      if (open.empty()) return {std::move(matches), rest, stopped};
+      openLink& top = open.back();
+      if (!top.leftRest && !stopped) {
+        top.leftRest = rest;
+        next = top.conjunction->right;
+        break;
+      }
+      rest = top.leftRest ? conjunctionOf(*top.conjunction, top.leftRest, rest)
+                          : conjunctionOf(*top.conjunction, rest, top.conjunction->right);
+      open.pop_back();
+    }
+  }
 }
 
 bool isEqualPredicateLiteral_Objects(const eTerm* a, const eTerm* b) {

@@ -424,6 +424,43 @@ TEST_F(normalFormTest, matchesAreTakenOnlyBeforeTheFirstSideEffect) {
   EXPECT_EQ(printedTerm(as<eTerm::termreference>(shared).info->term()), "write(),\nmatch X to 2,\ntwo()");
 }
 
+// Alternatives nested to the left give their matches in source order: the first location matched
+// decides first. The part that stops the scan and everything after it stay in the body, without
+// the matches taken before it.
+TEST_F(normalFormTest, matchesOfLeftNestedAlternativesAreTakenInSourceOrder) {
+  fx.beginClause(3);
+  const eLocation* x = as<eTerm::location>(occurrence(u"X", true)).where;
+  const eLocation* y = as<eTerm::location>(occurrence(u"Y", true)).where;
+  auto match = [&](const eLocation* at, std::int64_t value) {
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
+                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+  };
+  const eTerm* joined = mkTerm::orterm(
+      eFormulaInfo::_new(fx.at(22)),
+      fx.conj(fx.conj(fx.conj(match(x, 1), match(y, 2)), fx.call(u"one", {})), fx.call(u"more", {})),
+      fx.conj(fx.conj(match(x, 3), match(y, 4)), fx.call(u"two", {})));
+  normalize n(&fx.scope(), fx.clauseInfo());
+  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
+                                             "    1 -->>\n"
+                                             "        case Y of\n"
+                                             "            2 -->>\n"
+                                             "                one(),\n"
+                                             "                more()\n"
+                                             "            _ -->>\n"
+                                             "                fail\n"
+                                             "        end case\n"
+                                             "    3 -->>\n"
+                                             "        case Y of\n"
+                                             "            4 -->>\n"
+                                             "                two()\n"
+                                             "            _ -->>\n"
+                                             "                fail\n"
+                                             "        end case\n"
+                                             "    _ -->>\n"
+                                             "        fail\n"
+                                             "end case");
+}
+
 // The pattern pass reaches a disjunction in every part it walks; the parts around it stay.
 TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
   fx.beginClause(3);
