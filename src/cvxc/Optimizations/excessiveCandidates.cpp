@@ -48,7 +48,7 @@ public:
                        [&](eList<eTerm> arguments) { return allMayBeComponents(arguments); });
   }
 
-  void visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) override {
+  void visit_bind(eBaseInfo*, const eLocation* where, const eTerm* value) override {
     if (is<eTerm::location>(value)) boundToLocations_.insert(locationKey(where));
     if (misc::isOptimizableTerm(value) && !values_.insert(optimizableTermKey(value))) repeatedValue_ = true;
     if (eTools::isFunctorApplication(value)) {
@@ -58,12 +58,22 @@ public:
           }))
         constructions_.push_back(arguments);
     }
-    eTermVisitorSupport::visit_bind(info, where, value);
+    if (mayHoldBinds(value)) visit_eTerm(value);
+  }
+  // Names and locations hold no bind and no shared term: of a bind, a call or a conjunction, only
+  // the other parts are entered (most arguments are locations). The order of the walk makes no
+  // difference to the answer, so a conjunction's spine is taken in a loop.
+  void visit_andTerm(eFormulaInfo*, const eTerm* left, const eTerm* right) override {
+    for (;;) {
+      if (mayHoldBinds(left)) visit_eTerm(left);
+      if (!is<eTerm::andterm>(right)) break;
+      left = as<eTerm::andterm>(right).left;
+      right = as<eTerm::andterm>(right).right;
+    }
+    if (mayHoldBinds(right)) visit_eTerm(right);
   }
   // The pass rewrites shared terms in place; a body with one is left to the pass.
   void visit_termReference(eTermReferenceInfo*) override { sharedTermMet_ = true; }
-  // Names and locations hold no bind and no shared term: of a call, only the other parts are
-  // entered (most arguments are locations).
   void visit_termApplication(eApplicationInfo*, const eTerm* applied, eList<eTerm> arguments) override {
     if (mayHoldBinds(applied)) visit_eTerm(applied);
     for (const eTerm* argument : arguments)

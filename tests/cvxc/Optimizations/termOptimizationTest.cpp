@@ -240,6 +240,22 @@ TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
       {"in a findall goal passed to a call",
        [&] { return call(u"r", {mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"A"), twice())}); },
        "\nrun() :-\n    r(findall(A,(\n        bind X to f(A),\n        p(X),\n        p(X)\n    )))."},
+      {"in a findall goal bound to a variable",
+       [&] {
+         return conj(
+             {bind(u"W", mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"A"), twice()), 21),
+              call(u"r", {use(u"W")})});
+       },
+       "\nrun() :-\n    bind W to findall(A,(\n        bind X to f(A),\n        p(X),\n        p(X)\n    "
+       ")),\n    r(W)."},
+      {"the second in the last conjunct's findall goal",
+       [&] {
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")}),
+                      call(u"r", {mkTerm::findalloperation(eTermInfo::_new(at(22, 1)), use(u"A"),
+                                                           conj({bind(u"Y", construct(f_, {use(u"A")}), 22),
+                                                                 call(u"p", {use(u"Y")})}))})});
+       },
+       "\nrun() :-\n    bind X to f(A),\n    p(X),\n    r(findall(A,p(X)))."},
       {"in an anonymous predicate passed to a call",
        [&] {
          return call(u"r", {mkTerm::anonymouspredicateterm(eAnonymousPredicateTermInfo::_new(at(21, 1), u"a"),
