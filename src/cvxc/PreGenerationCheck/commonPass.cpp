@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/readAhead.h"
 
 namespace cvx::compiler::preGenerationCheck {
 
@@ -18,6 +19,25 @@ void commonPass::doPreGenerationCheck() {
   checkErroneousFacts();
   analyseFactUsage();
   analyseLocalPredicatesUsage();
+}
+
+void commonPass::visit_eTerm_list(eList<eTerm> terms) {
+  for (const eTerm* term : terms) visit_eTerm(term);
+}
+
+// Each conjunct in order, as the default walk takes them: the spine's links have no handler of
+// their own here.
+void commonPass::visit_andTerm(eFormulaInfo*, const eTerm* left, const eTerm* right) {
+  for (;;) {
+    visit_eTerm(left);
+    if (!is<eTerm::andterm>(right)) break;
+    const auto& next = as<eTerm::andterm>(right);
+    readAhead(next.left);
+    readAhead(next.right);
+    left = next.left;
+    right = next.right;
+  }
+  visit_eTerm(right);
 }
 
 const eMemberDeclaration* commonPass::_tryGetMember_fromContext() const {

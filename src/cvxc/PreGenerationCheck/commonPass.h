@@ -40,6 +40,9 @@ public:
       : currentimplementation_(implementation), earlier_(earlier), older_(older) {}
   void doPreGenerationCheck();
 
+  // A list and a conjunction's spine in a loop: the default walk recurses once per element.
+  void visit_eTerm_list(eList<eTerm> terms) override;
+  void visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) override;
   // The term handlers.
   void visit_constant(eTermInfo* info, const eLiteral* literal) override;
   void visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector) override;
