@@ -36,29 +36,24 @@ void setNonRavaveCCMeetIfNeed(const eSelector* selector, phaseParameter& paramet
     parameter.setNonRavaveCCMeet();
 }
 
-bool isBeingBound(const eLocation* location) {
-  const eVariableInfo* occurrence = eTools::_getEVariableInfo(location);
-  if (const auto transition = occurrence->_tryGetBindingTransition())
-    return *transition == eVariableInfo::bindingTransition::beingbound;
-  return is<eBindingState::freebs>(occurrence->_getBindingStateBefore()) &&
-         is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
-}
-
-bool isBoundBeforeAndAfter(const eLocation* location) {
-  const eVariableInfo* occurrence = eTools::_getEVariableInfo(location);
-  return is<eBindingState::boundbs>(occurrence->_getBindingStateBefore()) &&
-         is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
-}
-
+// A location being bound records its variable as bound; any other as used, and as bound too
+// when its binding is not known (except an argument that is bound before and after).
 void recordLocation(const eLocation* location, phaseParameter& parameter) {
-  variableInfo* variable = eTools::_getVariableInfo(location);
-  if (isBeingBound(location)) {
+  const eVariableInfo* occurrence = location->info;
+  variableInfo* variable = occurrence->_getVariableInfo();
+  const auto transition = occurrence->_tryGetBindingTransition();
+  const bool beingBound = transition ? *transition == eVariableInfo::bindingTransition::beingbound
+                                     : is<eBindingState::freebs>(occurrence->_getBindingStateBefore()) &&
+                                           is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
+  if (beingBound) {
     parameter.addVarBind(variable);
     return;
   }
   parameter.addVarUse(variable);
-  if (eTools::_getEVariableInfo(location)->_tryGetBindingTransition()) return;
-  if (is<eLocation::argument>(location) && isBoundBeforeAndAfter(location)) return;
+  if (transition) return;
+  if (is<eLocation::argument>(location) && is<eBindingState::boundbs>(occurrence->_getBindingStateBefore()) &&
+      is<eBindingState::boundbs>(occurrence->_getBindingStateAfter()))
+    return;
   parameter.addVarBind(variable);
 }
 
@@ -244,11 +239,15 @@ const eTerm* termCreationPlacesRewriter::_visit_anonymousPredicateTerm(eAnonymou
   return mkTerm::anonymouspredicateterm(info, arguments, result, body);
 }
 
-// A location being bound records its variable as bound; any other as used, and as bound too
-// when its binding is not known (except an argument that is bound before and after).
-// A component location records the compound's variable first (a loop: components nest deep).
+// Each location records its variable (recordLocation); a component location records the
+// compound's variable first (a loop: components nest deep).
 const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* location,
                                                               phaseParameter& parameter) {
+  if (!is<eLocation::functorcomponent>(location)) {
+    recordLocation(location, parameter);
+    if (unusedBinds_) unusedBinds_->markUsed(location);
+    return location;
+  }
   smallVector<const eLocation*, 8> nested{location};
   while (is<eLocation::functorcomponent>(nested.back()))
     nested.push_back(as<eLocation::functorcomponent>(nested.back()).parent);
