@@ -81,6 +81,17 @@ eList<eTerm> parametrizedRewriterSupport::_visit_eTerm_list(eList<eTerm> terms, 
 const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseParameter& parameter) {
   const eTerm* result = nullptr;
   const eTerm* outer = enterTerm(term);
+  // Locations and names, most of the terms met, hold no nested term: they need no room check.
+  if (is<eTerm::location>(term) || is<eTerm::namedterm>(term)) {
+    if (is<eTerm::location>(term)) {
+      result = _visit_locationTerm(term, parameter);
+    } else {
+      const auto& t = as<eTerm::namedterm>(term);
+      result = _visit_namedTerm(t.info, t.scope, t.selector, parameter);
+    }
+    leaveTerm(outer);
+    return result != term && rebuiltUnchanged(result, term) ? term : result;
+  }
   deepStack::call([&] {
     using K = eTerm::Kind;
     switch (static_cast<K>(term->kind)) {
