@@ -21,6 +21,19 @@ void commonPass::doPreGenerationCheck() {
   analyseLocalPredicatesUsage();
 }
 
+void commonPass::visit_eTerm(const eTerm* term) {
+  if (is<eTerm::location>(term)) {
+    const auto& t = as<eTerm::location>(term);
+    readAhead(t.where);
+    visit_location(t.info, t.where);
+  } else if (is<eTerm::namedterm>(term)) {
+    const auto& t = as<eTerm::namedterm>(term);
+    visit_namedTerm(t.info, t.scope, t.selector);
+  } else {
+    eTermVisitorSupport::visit_eTerm(term);
+  }
+}
+
 void commonPass::visit_eTerm_list(eList<eTerm> terms) {
   for (const eTerm* term : terms) visit_eTerm(term);
 }

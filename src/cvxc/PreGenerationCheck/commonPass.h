@@ -40,6 +40,9 @@ public:
       : currentimplementation_(implementation), earlier_(earlier), older_(older) {}
   void doPreGenerationCheck();
 
+  // Locations and names, most of the terms met, without the default walk's room check for
+  // nested walks: they hold no nested term.
+  void visit_eTerm(const eTerm* term) override;
   // A list and a conjunction's spine in a loop: the default walk recurses once per element.
   void visit_eTerm_list(eList<eTerm> terms) override;
   void visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) override;
