@@ -311,7 +311,8 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeC
   bool cutPassed = false;
   for (std::size_t i = conjuncts.size(); i-- > 0;) {
     const eTerm* conjunct = conjuncts[i];
-    optimizeTermCreationPlacesParam_c record;
+    chainLink& link = links[i];
+    optimizeTermCreationPlacesParam_c record(link.boundVariables, link.usedVariables);
     const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(conjunct, record);
     parameter.absorb(record);
     // A bind the unused-bind pass dropped on the way counts as the succeed term it became.
@@ -326,9 +327,7 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeC
     cutPassed = nextCutPassed;
     const bool moveOverAllowed =
         _isMoveOverAllowed(record, rewritten, mode, std::span<const chainLink>(links).subspan(i + 1));
-    chainLink& link = links[i];
     link.term = rewritten;
-    record.handOver(link.boundVariables, link.usedVariables);
     link.isMovable = _isMovable(rewritten, mode);
     link.isMoveOverAllowed = moveOverAllowed;
     link.isTailCall = lastCall;

@@ -32,6 +32,9 @@ using variableList = smallVector<variableInfo*, 8>;
 // at any depth, a call of another calling convention.
 class optimizeTermCreationPlacesParam_c final : public dummyPhaseParameter {
 public:
+  // The record of one conjunct, kept straight in the two lists given (its chain link's, empty).
+  optimizeTermCreationPlacesParam_c(variableList& bound, variableList& used) : bound_(bound), used_(used) {}
+
   void addVarBind(variableInfo* variable) override;
   eList<variableInfo> getBindList() override;
   void _getVarBind_nd(eYield<variableInfo*> yield) override;
@@ -44,27 +47,18 @@ public:
 
   const variableList& bound() const { return bound_.order(); }
   const variableList& used() const { return used_.order(); }
-  // The two lists handed over into `bound` and `used`, for a record that is done with (it is
-  // empty afterwards).
-  void handOver(variableList& bound, variableList& used) {
-    bound_.handOver(bound);
-    used_.handOver(used);
-  }
 
 private:
   // Each variable once, in the order first met; a small list is its own set, and only a longer
   // one makes the set beside it (most conjuncts never do, and a record is made per conjunct).
   class orderedVariables {
   public:
+    explicit orderedVariables(variableList& order) : order_(order) {}
     bool add(variableInfo* variable);
     const variableList& order() const { return order_; }
-    void handOver(variableList& into) {
-      set_.reset();
-      into = std::move(order_);
-    }
 
   private:
-    variableList order_;
+    variableList& order_;
     std::unique_ptr<variableSet> set_;
   };
   orderedVariables bound_;
