@@ -407,7 +407,7 @@ private:
   Value root(const cursor* at);
   const cvx::compiler::yTree::yName* backslashName(const cursor* at);
   // The record of a token value; a record used after it was recycled is reported as an internal
-  // error (its poisoned content is harmless: no text, position 0).
+  // error (its poisoned content is harmless: no text, an empty symbol).
   const TokenRecord& tokenOf(const Value& token) {
     const TokenRecord& t = *static_cast<const TokenRecord*>(token.node);
     if (t.recycled()) reportRecycledRecord();

@@ -3,6 +3,7 @@
 #include "cvxcgen/parser/tokenRecords.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -13,6 +14,9 @@ namespace {
 constexpr char16_t nothing[] = u"";
 // What a freed slot holds.
 constexpr TokenRecord poisoned{TokenRecord::recycledKind, 0, nothing, {}, 0, 0};
+// A sweep poisons a slot up to its positions: its kind, symbol and text are what shows it recycled
+// and keeps a use of it harmless; the positions a token left are numbers like any other.
+constexpr std::size_t sweptBytes = offsetof(TokenRecord, start);
 
 void poison(TokenRecord& r) {
   r = poisoned;
@@ -33,7 +37,8 @@ TokenRecords::~TokenRecords() {
 void TokenRecords::addBlock(std::size_t count) {
   blocks_.reserve(blocks_.size() + 1);
   auto freeSlots = std::make_unique<TokenRecord*[]>(capacity_ + count);
-  std::copy(free_.get(), free_.get() + freeCount_, freeSlots.get());
+  const std::size_t freeCount = static_cast<std::size_t>(freeTop_ - free_.get());
+  std::copy(free_.get(), freeTop_, freeSlots.get());
   auto allFree = std::make_unique<TokenRecord*[]>(capacity_ + count);
   std::copy(allFree_.get(), allFree_.get() + capacity_, allFree.get() + count);
   auto marks = std::make_unique<bool[]>(count);
@@ -43,12 +48,13 @@ void TokenRecords::addBlock(std::size_t count) {
   for (Block& b : blocks_) b.firstFreeIndex += count;
   blocks_.push_back(Block{records, count, std::move(marks), 0});
   free_ = std::move(freeSlots);
+  freeTop_ = free_.get() + freeCount;
   allFree_ = std::move(allFree);
   capacity_ += count;
   // Pushed from the end, so that the block is handed out from its start.
   for (std::size_t i = count; i-- > 0;) {
     poison(*::new (records + i) TokenRecord);
-    free_[freeCount_++] = records + i;
+    *freeTop_++ = records + i;
     allFree_[count - 1 - i] = records + i;
   }
 }
@@ -79,9 +85,9 @@ void TokenRecords::sweep() {
   // loop and the free stack restored by one copy, then the kept records are put back and taken
   // out of the free stack. A test of the mark and a push for each slot cost more than the rest.
   for (Kept& k : kept_) k.content = *k.slot;
-  // The poisoned record's bytes in locals (registers): each slot is then two 16-byte stores and
-  // one of 8 instead of a store per field.
-  unsigned char pattern[sizeof(TokenRecord)];
+  // The poisoned record's bytes in locals (registers): each slot is then two 16-byte stores
+  // instead of a store per field.
+  unsigned char pattern[sweptBytes];
   std::memcpy(pattern, &poisoned, sizeof pattern);
   for (const Block& b : blocks_) {
     // Locals: the stores could otherwise change the block's fields.
@@ -104,7 +110,7 @@ void TokenRecords::sweep() {
   }
   const std::size_t live = kept_.size();
   kept_.clear();
-  freeCount_ = freeCount;
+  freeTop_ = free_.get() + freeCount;
   if (live > capacity_ / 2) addBlock(capacity_);
 }
 

@@ -43,8 +43,8 @@ public:
   // A free slot (its content is a recycled record), or nullptr when every slot is taken: then
   // the owner collects (startMarking, mark, sweep) and asks again.
   TokenRecord* take() {
-    if (!freeCount_) return nullptr;
-    TokenRecord* r = free_[--freeCount_];
+    if (freeTop_ == free_.get()) return nullptr;
+    TokenRecord* r = *--freeTop_;
     // A free slot is never null: the caller's test of the answer is then the test of the count.
     if (!r) __builtin_unreachable();
     return r;
@@ -80,9 +80,10 @@ private:
 
   std::pmr::memory_resource& upstream_;
   std::vector<Block> blocks_;
-  // The free slots: room for every slot, so that a sweep frees without a check per slot.
+  // The free slots: room for every slot, so that a sweep frees without a check per slot. Taken
+  // from the top, which is kept as a pointer: a take is then one comparison and one step of it.
   std::unique_ptr<TokenRecord*[]> free_;
-  std::size_t freeCount_ = 0;
+  TokenRecord** freeTop_ = nullptr;
   std::size_t capacity_ = 0;
   // The free stack as a sweep that keeps no record leaves it, copied whole by every sweep: the
   // blocks from the last to the first, each from its last slot to its first, so that the first
