@@ -165,12 +165,12 @@ inline Span ParseSession::reducedPosition(const StackEntry* top, std::size_t k) 
     if (firstMayBeAbsent && !first.present()) return last;
     if (lastMayBeAbsent && !last.present()) return first;
     // The first symbol's own position where both end together.
-    return Span{first.start, last.end, true};
+    return Span{first.start, last.end};
   }
   const Span l = lookaheadPosition();
   const Span& below = top->span;
   // The lookahead's own position where the entry below ends with it.
-  return below.present() ? Span{l.start, below.end, true} : l;
+  return below.present() ? Span{l.start, below.end} : l;
 }
 
 bool ParseSession::reportSyntaxError() {

@@ -53,14 +53,17 @@ struct RawToken {
 };
 
 // A position of the driver: a range of the text, or no position (the bottom of the stack). A
-// builder gets it as a cursor value made on the spot; the nodes keep their own copies.
+// builder gets it as a cursor value made on the spot; the nodes keep their own copies. No position
+// is a start that no text has (the line above the last real one, its last column), so that a
+// span is two words to copy and a token's span needs no flag set on every shift.
 struct Span {
-  PackedCursor start = 0;
+  static constexpr PackedCursor absentStart = 0xFFFFFFFFu;
+  PackedCursor start = absentStart;
   PackedCursor end = 0;
-  bool isPresent = false;
 
-  bool present() const { return isPresent; }
+  bool present() const { return start != absentStart; }
 };
+static_assert(Span::absentStart >> 12 > cvx::runtime::maxPackedLine);
 
 // The cursor of a span for the length of one action's expression: the builder and the message
 // object copy what they keep. Converts to nullptr for an absent span.
@@ -296,7 +299,6 @@ private:
     e.value.last = value.last;
     e.span.start = span.start;
     e.span.end = span.end;
-    e.span.isPresent = span.isPresent;
     e.state = state;
   }
   template <bool firstMayBeAbsent = true, bool lastMayBeAbsent = true>
@@ -342,10 +344,10 @@ private:
   // The cursor of a token.
   cursor tokenCursor(const TokenRecord& t) const { return cursor{source_, t.start, t.end}; }
   cursor pointAt(PackedCursor position) const { return cursor{source_, position, position}; }
-  static Span spanOf(const TokenRecord& t) { return Span{t.start, t.end, true}; }
+  static Span spanOf(const TokenRecord& t) { return Span{t.start, t.end}; }
   // Where an empty rule reduced before the lookahead lies: the current token's range (the start of
   // the text before the first token). Asked only by empty rules, not kept for every token.
-  Span lookaheadPosition() const { return currentToken_ ? spanOf(*currentToken_) : Span{0, 0, true}; }
+  Span lookaheadPosition() const { return currentToken_ ? spanOf(*currentToken_) : Span{0, 0}; }
 
   // The helpers that nearly every reduction uses are inline in the automaton's code.
   Value L() const { return {}; }
