@@ -201,6 +201,15 @@ bool ParseSession::reportSyntaxError() {
 }
 
 void ParseSession::resync(bool fromScanner) {
+  // The scanner calls it on the real reading point, and parks the point itself once its token is
+  // read; an action calls it between two reads.
+  if (fromScanner) return skipToResumption(true);
+  takeBackReadingPoint();
+  skipToResumption(false);
+  if (readAside_) parkReadingPoint();
+}
+
+void ParseSession::skipToResumption(bool fromScanner) {
   if (!fromScanner && pushBackFlag_ && currentToken_ && isSectionLevelToken(currentToken_->kind)) {
     // The token that could not be taken starts a section: parsing resumes with it.
     pushedBackCode_ = currentToken_->kind;

@@ -327,6 +327,10 @@ public:
   void resync(bool fromScanner = false);
 
 private:
+  // resync's skipping, on the real reading point.
+  void skipToResumption(bool fromScanner);
+
+private:
   // ---- actions (the rules' actions in the automaton's code, their helpers in grammarActions.cpp) ----
   // The cursor of a span (nullptr for an absent one).
   SpanCursor at(Span span) const {
@@ -528,8 +532,23 @@ private:
   int pushedBackCode_ = 0;
   TokenRecord* pushedBackToken_ = nullptr;
   // Whether a token was pushed back or raw tokens are queued (kept with both, so that the reader
-  // of every token tests one flag): the next token is then read by nextToken.
+  // tests one flag): the next token is then read by nextToken.
   bool readAside_ = false;
+  // While tokens wait aside between two reads, the reading point is parked on asideMark_, whose
+  // character no case of the reader of every token (readCommonToken) takes: it goes on to
+  // readToken, which takes the point back and reads the token aside. The reader of every token
+  // then tests no flag. The scanner only ever runs on the real point (readToken and an action's
+  // recovery take it back first).
+  char16_t asideMark_[2] = {u'\x01', u'\0'};
+  char16_t* parkedPoint_ = nullptr;
+  void parkReadingPoint() {
+    if (pos_ == asideMark_) return;
+    parkedPoint_ = pos_;
+    pos_ = asideMark_;
+  }
+  void takeBackReadingPoint() {
+    if (pos_ == asideMark_) pos_ = parkedPoint_;
+  }
   const cvx::compiler::yTree::ySyntaxTree* result_ = nullptr;
 };
 

@@ -531,6 +531,8 @@ template <class ColumnOf> inline int ParseSession::finishName(RawToken& t, Colum
 
 template <class ColumnOf> inline int ParseSession::readOtherToken(ColumnOf terminalColumnOf) {
   int code = nextToken();
+  // Tokens left aside (pushed back, or scanned ahead and queued) are read by readToken next.
+  if (readAside_) parkReadingPoint();
   if (code < 0) code = 0;
   lookahead_ = code;
   return terminalColumnOf(code);
@@ -538,6 +540,7 @@ template <class ColumnOf> inline int ParseSession::readOtherToken(ColumnOf termi
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
 template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalColumnOf) {
+  takeBackReadingPoint();
   if (readAside_) return readOtherToken(terminalColumnOf);
   for (;;) {
     // accelerate the common case: blanks are one test each, the other white space is a case below
@@ -775,9 +778,10 @@ inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
 template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf terminalColumnOf) {
-  if (readAside_) return readAnyNext();
-  // White space and comments are skipped in a local, stored back once before each character
-  // that may begin a token.
+  // Tokens read aside are met as the reading point parked on asideMark_ (parkReadingPoint): its
+  // character goes on to readAnyNext, as every character that no case takes. White space and
+  // comments are skipped in a local, stored back once before each character that may begin a
+  // token.
   char16_t* p = pos_;
   for (;;) {
     while (*p == u' ') ++p;

@@ -114,6 +114,13 @@ TEST(SyntaxErrors, StrayTokenIsFollowedByTheNextIndependentError) {
       {"before a domain",
        "class c\n  domains\n    ) d = integer.\n    e = (.\nend class c\n",
        {"3:5: c150 Syntax error", "4:10: c150 Syntax error"}},
+      // A string literal is read with the token after it scanned ahead: recovery starts there.
+      {"a string between units",
+       "goal a.\n\"s\" x\ngoal b(.\n",
+       {"2:1: c150 Syntax error", "3:8: c150 Syntax error"}},
+      {"a string at the start of a clause",
+       "implement x\nclauses\n  \"s\" p().\n  q(.\nend implement x\n",
+       {"3:3: c150 Syntax error", "4:5: c150 Syntax error"}},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
