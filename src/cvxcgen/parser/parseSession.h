@@ -475,10 +475,10 @@ private:
   };
   static constexpr std::size_t recentSymbolSets = 512;
   RecentSymbol recentSymbols_[2 * recentSymbolSets];
-  // The first slot of the hash's set; the second follows it.
-  RecentSymbol& recentSlot(std::uint32_t hash) {
-    return recentSymbols_[2 * ((hash ^ (hash >> 16)) % recentSymbolSets)];
-  }
+  // The first slot of the hash's set; the second follows it. The set is the hash's low bits,
+  // which each step's exclusive or and multiplication make depend on every unit's low bits (on
+  // all of an ASCII unit's).
+  RecentSymbol& recentSlot(std::uint32_t hash) { return recentSymbols_[2 * (hash % recentSymbolSets)]; }
   // The first slot of the hash's set once it holds the symbol of `length` units that `sameText`
   // accepts (moved there from the second slot), or nullptr when neither slot holds it.
   template <class SameText>

@@ -693,7 +693,9 @@ template <int kind, class ColumnOf> inline int ParseSession::readKnownName(Colum
   // Kept aside rather than in a register for the paths that hand the name on.
   scannedHash_ = hash;
   const std::size_t length = static_cast<std::size_t>(p - text);
-  if (length > lexical::maxNameLength) return readScannedName<kind>(length);
+  // A name longer than maxNameLength needs no test here: no recent symbol is that long (the
+  // recent symbols are names cut to that length, punctuation and directives' words), so it goes on
+  // to readScannedName, which reports and cuts it.
   // A symbol met last under the same hash, of the same lower-case text: the first of its set here,
   // the second in readSecondRecentName.
   const RecentSymbol& recent = recentSlot(hash);
