@@ -2,6 +2,7 @@
 // takes the isle apart (object selectors, then variables, then one-ofs, the last of each list
 // first) and reduces each piece on the isle the pieces before produced; lists are walked with
 // loops, and nested forced unifications run on deep-stack segments.
+#include "cvxc/TypeAnalysis/lentVectors.h"
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/twoEndedList.h"
@@ -23,6 +24,7 @@ namespace tcs = typeConstraintSupport;
 using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
+using lentVectors::lentVector;
 
 // Unfolds the top of a type for the subtype rules: bound meta-variables, formal names and
 // synonyms; a box keeps its place with its content unfolded.
@@ -180,26 +182,27 @@ public:
   blockInFront(std::vector<T>& list, std::size_t size) : vector_(&list) {
     // Room for a few pieces more: the piece reduced next is often put in front of this list.
     const std::size_t all = size + list.size();
-    combined_.reserve(all + all / 8 + 4);
+    combined_->reserve(all + all / 8 + 4);
   }
   template <class It> void put(It first, It last) {
     if (out_)
       out_ = std::copy(std::make_move_iterator(first), std::make_move_iterator(last), out_);
     else
-      combined_.insert(combined_.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+      combined_->insert(combined_->end(), std::make_move_iterator(first), std::make_move_iterator(last));
   }
   void put(T& piece) { put(&piece, &piece + 1); }
   // The list's own pieces go behind the block.
   void close() {
     if (!vector_) return;
-    std::move(vector_->begin(), vector_->end(), std::back_inserter(combined_));
-    vector_->swap(combined_);
+    std::move(vector_->begin(), vector_->end(), std::back_inserter(*combined_));
+    // The list's old array is lent on, for the next block.
+    vector_->swap(*combined_);
   }
 
 private:
   T* out_ = nullptr;
   std::vector<T>* vector_ = nullptr;
-  std::vector<T> combined_;
+  lentVector<T> combined_;
 };
 
 // Puts the waiting block in front of the result's list, in list order: the pieces met last
@@ -214,7 +217,8 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
   if (blockSize == 0) return;
   // The block's runs as (begin in the block, run), in list order.
   std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
-  std::vector<std::pair<std::size_t, std::size_t>> stretches; // single pieces: begin, size
+  lentVector<std::pair<std::size_t, std::size_t>> lentStretches;
+  std::vector<std::pair<std::size_t, std::size_t>>& stretches = *lentStretches; // single pieces: begin, size
   {
     blockInFront<T> block(resultList, blockSize);
     std::size_t at = 0;
@@ -297,7 +301,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
                                        selectors[k].selector, selectors[k].memberType, result);
   }
 
-  std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
+  lentVector<eTypeMetaVariableInfo*> lentSettledVariables;
+  std::vector<eTypeMetaVariableInfo*>& settledVariables = *lentSettledVariables; // in the order they were met
   settledVariables.reserve(variables.size());
   std::vector<waitingRun> waitingVariables;
   // The effective variables of the result and of the waiting pieces carry this mark, while known;
@@ -391,7 +396,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   }
   if (!result.isConflict()) putVariablesInFront();
 
-  std::vector<tci::oneof> settledOneofs; // in the order they were met
+  lentVector<tci::oneof> lentSettledOneofs;
+  std::vector<tci::oneof>& settledOneofs = *lentSettledOneofs; // in the order they were met
   settledOneofs.reserve(oneofs.size());
   std::vector<waitingRun> waitingOneofs;
   const auto putOneofsInFront = [&] {

@@ -2,6 +2,7 @@
 // isle back, and resolving every isle at the end of the item.
 #include "cvxc/TypeAnalysis/typeConstraintState.h"
 
+#include "cvxc/TypeAnalysis/lentVectors.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -234,7 +235,8 @@ void state::put(isle i) {
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
   const vs::set variables = vs::_addVariables(b, vs::_addVariables(a, {}));
   isle built = isle::working({}, variables, {});
-  std::vector<std::size_t> touched;
+  lentVectors::lentVector<std::size_t> lentTouched;
+  std::vector<std::size_t>& touched = *lentTouched;
   if (s.conflict_) {
     for (std::size_t k = 0; k < s.slots_.size(); ++k)
       if (s.live_[k]) touched.push_back(k);

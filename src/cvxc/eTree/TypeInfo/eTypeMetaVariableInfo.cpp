@@ -2,6 +2,7 @@
 // tests and sub- and supertype records.
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
@@ -69,7 +70,8 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
 }
 
 bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
-  std::vector<const eTypeExpression*> pending{type};
+  // Types nest a few levels deep: the pending ones fit inside the vector.
+  smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();
