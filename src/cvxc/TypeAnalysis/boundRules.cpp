@@ -40,31 +40,6 @@ std::vector<record> supertypeRecords(const eTypeMetaVariableInfo* v) {
   return records;
 }
 
-bool isSameBound(const bound& a, const bound& b) {
-  return a.literal == b.literal && a.kind == b.kind && a.type == b.type && a.position == b.position;
-}
-
-// The bounds as a list in `region`. Stored bounds never change, so a bound equal to the one at
-// its place in the variable's present list is shared, and a list equal to the present one is
-// that list: adding a bound replaces or appends one bound and leaves the other kind's list alone.
-eTypeMetaVariableInfo::boundList storedList(eTree::eRegion& region, const boundList& bounds,
-                                            const eTypeMetaVariableInfo::boundList& present) {
-  eTree::smallVector<const bound*, 4> stored; // bound lists are short: no heap for most
-  stored.reserve(bounds.size());
-  bool same = bounds.size() == present.size();
-  for (std::size_t k = 0; k < bounds.size(); ++k) {
-    if (k < present.size() && isSameBound(bounds[k], *present[k])) {
-      stored.push_back(present[k]);
-    } else {
-      stored.push_back(region.make<bound>(bounds[k]));
-      same = false;
-    }
-  }
-  if (same) return present;
-  const eTree::regionGuard inRegion(region);
-  return eTree::mkList<bound>(std::span<const bound* const>(stored.begin(), stored.size()));
-}
-
 // The descriptor of a subtype requirement that cannot hold: the variable against the bound.
 conflictDescriptor boundMismatch(eTypeMetaVariableInfo* v, const bound& b) {
   const eTypeExpression* self = v->_mk_type();
@@ -157,6 +132,45 @@ conflictDescriptor incompatibleKindMismatch(boundKind kind, const cursor& positi
                                   : tcs::_mk_typeMismatchCD(position, added, present);
 }
 
+// Where the list rule puts a bound in a list: nowhere (a bound of the list is as good), in the place
+// of the first bound it betters, at the end, or nowhere for a kind conflict with a bound of it.
+struct boundPlace {
+  enum class Kind : std::uint8_t { none, replace, append, conflict };
+  Kind kind;
+  std::size_t at = 0;
+  std::optional<conflictDescriptor> conflict = std::nullopt;
+};
+
+boundPlace placeOfBound(eUndoSource& undo, const bound& b, boundsView list) {
+  using K = boundPlace::Kind;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const bound& h = list[k];
+    if (isBetterOrSameBound(undo, h, b)) return {K::none};
+    if (isBetterOrSameBound(undo, b, h)) return {K::replace, k};
+    if (!isCompatible_kind(b.kind, eTree::eTypeTools::_getTypeKind(b.type),
+                           eTree::eTypeTools::_getTypeKind(h.type)))
+      return {K::conflict, k, incompatibleKindMismatch(b.kind, b.position, b.type, h.type)};
+  }
+  return {K::append, list.size()};
+}
+
+// The stored list with the bound put at the place (a new one at the end, else in the place of the
+// bound there), in `region`. Stored bounds never change, so the others are shared.
+eTypeMetaVariableInfo::boundList storedWith(eTree::eRegion& region,
+                                            const eTypeMetaVariableInfo::boundList& present, const bound& b,
+                                            std::size_t at) {
+  eTree::smallVector<const bound*, 4> stored; // bound lists are short: no heap for most
+  stored.reserve(present.size() + 1);
+  for (const bound* kept : present) stored.push_back(kept);
+  const bound* added = region.make<bound>(b);
+  if (at == stored.size())
+    stored.push_back(added);
+  else
+    stored[at] = added;
+  const eTree::regionGuard inRegion(region);
+  return eTree::mkList<bound>(std::span<const bound* const>(stored.begin(), stored.size()));
+}
+
 } // namespace
 
 std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eTypeMetaVariableInfo* v,
@@ -171,17 +185,17 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
     // can never be.
     if (!v->trySetType(undo, b.type)) return boundMismatch(v, b);
   } else {
-    boundList lower = _getLowerBounds(v);
-    boundList upper = _getUpperBounds(v);
-    boundList& target = b.kind == boundKind::lower ? lower : upper;
-    std::optional<boundInsertion> inserted = _mustAddBoundToBoundsList(undo, b, target);
-    if (!inserted) return std::nullopt;
-    if (inserted->conflict) return inserted->conflict;
-    target = std::move(inserted->list);
+    // Decided on the stored lists in place (the rule changes no bounds); the changed list shares
+    // every bound but the one put in, and the other list stays as it is.
     eTypeMetaVariableInfo::boundList presentLower, presentUpper;
     v->getBounds(presentLower, presentUpper);
-    eTree::eRegion& region = v->recordRegion();
-    v->setBounds(undo, storedList(region, lower, presentLower), storedList(region, upper, presentUpper));
+    const bool lower = b.kind == boundKind::lower;
+    const eTypeMetaVariableInfo::boundList& present = lower ? presentLower : presentUpper;
+    boundPlace place = placeOfBound(undo, b, boundsView(present));
+    if (place.kind == boundPlace::Kind::none) return std::nullopt;
+    if (place.kind == boundPlace::Kind::conflict) return std::move(place.conflict);
+    const eTypeMetaVariableInfo::boundList changed = storedWith(v->recordRegion(), present, b, place.at);
+    v->setBounds(undo, lower ? changed : presentLower, lower ? presentUpper : changed);
   }
   if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return d;
   return propagateBound(undo, v, b);
@@ -189,21 +203,16 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
 
 std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const bound& b,
                                                         const boundList& list) {
+  boundPlace place = placeOfBound(undo, b, boundsView(list));
+  if (place.kind == boundPlace::Kind::none) return std::nullopt;
+  if (place.kind == boundPlace::Kind::conflict) return boundInsertion{{}, std::move(place.conflict)};
   boundList result;
   result.reserve(list.size() + 1); // room for the bound appended
   result.assign(list.begin(), list.end());
-  for (std::size_t k = 0; k < result.size(); ++k) {
-    const bound& h = result[k];
-    if (isBetterOrSameBound(undo, h, b)) return std::nullopt;
-    if (isBetterOrSameBound(undo, b, h)) {
-      result[k] = b;
-      return boundInsertion{std::move(result), std::nullopt};
-    }
-    if (!isCompatible_kind(b.kind, eTree::eTypeTools::_getTypeKind(b.type),
-                           eTree::eTypeTools::_getTypeKind(h.type)))
-      return boundInsertion{{}, incompatibleKindMismatch(b.kind, b.position, b.type, h.type)};
-  }
-  result.push_back(b);
+  if (place.at == result.size())
+    result.push_back(b);
+  else
+    result[place.at] = b;
   return boundInsertion{std::move(result), std::nullopt};
 }
 
@@ -220,12 +229,12 @@ bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeEx
     return tcs::isSubType(literalSubtype::normal, sub, super);
   const auto& object = as<TE::objecttype>(sub);
   eTree::eScopeSupport* support = object.scope->_scopeSupport();
-  if (!support) return typeUnification::tryUnify(undo, sub, super).has_value();
+  if (!support) return typeUnification::unifies(undo, sub, super);
   bool found = false;
   // A candidate that does not unify leaves nothing behind; the one that does keeps its bindings
   // on the source.
   support->_getSuperType_nd(object.parameters, [&](const eTypeExpression* candidate) {
-    found = typeUnification::tryUnify(undo, candidate, super).has_value();
+    found = typeUnification::unifies(undo, candidate, super);
     return !found;
   });
   return found;

@@ -186,7 +186,9 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
   // the variables kept between two of them. A place from the back is the same in the joined list
   // and in the merged one (the variables dropped stand in front of what is kept).
   const std::size_t joinedSize = all.size();
-  merged.mergeRuns.reserve(runCount + joinedSize / settledRuns::longestRun + 1);
+  // Runs come only from the isles' runs and from stretches long enough: most merges form none.
+  if (runCount != 0 || joinedSize >= settledRuns::shortestRun)
+    merged.mergeRuns.reserve(runCount + joinedSize / settledRuns::longestRun + 1);
   std::size_t stretchEnd = joinedSize; // the end of the kept variables not yet in a run
   const auto formBefore = [&](std::size_t end) {
     if (stretchEnd - end < settledRuns::shortestRun) return; // too short for a run

@@ -258,7 +258,7 @@ bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression
     });
     return fits;
   }
-  return typeUnification::tryUnify(undo, a, b).has_value();
+  return typeUnification::unifies(undo, a, b);
 }
 
 // isPossibleInstanceType, passing over the places in `known`.

@@ -100,7 +100,9 @@ bool isSameTerm(const eTypeExpression* a, const eTypeExpression* b) {
 
 class unifier {
 public:
-  unifier(eUndoSource& source, boundVariables bound) : source_(source), bound_(std::move(bound)) {}
+  // Without `listBound` the bound variables are not listed: for callers that only ask whether.
+  unifier(eUndoSource& source, boundVariables bound, bool listBound)
+      : source_(source), bound_(std::move(bound)), listBound_(listBound) {}
 
   bool run(const eTypeExpression* a, const eTypeExpression* b) {
     pending_.push_back({a, b, true});
@@ -131,7 +133,7 @@ private:
 
   bool bind(eTypeMetaVariableInfo* variable, const eTypeExpression* type) {
     if (!variable->trySetType(source_, type)) return false;
-    if (std::find(bound_.begin(), bound_.end(), variable) == bound_.end()) {
+    if (listBound_ && std::find(bound_.begin(), bound_.end(), variable) == bound_.end()) {
       if (bound_.capacity() == 0) bound_.reserve(4); // a unification binds a few: one allocation
       bound_.insert(bound_.begin(), variable);
     }
@@ -236,6 +238,7 @@ private:
 
   eUndoSource& source_;
   boundVariables bound_;
+  bool listBound_;
   // Most unifications hold a few pairs at a time: they stay in place, without the heap.
   eTree::smallVector<job, 16> pending_;
 };
@@ -243,9 +246,9 @@ private:
 // Runs the unification under a private source: kept on success (handed to the caller's
 // source), taken back on failure and on an exception.
 std::optional<boundVariables> trial(eUndoSource& source, const eTypeExpression* a, const eTypeExpression* b,
-                                    boundVariables soFar) {
+                                    boundVariables soFar, bool listBound = true) {
   eUndoSource own;
-  unifier u(own, std::move(soFar));
+  unifier u(own, std::move(soFar), listBound);
   bool unified = false;
   try {
     unified = u.run(a, b);
@@ -275,19 +278,23 @@ std::optional<boundVariables> tryUnify(eUndoSource& source, const eTypeExpressio
 
 bool tryUnify(const eTypeExpression* a, const eTypeExpression* b) {
   eUndoSource kept; // nobody runs it: the bindings stay
-  return trial(kept, a, b, {}).has_value();
+  return unifies(kept, a, b);
+}
+
+bool unifies(eUndoSource& source, const eTypeExpression* a, const eTypeExpression* b) {
+  return trial(source, a, b, {}, false).has_value();
 }
 
 bool tryUnifyAndUndo(const eTypeExpression* a, const eTypeExpression* b) {
   eUndoSource source;
-  const bool unified = trial(source, a, b, {}).has_value();
+  const bool unified = unifies(source, a, b);
   source.sendAction();
   return unified;
 }
 
 bool isEqualWithoutBinding(const eTypeExpression* a, const eTypeExpression* b) {
   eUndoSource source;
-  const bool unified = trial(source, a, b, {}).has_value();
+  const bool unified = unifies(source, a, b);
   const bool boundSomething = source.hasActionListener();
   source.sendAction();
   return unified && !boundSomething;

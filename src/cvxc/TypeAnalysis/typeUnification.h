@@ -43,6 +43,8 @@ std::optional<boundVariables> tryUnify(eUndoSource& source, const eTypeExpressio
 // As above, extending the list given (those bound before, most recent first).
 std::optional<boundVariables> tryUnify(eUndoSource& source, const eTypeExpression* a,
                                        const eTypeExpression* b, boundVariables soFar);
+// Whether the types unify, with every undo action on the source, as the form above without the list.
+bool unifies(eUndoSource& source, const eTypeExpression* a, const eTypeExpression* b);
 // Whether the types unify; binds nothing in any case.
 bool tryUnifyAndUndo(const eTypeExpression* a, const eTypeExpression* b);
 // Whether the types unify without binding anything (no meta-variable, argument list, mode,
