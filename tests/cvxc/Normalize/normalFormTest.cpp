@@ -38,6 +38,15 @@ protected:
   // Generated names start again at "#0" for each test, as they do for each source file.
   normalFormTest() { eTools::cleanup(); }
 
+  // Goals of hand-built bodies: a call without arguments, a conjunction and a disjunction.
+  const eTerm* goal(std::u16string_view name) { return fx.call(name, {}); }
+  const eTerm* both(const eTerm* a, const eTerm* b) {
+    return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
+  }
+  const eTerm* either(const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  }
+
   // A predicate whose arguments have the given flows ('i' input, 'o' output); with a result type
   // when it is a function.
   const eMemberDeclaration* predicate(std::u16string_view name, std::string_view flows,
@@ -587,33 +596,26 @@ TEST_F(normalFormTest, theUnifyPassWalksConjunctionsAndDisjunctionsNestedEitherW
     as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(fact);
     return fx.apply(callee, {fx.integer(key)});
   };
-  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
-  auto both = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
-  };
-  auto either = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
-  };
   struct row {
     const char* name;
     std::function<const eTerm*()> term;
     const char* expected; // null: the term itself comes back
   };
   const std::vector<row> rows = {
-      {"calls nested to the left", [&] { return both(both(call(u"a"), call(u"b")), call(u"c")); }, nullptr},
+      {"calls nested to the left", [&] { return both(both(goal(u"a"), goal(u"b")), goal(u"c")); }, nullptr},
       {"alternatives nested both ways",
        [&] {
-         return either(either(call(u"a"), both(call(u"b"), call(u"c"))), either(call(u"d"), call(u"e")));
+         return either(either(goal(u"a"), both(goal(u"b"), goal(u"c"))), either(goal(u"d"), goal(u"e")));
        },
        nullptr},
       {"fact calls nested to the left",
-       [&] { return both(both(factCall(1), call(u"b")), both(factCall(2), factCall(3))); },
+       [&] { return both(both(factCall(1), goal(u"b")), both(factCall(2), factCall(3))); },
        "FactLoc#0 = factCall(limit(_),  match FactLoc#0.'limit/?'#1 to 1),\n"
        "b(),\n"
        "FactLoc#1 = factCall(limit(_),  match FactLoc#1.'limit/?'#1 to 2),\n"
        "FactLoc#2 = factCall(limit(_),  match FactLoc#2.'limit/?'#1 to 3)"},
       {"a fact call in the first of left-nested alternatives",
-       [&] { return either(either(factCall(1), call(u"b")), call(u"c")); },
+       [&] { return either(either(factCall(1), goal(u"b")), goal(u"c")); },
        "FactLoc#0 = factCall(limit(_),  match FactLoc#0.'limit/?'#1 to 1)\n"
        "    or\n"
        "        b()\n"
@@ -635,12 +637,8 @@ TEST_F(normalFormTest, theUnifyPassWalksConjunctionsAndDisjunctionsNestedEitherW
 
 TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   fx.beginClause(3);
-  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
-  auto either = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
-  };
   normalize n(&fx.scope(), fx.clauseInfo());
-  const eTerm* left = either(either(either(call(u"a"), call(u"b")), call(u"c")), call(u"d"));
+  const eTerm* left = either(either(either(goal(u"a"), goal(u"b")), goal(u"c")), goal(u"d"));
   const eTerm* normal = n._norm_AndOr(left);
   ASSERT_TRUE(is<eTerm::orterm>(normal));
   EXPECT_EQ(printedTerm(as<eTerm::orterm>(normal).left), "a()");
@@ -651,7 +649,7 @@ TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   EXPECT_EQ(printedTerm(as<eTerm::orterm>(as<eTerm::orterm>(second).right).left), "c()");
   EXPECT_EQ(printedTerm(as<eTerm::orterm>(as<eTerm::orterm>(second).right).right), "d()");
   // A failing alternative disappears.
-  EXPECT_EQ(printedTerm(n._norm_AndOr(either(mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))), call(u"e")))),
+  EXPECT_EQ(printedTerm(n._norm_AndOr(either(mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))), goal(u"e")))),
             "e()");
 }
 
@@ -659,29 +657,22 @@ TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
 // rebuilds one with a part it changes, wherever in the nesting that part is.
 TEST_F(normalFormTest, theConjunctionPassKeepsOnlyTheConjunctionsItDoesNotChange) {
   fx.beginClause(3);
-  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
-  auto both = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
-  };
-  auto either = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
-  };
   struct row {
     const char* name;
     std::function<const eTerm*()> term;
     std::function<const eTerm*()> expected; // null: the term itself comes back
   };
   const std::vector<row> rows = {
-      {"calls nested to the left", [&] { return both(both(call(u"a"), call(u"b")), call(u"c")); }, nullptr},
-      {"calls nested to the right", [&] { return both(call(u"a"), both(call(u"b"), call(u"c"))); }, nullptr},
-      {"a succeed term inside the left part", [&] { return both(both(succeed(), call(u"a")), call(u"b")); },
-       [&] { return both(call(u"a"), call(u"b")); }},
+      {"calls nested to the left", [&] { return both(both(goal(u"a"), goal(u"b")), goal(u"c")); }, nullptr},
+      {"calls nested to the right", [&] { return both(goal(u"a"), both(goal(u"b"), goal(u"c"))); }, nullptr},
+      {"a succeed term inside the left part", [&] { return both(both(succeed(), goal(u"a")), goal(u"b")); },
+       [&] { return both(goal(u"a"), goal(u"b")); }},
       {"a succeed term at the end of an inner conjunction",
-       [&] { return both(call(u"a"), both(both(call(u"b"), succeed()), call(u"c"))); },
-       [&] { return both(call(u"a"), both(call(u"b"), call(u"c"))); }},
+       [&] { return both(goal(u"a"), both(both(goal(u"b"), succeed()), goal(u"c"))); },
+       [&] { return both(goal(u"a"), both(goal(u"b"), goal(u"c"))); }},
       {"a disjunction in an argument of a call",
-       [&] { return both(call(u"a"), fx.call(u"p", {either(either(call(u"b"), call(u"c")), call(u"d"))})); },
-       [&] { return both(call(u"a"), fx.call(u"p", {either(call(u"b"), either(call(u"c"), call(u"d")))})); }},
+       [&] { return both(goal(u"a"), fx.call(u"p", {either(either(goal(u"b"), goal(u"c")), goal(u"d"))})); },
+       [&] { return both(goal(u"a"), fx.call(u"p", {either(goal(u"b"), either(goal(u"c"), goal(u"d")))})); }},
   };
   normalize n(&fx.scope(), fx.clauseInfo());
   for (const row& r : rows) {
@@ -700,12 +691,8 @@ TEST_F(normalFormTest, theConjunctionPassKeepsOnlyTheConjunctionsItDoesNotChange
 // call around them stays as it is.
 TEST_F(normalFormTest, disjunctionsInsideCallArgumentsAreNestedToTheRight) {
   fx.beginClause(3);
-  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
-  auto either = [&](const eTerm* a, const eTerm* b) {
-    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
-  };
-  auto leftNested = [&] { return either(either(call(u"a"), call(u"b")), call(u"c")); };
-  auto rightNested = [&] { return either(call(u"a"), either(call(u"b"), call(u"c"))); };
+  auto leftNested = [&] { return either(either(goal(u"a"), goal(u"b")), goal(u"c")); };
+  auto rightNested = [&] { return either(goal(u"a"), either(goal(u"b"), goal(u"c"))); };
   struct row {
     const char* where;
     std::function<const eTerm*(const eTerm*)> around;
@@ -713,11 +700,11 @@ TEST_F(normalFormTest, disjunctionsInsideCallArgumentsAreNestedToTheRight) {
   const std::vector<row> rows = {
       {"second argument",
        [&](const eTerm* d) {
-         return fx.call(u"p", {call(u"q"), d});
+         return fx.call(u"p", {goal(u"q"), d});
        }},
       {"argument of an argument",
        [&](const eTerm* d) {
-         return fx.call(u"p", {fx.call(u"q", {d}), call(u"r")});
+         return fx.call(u"p", {fx.call(u"q", {d}), goal(u"r")});
        }},
   };
   normalize n(&fx.scope(), fx.clauseInfo());
