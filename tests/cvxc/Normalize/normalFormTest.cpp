@@ -39,6 +39,11 @@ protected:
   normalFormTest() { eTools::cleanup(); }
 
   // Goals of hand-built bodies: a call without arguments, a conjunction and a disjunction.
+  // A match of the location against an integer.
+  const eTerm* integerMatch(const eLocation* at, std::int64_t value) {
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
+                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+  }
   const eTerm* goal(std::u16string_view name) { return fx.call(name, {}); }
   const eTerm* both(const eTerm* a, const eTerm* b) {
     return mkTerm::andterm(eFormulaInfo::_new(fx.at(23)), a, b);
@@ -410,13 +415,9 @@ TEST_F(normalFormTest, matchesAreTakenOnlyBeforeTheFirstSideEffect) {
   fx.beginClause(3);
   const eTerm* x = occurrence(u"X", true);
   const eLocation* at = as<eTerm::location>(x).where;
-  auto match = [&](std::int64_t value) {
-    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
-                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
-  };
   const eTerm* joined =
-      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(match(1), fx.call(u"one", {})),
-                     fx.conj(fx.call(u"write", {}), fx.conj(match(2), fx.call(u"two", {}))));
+      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(integerMatch(at, 1), fx.call(u"one", {})),
+                     fx.conj(fx.call(u"write", {}), fx.conj(integerMatch(at, 2), fx.call(u"two", {}))));
   normalize n(&fx.scope(), fx.clauseInfo());
   // The second alternative's match follows a call, so it stays in the body, which every case
   // shares.
@@ -440,14 +441,11 @@ TEST_F(normalFormTest, matchesOfLeftNestedAlternativesAreTakenInSourceOrder) {
   fx.beginClause(3);
   const eLocation* x = as<eTerm::location>(occurrence(u"X", true)).where;
   const eLocation* y = as<eTerm::location>(occurrence(u"Y", true)).where;
-  auto match = [&](const eLocation* at, std::int64_t value) {
-    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
-                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
-  };
-  const eTerm* joined = mkTerm::orterm(
-      eFormulaInfo::_new(fx.at(22)),
-      fx.conj(fx.conj(fx.conj(match(x, 1), match(y, 2)), fx.call(u"one", {})), fx.call(u"more", {})),
-      fx.conj(fx.conj(match(x, 3), match(y, 4)), fx.call(u"two", {})));
+  const eTerm* joined =
+      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)),
+                     fx.conj(fx.conj(fx.conj(integerMatch(x, 1), integerMatch(y, 2)), fx.call(u"one", {})),
+                             fx.call(u"more", {})),
+                     fx.conj(fx.conj(integerMatch(x, 3), integerMatch(y, 4)), fx.call(u"two", {})));
   normalize n(&fx.scope(), fx.clauseInfo());
   EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
                                              "    1 -->>\n"
@@ -476,13 +474,9 @@ TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
   const eTerm* x = occurrence(u"X", true);
   const eLocation* at = as<eTerm::location>(x).where;
   const eLocation* y = as<eTerm::location>(occurrence(u"Y", false)).where;
-  auto match = [&](std::int64_t value) {
-    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
-                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
-  };
   auto disjunction = [&] {
-    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(match(1), fx.call(u"one", {})),
-                          fx.conj(match(2), fx.call(u"two", {})));
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(integerMatch(at, 1), fx.call(u"one", {})),
+                          fx.conj(integerMatch(at, 2), fx.call(u"two", {})));
   };
   struct row {
     const char* where;
