@@ -481,10 +481,14 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
 void _mustUnify_inPlace(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
                         const eTypeExpression* b, isle& i) {
   if (i.isConflict()) return;
-  const std::optional<typeUnification::boundVariables> bound = typeUnification::tryUnify(undo, a, b);
+  // The unification lists what it bound in a lent vector, given back once the bindings are added.
+  lentVector<eTypeMetaVariableInfo*> listed;
+  std::optional<typeUnification::boundVariables> bound =
+      typeUnification::tryUnify(undo, a, b, std::move(*listed));
   if (!bound) return tci::failIsle(i, tcs::_mk_typeMismatchCD(position, a, b));
   countReductionWork(pieceWork);
   tci::_addBindings_inPlace(undo, *bound, i);
+  *listed = std::move(*bound);
   // The re-reduction can come back here through nested forced unifications.
   eTree::deepStack::call([&] { _reduceIsle_undo_inPlace(undo, i); });
   maybeChangeConflict(position, a, i);
