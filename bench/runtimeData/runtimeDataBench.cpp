@@ -4,7 +4,9 @@
 // sections, dictionaries); then the object writer writes it. Prints the run-time data's processor
 // time as a share of the writer's (goal at most 0.5) and the memory the string table takes per
 // text beyond the text itself (goal at most 40 bytes): the bytes it holds once built, and all it
-// allocated on the way (growing included); the same for the texts laid with their sections.
+// allocated on the way (growing included); the same for the texts laid with their sections. The
+// page faults of each side are printed too: much of the processor time laying data takes is the
+// first touch of its pages, and their count is steadier than time on a busy machine.
 //   bench_runtime_data [interfaces=500] [strings=50000]
 // `bench_runtime_data --instructions [interfaces] [strings]` prints instead the instructions of
 // the two sides and their ratio, the figure a loaded machine does not disturb: the program runs
@@ -44,6 +46,7 @@
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +83,14 @@ namespace {
 
 double seconds(std::clock_t from) {
   return double(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+// The process's page faults so far that needed no reading (a page's first touch among them): on
+// this machine a steadier figure of memory laid than the time it takes.
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 // The scope fixture outside a test run: its scopes, helpers and regions.
@@ -182,9 +193,11 @@ int main(int argc, char** argv) {
     textBytes += 2 * (texts.back().size() + 1);
   }
 
+  long faults = minorFaults();
   std::clock_t start = std::clock();
   layStructures(unit);
   const double structureSeconds = seconds(start);
+  const long structureFaults = minorFaults() - faults;
 
   // The string table alone: its entries with the texts' interned copies, without the sections and
   // names the texts are laid under.
@@ -208,9 +221,11 @@ int main(int argc, char** argv) {
   const std::size_t poolBefore = objectFile.poolBytesUsed();
   before = allocatedBytes;
   heldBefore = heldBytes;
+  faults = minorFaults();
   start = std::clock();
   layTexts(texts);
   const double stringSeconds = seconds(start);
+  const long stringFaults = minorFaults() - faults;
   const double poolUsed = double(objectFile.poolBytesUsed() - poolBefore);
   std::printf("strings laid with their sections: %.1f bytes per text beyond the text held, %.1f allocated"
               " (pool %.1f)\n",
@@ -221,12 +236,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".obj");
   backendMessageSink messages;
+  faults = minorFaults();
   start = std::clock();
   if (!writeObject(file, messages)) {
     std::fprintf(stderr, "the object file was not written: %s\n", recordedMessageTexts().c_str());
     return 1;
   }
   const double writeSeconds = seconds(start);
+  const long writeFaults = minorFaults() - faults;
   std::printf("%u interfaces, %u classes with objects, %u domains, %u strings: object %ju bytes\n",
               interfaceCount, interfaceCount, 4 * interfaceCount, stringCount,
               static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
@@ -234,6 +251,9 @@ int main(int argc, char** argv) {
       "run-time data %.3f s (structures %.3f s, strings and dictionaries %.3f s), object writer %.3f s\n",
       structureSeconds + stringSeconds, structureSeconds, stringSeconds, writeSeconds);
   std::printf("ratio %.2f (goal at most 0.5)\n", (structureSeconds + stringSeconds) / writeSeconds);
+  std::printf(
+      "page faults: run-time data %ld (structures %ld, strings and dictionaries %ld), object writer %ld\n",
+      structureFaults + stringFaults, structureFaults, stringFaults, writeFaults);
   std::filesystem::remove(file);
   generation::cleanup();
   unit.stop();
