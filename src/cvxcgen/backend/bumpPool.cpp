@@ -1,14 +1,16 @@
 // bumpPool: making and releasing its blocks.
 #include "cvxcgen/backend/bumpPool.h"
 
+#include "platform/committedPages.h"
+
 #include <algorithm>
 
 namespace cvx::cgen {
 
 namespace {
-// Blocks grow up to about this size and no further, so that the room left behind in the newest
-// stays small beside what the pool holds.
-constexpr std::size_t largestGrowth = std::size_t(1) << 20;
+// Blocks grow up to a large page and no further, so that the room left behind in the newest stays
+// small beside what the pool holds, and a source may back each with one large page.
+constexpr std::size_t largestBlock = platform::largePageSize;
 } // namespace
 
 bumpPool::~bumpPool() {
@@ -28,7 +30,7 @@ void* bumpPool::takeFromNewBlock(std::size_t bytes, std::size_t alignment) {
   newest_ = block;
   next_ = reinterpret_cast<std::uintptr_t>(block + 1);
   end_ = reinterpret_cast<std::uintptr_t>(block) + size;
-  if (nextBlockSize_ < largestGrowth) nextBlockSize_ += nextBlockSize_ / 2;
+  nextBlockSize_ = std::max(nextBlockSize_, std::min(nextBlockSize_ + nextBlockSize_ / 2, largestBlock));
   return take(bytes, alignment);
 }
 

@@ -13,7 +13,7 @@ namespace cvx::cgen {
 class bumpPool final : public std::pmr::memory_resource {
 public:
   // Blocks come from `source`, the first of `firstBlockSize` bytes, each next one half as large
-  // again up to about 1 MB (or as large as an ask needs).
+  // again up to a large page, 2 MB (or as large as an ask needs).
   bumpPool(std::size_t firstBlockSize, std::pmr::memory_resource& source)
       : source_(source), nextBlockSize_(firstBlockSize) {}
   bumpPool(const bumpPool&) = delete;

@@ -1,6 +1,9 @@
-// poolBlockSource: where the object file's pool takes its blocks from (the heap, through the
-// standard new/delete resource). It keeps the bytes of the blocks it holds out and the end of the
-// newest one, so that how much of the pool is in use can be read for memory figures.
+// poolBlockSource: where the object file's pool takes its blocks from. The pool fills its blocks
+// from start to end, and a unit with tens of thousands of texts lays megabytes in it: one fault
+// per page on first touch would cost more than laying the data, so a block comes committed (every
+// page present at once), a block of whole large pages backed by large pages where the system has
+// them. It keeps the bytes of the blocks it holds out and the end of the newest one, so that how
+// much of the pool is in use can be read for memory figures.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +19,9 @@ public:
   const std::byte* newestBlockEnd() const { return newestBlockEnd_; }
 
 private:
-  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    bytesHeld_ += bytes;
-    newestBlockEnd_ = static_cast<const std::byte*>(block) + bytes;
-    return block;
-  }
-  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-    bytesHeld_ -= bytes;
-    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
-  }
+  // Blocks start at a page (any alignment up to a page's is met).
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
   std::size_t bytesHeld_ = 0;

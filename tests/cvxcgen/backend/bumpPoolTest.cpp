@@ -2,6 +2,9 @@
 // back, and containers over it.
 #include "cvxcgen/backend/bumpPool.h"
 
+#include "cvxcgen/backend/poolBlockSource.h"
+#include "platform/committedPages.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -68,7 +71,7 @@ TEST(BumpPool, PiecesAreAlignedApartAndEveryBlockGoesBack) {
   EXPECT_EQ(source.returned, source.sizes.size());
 }
 
-// Blocks grow by half up to about 1 MB; an ask larger than the next block gets a block of its own
+// Blocks grow by half up to a large page (2 MB); an ask larger than the next block gets a block of its own
 // size; an ask that fits takes exactly its bytes from the room left.
 TEST(BumpPool, BlocksGrowByHalfUpToALimitAndFitLargeAsks) {
   recordingSource source;
@@ -87,9 +90,8 @@ TEST(BumpPool, BlocksGrowByHalfUpToALimitAndFitLargeAsks) {
   EXPECT_GE(source.sizes[2], 100000u);
   EXPECT_LE(source.sizes[2], 100000u + 64);
   while (source.sizes.size() < 25) pool.take(pool.roomLeft() + 1, 1);
-  EXPECT_EQ(source.sizes[24], source.sizes[23]);
-  EXPECT_LE(source.sizes[24], std::size_t(3) << 19);
-  EXPECT_GE(source.sizes[24], std::size_t(1) << 20);
+  EXPECT_EQ(source.sizes[23], std::size_t(2) << 20);
+  EXPECT_EQ(source.sizes[24], std::size_t(2) << 20);
 }
 
 // Containers of the standard library use the same memory.
@@ -100,6 +102,35 @@ TEST(BumpPool, ContainersOverThePoolKeepTheirElements) {
   for (std::uint32_t k = 0; k < 5000; ++k) numbers.push_back(k);
   for (std::uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(numbers[k], k);
   EXPECT_NE(pool.allocate(0), nullptr);
+}
+
+// The object file's source of blocks: of any size, whole large pages among them, each starts at a
+// page and keeps every byte written into it; the bytes held count the blocks as asked for.
+TEST(PoolBlockSource, BlocksOfEverySizeStartAtAPageAndHoldTheirBytes) {
+  const std::size_t large = platform::largePageSize;
+  const std::size_t sizes[] = {1, 100, 4096, 5000, 0x4000 + 24, large - 1, large, 2 * large, large + 1};
+  poolBlockSource source;
+  struct block {
+    std::byte* at;
+    std::size_t bytes;
+  };
+  std::vector<block> blocks;
+  std::size_t held = 0;
+  for (std::size_t bytes : sizes) {
+    auto* at = static_cast<std::byte*>(source.allocate(bytes, alignof(std::max_align_t)));
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % platform::pageSize(), 0u) << bytes;
+    std::memset(at, static_cast<int>(blocks.size() + 1), bytes);
+    blocks.push_back({at, bytes});
+    held += bytes;
+    EXPECT_EQ(source.bytesHeld(), held);
+    EXPECT_EQ(source.newestBlockEnd(), at + bytes);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i].at[0], static_cast<std::byte>(i + 1)) << sizes[i];
+    EXPECT_EQ(blocks[i].at[blocks[i].bytes - 1], static_cast<std::byte>(i + 1)) << sizes[i];
+  }
+  for (const block& b : blocks) source.deallocate(b.at, b.bytes, alignof(std::max_align_t));
+  EXPECT_EQ(source.bytesHeld(), 0u);
 }
 
 } // namespace
