@@ -70,11 +70,39 @@ bool isUnreachableCodeRegistrationRequired(const eTerm* term) {
 
 const eClause* unreachOptimize::_unreachOptimize(const eClause* clause) {
   if (clause->info->errorFlag()) return clause;
-  unreachOptimize pass(!clause->info->isCloned());
+  // Most clauses fill few of the tables, or none: making and destroying them per clause cost more
+  // than emptying the ones that were filled.
+  static unreachOptimize pass;
+  pass.startClause(!clause->info->isCloned());
   const eTerm* body = pass._unreach_eTerm(clause->body, false).term;
   const eClause* result = mk_eClause(clause->info, clause->name, clause->arguments, clause->result, body);
   pass.reportAll();
   return result;
+}
+
+namespace {
+
+// A hash table grown by a large clause is given back rather than emptied: emptying clears every
+// bucket, and the small clauses that follow would pay for that room each time.
+template <class Table> void emptyHashTable(Table& table) {
+  if (table.empty()) return;
+  if (table.bucket_count() > 64)
+    table = Table();
+  else
+    table.clear();
+}
+
+} // namespace
+
+void unreachOptimize::startClause(bool warnings) {
+  needunreachablecodewarning_ = warnings;
+  emptyHashTable(termreference_store_);
+  emptyHashTable(versions_);
+  emptyHashTable(termreferencewithcopiedterm_store_);
+  emptyHashTable(unreachableReferenceIndex_);
+  emptyHashTable(succeedterm_store_);
+  unreachablecode_.clear();
+  unreachableReferences_.clear();
 }
 
 // --- The walk ----------------------------------------------------------------------------------

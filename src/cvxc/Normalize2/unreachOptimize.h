@@ -3,7 +3,8 @@
 // neither fails nor succeeds before a cut, the branches an if-then-else condition never reaches,
 // a loop body after a generator that never returns, code-free succeeds and cut scopes without a
 // cut. What was dropped is c651, reported at the end of the clause, so that a shared sub-term is
-// reported only when every place that uses it is unreachable. One object serves one clause.
+// reported only when every place that uses it is unreachable. One object serves the clauses one
+// after another: its tables are emptied before each clause and keep their room.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
@@ -24,7 +25,9 @@ public:
   static const eClause* _unreachOptimize(const eClause* clause);
 
 private:
-  explicit unreachOptimize(bool warnings) : needunreachablecodewarning_(warnings) {}
+  unreachOptimize() = default;
+  // Empties the tables of the clause before (also of one left by an error) for the next clause.
+  void startClause(bool warnings);
 
   // The walked term and the cut flag it hands out.
   struct walked {
@@ -57,7 +60,7 @@ private:
   std::unordered_map<const eTermReferenceInfo*, std::vector<version>> termreference_store_;
   std::unordered_set<const eTermReferenceInfo*> versions_;
   std::unordered_set<const eTermReferenceInfo*> termreferencewithcopiedterm_store_;
-  bool needunreachablecodewarning_;
+  bool needunreachablecodewarning_ = false;
   std::vector<const eTerm*> unreachablecode_;
   // Uses minus unreachable places per version, in the order versions were first counted.
   std::vector<std::pair<const eTermReferenceInfo*, std::uint32_t>> unreachableReferences_;

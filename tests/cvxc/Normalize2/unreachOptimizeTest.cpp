@@ -170,6 +170,12 @@ TEST_F(unreachOptimizeTest, aSharedSubTermIsReportedOnlyWhenAllItsPlacesAreUnrea
   const eTerm* both = shared();
   optimised(fx.conj(call(u"neverBack", 20), disjunction(both, both)));
   EXPECT_EQ(messagesWithLines(), std::vector<std::string>{c651At(30)});
+  // The next clause starts afresh, even when it meets the same reference object (as an address of
+  // a released region can come back): its versions are walked and reported again.
+  messageMgr::reset();
+  fx.beginClause(5);
+  optimised(fx.conj(call(u"neverBack", 20), disjunction(both, both)));
+  EXPECT_EQ(messagesWithLines(), std::vector<std::string>{c651At(30)});
 }
 
 } // namespace
