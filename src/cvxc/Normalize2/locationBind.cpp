@@ -35,7 +35,8 @@ bool joinsAsItIs(const eTerm* first, const eTerm* second) {
 
 const eTerm* locationBind::_bindLocations1(const eTerm* term) {
   const split parts = bindLocations_split(term);
-  return join(parts.binds, parts.rest);
+  // A term with no binds taken out is what remains of it.
+  return parts.binds == mkTerm::noterm() ? parts.rest : join(parts.binds, parts.rest);
 }
 
 locationBind::split locationBind::bindLocations_split(const eTerm* term) {
@@ -64,7 +65,8 @@ locationBind::split locationBind::bindLocations_split(const eTerm* term) {
           right.rest == conjunction.right && !conjunction.info->_tryGetCutMode() &&
           joinsAsItIs(left.rest, right.rest))
         return;
-      out = {join(left.binds, right.binds), join(left.rest, right.rest)};
+      const eTerm* binds = left.binds == none && right.binds == none ? none : join(left.binds, right.binds);
+      out = {binds, join(left.rest, right.rest)};
       return;
     }
     case eTerm::Kind::orterm: {
