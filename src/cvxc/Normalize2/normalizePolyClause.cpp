@@ -60,11 +60,13 @@ const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm1(const eTerm* term, const eTerm* pending) {
-  result inner = _normalizeTerm2(term, pending);
-  result boxed = _normalizeTerm_boxConv(inner.term, inner.pending);
-  boxed.libraries = std::move(inner.libraries);
-  boxed.ellipsis = inner.ellipsis;
-  return boxed;
+  // Boxing and conversion give back a term and the goals pending before it, never libraries or an
+  // ellipsis: the inner result keeps its own and takes those two.
+  result out = _normalizeTerm2(term, pending);
+  const result boxed = _normalizeTerm_boxConv(out.term, out.pending);
+  out.term = boxed.term;
+  out.pending = boxed.pending;
+  return out;
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_list(eList<eTerm> terms,
