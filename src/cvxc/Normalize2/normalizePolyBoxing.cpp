@@ -141,10 +141,10 @@ const eTerm* _mk_conversionOperation2(eConversionInfo* info, const eTypeExpressi
 
 } // namespace
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv(const eTerm* term,
-                                                                          const eTerm* pending) {
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_boxConv(const eTerm* term,
+                                                                         const eTerm* pending) {
   // Most goals of a body: answered without reading the two types.
-  if (isTypelessGoal(term)) return result{{}, noEllipsis, pending, term};
+  if (isTypelessGoal(term)) return boxed{pending, term};
   // The two types as eTools::_getType and eTools::_getContextType read them, from the information
   // found once. The context's is read first: a type missing from the information is made anew
   // when read, and the order keeps the made ones in the order of the two calls.
@@ -155,10 +155,10 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv(const 
   return _normalizeTerm_boxConv1(eTools::_getEffectiveType(info->_getType()), context, term, pending);
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const eTypeExpression* type,
-                                                                           const eTypeExpression* context,
-                                                                           const eTerm* term,
-                                                                           const eTerm* pending) {
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_boxConv1(const eTypeExpression* type,
+                                                                          const eTypeExpression* context,
+                                                                          const eTerm* term,
+                                                                          const eTerm* pending) {
   if (is<eTerm::location>(term)) {
     const auto& location = as<eTerm::location>(term);
     if (is<eBindingState::freebs>(eTools::_getBindingStateBefore(location.where)))
@@ -166,8 +166,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const
   }
   // The common case, one type object on both sides: neither is the box of the other and no
   // conversion is needed, so only a switch is still worked on.
-  if (type == context)
-    return result{{}, noEllipsis, pending, is<eTerm::commoncase>(term) ? boxedSwitch(term) : term};
+  if (type == context) return boxed{pending, is<eTerm::commoncase>(term) ? boxedSwitch(term) : term};
   // One side must be a box for either to be the box of the other.
   if (isBoxType(type) || isBoxType(context)) {
     if (const eTypeExpression* content = eTypeTools::isBoxChild(type, context))
@@ -176,53 +175,53 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const
       return _normalizeTerm_doUnbox(term, type, content, context, pending);
   }
   if (isIntegerMinus(term)) {
-    if (eTools::isEqual_eTypeExpression(type, context)) return result{{}, noEllipsis, pending, term};
+    if (eTools::isEqual_eTypeExpression(type, context)) return boxed{pending, term};
     return _normalizeTerm_doConv(type, context, term, pending);
   }
   if (eTypeTools::isConversionNeeded(type, context))
     return _normalizeTerm_doConv(type, context, term, pending);
-  if (is<eTerm::commoncase>(term)) return result{{}, noEllipsis, pending, boxedSwitch(term)};
-  return result{{}, noEllipsis, pending, term};
+  if (is<eTerm::commoncase>(term)) return boxed{pending, boxedSwitch(term)};
+  return boxed{pending, term};
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_doBox(const eTerm* term,
-                                                                        const eTypeExpression* type,
-                                                                        const eTypeExpression* context,
-                                                                        const eTypeExpression* content,
-                                                                        const eTerm* pending) {
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_doBox(const eTerm* term,
+                                                                       const eTypeExpression* type,
+                                                                       const eTypeExpression* context,
+                                                                       const eTypeExpression* content,
+                                                                       const eTerm* pending) {
   resetContextType(term, content);
-  result inner = _normalizeTerm_boxConv1(type, content, term, pending);
+  boxed inner = _normalizeTerm_boxConv1(type, content, term, pending);
   inner.term =
       mkTerm::box(eTermInfo::_new(eTools::_getCursor_eTerm(inner.term), context, context), inner.term);
   return inner;
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_doUnbox(const eTerm* term,
-                                                                          const eTypeExpression* type,
-                                                                          const eTypeExpression* content,
-                                                                          const eTypeExpression* context,
-                                                                          const eTerm* pending) {
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_doUnbox(const eTerm* term,
+                                                                         const eTypeExpression* type,
+                                                                         const eTypeExpression* content,
+                                                                         const eTypeExpression* context,
+                                                                         const eTerm* pending) {
   resetContextType(term, type);
   const eTerm* unboxed =
       mkTerm::unbox(eTermInfo::_new(eTools::_getCursor_eTerm(term), content, context), term);
   return _normalizeTerm_boxConv1(content, context, unboxed, pending);
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_doConv(const eTypeExpression* type,
-                                                                         const eTypeExpression* context,
-                                                                         const eTerm* term,
-                                                                         const eTerm* pending) {
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_doConv(const eTypeExpression* type,
+                                                                        const eTypeExpression* context,
+                                                                        const eTerm* term,
+                                                                        const eTerm* pending) {
   if (is<eTerm::constant>(term) && is<eLiteral::integral>(as<eTerm::constant>(term).literal) &&
       eTypeTools::is_AnyIntegerUnsignedLiteral(type) && eTypeTools::is_IntegralType(context)) {
     if (const auto properties = eTypeTools::tryGetNumericTypeProperties(context))
       if (eTypeTools::isInRange_NumericProperties(properties->unifyKind, *properties->properties,
                                                   as<eTerm::constant>(term).literal)) {
         as<eTerm::constant>(term).info->resetContextType(context);
-        return result{{}, noEllipsis, pending, term};
+        return boxed{pending, term};
       }
   }
   resetContextType_nonObject(term, type);
-  return result{{}, noEllipsis, pending, _mk_conversionOperation(type, context, term)};
+  return boxed{pending, _mk_conversionOperation(type, context, term)};
 }
 
 const eTerm* normalizePoly_clause::_mk_conversionOperation(const eTypeExpression* source,
@@ -240,24 +239,20 @@ const eTerm* normalizePoly_clause::_mk_conversionOperation(const eTypeExpression
   return _mk_conversionOperation2(info, target, term);
 }
 
-normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv_free(const eTypeExpression* type,
-                                                                               const eTypeExpression* context,
-                                                                               eTermInfo* info,
-                                                                               const eLocation* where,
-                                                                               const eTerm* pending) {
-  if (!eTypeTools::needsBoxConv(context, type))
-    return result{{}, noEllipsis, pending, mkTerm::location(info, where)};
+normalizePoly_clause::boxed normalizePoly_clause::_normalizeTerm_boxConv_free(const eTypeExpression* type,
+                                                                              const eTypeExpression* context,
+                                                                              eTermInfo* info,
+                                                                              const eLocation* where,
+                                                                              const eTerm* pending) {
+  if (!eTypeTools::needsBoxConv(context, type)) return boxed{pending, mkTerm::location(info, where)};
   // The fresh variable takes the value as the context delivers it; after the goal the replaced
   // variable is bound to it, converted back to the variable's own type.
   const cursor at = info->_getCursor();
   const auto [binding, reading] = eTools::mk_newVariablePair(u"TT", at, context, clauseinfo_);
   const eTerm* fresh = mkTerm::location(eTermInfo::_new(at, context, context), binding);
-  const result back = _normalizeTerm_boxConv1(
+  const boxed back = _normalizeTerm_boxConv1(
       context, type, mkTerm::location(eTermInfo::_new(at, context, type), reading), pending);
-  return result{{},
-                noEllipsis,
-                eTools::_mk_andTerm(back.pending, mkTerm::bind(eBaseInfo::_new(at), where, back.term)),
-                fresh};
+  return boxed{eTools::_mk_andTerm(back.pending, mkTerm::bind(eBaseInfo::_new(at), where, back.term)), fresh};
 }
 
 const eTerm* normalizePoly_clause::boxedSwitch(const eTerm* term) {

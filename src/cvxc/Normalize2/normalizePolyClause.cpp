@@ -60,12 +60,12 @@ const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm1(const eTerm* term, const eTerm* pending) {
-  // Boxing and conversion give back a term and the goals pending before it, never libraries or an
-  // ellipsis: the inner result keeps its own and takes those two.
+  // Boxing and conversion give back the term and the goals pending after it: the inner result
+  // keeps its libraries and ellipsis and takes those two.
   result out = _normalizeTerm2(term, pending);
-  const result boxed = _normalizeTerm_boxConv(out.term, out.pending);
-  out.term = boxed.term;
-  out.pending = boxed.pending;
+  const boxed done = _normalizeTerm_boxConv(out.term, out.pending);
+  out.term = done.term;
+  out.pending = done.pending;
   return out;
 }
 

@@ -79,18 +79,23 @@ private:
   const eTerm* _updateEquitantConstructorClauseBody(const eTerm* term, eList<eTypeExpression> types);
 
   // --- Boxing, unboxing and conversions (normalizePolyBoxing.cpp) ---
-  result _normalizeTerm_boxConv(const eTerm* term, const eTerm* pending);
-  result _normalizeTerm_boxConv1(const eTypeExpression* type, const eTypeExpression* context,
-                                 const eTerm* term, const eTerm* pending);
-  result _normalizeTerm_boxConv_free(const eTypeExpression* type, const eTypeExpression* context,
-                                     eTermInfo* info, const eLocation* where, const eTerm* pending);
-  result _normalizeTerm_doBox(const eTerm* term, const eTypeExpression* type, const eTypeExpression* context,
-                              const eTypeExpression* content, const eTerm* pending);
-  result _normalizeTerm_doUnbox(const eTerm* term, const eTypeExpression* type,
-                                const eTypeExpression* content, const eTypeExpression* context,
-                                const eTerm* pending);
-  result _normalizeTerm_doConv(const eTypeExpression* type, const eTypeExpression* context, const eTerm* term,
-                               const eTerm* pending);
+  // What boxing and conversion give: the goals to run after the term, and the term. Two words,
+  // handed back in registers (the steps run on nearly every term).
+  struct boxed {
+    const eTerm* pending;
+    const eTerm* term;
+  };
+  boxed _normalizeTerm_boxConv(const eTerm* term, const eTerm* pending);
+  boxed _normalizeTerm_boxConv1(const eTypeExpression* type, const eTypeExpression* context,
+                                const eTerm* term, const eTerm* pending);
+  boxed _normalizeTerm_boxConv_free(const eTypeExpression* type, const eTypeExpression* context,
+                                    eTermInfo* info, const eLocation* where, const eTerm* pending);
+  boxed _normalizeTerm_doBox(const eTerm* term, const eTypeExpression* type, const eTypeExpression* context,
+                             const eTypeExpression* content, const eTerm* pending);
+  boxed _normalizeTerm_doUnbox(const eTerm* term, const eTypeExpression* type, const eTypeExpression* content,
+                               const eTypeExpression* context, const eTerm* pending);
+  boxed _normalizeTerm_doConv(const eTypeExpression* type, const eTypeExpression* context, const eTerm* term,
+                              const eTerm* pending);
   const eTerm* _mk_conversionOperation(const eTypeExpression* source, const eTypeExpression* target,
                                        const eTerm* term);
   const eTerm* boxedSwitch(const eTerm* term);
