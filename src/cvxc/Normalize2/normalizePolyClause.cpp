@@ -52,10 +52,8 @@ const eClause* normalizePoly_clause::normalized() {
 const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
   const result r = _normalizeTerm1(term, mkTerm::noterm());
   if (!r.libraries.empty())
-    messageMgr::internalError(eTools::_getCursor_eTypeExpression(r.libraries.front()),
-                              u"Type libs not expected: ",
-                              eTools::_typeExpressionList2Message(mkList<eTypeExpression>(
-                                  std::span<const eTypeExpression* const>(r.libraries))));
+    messageMgr::internalError(eTools::_getCursor_eTypeExpression(r.libraries[0]), u"Type libs not expected: ",
+                              eTools::_typeExpressionList2Message(r.libraries));
   return eTools::_mk_andTerm(r.term, r.pending);
 }
 
@@ -75,7 +73,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_list(eList<eTe
   all.pending = pending;
   for (const eTerm* term : terms) {
     result one = _normalizeTerm1(term, all.pending);
-    all.libraries.insert(all.libraries.end(), one.libraries.begin(), one.libraries.end());
+    all.libraries = joined(all.libraries, one.libraries);
     all.pending = one.pending;
     out.push_back(one.term);
   }
@@ -95,12 +93,17 @@ normalizePoly_clause::typeLibs normalizePoly_clause::_getTypeLibs(eNamedTermInfo
         mkList<eTypeExpression>(std::span<const eTypeExpression* const>(reversed));
     if (instance.substitution) libraries = instance.substitution->_substitute_list(libraries);
     constructiontypelibs_ = libraries;
-    typeLibs out(libraries.begin(), libraries.end());
-    out.insert(out.end(), instance.parameters.begin(), instance.parameters.end());
-    return out;
+    return joined(libraries, instance.parameters);
   }
-  const eList<eTypeExpression> types = selected->variableTypes();
-  return typeLibs(types.begin(), types.end());
+  return selected->variableTypes();
+}
+
+normalizePoly_clause::typeLibs normalizePoly_clause::joined(typeLibs first, typeLibs second) {
+  if (second.empty()) return first;
+  if (first.empty()) return second;
+  std::vector<const eTypeExpression*>& kept = joinedLibraries_.emplace_back(first.begin(), first.end());
+  kept.insert(kept.end(), second.begin(), second.end());
+  return typeLibs{kept.data(), static_cast<std::uint32_t>(kept.size())};
 }
 
 const eTerm* normalizePoly_clause::_normalizeTerm_typeExpressionTerm(eBaseInfo* info,
@@ -236,7 +239,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     case K::bind: {
       const auto& t = as<eTerm::bind>(term);
       result value = _normalizeTerm1(t.value, pending);
-      out.libraries = std::move(value.libraries);
+      out.libraries = value.libraries;
       out.pending = value.pending;
       if (value.term != t.value) out.term = mkTerm::bind(t.info, t.where, value.term);
       return;
@@ -349,7 +352,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     case K::factoperation: {
       const auto& t = as<eTerm::factoperation>(term);
       result fact = _normalizeTerm1(t.fact, pending);
-      out.libraries = std::move(fact.libraries);
+      out.libraries = fact.libraries;
       out.pending = fact.pending;
       const eTerm* second = _normalizeTerm(t.second);
       if (fact.term != t.fact || second != t.second)
@@ -394,7 +397,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       result list = _normalizeTerm_list(
           mkList<eTerm>(std::span<const eTerm* const>(before.begin(), before.size())), pending, captured);
       info->capturedTerms(mkList<eTerm>(std::span<const eTerm* const>(captured.begin(), captured.size())));
-      out.libraries = std::move(list.libraries);
+      out.libraries = list.libraries;
       out.pending = list.pending;
       return;
     }

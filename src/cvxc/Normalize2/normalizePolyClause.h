@@ -8,6 +8,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
   eList<eTerm> _getTypeLib_list(const cursor& at, eList<eTypeExpression> types);
   const eTerm* _getTypeLibTerm(const cursor& at, const eTypeExpression* type);
 
-  using typeLibs = std::vector<const eTypeExpression*>;
+  // A list of the member's own (its information's), or one joined by the pass (joinedLibraries_):
+  // a result is copied as it is handed up, with nothing to free.
+  using typeLibs = eList<eTypeExpression>;
   // The terms of an argument list while it is built: short lists stay off the heap.
   using termList = eTree::smallVector<const eTerm*, 8>;
   // What the normalisation of a term gives: the type libraries a call of it must pass, the
@@ -143,6 +146,9 @@ private:
   };
   std::map<eTermReferenceInfo*, trInfo> termreferenceinfo_store_;
   eList<eTypeExpression> constructiontypelibs_;
+  // The two lists joined, the first's types first; a joined list lives as long as the pass.
+  typeLibs joined(typeLibs first, typeLibs second);
+  std::deque<std::vector<const eTypeExpression*>> joinedLibraries_;
 };
 
 } // namespace cvx::compiler

@@ -345,7 +345,7 @@ TEST_F(normalizePolyClauseTest, aGenericWrapConstructorCreatesTheObjectWithTheCo
   const eMemberDeclaration* constructor =
       mkMemberDeclaration::constructor(constructorInfo, mk_eMemberName(mkName(u"new")), mkTerm::noterm());
   // The body: the object is created, then the constructor of holder{integer} is called on it.
-  const auto body = [&](bool referencesConstructor) {
+  const auto body = [&](bool referencesConstructor, eList<eTypeExpression> parameters) {
     const eTerm* created = fixture().var(u"O");
     const eTerm* create = mkTerm::bind(eBaseInfo::_new(fixture().at(5)), as<eTerm::location>(created).where,
                                        call(u"@create_object", {}));
@@ -353,17 +353,22 @@ TEST_F(normalizePolyClauseTest, aGenericWrapConstructorCreatesTheObjectWithTheCo
     typeSubstitution* substitution = typeSubstitution::_new(
         fixture().at(6), mkList<eTypeVariable>({variableOf(t)}), mkList<eTypeExpression>({type(u"integer")}));
     as<eTerm::namedterm>(callee).selector->info->memberAndTypeInstanceList(mkList<memberAndTypeInstance>(
-        {mk_memberAndTypeInstance(constructor, constructorInfo->_getType(), {}, substitution)}));
+        {mk_memberAndTypeInstance(constructor, constructorInfo->_getType(), parameters, substitution)}));
     return fixture().conj(create, referencesConstructor ? fixture().apply(callee, {}) : call(u"q", {}));
   };
-  const auto clauseOf = [&](bool referencesConstructor) {
+  const auto clauseOf = [&](bool referencesConstructor, eList<eTypeExpression> parameters = {}) {
     fixture().beginClause(3)->setMemberDeclaration(mkMemberDeclaration::predicate(
         creator, mk_eMemberName(mkName(u"make")), eMemberKind::classmember, mkTerm::noterm()));
-    return fixture().clause(u"make", {}, nullptr, body(referencesConstructor));
+    return fixture().clause(u"make", {}, nullptr, body(referencesConstructor, parameters));
   };
   EXPECT_EQ(
       printedClause(normalizePoly_clause::_normalize(holder, clauseOf(true))),
       "\nmake() :-\n    bind O to @create_object(typeLib<::integer{}>),\n    new(typeLib<::integer{}>).");
+  // The instance's own type parameters follow the construction's libraries in the call only.
+  EXPECT_EQ(printedClause(normalizePoly_clause::_normalize(
+                holder, clauseOf(true, mkList<eTypeExpression>({type(u"string"), type(u"real")})))),
+            "\nmake() :-\n    bind O to @create_object(typeLib<::integer{}>),\n"
+            "    new(typeLib<::integer{}>, typeLib<::string{}>, typeLib<::real{}>).");
   EXPECT_EQ(utf8(caughtInternalError([&] {
               normalizePoly_clause::_normalize(holder, clauseOf(false));
             })).substr(0, 112),
