@@ -54,6 +54,8 @@ const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
   if (!r.libraries.empty())
     messageMgr::internalError(eTools::_getCursor_eTypeExpression(r.libraries[0]), u"Type libs not expected: ",
                               eTools::_typeExpressionList2Message(r.libraries));
+  // Nothing pending: the term as it is (what joining it to no term gives).
+  if (r.pending == mkTerm::noterm()) return r.term;
   return eTools::_mk_andTerm(r.term, r.pending);
 }
 
