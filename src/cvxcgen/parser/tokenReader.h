@@ -786,7 +786,12 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
   // token.
   char16_t* p = pos_;
   for (;;) {
-    while (*p == u' ') ++p;
+    // A run of blanks in a loop of its own, tested at its end only (one step and one test a blank).
+    if (*p == u' ') {
+      do {
+        ++p;
+      } while (*p == u' ');
+    }
     pos_ = p;
     const char16_t c = *p;
     // Whether the character after c (c is not a NUL) is one of two.
