@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
 
 namespace cvx::cgen::parser {
 namespace {
@@ -111,27 +112,60 @@ constexpr int sectionLevelTokens[] = {
     token::MULTI,      token::DELEGATE,  token::PROPERTIES, token::MONITOR,
 };
 
-// Built on first use; symbols are unique per text, so the map is keyed by identity.
-const std::unordered_map<cvx::runtime::Symbol, Keyword>& keywordMap() {
-  static const std::unordered_map<cvx::runtime::Symbol, Keyword> map = [] {
-    std::unordered_map<cvx::runtime::Symbol, Keyword> m;
-    for (const KeywordRow& row : keywordRows)
-      m.emplace(cvx::runtime::InsertSymbol(row.word), Keyword{row.token, row.mask});
-    return m;
-  }();
-  return map;
+// The keywords by symbol, built on first use: open addressing over a power of two of slots that
+// stays at most a quarter full, so that a word which is no keyword (the most asked: every new
+// name) mostly meets an empty slot at once. A slot is placed by the symbol's hash, which the
+// lexer has at hand, and found by the symbol's identity (symbols are unique per text).
+class KeywordSlots {
+public:
+  // Out of line: inline, its registers would be saved on every look-up.
+  [[gnu::noinline, gnu::cold]] KeywordSlots() {
+    static_assert(std::size(keywordRows) * 4 <= slotCount);
+    // The first row of a word counts.
+    for (const KeywordRow& row : keywordRows) {
+      const std::u16string_view word = row.word;
+      const cvx::runtime::Symbol symbol = cvx::runtime::InsertSymbol(word);
+      Slot& slot = slots_[place(symbol, cvx::runtime::symbolHash(word.data(), word.size()))];
+      if (!slot.symbol) slot = Slot{symbol, Keyword{row.token, row.mask}};
+    }
+  }
+
+  const Keyword* find(cvx::runtime::Symbol symbol, std::uint32_t hash) const {
+    const Slot& slot = slots_[place(symbol, hash)];
+    return slot.symbol ? &slot.keyword : nullptr;
+  }
+
+private:
+  static constexpr unsigned slotBits = 9;
+  static constexpr std::size_t slotCount = std::size_t{1} << slotBits;
+  struct Slot {
+    cvx::runtime::Symbol symbol = nullptr;
+    Keyword keyword{};
+  };
+  // The slot of `symbol` (of `hash`): its own, or the empty one where a search for it ends.
+  std::size_t place(cvx::runtime::Symbol symbol, std::uint32_t hash) const {
+    std::size_t i = hash % slotCount;
+    while (slots_[i].symbol && slots_[i].symbol != symbol) i = (i + 1) % slotCount;
+    return i;
+  }
+
+  std::array<Slot, slotCount> slots_{};
+};
+
+const KeywordSlots& keywordSlots() {
+  static const KeywordSlots slots;
+  return slots;
 }
 
 } // namespace
 
-const Keyword* findKeyword(cvx::runtime::Symbol lowerCased) {
-  const auto& map = keywordMap();
-  auto it = map.find(lowerCased);
-  return it == map.end() ? nullptr : &it->second;
+const Keyword* findKeyword(cvx::runtime::Symbol lowerCased, std::uint32_t hash) {
+  return keywordSlots().find(lowerCased, hash);
 }
 
 int keywordToken(cvx::runtime::Symbol lowerCased, std::uint32_t context) {
-  return keywordToken(findKeyword(lowerCased), context);
+  const std::u16string_view word = lowerCased;
+  return keywordToken(findKeyword(lowerCased, cvx::runtime::symbolHash(word.data(), word.size())), context);
 }
 
 int directiveToken(std::u16string_view word) {

@@ -15,8 +15,9 @@ struct Keyword {
   std::uint32_t contextMask; // 0: active everywhere
 };
 
-// The keyword entry of a lower-cased interned word, or nullptr when it is no keyword at all.
-const Keyword* findKeyword(cvx::runtime::Symbol lowerCased);
+// The keyword entry of a lower-cased interned word, or nullptr when it is no keyword at all;
+// `hash` is the word's symbol hash (cvx::runtime::symbolHash).
+const Keyword* findKeyword(cvx::runtime::Symbol lowerCased, std::uint32_t hash);
 
 // The token of `lowerCased` in the keyword context, or 0 when it is no keyword there.
 int keywordToken(cvx::runtime::Symbol lowerCased, std::uint32_t context);

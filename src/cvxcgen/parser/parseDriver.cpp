@@ -231,7 +231,8 @@ void ParseSession::skipToResumption(bool fromScanner) {
       continue;
     }
     if (t.kind == rawName) {
-      const Keyword* k = findKeyword(internLowerCased(t.text, t.length));
+      const Keyword* k = nullptr;
+      internLowerCased(t.text, t.length, &k);
       if (k && k->contextMask == 0) {
         pushBackRaw(t);
         break;

@@ -330,7 +330,7 @@ inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t lengt
       findRecent(hash, length, [&](Symbol symbol) { return lexical::sameUnits(symbol, text, length); });
   if (!recent) {
     Symbol s = cvx::runtime::InsertSymbolWithHash(text, length, hash);
-    recent = &rememberRecent(hash, RecentSymbol{s, length, findKeyword(s)});
+    recent = &rememberRecent(hash, RecentSymbol{s, length, findKeyword(s, hash)});
   }
   if (keyword) *keyword = recent->keyword;
   return recent->symbol;
