@@ -97,7 +97,7 @@ template <int kind> int ParseSession::readSecondRecentNext(std::size_t length) {
   return readSecondRecentName<kind>(length, terminalColumnOf);
 }
 
-template <int kind> int ParseSession::readScannedName(std::size_t length) {
+template <int kind, bool missed> int ParseSession::readScannedName(std::size_t length) {
   RawToken t;
   t.kind = kind;
   t.text = pos_ - length;
@@ -108,7 +108,7 @@ template <int kind> int ParseSession::readScannedName(std::size_t length) {
   t.column = columnOf(t.text);
   t.lowerHash = scannedHash_;
   t.form = capitals ? NameForm::mixedAscii : NameForm::lowerAscii;
-  return finishName(t, terminalColumnOf);
+  return finishName<missed>(t, terminalColumnOf);
 }
 
 StackEntry* DriverStack::enlargedFrom(StackEntry* top) {

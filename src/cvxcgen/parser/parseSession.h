@@ -204,8 +204,10 @@ private:
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
   [[gnu::always_inline]] int readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf);
-  // The rest of readName for the scanned name `t` (pos_ is past it).
-  template <class ColumnOf> [[gnu::always_inline]] int finishName(RawToken& t, ColumnOf terminalColumnOf);
+  // The rest of readName for the scanned name `t` (pos_ is past it); `missed`: the recent symbols
+  // are known not to hold it (internName).
+  template <bool missed = false, class ColumnOf>
+  [[gnu::always_inline]] int finishName(RawToken& t, ColumnOf terminalColumnOf);
   // readName for an ASCII name of the kind (rawName or UPPERNAME) whose symbol is among the recent
   // ones, when a record is free, with no call that returns (readNameNext saves no register for
   // it); any other name goes on to readNameInFull or readScannedName, called last.
@@ -276,9 +278,13 @@ private:
   void joinStrings(RawToken& first);
   // The symbol of the lower-cased text; `keyword` (when given) receives its keyword entry.
   Symbol internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword = nullptr);
+  // `missed`: the recent symbols are known not to hold the text, which is then not looked for there.
+  template <bool missed = false>
   [[gnu::always_inline]] Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                              const Keyword** keyword);
-  // The symbol of a scanned name, from the hash and form the scanner took.
+  // The symbol of a scanned name, from the hash and form the scanner took (`missed` as
+  // internRecent).
+  template <bool missed = false>
   [[gnu::always_inline]] Symbol internName(const RawToken& name, const Keyword** keyword = nullptr);
   void newLine(const char16_t* after);
   std::uint32_t columnOf(const char16_t* p) const;
@@ -319,8 +325,8 @@ private:
   // The same through readSecondRecentName.
   template <int kind> [[gnu::noinline]] int readSecondRecentNext(std::size_t length);
   // The same through finishName, for an ASCII name of `length` scanned up to pos_ (its hash in
-  // scannedHash_).
-  template <int kind> [[gnu::noinline]] int readScannedName(std::size_t length);
+  // scannedHash_); `missed` as finishName.
+  template <int kind, bool missed = false> [[gnu::noinline]] int readScannedName(std::size_t length);
 
 public:
   // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----

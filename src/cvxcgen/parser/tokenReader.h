@@ -324,10 +324,12 @@ inline void ParseSession::scanInline(RawToken& t) {
 
 // `hash` is the text's symbol hash (a collision among the recent symbols costs only a look-up in
 // the symbol table).
+template <bool missed>
 inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                          const Keyword** keyword) {
-  const RecentSymbol* recent =
-      findRecent(hash, length, [&](Symbol symbol) { return lexical::sameUnits(symbol, text, length); });
+  const RecentSymbol* recent = missed ? nullptr : findRecent(hash, length, [&](Symbol symbol) {
+    return lexical::sameUnits(symbol, text, length);
+  });
   if (!recent) {
     Symbol s = cvx::runtime::InsertSymbolWithHash(text, length, hash);
     recent = &rememberRecent(hash, RecentSymbol{s, length, findKeyword(s, hash)});
@@ -336,24 +338,27 @@ inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t lengt
   return recent->symbol;
 }
 
-inline Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
+template <bool missed> inline Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
   switch (name.form) {
   case NameForm::lowerAscii:
-    return internRecent(name.text, name.length, name.lowerHash, keyword);
+    return internRecent<missed>(name.text, name.length, name.lowerHash, keyword);
   case NameForm::mixedAscii: {
     // A hit is compared with the written text folded, without a copy.
-    const RecentSymbol* recent = findRecent(name.lowerHash, name.length, [&](Symbol symbol) {
-      std::size_t i = 0;
-      while (i < name.length && symbol[i] == lexical::foldAscii(name.text[i])) ++i;
-      return i == name.length;
-    });
-    if (recent) {
-      if (keyword) *keyword = recent->keyword;
-      return recent->symbol;
+    if constexpr (!missed) {
+      const RecentSymbol* recent = findRecent(name.lowerHash, name.length, [&](Symbol symbol) {
+        std::size_t i = 0;
+        while (i < name.length && symbol[i] == lexical::foldAscii(name.text[i])) ++i;
+        return i == name.length;
+      });
+      if (recent) {
+        if (keyword) *keyword = recent->keyword;
+        return recent->symbol;
+      }
     }
     scratch_.assign(name.text, name.length);
     for (char16_t& c : scratch_) c = lexical::foldAscii(c);
-    return internRecent(scratch_.data(), scratch_.size(), name.lowerHash, keyword);
+    // The folded text is no recent symbol either: it was looked for above (or is known missing).
+    return internRecent<true>(scratch_.data(), scratch_.size(), name.lowerHash, keyword);
   }
   case NameForm::unknown:
     break;
@@ -497,7 +502,8 @@ inline int ParseSession::readName(int kind, std::uint32_t column, ColumnOf termi
   return finishName(t, terminalColumnOf);
 }
 
-template <class ColumnOf> inline int ParseSession::finishName(RawToken& t, ColumnOf terminalColumnOf) {
+template <bool missed, class ColumnOf>
+inline int ParseSession::finishName(RawToken& t, ColumnOf terminalColumnOf) {
   const int kind = t.kind;
   // Too long a name is reported and cut.
   if (t.length > lexical::maxNameLength) {
@@ -512,7 +518,7 @@ template <class ColumnOf> inline int ParseSession::finishName(RawToken& t, Colum
   currentToken_ = r;
   if (kind == rawName) {
     const Keyword* keyword = nullptr;
-    const Symbol s = internName(t, &keyword);
+    const Symbol s = internName<missed>(t, &keyword);
     int code = keywordToken(keyword, keywordContext_);
     if (code == 0) code = token::LOWERNAME;
     r->kind = code;
@@ -524,7 +530,7 @@ template <class ColumnOf> inline int ParseSession::finishName(RawToken& t, Colum
     return terminalColumnOf(code);
   }
   r->kind = token::UPPERNAME;
-  r->symbol = internName(t);
+  r->symbol = internName<missed>(t);
   lookahead_ = token::UPPERNAME;
   return terminalColumnOf(token::UPPERNAME);
 }
@@ -712,7 +718,8 @@ inline int ParseSession::readSecondRecentName(std::size_t length, ColumnOf termi
   const char16_t* const text = pos_ - length;
   RecentSymbol* const first = &recentSlot(scannedHash_);
   const NameForm form = recentForm<kind>(first[1], text, length);
-  if (form == NameForm::unknown) return readScannedName<kind>(length);
+  // Neither slot of its set holds it.
+  if (form == NameForm::unknown) return readScannedName<kind, true>(length);
   // The second slot's symbol becomes the first of its set.
   std::swap(first[0], first[1]);
   if (form == NameForm::lowerAscii)
