@@ -267,7 +267,11 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   // Pointers, not sizes: a size is a division by the entry's size on every step. Below `edge` a
   // push needs neither more room nor the depth check, which one comparison tells.
   auto edgeOf = [&] { return std::min(room - 1, base + (stackLimit - 1)); };
-  StackEntry* edge = edgeOf();
+  // Kept in the session, not in a local: a local would be spilled to the frame all the same
+  // (the automaton has more live values than registers) and loaded before its comparison, while
+  // the session's field is compared where it lies.
+  StackEntry*& edge = stackEdge_;
+  edge = edgeOf();
   // At the edge: false when the stack is as deep as it may grow (the caller reports it), else
   // room for one more entry, the stack enlarged when it has none. Inline at every push, with the
   // growth itself out of line: called, it would take the addresses of the locals it changes and

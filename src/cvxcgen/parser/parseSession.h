@@ -522,7 +522,8 @@ private:
 
   // driver
   DriverStack stack_;
-  int lookahead_ = 0; // its record is currentToken_
+  StackEntry* stackEdge_ = nullptr; // the driver's `edge` (parse)
+  int lookahead_ = 0;               // its record is currentToken_
   // Recovery's state: after an error, the next error is reported only once three tokens have
   // been shifted, and skips its token while none has. Kept as the shifts since a mark, so that a
   // shift costs one increment and no test: the mark is the count at the last error, or three
