@@ -7,6 +7,7 @@
 #include "cvxc/BindAnalysis/bindingAnalyzer.h"
 #include "cvxc/BindAnalysis/functorNames.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 
 #include <algorithm>
 #include <optional>
@@ -216,38 +217,28 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::joinBranches(seen first, seen sec
 // it is in the left part of: the right part is unreachable and the left part stands for the whole.
 // Any other conjunction is rebuilt once both of its parts are done.
 bindAnalysis_clause::bound bindAnalysis_clause::bindConjunction(const eTerm* term, seen map) {
-  struct openLink {
-    const eTerm* conjunction;
-    const eTerm* left; // the left part as bound, once it is done
-  };
-  smallVector<openLink, 32> open;
-  const eTerm* next = term;
   seen current = map;
-  for (;;) {
-    for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left) open.push_back({next, nullptr});
-    bound done = bind_eTerm(next, nullptr, current);
-    for (;;) {
-      if (open.empty()) return done;
-      openLink& top = open.back();
-      const auto& t = as<eTerm::andterm>(top.conjunction);
-      if (!top.left && !done.neverSucceeds) {
-        top.left = done.term;
-        current = done.map;
-        next = t.right;
-        break;
-      }
-      if (!top.left) {
-        usagebinder_.visit(t.right);
-        eTools::reportUnreachableCode_IfNeed(*clauseinfo_, t.right);
-      } else {
-        done.term =
-            t.left == top.left && t.right == done.term && isPlainConjunct(t.left) && isPlainConjunct(t.right)
-                ? top.conjunction
-                : eTools::_mk_andTerm_wise(*clauseinfo_, *t.info, top.left, done.term);
-      }
-      open.pop_back();
-    }
-  }
+  bool neverSucceeds = false; // once set, no part after it is bound
+  const eTerm* whole = eTools::walkNestedLinks<eTerm::andterm>(
+      term,
+      [&](const eTerm* part) {
+        const bound one = bind_eTerm(part, nullptr, current);
+        current = one.map;
+        neverSucceeds = one.neverSucceeds;
+        return one.term;
+      },
+      [&](const eTerm::andterm&, const eTerm*) { return !neverSucceeds; },
+      [&](const eTerm::andterm& link, const eTerm* left) {
+        usagebinder_.visit(link.right);
+        eTools::reportUnreachableCode_IfNeed(*clauseinfo_, link.right);
+        return left;
+      },
+      [&](const eTerm::andterm& link, const eTerm* left, const eTerm* right) -> const eTerm* {
+        if (link.left == left && link.right == right && isPlainConjunct(left) && isPlainConjunct(right))
+          return &link;
+        return eTools::_mk_andTerm_wise(*clauseinfo_, *link.info, left, right);
+      });
+  return {whole, neverSucceeds, current};
 }
 
 bindAnalysis_clause::bound bindAnalysis_clause::bind_eAndTail(bool leftNeverSucceeds, eFormulaInfo* info,

@@ -16,6 +16,7 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <vector>
@@ -184,32 +185,23 @@ void clauseAnalysis::bind_eTerm1(const eTerm* term, analysisValues& values) {
   case K::cutscope:
     return bind_eTerm(as<eTerm::cutscope>(term).goal, values);
   case K::andterm: {
-    // The conjunctions nested in this one either way, in a loop: the parts that are no conjunction
-    // in source order, each from the values after the one before; every inner conjunction is
-    // filtered once both of its parts are done, as its own walk would filter it (this one is
-    // filtered by the caller).
-    struct openLink {
-      const eTerm* conjunction;
-      bool leftDone;
-    };
-    smallVector<openLink, 32> open;
-    const eTerm* next = term;
-    for (;;) {
-      for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left) open.push_back({next, false});
-      bind_eTerm(next, values);
-      for (;;) {
-        openLink& top = open.back();
-        if (!top.leftDone) {
-          top.leftDone = true;
-          next = as<eTerm::andterm>(top.conjunction).right;
-          break;
-        }
-        const eTerm* done = top.conjunction;
-        open.pop_back();
-        if (open.empty()) return;
-        if (formulaCannotSucceed(done, as<eTerm::andterm>(done).info)) values = dropped();
-      }
-    }
+    // The conjunctions nested in this one either way: the parts that are no conjunction in source
+    // order, each from the values after the one before; every inner conjunction is filtered once
+    // both of its parts are done, as its own walk would filter it (this one is filtered by the
+    // caller).
+    struct walked {};
+    eTools::walkNestedLinks<eTerm::andterm>(
+        term,
+        [&](const eTerm* part) {
+          bind_eTerm(part, values);
+          return walked{};
+        },
+        [&](const eTerm::andterm& link, walked, walked) {
+          if (&link != &as<eTerm::andterm>(term) && formulaCannotSucceed(&link, link.info))
+            values = dropped();
+          return walked{};
+        });
+    return;
   }
   case K::orterm: {
     // Every alternative from the same values, left to right; then the joins from the last one,

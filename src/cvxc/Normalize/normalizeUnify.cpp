@@ -24,9 +24,11 @@
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace cvx::compiler {
@@ -58,43 +60,19 @@ bool isFactCall(const eTerm* applied) {
   return declaration && is<eMemberDeclaration::fact>(declaration);
 }
 
-// A tree of conjunctions (or of disjunctions) in a loop, nested either way: the parts that are no
-// link of the tree's kind go through `part` in source order, and each link is rebuilt once both of
-// its parts are done. A link whose parts did not change is kept.
-template <class Part> const eTerm* normalChain(const eTerm* root, Part&& part) {
-  const bool conjunction = is<eTerm::andterm>(root);
-  const auto leftOf = [&](const eTerm* link) {
-    return conjunction ? as<eTerm::andterm>(link).left : as<eTerm::orterm>(link).left;
-  };
-  const auto rightOf = [&](const eTerm* link) {
-    return conjunction ? as<eTerm::andterm>(link).right : as<eTerm::orterm>(link).right;
-  };
-  struct openLink {
-    const eTerm* link;
-    const eTerm* left; // the left part's normal form once it is done
-  };
-  eTree::smallVector<openLink, 16> open;
-  const eTerm* next = root;
-  for (;;) {
-    for (; next->kind == root->kind; next = leftOf(next)) open.push_back({next, nullptr});
-    const eTerm* done = deep([&] { return part(next); });
-    for (;;) {
-      if (open.empty()) return done;
-      openLink& top = open.back();
-      if (!top.left) {
-        top.left = done;
-        next = rightOf(top.link);
-        break;
-      }
-      const eTerm* link = top.link;
-      if (top.left != leftOf(link) || done != rightOf(link))
-        done = conjunction ? mkTerm::andterm(as<eTerm::andterm>(link).info, top.left, done)
-                           : mkTerm::orterm(as<eTerm::orterm>(link).info, top.left, done);
-      else
-        done = link;
-      open.pop_back();
-    }
-  }
+// A tree of conjunctions (or of disjunctions) nested either way: the parts that are no link of
+// the tree's kind go through `part` in source order, and each link is rebuilt once both of its
+// parts are done. A link whose parts did not change is kept.
+template <class Link, class Part> const eTerm* normalChain(const eTerm* root, Part&& part) {
+  return eTools::walkNestedLinks<Link>(
+      root, [&](const eTerm* next) { return deep([&] { return part(next); }); },
+      [](const Link& link, const eTerm* left, const eTerm* right) -> const eTerm* {
+        if (left == link.left && right == link.right) return &link;
+        if constexpr (std::is_same_v<Link, eTerm::andterm>)
+          return mkTerm::andterm(link.info, left, right);
+        else
+          return mkTerm::orterm(link.info, left, right);
+      });
 }
 
 } // namespace
@@ -149,8 +127,9 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
                                         return _norm_Unify(as<eTerm::tobooleanoperation>(term).goal);
                                       }));
   case K::andterm:
+    return normalChain<eTerm::andterm>(term, [this](const eTerm* part) { return _norm_Unify(part); });
   case K::orterm:
-    return normalChain(term, [this](const eTerm* part) { return _norm_Unify(part); });
+    return normalChain<eTerm::orterm>(term, [this](const eTerm* part) { return _norm_Unify(part); });
   case K::foreachterm: {
     const auto& t = as<eTerm::foreachterm>(term);
     const eTerm* generator = deep([&] { return _norm_Unify(t.generator); });

@@ -11,7 +11,6 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
-#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -20,6 +19,7 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 #include "cvxc/eTree/eTreeDump.h"
 #include "cvxc/eTree/eTreeMake.h"
 
@@ -135,30 +135,21 @@ scannedPart scanPart(const eTerm* term, std::vector<locBind>& binds, std::vector
 // the scan is looked at. Each conjunction is rebuilt from the rests of its parts once both are
 // known (the right part of one whose left part stopped is taken as it is).
 scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
-  struct openLink {
-    const eTerm::andterm* conjunction;
-    const eTerm* leftRest; // once the left part is scanned
-  };
-  eTree::smallVector<openLink, 16> open;
   std::vector<const eTerm*> matches;
-  const eTerm* next = term;
-  for (;;) {
-    for (; is<eTerm::andterm>(next); next = as<eTerm::andterm>(next).left)
-      open.push_back({&as<eTerm::andterm>(next), nullptr});
-    auto [rest, stopped] = scanPart(next, binds, matches);
-    for (;;) {
-      if (open.empty()) return {std::move(matches), rest, stopped};
-      openLink& top = open.back();
-      if (!top.leftRest && !stopped) {
-        top.leftRest = rest;
-        next = top.conjunction->right;
-        break;
-      }
-      rest = top.leftRest ? conjunctionOf(*top.conjunction, top.leftRest, rest)
-                          : conjunctionOf(*top.conjunction, rest, top.conjunction->right);
-      open.pop_back();
-    }
-  }
+  bool stopped = false; // once set, no part after it is scanned
+  const eTerm* rest = eTools::walkNestedLinks<eTerm::andterm>(
+      term,
+      [&](const eTerm* part) {
+        const scannedPart one = scanPart(part, binds, matches);
+        stopped = one.stopped;
+        return one.rest;
+      },
+      [&](const eTerm::andterm&, const eTerm*) { return !stopped; },
+      [](const eTerm::andterm& link, const eTerm* left) { return conjunctionOf(link, left, link.right); },
+      [](const eTerm::andterm& link, const eTerm* left, const eTerm* right) {
+        return conjunctionOf(link, left, right);
+      });
+  return {std::move(matches), rest, stopped};
 }
 
 bool isEqualPredicateLiteral_Objects(const eTerm* a, const eTerm* b) {
