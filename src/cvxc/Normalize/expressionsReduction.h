@@ -26,7 +26,7 @@ namespace cvx::compiler {
 
 using namespace eTree;
 
-class expressionsReduction : public eTermRewriterSupport {
+class expressionsReduction final : public eTermRewriterSupport {
 public:
   using reduceMode = expressionsReductionState::reduceMode;
 
@@ -91,6 +91,7 @@ private:
   expressionsReduction(eClauseInfo& clause, eClassImplementation* implementation)
       : clause_(clause), implementation_(implementation) {
     keepsUnchangedTerms_ = true;
+    walkConjunctionsInOneLoop<expressionsReduction>();
   }
 
   const eClause* _do_VisitClause(const eClause* clause, reduceMode mode);

@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 
 #include <vector>
 
@@ -241,12 +242,31 @@ const eTerm* eTermRewriterSupport::_visit_cutTerm(eBaseTermInfo* info) {
   return mkTerm::cutterm(info);
 }
 const eTerm* eTermRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  if (conjunctionsInOneLoop_) {
+    const eTerm* l = _visit_conjunct(left);
+    return conjunctionOf(info, l, _visit_conjunct(right));
+  }
   const eTerm* l = _visit_eTerm(left);
-  const eTerm* r = _visit_eTerm(right);
+  return conjunctionOf(info, l, _visit_eTerm(right));
+}
+const eTerm* eTermRewriterSupport::conjunctionOf(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   if (const eTerm* same = unchangedTerm<eTerm::andterm>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+          [&](const auto& t) { return t.info == info && t.left == left && t.right == right; }))
     return same;
-  return mkTerm::andterm(info, l, r);
+  return mkTerm::andterm(info, left, right);
+}
+// A nested conjunction is joined as its own _visit_eTerm would join it: with itself as the term
+// being walked.
+const eTerm* eTermRewriterSupport::_visit_conjunct(const eTerm* term) {
+  if (!is<eTerm::andterm>(term)) return _visit_eTerm(term);
+  return eTools::walkNestedLinks<eTerm::andterm>(
+      term, [this](const eTerm* part) { return _visit_eTerm(part); },
+      [this](const eTerm::andterm& link, const eTerm* left, const eTerm* right) {
+        const eTerm* outer = enterTerm(&link);
+        const eTerm* joined = conjunctionOf(link.info, left, right);
+        leaveTerm(outer);
+        return joined;
+      });
 }
 const eTerm* eTermRewriterSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);

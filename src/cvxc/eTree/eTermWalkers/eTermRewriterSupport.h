@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTermWalkers/unchangedTermKeeping.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace cvx::compiler::eTree {
 
@@ -77,8 +78,28 @@ public:
   const eTypeName* _visit_eTypeName(const eTypeName* name) override;
 
 protected:
+  // Called from the constructor of a pass whose class overrides neither _visit_eTerm nor
+  // _visit_andTerm: the conjunctions nested in a conjunction, either way, are then rewritten in
+  // one loop instead of one nested call per link (bodies are long conjunctions nested to the
+  // left). The result, the order of the parts' operations and the nodes built stay the same.
+  template <class Pass> void walkConjunctionsInOneLoop() {
+    static_assert(
+        std::is_same_v<decltype(&Pass::_visit_eTerm), decltype(&eTermRewriterSupport::_visit_eTerm)>,
+        "the loop would pass over the pass's own _visit_eTerm");
+    static_assert(
+        std::is_same_v<decltype(&Pass::_visit_andTerm), decltype(&eTermRewriterSupport::_visit_andTerm)>,
+        "the loop would pass over the pass's own _visit_andTerm");
+    conjunctionsInOneLoop_ = true;
+  }
+
 private:
   walkLabel label_; // left on the references entered
+  bool conjunctionsInOneLoop_ = false;
+  // One part of a conjunction: a conjunction nested in it is rewritten in the loop.
+  const eTerm* _visit_conjunct(const eTerm* term);
+  // The conjunction of the rewritten parts: the walked one itself when the pass keeps unchanged
+  // terms and nothing changed.
+  const eTerm* conjunctionOf(eFormulaInfo* info, const eTerm* left, const eTerm* right);
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types);
   const eMatch* _visit_eMatch(const eMatch* match);
 };

@@ -8,8 +8,11 @@
 #include "cvxc/eTree/entityException.h"
 #include "eTreeTestSupport.h"
 #include "everyKind.h"
+#include "termShape.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -23,10 +26,12 @@ public:
   const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                 const eSelector* selector) override {
     ++names;
+    order += selector->name.text;
     if (selector->name.text != from_) return eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
     return mkTerm::namedterm(info, scope, mk_eSelector(selector->info, mkName(to_)));
   }
   int names = 0;
+  std::u16string order; // the names met, in order
 
 private:
   std::u16string_view from_, to_;
@@ -39,6 +44,76 @@ public:
     keepsUnchangedTerms_ = true;
   }
 };
+
+// The keeping renaming pass with the conjunctions nested in a conjunction rewritten in one loop.
+class loopingRenamingPass final : public keepingRenamingPass {
+public:
+  loopingRenamingPass(std::u16string_view from, std::u16string_view to) : keepingRenamingPass(from, to) {
+    walkConjunctionsInOneLoop<loopingRenamingPass>();
+  }
+};
+
+// A tree of names written as text: "(x,y)" a conjunction, "[x;y]" a disjunction, "~x" a negation,
+// a letter a name.
+const eTerm* treeOf(everyKind& k, std::string_view text, std::size_t& at) {
+  const char first = text[at++];
+  if (first == '~') return mkTerm::notterm(k.formula(), treeOf(k, text, at));
+  if (first != '(' && first != '[') return k.name(k.fx.region().copyText(std::u16string(1, first)));
+  const eTerm* left = treeOf(k, text, at);
+  ++at; // the separator
+  const eTerm* right = treeOf(k, text, at);
+  ++at; // the closing bracket
+  return first == '(' ? mkTerm::andterm(k.formula(), left, right) : mkTerm::orterm(k.formula(), left, right);
+}
+
+// The conjunctions of a tree (outside negations and disjunctions too).
+void conjunctionsOf(const eTerm* t, std::set<const eTerm*>& found) {
+  if (is<eTerm::andterm>(t)) found.insert(t);
+  if (is<eTerm::andterm>(t) || is<eTerm::orterm>(t)) {
+    const bool conjunction = is<eTerm::andterm>(t);
+    conjunctionsOf(conjunction ? as<eTerm::andterm>(t).left : as<eTerm::orterm>(t).left, found);
+    conjunctionsOf(conjunction ? as<eTerm::andterm>(t).right : as<eTerm::orterm>(t).right, found);
+  } else if (is<eTerm::notterm>(t)) {
+    conjunctionsOf(as<eTerm::notterm>(t).goal, found);
+  }
+}
+
+TEST_F(termRewriterTest, conjunctionsInOneLoopGiveWhatTheNestedCallsGive) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const char* trees[] = {"a",
+                         "(a,b)",
+                         "(((a,b),c),d)",
+                         "(a,(b,(c,d)))",
+                         "((a,(b,c)),(d,e))",
+                         "((a,[b;(c,d)]),e)",
+                         "(~((a,b),c),(d,~(e,b)))"};
+  for (const char* text : trees) {
+    std::size_t at = 0;
+    const eTerm* tree = treeOf(k, text, at);
+    std::set<const eTerm*> before;
+    conjunctionsOf(tree, before);
+    // Renaming nothing, the first name, a name deep inside, the last name.
+    for (const char16_t* from : {u"z", u"a", u"c", u"e"}) {
+      keepingRenamingPass nested(from, u"y");
+      loopingRenamingPass looping(from, u"y");
+      const eTerm* expected = nested._visit_eTerm(tree);
+      const eTerm* rewritten = looping._visit_eTerm(tree);
+      const std::string row = std::string(text) + " renaming " + shapeText(std::u16string_view(from));
+      EXPECT_EQ(dumpNode(rewritten), dumpNode(expected)) << row;
+      EXPECT_EQ(looping.order, nested.order) << row;
+      EXPECT_EQ(rewritten == tree, expected == tree) << row;
+      // The same conjunctions kept.
+      std::set<const eTerm*> keptNested, keptLooping;
+      conjunctionsOf(expected, keptNested);
+      conjunctionsOf(rewritten, keptLooping);
+      std::erase_if(keptNested, [&](const eTerm* t) { return !before.count(t); });
+      std::erase_if(keptLooping, [&](const eTerm* t) { return !before.count(t); });
+      EXPECT_EQ(keptLooping, keptNested) << row;
+    }
+  }
+}
 
 TEST_F(termRewriterTest, aPassThatKeepsUnchangedTermsCopiesOnlyThePathsToItsChanges) {
   entityFixture fx(fileRegion());
