@@ -423,6 +423,69 @@ TEST_F(termOptimizationTest, aSharedTermIsEnteredInEachClauseOfAUnit) {
   }
 }
 
+// The places pass keeps nothing of one clause for the next: a shared term is entered again in
+// each clause that holds it (what it binds keeps a construction that reads it after it), and a
+// variable a findall collects in one clause may be bound where it moves in the next. The clauses
+// share their variables, as the clauses holding a shared term do.
+TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
+  using mode = basicTypes::predicateMode;
+  const eMemberDeclaration* a = functor(u"a", 0);
+  struct row {
+    const char* name;
+    std::function<std::vector<const eTerm*>()> bodies;
+    std::vector<std::string> printed;
+  };
+  const std::vector<row> rows{
+      {"a construction stays after the alternatives whose shared one binds what it reads",
+       [&] {
+         const eTerm* shared = eTermReferenceInfo::_mk_termReference(call(u"p", {bind0(u"X")}));
+         const auto body = [&] {
+           return conj({mkTerm::orterm(eFormulaInfo::_new(at(21, 1)), shared, call(u"r", {})),
+                        bind(u"Y", construct(f_, {use(u"X")}), 22), call(u"q", {use(u"Y")})});
+         };
+         return std::vector<const eTerm*>{body(), body()};
+       },
+       {"\nc1() :-\n    (\n            termReference( >>> 1 <<< )\n        or\n            r()\n    ),\n    "
+        "bind Y to "
+        "f(X),\n    q(Y)\ntermReference( <<< 1 >>> ) :- \t% use: 1\np(X).",
+        "\nc2() :-\n    (\n            termReference( >>> 1 <<< )\n        or\n            r()\n    ),\n    "
+        "bind Y to "
+        "f(X),\n    q(Y)\ntermReference( <<< 1 >>> ) :- \t% use: 1\np(X)."}},
+      {"a construction of a variable collected by an earlier clause's findall is hoisted",
+       [&] {
+         const eTerm* collected =
+             mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"Y"), call(u"g", {bind0(u"Y")}));
+         return std::vector<const eTerm*>{
+             call(u"p", {collected}),
+             conj({call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                   bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")})})};
+       },
+       {"\nc1() :-\n    p(findall(Y,g(Y))).",
+        "\nc2() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    implementation(false);
+    variables_.clear();
+    fx().beginClause(20);
+    const std::vector<const eTerm*> bodies = r.bodies();
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      if (i > 0) fx().beginClause(20);
+      names.push_back(u"c" + std::u16string(1, static_cast<char16_t>(u'1' + i)));
+      implementation_->addClauseFamily(mkList<eClause>({fx().clause(names.back(), {}, nullptr, bodies[i])}));
+    }
+    eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+    unit->addClassImplementation(implementation_);
+    unit->actualizeImplementationsTable();
+    optimization1::optimize(unit);
+    std::vector<std::string> texts;
+    for (const std::u16string& name : names) texts.push_back(printed(clauseNamed(name)));
+    EXPECT_EQ(texts, r.printed);
+    EXPECT_TRUE(diagnostics().empty());
+  }
+}
+
 // --- Where terms are created --------------------------------------------------------------------
 
 // Constructions move left over goals that may backtrack and right over tests that may fail;
