@@ -25,15 +25,16 @@ namespace cvx::compiler::optimization1 {
 using namespace eTree;
 
 namespace {
-// The body of one clause through the passes; `excessive` may come from earlier clauses.
-const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive) {
+// The body of one clause through the passes; `excessive` and `places` may come from earlier
+// clauses (each clears its tables per body).
+const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive,
+                             termCreationPlacesRewriter& places) {
   lazyBodyCounts counts(clause->body);
   // Most bodies hold nothing the excessive-variable pass could replace: they are not rebuilt.
   const eTerm* withoutExcessive =
       mayHaveExcessiveVariables(clause->body) ? excessive._rewriter(clause->body, counts) : clause->body;
   excessiveVariableRLRewriter unusedBinds(clause->info, &counts);
-  const eTerm* moved =
-      termCreationPlacesRewriter()._rewrite(withoutExcessive, counts, clause->info, &unusedBinds);
+  const eTerm* moved = places._rewrite(withoutExcessive, counts, clause->info, &unusedBinds);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 
@@ -62,6 +63,7 @@ struct familyWalk {
   clauseSequenceReadAhead ahead;
   earlierClauseNodes* keep;
   excessiveVariableRewriter excessive;
+  termCreationPlacesRewriter places;
 };
 
 eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
@@ -71,7 +73,7 @@ eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
     if (walk.keep) walk.keep->reached(family[0], family.size() == 1);
   }
   if (family.size() != 1) return family;
-  return mkList<eClause>({rewriteClause(family[0], walk.excessive)});
+  return mkList<eClause>({rewriteClause(family[0], walk.excessive, walk.places)});
 }
 
 struct rewriteThen {
@@ -88,7 +90,8 @@ eClauseFamily rewriteFamilyThen(void* context, eClauseFamily family) {
 
 const eClause* _rewriter(const eClause* clause) {
   excessiveVariableRewriter excessive;
-  return rewriteClause(clause, excessive);
+  termCreationPlacesRewriter places;
+  return rewriteClause(clause, excessive, places);
 }
 
 void optimize(eCompilationUnit* unit, earlierClauseNodes* keep, earlierClauseNodes* older) {

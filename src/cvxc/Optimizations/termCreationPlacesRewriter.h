@@ -79,7 +79,8 @@ public:
 class termCreationPlacesRewriter final : public parametrizedRewriterSupport {
 public:
   // The new body of the clause; `counts` is the counting pass's record of the body. With
-  // `unusedBinds`, that pass's work is done first, in the same walk where the orders agree.
+  // `unusedBinds`, that pass's work is done first, in the same walk where the orders agree. One
+  // object may take the bodies of a run one after another: nothing of a body is kept for the next.
   const eTerm* _rewrite(const eTerm* body, lazyBodyCounts& counts, eClauseInfo* clause,
                         excessiveVariableRLRewriter* unusedBinds = nullptr);
 
