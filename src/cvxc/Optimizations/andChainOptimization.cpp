@@ -28,6 +28,7 @@ namespace {
 
 using chainLink = termCreationPlacesRewriter::chainLink;
 using chain = termCreationPlacesRewriter::chain;
+using linkOrder = termCreationPlacesRewriter::linkOrder;
 
 using o = cutMode::outcomes;
 
@@ -221,10 +222,10 @@ bool isPlainSpine(const eTerm* conjunction) {
 
 // Whether the links are the conjuncts themselves, in their order, and the rebuild would join
 // them as they are joined (it drops no-terms and succeed terms that make no code).
-bool keepsEveryConjunct(const chain& links, std::span<const eTerm* const> conjuncts) {
-  if (links.size() != conjuncts.size()) return false;
-  for (std::size_t i = 0; i < links.size(); ++i)
-    if (links[i].term != conjuncts[i] || is<eTerm::noterm>(conjuncts[i]) ||
+bool keepsEveryConjunct(const chain& links, const linkOrder& order, std::span<const eTerm* const> conjuncts) {
+  if (order.size() != conjuncts.size()) return false;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] != i || links[i].term != conjuncts[i] || is<eTerm::noterm>(conjuncts[i]) ||
         is<eTerm::succeedterm>(conjuncts[i]))
       return false;
   return true;
@@ -234,18 +235,16 @@ using moveTest = bool (*)(const chainLink&, const chainLink&, o);
 
 // Movable links, from the last, each move through the arranged part after it while the test
 // holds. The arranged part is kept reversed, so that putting a link in front is a push.
-chain _moveRight(chain links, moveTest test, o chainMode) {
-  chain arranged; // reversed: back() is the first link
-  arranged.reserve(links.size());
-  for (std::size_t i = links.size(); i-- > 0;) {
-    chainLink& link = links[i];
-    if (!link.isMovable) {
-      arranged.push_back(std::move(link));
-      continue;
-    }
+linkOrder _moveRight(const chain& links, const linkOrder& order, moveTest test, o chainMode) {
+  linkOrder arranged; // reversed: back() is the first link
+  arranged.reserve(order.size());
+  for (std::size_t i = order.size(); i-- > 0;) {
+    const chainLink& link = links[order[i]];
     std::size_t position = arranged.size(); // from the front of the arranged part
-    while (position > 0 && test(link, arranged[position - 1], chainMode)) --position;
-    arranged.insert(arranged.begin() + static_cast<std::ptrdiff_t>(position), std::move(link));
+    if (link.isMovable)
+      while (position > 0 && test(link, links[arranged[position - 1]], chainMode)) --position;
+    arranged.push_back(order[i]);
+    std::rotate(arranged.begin() + position, arranged.end() - 1, arranged.end());
   }
   std::reverse(arranged.begin(), arranged.end());
   return arranged;
@@ -289,12 +288,14 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
   }
   chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()},
                                        {conjunctModes.begin(), conjunctModes.size()}, parameter);
-  links = _optimizeChain(std::move(links), mode);
-  if (links.empty())
+  const linkOrder order = _optimizeChain(links, mode);
+  if (order.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
-  if (original && plain && keepsEveryConjunct(links, {conjuncts.begin(), conjuncts.size()})) return original;
-  const eTerm* rebuilt = links.back().term;
-  for (std::size_t i = links.size() - 1; i-- > 0;) rebuilt = eTools::_mk_andTerm(links[i].term, rebuilt);
+  if (original && plain && keepsEveryConjunct(links, order, {conjuncts.begin(), conjuncts.size()}))
+    return original;
+  const eTerm* rebuilt = links[order.back()].term;
+  for (std::size_t i = order.size() - 1; i-- > 0;)
+    rebuilt = eTools::_mk_andTerm(links[order[i]].term, rebuilt);
   return rebuilt;
 }
 
@@ -365,15 +366,18 @@ bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesPa
   return true;
 }
 
-termCreationPlacesRewriter::chain termCreationPlacesRewriter::_optimizeChain(chain links, o mode) const {
+termCreationPlacesRewriter::linkOrder termCreationPlacesRewriter::_optimizeChain(chain& links, o mode) const {
+  linkOrder order;
+  order.reserve(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) order.push_back(static_cast<std::uint32_t>(i));
   // Only movable links ever change places, and the last call moves only over them.
   if (std::none_of(links.begin(), links.end(), [](const chainLink& link) { return link.isMovable; }))
-    return links;
-  std::reverse(links.begin(), links.end());
-  links = _moveRight(std::move(links), &isMoveLeftAllowed, mode);
-  links = _cleanTailCall(std::move(links));
-  std::reverse(links.begin(), links.end());
-  return _moveRight(std::move(links), &isMoveRightAllowed, mode);
+    return order;
+  std::reverse(order.begin(), order.end());
+  order = _moveRight(links, order, &isMoveLeftAllowed, mode);
+  order = _cleanTailCall(links, std::move(order));
+  std::reverse(order.begin(), order.end());
+  return _moveRight(links, order, &isMoveRightAllowed, mode);
 }
 
 } // namespace cvx::compiler::optimization1

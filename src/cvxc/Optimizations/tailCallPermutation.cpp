@@ -17,7 +17,6 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace cvx::compiler::optimization1 {
 
@@ -41,38 +40,38 @@ bool isAmong(const variableList& list, const variableInfo* variable) {
 
 } // namespace
 
-// `reversed` starts with the last conjunct.
-termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(chain reversed) const {
+termCreationPlacesRewriter::linkOrder termCreationPlacesRewriter::_cleanTailCall(chain& links,
+                                                                                 linkOrder reversed) const {
   if (!compilerState::isOptimizeFinal() || reversed.size() < 2) return reversed;
   // The binds after the last call, nearest the call last in `reversed` order before it.
   std::size_t call = 0;
-  while (call < reversed.size() && !reversed[call].isTailCall) {
-    if (!reversed[call].isMovable) return reversed;
+  while (call < reversed.size() && !links[reversed[call]].isTailCall) {
+    if (!links[reversed[call]].isMovable) return reversed;
     ++call;
   }
   if (call == 0 || call == reversed.size()) return reversed;
-  // Carry the bind nearest the call first, then the next one over the call as rewritten.
-  chainLink current = reversed[call];
-  std::vector<chainLink> carried;
+  // Carry the bind nearest the call first, then the next one over the call as rewritten. The
+  // new terms are kept apart until every bind could be carried.
+  const chainLink& callLink = links[reversed[call]];
+  const eTerm* callTerm = callLink.term;
+  smallVector<const eTerm*, 8> carried; // nearest the call first
   for (std::size_t i = call; i-- > 0;) {
-    chainLink newBind, newCall;
-    if (!tryPermuteTailCallAndBind(reversed[i], current, newBind, newCall)) return reversed;
-    carried.push_back(std::move(newBind));
-    current = std::move(newCall);
+    const eTerm* newBind = nullptr;
+    const eTerm* newCall = nullptr;
+    if (!tryPermuteTailCallAndBind(links[reversed[i]], callLink, callTerm, newBind, newCall)) return reversed;
+    carried.push_back(newBind);
+    callTerm = newCall;
   }
-  // Reversed order: the call first, then the carried binds nearest-last, then the links before.
-  chain result;
-  result.reserve(reversed.size());
-  result.push_back(std::move(current));
-  for (auto it = carried.rbegin(); it != carried.rend(); ++it) result.push_back(std::move(*it));
-  result.insert(result.end(),
-                std::make_move_iterator(reversed.begin() + static_cast<std::ptrdiff_t>(call) + 1),
-                std::make_move_iterator(reversed.end()));
-  return result;
+  links[reversed[call]].term = callTerm;
+  for (std::size_t i = 0; i < call; ++i) links[reversed[i]].term = carried[call - 1 - i];
+  // Reversed order: the call first, then the carried binds as they were, then the links before.
+  std::rotate(reversed.begin(), reversed.begin() + call, reversed.begin() + call + 1);
+  return reversed;
 }
 
 bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call,
-                                                           chainLink& newBind, chainLink& newCall) const {
+                                                           const eTerm* callTerm, const eTerm*& newBind,
+                                                           const eTerm*& newCall) const {
   if (!bind.isMovable || !call.isTailCall || !call.isMoveOverAllowed) return false;
   variableList produced;
   for (variableInfo* variable : call.boundVariables)
@@ -85,7 +84,7 @@ bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind
     return false;
   const auto& bound = as<eTerm::bind>(bind.term);
   const auto& construction = as<eTerm::termapplication>(bound.value);
-  if (!is<eTerm::termapplication>(call.term)) return false;
+  if (!is<eTerm::termapplication>(callTerm)) return false;
 
   std::vector<newVariableAccess> records;
   std::vector<const eTerm*> arguments;
@@ -111,12 +110,11 @@ bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind
     arguments.push_back(argument);
   }
   if (records.size() != produced.size()) return false;
-  newBind = bind;
-  newBind.term = mkTerm::bind(
+  newBind = mkTerm::bind(
       bound.info, bound.where,
       mkTerm::termapplication(construction.info, construction.applied, mkList<eTerm>(arguments)));
 
-  const auto& called = as<eTerm::termapplication>(call.term);
+  const auto& called = as<eTerm::termapplication>(callTerm);
   std::vector<const eTerm*> callArguments;
   for (const eTerm* argument : called.arguments) {
     const eLocation* access = is<eTerm::location>(argument)
@@ -124,8 +122,7 @@ bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind
                                   : nullptr;
     callArguments.push_back(access ? mkTerm::location(as<eTerm::location>(argument).info, access) : argument);
   }
-  newCall = call;
-  newCall.term = mkTerm::termapplication(called.info, called.applied, mkList<eTerm>(callArguments));
+  newCall = mkTerm::termapplication(called.info, called.applied, mkList<eTerm>(callArguments));
   return true;
 }
 

@@ -9,9 +9,11 @@
 
 #include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/Optimizations/variableSets.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <unordered_set>
@@ -97,6 +99,9 @@ public:
     cutMode::outcomes termMode;
   };
   using chain = std::vector<chainLink>;
+  // The links of a chain in their new order, by their places in the chain: the moves shift
+  // places, not links (each link holds two lists).
+  using linkOrder = smallVector<std::uint32_t, 16>;
 
   const eTerm* _visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
                               phaseParameter& parameter) override;
@@ -146,12 +151,16 @@ private:
   bool _isMovable_eTerm(const eTerm* term) const;
   bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,
                           cutMode::outcomes mode, std::span<const chainLink> later) const;
-  chain _optimizeChain(chain links, cutMode::outcomes mode) const;
+  // The new order of the links; a carried construction and the last call get their new terms
+  // in `links`.
+  linkOrder _optimizeChain(chain& links, cutMode::outcomes mode) const;
 
   // --- The last call (tailCallPermutation.cpp) ------------------------------------------------
-  chain _cleanTailCall(chain reversed) const;
-  bool tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call, chainLink& newBind,
-                                 chainLink& newCall) const;
+  // `reversed` starts with the last conjunct; the order comes back in the same direction.
+  linkOrder _cleanTailCall(chain& links, linkOrder reversed) const;
+  // The bind carried over the call, whose term is now `callTerm`: the terms of both after it.
+  bool tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call, const eTerm* callTerm,
+                                 const eTerm*& newBind, const eTerm*& newCall) const;
   const eLocation* _mk_Anonymous(const eTerm* callee, variableInfo* variable) const;
 
   eClauseInfo* clauseinfo_ = nullptr;

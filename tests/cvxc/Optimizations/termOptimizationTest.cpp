@@ -594,20 +594,37 @@ TEST_F(termOptimizationTest, constructionsMoveLeftOverCallsThatCannotFail) {
 // With final-call optimisation the construction after the last call moves in front of it, and
 // the call writes its output into the constructed term's component.
 TEST_F(termOptimizationTest, aConstructionAfterTheLastCallMovesInFrontOfIt) {
-  const auto body = [&] {
-    const eLocation* output = mkLocation::argument(eVariableInfo::_new(at(22, 3)), 1);
-    eVariableInfo* outputInfo = as<eLocation::argument>(output).info;
-    outputInfo->setVariableInfo(
-        variableInfo::_newUserVariable(runtime::InsertSymbol(u"Out"), *fx().clauseInfo()));
-    outputInfo->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
-    return conj({call(u"q", {use(u"X"), bind0(u"Z")}),
-                 mkTerm::bind(eBaseInfo::_new(at(22, 1)), output, construct(f_, {use(u"Z")}))});
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::string moved;
+    std::string withoutFinalCalls;
   };
-  const auto [moved, reports] = optimised(body);
-  EXPECT_EQ(moved, "\nrun() :-\n    bind @1 to f(_),\n    q(X, @1.f/1#1).");
-  options(u"/OPTIMIZE:FINAL-");
-  EXPECT_EQ(optimised(body).first, "\nrun() :-\n    q(X, Z),\n    bind @1 to f(Z).");
-  options(u"");
+  const std::vector<row> rows{
+      {"one construction",
+       [&] {
+         return conj({call(u"q", {use(u"X"), bind0(u"Z")}), bindOutput(construct(f_, {use(u"Z")}), 22)});
+       },
+       "\nrun() :-\n    bind @1 to f(_),\n    q(X, @1.f/1#1).",
+       "\nrun() :-\n    q(X, Z),\n    bind @1 to f(Z)."},
+      // Each is carried over the call as the one before left it, and they keep their order.
+      {"two constructions, the second of the first",
+       [&] {
+         return conj({call(u"q", {use(u"X"), bind0(u"Z")}), bind(u"Y", construct(f_, {use(u"Z")}), 22),
+                      bindOutput(construct(f_, {use(u"Y")}), 23)});
+       },
+       "\nrun() :-\n    bind Y to f(_),\n    bind @1 to f(Y),\n    q(X, Y.f/1#1).",
+       "\nrun() :-\n    q(X, Z),\n    bind Y to f(Z),\n    bind @1 to f(Y)."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto [moved, reports] = optimised(r.body);
+    EXPECT_EQ(moved, r.moved);
+    EXPECT_TRUE(reports.empty());
+    options(u"/OPTIMIZE:FINAL-");
+    EXPECT_EQ(optimised(r.body).first, r.withoutFinalCalls);
+    options(u"");
+  }
 }
 
 // The persistent chains of known binds: a node is seen from a head exactly when it lies on the
