@@ -286,8 +286,16 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
   } else {
     mode = eTools::_getCutModeOutcomes_eTerm(received);
   }
-  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()},
-                                       {conjunctModes.begin(), conjunctModes.size()}, parameter);
+  if (chainsInUse_ == chains_.size()) chains_.emplace_back();
+  chain& links = chains_[chainsInUse_];
+  links.clear();
+  const struct chainInUse {
+    std::size_t& depth;
+    explicit chainInUse(std::size_t& inUse) : depth(++inUse) {}
+    ~chainInUse() { --depth; }
+  } inUse(chainsInUse_);
+  _visitListAndMakeChain(links, {conjuncts.begin(), conjuncts.size()},
+                         {conjunctModes.begin(), conjunctModes.size()}, parameter);
   const linkOrder order = _optimizeChain(links, mode);
   if (order.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
@@ -304,10 +312,11 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
 // `modesBefore` (when not empty) holds the conjuncts' modes taken before the rewrite; a mode is
 // taken again for a bind that became a succeed term, and for every conjunct once a shared term
 // was rewritten in place (a conjunct may reach it).
-termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeChain(
-    std::span<const eTerm* const> conjuncts, std::span<const o> modesBefore, phaseParameter& parameter) {
+void termCreationPlacesRewriter::_visitListAndMakeChain(chain& links, std::span<const eTerm* const> conjuncts,
+                                                        std::span<const o> modesBefore,
+                                                        phaseParameter& parameter) {
   const std::size_t sharedTermsAtStart = sharedTermsEntered_;
-  chain links(conjuncts.size());
+  links.resize(conjuncts.size());
   bool callSeen = false;
   bool cutPassed = false;
   for (std::size_t i = conjuncts.size(); i-- > 0;) {
@@ -334,7 +343,6 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_visitListAndMakeC
     link.isTailCall = lastCall;
     link.termMode = mode;
   }
-  return links;
 }
 
 bool termCreationPlacesRewriter::_isMovable(const eTerm* term, o mode) const {

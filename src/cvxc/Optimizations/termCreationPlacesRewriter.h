@@ -14,6 +14,7 @@
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <unordered_set>
@@ -145,8 +146,9 @@ private:
                                   const eTerm* right, phaseParameter& parameter);
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
-  chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
-                               std::span<const cutMode::outcomes> modesBefore, phaseParameter& parameter);
+  // Fills `links` (empty) with one link per conjunct.
+  void _visitListAndMakeChain(chain& links, std::span<const eTerm* const> conjuncts,
+                              std::span<const cutMode::outcomes> modesBefore, phaseParameter& parameter);
   bool _isMovable(const eTerm* term, cutMode::outcomes mode) const;
   bool _isMovable_eTerm(const eTerm* term) const;
   bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,
@@ -171,6 +173,10 @@ private:
   std::unordered_set<const eTermReferenceInfo*> entered_;
   // How many times a shared term was reached: each may rewrite it in place.
   std::size_t sharedTermsEntered_ = 0;
+  // The chains of the conjunctions being rewritten, by their depth of nesting, kept with their
+  // room from body to body (a deque: a deeper chain added leaves the others in place).
+  std::deque<chain> chains_;
+  std::size_t chainsInUse_ = 0;
 };
 
 } // namespace cvx::compiler::optimization1
