@@ -65,24 +65,35 @@ public:
   // difference to the answer, so a conjunction's spine is taken in a loop.
   void visit_andTerm(eFormulaInfo*, const eTerm* left, const eTerm* right) override {
     for (;;) {
-      if (mayHoldBinds(left)) visit_eTerm(left);
+      visitPart(left);
       if (!is<eTerm::andterm>(right)) break;
       left = as<eTerm::andterm>(right).left;
       right = as<eTerm::andterm>(right).right;
     }
-    if (mayHoldBinds(right)) visit_eTerm(right);
+    visitPart(right);
   }
   // The pass rewrites shared terms in place; a body with one is left to the pass.
   void visit_termReference(eTermReferenceInfo*) override { sharedTermMet_ = true; }
   void visit_termApplication(eApplicationInfo*, const eTerm* applied, eList<eTerm> arguments) override {
-    if (mayHoldBinds(applied)) visit_eTerm(applied);
-    for (const eTerm* argument : arguments)
-      if (mayHoldBinds(argument)) visit_eTerm(argument);
+    visitPart(applied);
+    for (const eTerm* argument : arguments) visitPart(argument);
   }
 
 private:
   static bool mayHoldBinds(const eTerm* term) {
     return !is<eTerm::location>(term) && !is<eTerm::namedterm>(term);
+  }
+  // A conjunct or an argument. A bind, the part met most that holds anything, is taken here
+  // without the walk's dispatch: its value goes back through the dispatch (with the room check of
+  // deep walks), so the frames taken here never pile up.
+  void visitPart(const eTerm* term) {
+    if (!mayHoldBinds(term)) return;
+    if (is<eTerm::bind>(term)) {
+      const auto& t = as<eTerm::bind>(term);
+      excessiveCandidateSearch::visit_bind(t.info, t.where, t.value);
+    } else {
+      visit_eTerm(term);
+    }
   }
   // Each argument a component of a compound, or a location that some bind gives another location.
   bool allMayBeComponents(eList<eTerm> arguments) const {
