@@ -128,8 +128,10 @@ void termCreationPlacesRewriter::registerNotMovableBindingVariable_eLocation(con
   notmovablebindingvariable_.insert(eTools::_getEVariableInfo(location)->_getVariableInfo());
 }
 
+// Most bodies register none (no findall, no bind of This): the location is not even read then.
 bool termCreationPlacesRewriter::isNotMovableBindingVariable(const eLocation* location) const {
-  return notmovablebindingvariable_.contains(eTools::_getEVariableInfo(location)->_getVariableInfo());
+  return !notmovablebindingvariable_.empty() &&
+         notmovablebindingvariable_.contains(eTools::_getEVariableInfo(location)->_getVariableInfo());
 }
 
 // Object facts are reached through This.
