@@ -555,6 +555,15 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
                       call(u"q", {use(u"Y")})});
        },
        "\nrun() :-\n    bind Y to f(A),\n    ctest(),\n    q(Y)."},
+      // A findall's template variable keeps its binds where they are, in the whole body.
+      {"kept after a goal with several solutions when a findall collects its variable",
+       [&] {
+         return conj({call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                      bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")}),
+                      call(u"p", {mkTerm::findalloperation(eTermInfo::_new(at(24, 1)), use(u"Y"),
+                                                           call(u"g", {bind0(u"Y")}))})});
+       },
+       "\nrun() :-\n    member(X, L),\n    bind Y to f(a()),\n    q(X, Y),\n    p(findall(Y,g(Y)))."},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
