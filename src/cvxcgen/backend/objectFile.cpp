@@ -4,6 +4,7 @@
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
+#include "platform/committedVector.h"
 
 #include <algorithm>
 
@@ -78,6 +79,14 @@ TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint3
 void ObjectFile::refuseText(bool otherObjectFile) {
   throw backendError(otherObjectFile ? "a section kind of another object file"
                                      : "a text too long for a section");
+}
+
+void ObjectFile::growFullLists() {
+  constexpr std::size_t fewest = 64;
+  if (segments_.size() == segments_.capacity())
+    platform::reserveCommitted(segments_, std::max(fewest, 2 * segments_.capacity()));
+  if (namedEntities_.size() == namedEntities_.capacity())
+    platform::reserveCommitted(namedEntities_, std::max(fewest, 2 * namedEntities_.capacity()));
 }
 
 void ObjectFile::reserve(std::size_t segments, std::size_t namedEntities) {

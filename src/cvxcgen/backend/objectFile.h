@@ -133,6 +133,9 @@ public:
 
 private:
   [[noreturn, gnu::noinline, gnu::cold]] static void refuseText(bool otherObjectFile);
+  // Doubles whichever of the lists of segments and named entities is full, the new room committed
+  // (platform::reserveCommitted): a unit lays tens of thousands of texts, each adding to both.
+  [[gnu::noinline]] void growFullLists();
   template <class T, class... Args> T* make(Args&&... args);
   // A segment named by a view of its name (kept on the way) or by the name kept already.
   template <class Name> segmentPointer makeSegment(Name name, uint32_t characteristics, uint32_t chunkSize);
@@ -160,6 +163,9 @@ inline laidText ObjectFile::layText(const sectionKind& kind, std::u16string_view
   static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
   if ((kind.objectFile != serial_) | (text.size() >= 0x7FFFFFFF) | (nameLength >= 0x7FFFFFFF)) [[unlikely]]
     refuseText(kind.objectFile != serial_);
+  if ((segments_.size() == segments_.capacity()) | (namedEntities_.size() == namedEntities_.capacity()))
+      [[unlikely]]
+    growFullLists();
   const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
   const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
   constexpr std::size_t entityAt = sizeof(TSegment);

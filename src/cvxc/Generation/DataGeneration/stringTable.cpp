@@ -5,6 +5,7 @@
 #include "cvxcgen/backend/ansiCodePage.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFile.h"
+#include "platform/committedVector.h"
 #include "runtimeCore/hashValueString.h"
 
 #include <algorithm>
@@ -153,7 +154,9 @@ inline std::uint32_t stringTable::slotValue(std::size_t number, std::uint32_t ha
 // compared. The entries are taken in their order, one chunk after the other, not through the old
 // index, whose empty slots would be looked at too.
 void stringTable::rebuildIndex(std::size_t slots) {
-  index_.assign(slots, 0);
+  index_.clear();
+  platform::reserveCommitted(index_, slots);
+  index_.resize(slots);
   const std::size_t mask = slots - 1;
   std::size_t number = 0;
   entries_.forEach([&](const entry& e) {
