@@ -47,11 +47,12 @@ segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteri
   return makeSegment(name, characteristics, chunkSize);
 }
 
-// A segment made with room for a small first chunk (a text's own section) gets that room beside
-// it in the pool.
+// A segment made with room for a first chunk of at most a page (a text's own section, a class's
+// descriptors) gets that room beside it in the pool, whose pages are committed: a unit makes
+// thousands of such sections, and a chunk of its own from the heap would take a fault or two each.
 template <class Name>
 segmentPointer ObjectFile::makeSegment(Name name, uint32_t characteristics, uint32_t chunkSize) {
-  constexpr uint32_t smallChunk = 256;
+  constexpr uint32_t smallChunk = 4096;
   const size_t room = chunkSize != 0 && chunkSize <= smallChunk ? (chunkSize + 3u) & ~3u : 0;
   void* memory = pool_.take(sizeof(TSegment) + room, alignof(TSegment));
   std::byte* firstChunk = room != 0 ? static_cast<std::byte*>(memory) + sizeof(TSegment) : nullptr;
