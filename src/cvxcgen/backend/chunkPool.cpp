@@ -32,11 +32,12 @@ void TPool::grow(uint32_t request) {
   // Chunk memory is not zeroed: every byte the pool holds is written (skip writes zeros).
   std::byte* data =
       !first_.data && lentFirst_ && request <= chunkSize_ ? lentFirst_ : new std::byte[capacity];
-  Chunk fresh{data, capacity, 0, size_};
-  if (first_.data)
-    later_.push_back(fresh);
-  else
-    first_ = fresh;
+  if (!first_.data) {
+    first_ = {data, capacity, 0};
+    return;
+  }
+  if (!later_) later_ = std::make_unique<std::vector<laterChunk>>();
+  later_->push_back({{data, capacity, 0}, size_});
 }
 
 std::byte* TPool::reserveContiguous(uint32_t n) {
@@ -100,14 +101,14 @@ template <class Visitor> void TPool::walk(uint32_t offset, size_t length, Visito
   size_t after = 0; // the first chunk that starts after the offset
   for (size_t count = chunkCount(); after < count;) {
     size_t half = (count - after) / 2;
-    if (offset < chunk(after + half).start) {
+    if (offset < chunkStart(after + half)) {
       count = after + half;
     } else {
       after += half + 1;
     }
   }
   size_t chunkIndex = after - 1;
-  offset -= chunk(chunkIndex).start;
+  offset -= chunkStart(chunkIndex);
   while (offset >= chunk(chunkIndex).used) offset -= chunk(chunkIndex++).used;
   while (length != 0) {
     const Chunk& chunk = this->chunk(chunkIndex++);
@@ -171,8 +172,8 @@ void TPool::truncate(uint32_t n) {
     Chunk& last = lastChunk();
     if (n > last.used) {
       n -= last.used;
-      release(later_.back());
-      later_.pop_back(); // n <= size_, so the first chunk is never the one dropped here
+      release(later_->back());
+      later_->pop_back(); // n <= size_, so the first chunk is never the one dropped here
       lastChunk().capacity = lastChunk().used;
       continue;
     }
@@ -185,9 +186,10 @@ void TPool::truncate(uint32_t n) {
 // A lent first chunk is used again when the pool grows again.
 void TPool::reset() {
   if (first_.data) release(first_);
-  for (const Chunk& chunk : later_) release(chunk);
+  if (later_)
+    for (const Chunk& chunk : *later_) release(chunk);
   first_ = Chunk{};
-  later_.clear();
+  later_.reset();
   size_ = 0;
 }
 

@@ -32,7 +32,7 @@ public:
     uint32_t used;
   };
   explicit TPool(filledChunk first)
-      : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
+      : first_{first.data, (first.used + 3u) & ~3u, first.used}, lentFirst_(first.data),
         chunkSize_(first.used), size_(first.used) {
     if (first.used == 0) [[unlikely]]
       refuseEmptyFirstChunk();
@@ -68,7 +68,7 @@ public:
 
   uint32_t size() const { return size_; }
   uint32_t chunkSize() const { return chunkSize_; }
-  size_t chunkCount() const { return first_.data ? 1 + later_.size() : 0; }
+  size_t chunkCount() const { return first_.data ? 1 + laterCount() : 0; }
   // The used bytes of each chunk, in order: every chunk in full but the last.
   template <class Visitor> void forEachChunk(Visitor&& visit) const {
     for (size_t i = 0; i < chunkCount(); ++i)
@@ -83,12 +83,17 @@ private:
     std::byte* data;
     uint32_t capacity;
     uint32_t used;
+  };
+  // A chunk after the first (which starts at offset 0) and where it starts.
+  struct laterChunk : Chunk {
     uint32_t start; // offset of the chunk's first byte in the pool
   };
 
-  const Chunk& chunk(size_t i) const { return i == 0 ? first_ : later_[i - 1]; }
-  Chunk& lastChunk() { return later_.empty() ? first_ : later_.back(); }
-  const Chunk& lastChunk() const { return later_.empty() ? first_ : later_.back(); }
+  size_t laterCount() const { return later_ ? later_->size() : 0; }
+  const Chunk& chunk(size_t i) const { return i == 0 ? first_ : (*later_)[i - 1]; }
+  uint32_t chunkStart(size_t i) const { return i == 0 ? 0 : (*later_)[i - 1].start; }
+  Chunk& lastChunk() { return laterCount() == 0 ? first_ : later_->back(); }
+  const Chunk& lastChunk() const { return laterCount() == 0 ? first_ : later_->back(); }
   uint32_t freeBytes() const { return first_.data ? lastChunk().capacity - lastChunk().used : 0; }
   std::byte* reserveContiguous(uint32_t n);
   void grow(uint32_t request);
@@ -99,9 +104,9 @@ private:
   template <class Visitor> void walk(uint32_t offset, size_t length, Visitor&& visit) const;
 
   // The chunks in order. The first lies in the pool itself: most pools (a string's own section)
-  // never need another, and so make no list.
+  // never need another, and so make no list (a unit makes tens of thousands of pools).
   Chunk first_{};
-  std::vector<Chunk> later_;
+  std::unique_ptr<std::vector<laterChunk>> later_;
   std::byte* lentFirst_ = nullptr;
   uint32_t chunkSize_;
   uint32_t size_ = 0;

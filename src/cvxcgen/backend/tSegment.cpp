@@ -13,16 +13,22 @@ TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteri
 
 // The relocation list's memory is the pool's; only what it moved to the heap is its own.
 TSegment::~TSegment() {
-  if (relocations_) relocations_->~relocationList();
+  if (extras_) extras_->~extras();
+}
+
+TSegment::extras& TSegment::theExtras() const {
+  if (!extras_) extras_ = new (owner_.pool()->take(sizeof(extras), alignof(extras))) extras();
+  return *extras_;
 }
 
 TReferedEntity* TSegment::getSectionEntity() const {
-  if (!sectionEntity_) {
-    sectionEntity_ = owner_.createUnnamedEntity();
-    sectionEntity_->segment = const_cast<TSegment*>(this);
-    sectionEntity_->offset = 0;
+  extras& more = theExtras();
+  if (!more.sectionEntity) {
+    more.sectionEntity = owner_.createUnnamedEntity();
+    more.sectionEntity->segment = const_cast<TSegment*>(this);
+    more.sectionEntity->offset = 0;
   }
-  return sectionEntity_;
+  return more.sectionEntity;
 }
 
 void TSegment::emitData(std::span<const std::byte> bytes) {
@@ -46,26 +52,20 @@ void TSegment::emitWideString(std::u16string_view text) {
 }
 
 void TSegment::addRelocation(const Relocation& relocation) {
-  if (!relocations_)
-    relocations_ =
-        new (owner_.pool()->take(sizeof(relocationList), alignof(relocationList))) relocationList();
-  relocations_->push_back(relocation, owner_.pool());
+  theExtras().relocations.push_back(relocation, owner_.pool());
 }
 
 void TSegment::addRelocations(std::span<const Relocation> relocations) {
   if (relocations.empty()) return;
-  if (!relocations_)
-    relocations_ =
-        new (owner_.pool()->take(sizeof(relocationList), alignof(relocationList))) relocationList();
-  relocations_->append(relocations, owner_.pool());
+  theExtras().relocations.append(relocations, owner_.pool());
 }
 
 void TSegment::truncate(uint32_t n) {
   raw_.truncate(n);
   // A relocation whose field was removed would otherwise patch the bytes emitted there later.
   const uint32_t end = raw_.size();
-  if (relocations_)
-    relocations_->eraseIf([&](const Relocation& relocation) { return relocation.offset + 4 > end; });
+  if (extras_)
+    extras_->relocations.eraseIf([&](const Relocation& relocation) { return relocation.offset + 4 > end; });
 }
 
 uint32_t TSegment::getHeaderRelocationCount() const {
@@ -78,18 +78,19 @@ void TSegment::alignDword() {
 }
 
 TReferedEntity* TSegment::getSymbolEntity(std::u16string_view text) {
-  if (!pooledSymbols_) {
+  extras& more = theExtras();
+  if (!more.symbols) {
     bumpPool* pool = owner_.pool();
-    pooledSymbols_ = new (pool->take(sizeof(pooledSymbols), alignof(pooledSymbols))) pooledSymbols(pool);
+    more.symbols = new (pool->take(sizeof(pooledSymbols), alignof(pooledSymbols))) pooledSymbols(pool);
   }
-  return pooledSymbols_->find(text, [&](std::u16string_view newText) {
+  return more.symbols->find(text, [&](std::u16string_view newText) {
     return std::pair(owner_.copyText(newText), owner_.createUnnamedEntity());
   });
 }
 
 void TSegment::flushSymbols() {
-  if (!pooledSymbols_) return;
-  pooledSymbols_->forEach([&](std::u16string_view text, TReferedEntity* entity) {
+  if (!extras_ || !extras_->symbols) return;
+  extras_->symbols->forEach([&](std::u16string_view text, TReferedEntity* entity) {
     entity->segment = this;
     entity->offset = raw_.size();
     emitWideString(text);

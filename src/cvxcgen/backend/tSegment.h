@@ -52,7 +52,7 @@ public:
   uint32_t getCurrentOffset() const override { return raw_.size(); }
   uint32_t getCharacteristics() const override { return characteristics_; }
   std::span<const Relocation> getRelocations() const override {
-    return relocations_ ? relocations_->view() : std::span<const Relocation>();
+    return extras_ ? extras_->relocations.view() : std::span<const Relocation>();
   }
   void addRelocation(const Relocation& relocation) override;
   void addRelocations(std::span<const Relocation> relocations) override;
@@ -60,37 +60,41 @@ public:
   uint32_t getRawDataLength() const override { return raw_.size(); }
   uint32_t getHeaderRelocationCount() const override;
   std::string_view getName() const override { return *name_; }
-  uint32_t getRelocationCount() const override { return relocations_ ? relocations_->size() : 0; }
+  uint32_t getRelocationCount() const override { return extras_ ? extras_->relocations.size() : 0; }
   uint32_t readDwordAt(uint32_t offset) const override { return readDword(offset); }
   void patchDwordAt(uint32_t value, uint32_t offset) override { patchDword(value, offset); }
-  uint8_t getComdatSelection() const override { return comdatSelection_; }
-  uint32_t getComdatNumber() const override { return comdatNumber_; }
+  uint8_t getComdatSelection() const override { return 2; } // any
+  uint32_t getComdatNumber() const override { return 0; }
   void flushSymbols() override;
   TReferedEntity* getSymbolEntity(std::u16string_view text) override;
   TReferedEntity* getSectionEntity() const override;
   // The section entity if it was ever asked for, else null.
-  TReferedEntity* existingSectionEntity() const { return sectionEntity_; }
+  TReferedEntity* existingSectionEntity() const { return extras_ ? extras_->sectionEntity : nullptr; }
   void alignDword() override;
   const TPool& getRawData() const override { return raw_; }
   void setPackTarget(uint8_t sharedSection) override { packTarget_ = sharedSection; }
   uint8_t getPackTarget() const override { return packTarget_; }
 
 private:
+  // What a text's own section never has: its relocations, its pooled symbols by their texts (in
+  // the object file's pool with their texts, not destroyed on their own) and its section entity.
+  struct extras {
+    relocationList relocations;
+    pooledSymbols* symbols = nullptr;
+    TReferedEntity* sectionEntity = nullptr;
+  };
+  // Made in the object file's pool on first use.
+  extras& theExtras() const;
+
   // A unit may make tens of thousands of small sections (one per string), so the fields are kept
-  // few and packed: the name is the object file's shared copy, the relocations, the pooled
-  // symbols and the section entity are made on first use, and the position is the pool's size.
+  // few and packed: the name is the object file's shared copy, what most sections never have is
+  // made on first use, and the position is the pool's size.
   ObjectFile& owner_;
   TPool raw_;
-  relocationList* relocations_ = nullptr; // in the object file's pool
   const std::string* name_;
-  // The pooled symbols by their texts, in the object file's pool with their texts (not destroyed
-  // on their own).
-  pooledSymbols* pooledSymbols_ = nullptr;
-  mutable TReferedEntity* sectionEntity_ = nullptr;
+  mutable extras* extras_ = nullptr;
   uint32_t characteristics_;
-  uint32_t comdatNumber_ = 0;
   uint32_t sectionNumber_ = 0;
-  uint8_t comdatSelection_ = 2; // any
   uint8_t packTarget_ = 0;
 };
 
