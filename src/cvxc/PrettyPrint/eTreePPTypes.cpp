@@ -107,7 +107,7 @@ void eTreePP::pp_eTypeExpression(const eTypeExpression* type) {
       break;
     case K::typemetavariable: {
       const auto& t = as<eTypeExpression::typemetavariable>(type);
-      pp_eTypeMetaVariable(t.info, t.name, t.number);
+      pp_eTypeMetaVariable(t.info, t.name(), t.number);
       break;
     }
     case K::typeapplication: {

@@ -83,7 +83,7 @@ std::optional<typeExpression> convertAt(const eTypeExpression* type, unsigned de
     const auto& meta = as<eTypeExpression::typemetavariable>(type);
     if (const eTypeExpression* bound = meta.info ? meta.info->_tryGetType() : nullptr)
       return convertAt(bound, depth + 1);
-    return typeExpression::typeVariable(std::u16string(meta.name));
+    return typeExpression::typeVariable(std::u16string(meta.name()));
   }
   case eTypeExpression::Kind::typeapplication: {
     const auto& applied = as<eTypeExpression::typeapplication>(type);

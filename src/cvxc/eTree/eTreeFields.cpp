@@ -806,7 +806,7 @@ void visitFields(const eNode* node, eFieldVisitor& v) {
     case eTypeExpression::Kind::typemetavariable: {
       const auto& n = as<eTypeExpression::typemetavariable>(static_cast<const eTypeExpression*>(node));
       v.info("info", n.info);
-      v.text("name", n.name);
+      v.text("name", n.name());
       v.number("number", static_cast<std::int64_t>(n.number));
       break;
     }

@@ -3,8 +3,8 @@
 
 namespace cvx::compiler::eTree {
 
-// Made for most terms by type analysis: three words.
-static_assert(sizeof(void*) != 8 || sizeof(eTypeExpression::typemetavariable) == 24);
+// Made for most terms by type analysis: two words.
+static_assert(sizeof(void*) != 8 || sizeof(eTypeExpression::typemetavariable) == 16);
 
 eName mkName(std::u16string_view text) {
   return eName{runtime::InsertSymbol(text), currentRegion().copyText(text)};

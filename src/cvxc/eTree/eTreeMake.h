@@ -3,6 +3,7 @@
 // current region; alternatives without fields are one shared constant each.
 #pragma once
 
+#include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeScopes.h"
 #include "cvxc/eTree/eTreeTerms.h"
@@ -344,7 +345,7 @@ inline const eTypeExpression* typemetavariable(eTypeMetaVariableInfo* info, eTex
                                                std::uint32_t number) {
   auto* n = allocNode<eTypeExpression::typemetavariable>();
   n->info = info;
-  n->name = name;
+  n->nameNumber = metaVariableNames::numberFor(name, n);
   n->number = number;
   return n;
 }

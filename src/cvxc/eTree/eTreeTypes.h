@@ -211,12 +211,14 @@ struct eTypeExpression::typevariable : eTypeExpression {
   static constexpr Kind tag = Kind::typevariable;
   const eTypeVariable* variable;
 };
-// Made for most terms by type analysis: the number fills the word of the node's header.
+// Made for most terms by type analysis: the name's number and the number fill the word of the
+// node's header.
 struct eTypeExpression::typemetavariable : eTypeExpression {
   static constexpr Kind tag = Kind::typemetavariable;
-  std::uint32_t number; // as the meta-variable was created
+  std::uint16_t nameNumber; // the name's, as the meta-variable was created (metaVariableNames.h)
+  std::uint32_t number;     // as the meta-variable was created
   eTypeMetaVariableInfo* info;
-  eNameText name; // as the meta-variable was created
+  eText name() const;
 };
 struct eTypeExpression::typeapplication : eTypeExpression {
   static constexpr Kind tag = Kind::typeapplication;

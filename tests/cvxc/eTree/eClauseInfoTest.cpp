@@ -215,11 +215,11 @@ TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
   EXPECT_EQ(term->_tryGetType(), nullptr);
   const eTypeExpression* t = term->_getType();
   ASSERT_TRUE(is<eTypeExpression::typemetavariable>(t));
-  EXPECT_EQ(as<eTypeExpression::typemetavariable>(t).name, u"T");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(t).name(), u"T");
   EXPECT_EQ(term->_getType(), t);
   EXPECT_EQ(term->_tryGetType(), t);
   EXPECT_TRUE(is<eTypeExpression::typemetavariable>(term->_getContextType()));
-  EXPECT_EQ(as<eTypeExpression::typemetavariable>(term->_getContextType()).name, u"CT");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(term->_getContextType()).name(), u"CT");
 
   fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
   fx.builtinDomain(u"string", 4, reflection::typeKind::stringtype);
@@ -380,7 +380,7 @@ TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
   variableInfo* v = variableInfo::_new(runtime::InsertSymbol(u"Y"));
   const eTypeExpression* made = v->_getType();
   EXPECT_EQ(v->_getType(), made);
-  EXPECT_EQ(as<eTypeExpression::typemetavariable>(made).name, u"Y");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(made).name(), u"Y");
   EXPECT_TRUE(v->needsNoAllocation);
   EXPECT_TRUE(v->isStackReusingEnabled);
   v->resetType(mkTypeExpression::notypeexpression());

@@ -10,6 +10,8 @@
 #include "entityFixture.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -322,8 +324,30 @@ TEST_F(typeInferenceTest, aVariableKeepsItsNameWhenTheTextItWasMadeFromChanges) 
     eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(text));
     text.assign(text.size(), u'x');
     EXPECT_EQ(v->name(), name);
-    EXPECT_EQ(std::u16string_view(as<eTypeExpression::typemetavariable>(v->term()).name), name);
+    EXPECT_EQ(as<eTypeExpression::typemetavariable>(v->term()).name(), name);
   }
+}
+
+// Names are numbered for the run; past the numbers that fit in a term, a name is found by its
+// term. Copies of a term keep the name, and the names with numbers still read as before.
+TEST_F(typeInferenceTest, everyVariableKeepsItsNamePastTheNumberedNames) {
+  std::vector<std::u16string> names;
+  for (std::uint32_t k = 0; k < 70000; ++k) names.push_back(u"Name" + PrettyPrint::decimalText(k));
+  std::vector<const eTypeExpression*> terms;
+  for (const std::u16string& name : names) terms.push_back(eTools::_mk_eTypeMetaVariable(name));
+  const eTypeExpression* given = eTools::_mk_eTypeMetaVariable(u"Unify");
+  std::size_t wrong = 0;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    wrong += as<eTypeExpression::typemetavariable>(terms[k]).name() != names[k];
+  EXPECT_EQ(wrong, 0u);
+  for (const eTypeExpression* term : {terms.front(), terms.back(), given}) {
+    const auto& t = as<eTypeExpression::typemetavariable>(term);
+    const auto& copy =
+        as<eTypeExpression::typemetavariable>(mkTypeExpression::typemetavariable(t.info, t.name(), t.number));
+    EXPECT_EQ(copy.name(), t.info->name());
+  }
+  EXPECT_EQ(metaOf(terms.back())->name(), names.back());
+  EXPECT_EQ(metaOf(given)->name(), u"Unify");
 }
 
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
@@ -350,8 +374,8 @@ TEST_F(typeInferenceTest, instantiationGivesFreshVariablesInOrderAndReportsUnbou
   const eTypeExpression* instance =
       typeSubstitution::null()->_instance(fx.predicateType({a, a}, b), variables);
   ASSERT_EQ(variables.size(), 2u);
-  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[0]).name, u"A");
-  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[1]).name, u"B");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[0]).name(), u"A");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[1]).name(), u"B");
   const auto arguments = as<eTypeExpression::arrowtype>(instance).arguments->list();
   EXPECT_EQ(arguments[0], variables[0]);
   EXPECT_EQ(arguments[1], variables[0]);

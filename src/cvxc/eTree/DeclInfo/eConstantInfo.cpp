@@ -10,7 +10,7 @@ namespace {
 // The default constant type: the meta-variable named "CT".
 bool isDefaultConstantType(const eTypeExpression* type) {
   return is<eTypeExpression::typemetavariable>(type) &&
-         as<eTypeExpression::typemetavariable>(type).name == u"CT";
+         as<eTypeExpression::typemetavariable>(type).name() == u"CT";
 }
 } // namespace
 

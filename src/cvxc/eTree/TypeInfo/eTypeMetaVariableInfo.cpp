@@ -4,6 +4,7 @@
 
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/entityException.h"
@@ -17,46 +18,18 @@ namespace cvx::compiler::eTree {
 const eTypeMetaVariableInfo::solverRecord eTypeMetaVariableInfo::noRecord_{};
 
 // Several are made per source line: the field order must leave no padding (on 64-bit hosts).
-static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 56);
+static_assert(sizeof(void*) != 8 || sizeof(eTypeMetaVariableInfo) <= 48);
 
 eTypeMetaVariableInfo::eTypeMetaVariableInfo(eText name, std::uint32_t number) {
   term_.ntype = eTypeExpression::nodeTypeTag;
   term_.kind = static_cast<std::uint8_t>(eTypeExpression::typemetavariable::tag);
   term_.number = number;
   term_.info = this;
-  term_.name = name;
+  term_.nameNumber = metaVariableNames::numberFor(name, &term_);
 }
-
-namespace {
-// The names the compiler gives its variables, the most made first. Several variables are made per
-// source line, nearly all with one of these: their text is kept here once instead of a copy each.
-constexpr std::u16string_view givenNames[] = {u"A",
-                                              u"T",
-                                              u"R",
-                                              u"Unify",
-                                              u"CT",
-                                              u"FB",
-                                              u"RT",
-                                              u"AP",
-                                              u"Box",
-                                              u"BX",
-                                              u"G",
-                                              u"InBox",
-                                              u"ObjType",
-                                              u"Findall",
-                                              u"InConvert",
-                                              u"FactType",
-                                              u"InBinaryLiteral"};
-
-eText storedName(eText name) {
-  for (std::u16string_view given : givenNames)
-    if (given == name) return given;
-  return currentRegion().copyText(name);
-}
-} // namespace
 
 eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
-  return currentRegion().make<eTypeMetaVariableInfo>(storedName(name), number);
+  return currentRegion().make<eTypeMetaVariableInfo>(name, number);
 }
 
 const eTypeExpression* eTypeMetaVariableInfo::_getType() const {

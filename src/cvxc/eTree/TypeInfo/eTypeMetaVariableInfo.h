@@ -50,7 +50,7 @@ public:
   eTypeMetaVariableInfo(eText name, std::uint32_t number);
   static eTypeMetaVariableInfo* _new(eText name, std::uint32_t number);
 
-  eText name() const { return term_.name; }
+  eText name() const { return term_.name(); }
   std::uint32_t number() const { return term_.number; }
   // The variable's own term, made with it (the type a new variable is known by).
   const eTypeExpression* term() const { return &term_; }
@@ -240,8 +240,8 @@ private:
 
   // The fields are ordered so that no padding is left between them (one is made for most
   // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field,
-  // present exactly while hasTestsBit is set, and then never empty. The own term holds the name
-  // and the number.
+  // present exactly while hasTestsBit is set, and then never empty. The own term holds the
+  // name's number and the number.
   static constexpr std::uint32_t factTypeRepresentationBit = 1;
   static constexpr std::uint32_t hasTestsBit = 2;
   static constexpr std::uint32_t notedForClauseBit = 4; // has records in the clause record region

@@ -26,7 +26,7 @@ const eTypeExpression* rebuildTypeExpression(const eTypeExpression* type, TermFn
     return mkTypeExpression::typevariable(as<eTypeExpression::typevariable>(type).variable);
   case K::typemetavariable: {
     const auto& t = as<eTypeExpression::typemetavariable>(type);
-    return mkTypeExpression::typemetavariable(t.info, t.name, t.number);
+    return mkTypeExpression::typemetavariable(t.info, t.name(), t.number);
   }
   case K::typeapplication: {
     const auto& t = as<eTypeExpression::typeapplication>(type);

@@ -91,7 +91,7 @@ const eTypeExpression* typeStep(const eTypeExpression* type, const eTypeExpressi
   case K::typemetavariable: {
     // The copy names the same meta-variable: its binding is the variable's, seen through both.
     const auto& s = as<eTypeExpression::typemetavariable>(type);
-    *slot = mkTypeExpression::typemetavariable(s.info, s.name, s.number);
+    *slot = mkTypeExpression::typemetavariable(s.info, s.name(), s.number);
     return nullptr;
   }
   case K::typeapplication: {

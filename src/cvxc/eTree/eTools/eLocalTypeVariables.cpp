@@ -74,7 +74,7 @@ const eTypeExpression* _makeTypeVariablesLocal1(const eTypeExpression* type,
       break;
     case K::typemetavariable: {
       const auto& t = as<eTypeExpression::typemetavariable>(type);
-      result = mkTypeExpression::typemetavariable(t.info, t.name, t.number);
+      result = mkTypeExpression::typemetavariable(t.info, t.name(), t.number);
       break;
     }
     case K::typeapplication: {

@@ -113,7 +113,7 @@ const eTypeExpression* _mk_DefaultConstantType() {
 
 bool isDefaultConstantType(const eTypeExpression* type) {
   return is<eTypeExpression::typemetavariable>(type) &&
-         as<eTypeExpression::typemetavariable>(type).name == u"CT";
+         as<eTypeExpression::typemetavariable>(type).name() == u"CT";
 }
 
 } // namespace cvx::compiler::eTree::eTools

@@ -99,7 +99,7 @@ bool isEqual_eTypeExpression_internal(const eTypeExpression* a, const eTypeExpre
     case K::typemetavariable: {
       const auto& x = as<eTypeExpression::typemetavariable>(a);
       const auto& y = as<eTypeExpression::typemetavariable>(b);
-      equal = x.number == y.number && x.name == y.name;
+      equal = x.number == y.number && x.name() == y.name();
       break;
     }
     case K::typeapplication: {

@@ -147,7 +147,7 @@ TEST_F(partsCopyTest, typesOfEveryKind) {
   const auto& metaCopy = as<eTypeExpression::typemetavariable>(eTools::_copyTypeExpression(metaType));
   EXPECT_EQ(metaCopy.info, meta);
   EXPECT_EQ(metaCopy.number, 3u);
-  EXPECT_EQ(metaCopy.name, u"T");
+  EXPECT_EQ(metaCopy.name(), u"T");
 
   const eTypeExpression* sources[] = {
       fx.typeName(u"integer"),
