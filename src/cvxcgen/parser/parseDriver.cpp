@@ -85,7 +85,8 @@ template <int kind> int ParseSession::readNameNext() {
   return readKnownName<kind>(terminalColumnOf);
 }
 
-template <int kind, std::size_t length> int ParseSession::readLongerNext() {
+template <int kind, std::size_t length> int ParseSession::readLongerNext(char16_t* text) {
+  pos_ = text;
   return readLongerPunctuation<kind, length>(terminalColumnOf);
 }
 

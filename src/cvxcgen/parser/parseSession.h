@@ -195,8 +195,9 @@ private:
   // for them; names go on to readNameNext, numbers to readIntegerNext, every other token to
   // readAnyNext (readToken), each called last.
   template <class ColumnOf> [[gnu::always_inline]] int readCommonToken(ColumnOf terminalColumnOf);
+  // The one-character punctuation `first` at `text`, where the reading point is not yet moved.
   template <int kind, char16_t first, class ColumnOf>
-  [[gnu::always_inline]] int readOneCharacter(ColumnOf terminalColumnOf);
+  [[gnu::always_inline]] int readOneCharacter(const char16_t* text, ColumnOf terminalColumnOf);
   // The same for punctuation of two or three characters whose spelling was met last for its kind.
   template <int kind, std::size_t length, class ColumnOf>
   [[gnu::always_inline]] int readLongerPunctuation(ColumnOf terminalColumnOf);
@@ -316,8 +317,9 @@ private:
   // The same for a name of the kind (rawName or UPPERNAME) whose first letter, an ASCII one, is at
   // pos_ (readKnownName).
   template <int kind> [[gnu::noinline]] int readNameNext();
-  // The same for punctuation of the kind and length (readLongerPunctuation).
-  template <int kind, std::size_t length> [[gnu::noinline]] int readLongerNext();
+  // The same for punctuation of the kind and length at `text` (readLongerPunctuation), which
+  // becomes the reading point.
+  template <int kind, std::size_t length> [[gnu::noinline]] int readLongerNext(char16_t* text);
   // The same for a number whose first digit is at pos_ (readDecimalInteger).
   [[gnu::noinline]] int readIntegerNext();
   // The same through readName.

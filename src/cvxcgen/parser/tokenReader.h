@@ -644,17 +644,21 @@ template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalCo
 }
 
 template <int kind, char16_t first, class ColumnOf>
-inline int ParseSession::readOneCharacter(ColumnOf terminalColumnOf) {
+inline int ParseSession::readOneCharacter(const char16_t* text, ColumnOf terminalColumnOf) {
   static_assert(first != 0 && first < asciiSymbolCount);
   constexpr bool carriesSymbol = kind != token::LBRACE && kind != token::RBRACE;
+  // The other readers start at the reading point.
+  auto readElsewhere = [&] {
+    pos_ = const_cast<char16_t*>(text);
+    return readAnyNext();
+  };
   Symbol symbol = nullptr;
   if constexpr (carriesSymbol) {
     symbol = asciiSymbols_[first];
-    if (!symbol) return readAnyNext(); // the character's first time: it is interned there
+    if (!symbol) return readElsewhere(); // the character's first time: it is interned there
   }
   TokenRecord* r = records_.take();
-  if (!r) return readAnyNext(); // a collection is due
-  const char16_t* const text = pos_;
+  if (!r) return readElsewhere(); // a collection is due
   r->kind = kind;
   r->text = std::u16string_view(text, 1);
   r->symbol = symbol;
@@ -789,8 +793,8 @@ inline int ParseSession::readLongerPunctuation(ColumnOf terminalColumnOf) {
 template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf terminalColumnOf) {
   // Tokens read aside are met as the reading point parked on asideMark_ (parkReadingPoint): its
   // character goes on to readAnyNext, as every character that no case takes. White space and
-  // comments are skipped in a local, stored back once before each character that may begin a
-  // token.
+  // comments are skipped in a local, which becomes the reading point only where a token is read
+  // (one-character punctuation moves it past itself) or handed on to another reader.
   char16_t* p = pos_;
   for (;;) {
     // A run of blanks in a loop of its own, tested at its end only (one step and one test a blank).
@@ -799,10 +803,9 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
         ++p;
       } while (*p == u' ');
     }
-    pos_ = p;
     const char16_t c = *p;
     // Whether the character after c (c is not a NUL) is one of two.
-    auto nextIs = [&](char16_t a, char16_t b) { return pos_[1] == a || pos_[1] == b; };
+    auto nextIs = [&](char16_t a, char16_t b) { return p[1] == a || p[1] == b; };
     switch (c) {
     case u'\t':
     case char16_t{0xA0}:
@@ -821,67 +824,67 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
       continue;
     // Characters that may begin a longer token.
     case u'/':
-      if (pos_[1] == u'*') break; // a block comment, read by readToken
-      return readOneCharacter<token::MULOP, u'/'>(terminalColumnOf);
+      if (p[1] == u'*') break; // a block comment, read by readToken
+      return readOneCharacter<token::MULOP, u'/'>(p, terminalColumnOf);
     case u':':
-      if (pos_[1] == u'-') return readLongerNext<token::IF_SIGN, 2>();
-      if (pos_[1] == u':') return readLongerNext<token::DOUBLECOLON, 2>();
-      if (pos_[1] == u'=') return readLongerNext<token::ASSIGN, 2>();
-      return readOneCharacter<token::COLON, u':'>(terminalColumnOf);
+      if (p[1] == u'-') return readLongerNext<token::IF_SIGN, 2>(p);
+      if (p[1] == u':') return readLongerNext<token::DOUBLECOLON, 2>(p);
+      if (p[1] == u'=') return readLongerNext<token::ASSIGN, 2>(p);
+      return readOneCharacter<token::COLON, u':'>(p, terminalColumnOf);
     case u'<':
-      if (nextIs(u'=', u'>')) return readLongerNext<token::RELOP, 2>();
-      return readOneCharacter<token::RELOP, u'<'>(terminalColumnOf);
+      if (nextIs(u'=', u'>')) return readLongerNext<token::RELOP, 2>(p);
+      return readOneCharacter<token::RELOP, u'<'>(p, terminalColumnOf);
     case u'>':
-      if (nextIs(u'=', u'<')) return readLongerNext<token::RELOP, 2>();
-      return readOneCharacter<token::RELOP, u'>'>(terminalColumnOf);
+      if (nextIs(u'=', u'<')) return readLongerNext<token::RELOP, 2>(p);
+      return readOneCharacter<token::RELOP, u'>'>(p, terminalColumnOf);
     case u'=':
-      if (pos_[1] == u'=') return readLongerNext<token::RELOP, 2>();
-      return readOneCharacter<token::RELOP, u'='>(terminalColumnOf);
+      if (p[1] == u'=') return readLongerNext<token::RELOP, 2>(p);
+      return readOneCharacter<token::RELOP, u'='>(p, terminalColumnOf);
     case u'-':
-      if (pos_[1] == u'>') return readLongerNext<token::ARROW, 2>();
-      return readOneCharacter<token::MINUS, u'-'>(terminalColumnOf);
+      if (p[1] == u'>') return readLongerNext<token::ARROW, 2>(p);
+      return readOneCharacter<token::MINUS, u'-'>(p, terminalColumnOf);
     case u'.':
-      if (pos_[1] == u'.') {
-        if (pos_[2] == u'.') return readLongerNext<token::ELLIPSIS, 3>();
-        return readLongerNext<token::DOTDOT, 2>();
+      if (p[1] == u'.') {
+        if (p[2] == u'.') return readLongerNext<token::ELLIPSIS, 3>(p);
+        return readLongerNext<token::DOTDOT, 2>(p);
       }
-      return readOneCharacter<token::DOT, u'.'>(terminalColumnOf);
+      return readOneCharacter<token::DOT, u'.'>(p, terminalColumnOf);
     case u'|':
-      if (pos_[1] == u'|') return readLongerNext<token::DOUBLEBAR, 2>();
-      return readOneCharacter<token::BAR, u'|'>(terminalColumnOf);
+      if (p[1] == u'|') return readLongerNext<token::DOUBLEBAR, 2>(p);
+      return readOneCharacter<token::BAR, u'|'>(p, terminalColumnOf);
     case u'_':
       // Alone, the anonymous variable; followed by a name character (an ASCII one is read here,
       // any other by isNameChar there), a name.
-      if (pos_[1] >= 127 || lexical::asciiNameChars[pos_[1]]) break;
-      return readOneCharacter<token::UNDERSCORE, u'_'>(terminalColumnOf);
+      if (p[1] >= 127 || lexical::asciiNameChars[p[1]]) break;
+      return readOneCharacter<token::UNDERSCORE, u'_'>(p, terminalColumnOf);
     case u'!':
-      return readOneCharacter<token::CUT, u'!'>(terminalColumnOf);
+      return readOneCharacter<token::CUT, u'!'>(p, terminalColumnOf);
     case u'$':
-      return readOneCharacter<token::DOLLAR, u'$'>(terminalColumnOf);
+      return readOneCharacter<token::DOLLAR, u'$'>(p, terminalColumnOf);
     case u'(':
-      return readOneCharacter<token::LPAR, u'('>(terminalColumnOf);
+      return readOneCharacter<token::LPAR, u'('>(p, terminalColumnOf);
     case u')':
-      return readOneCharacter<token::RPAR, u')'>(terminalColumnOf);
+      return readOneCharacter<token::RPAR, u')'>(p, terminalColumnOf);
     case u'*':
-      return readOneCharacter<token::MULOP, u'*'>(terminalColumnOf);
+      return readOneCharacter<token::MULOP, u'*'>(p, terminalColumnOf);
     case u'+':
-      return readOneCharacter<token::PLUS, u'+'>(terminalColumnOf);
+      return readOneCharacter<token::PLUS, u'+'>(p, terminalColumnOf);
     case u',':
-      return readOneCharacter<token::COMMA, u','>(terminalColumnOf);
+      return readOneCharacter<token::COMMA, u','>(p, terminalColumnOf);
     case u';':
-      return readOneCharacter<token::SEMICOLON, u';'>(terminalColumnOf);
+      return readOneCharacter<token::SEMICOLON, u';'>(p, terminalColumnOf);
     case u'[':
-      return readOneCharacter<token::LBRACKET, u'['>(terminalColumnOf);
+      return readOneCharacter<token::LBRACKET, u'['>(p, terminalColumnOf);
     case u']':
-      return readOneCharacter<token::RBRACKET, u']'>(terminalColumnOf);
+      return readOneCharacter<token::RBRACKET, u']'>(p, terminalColumnOf);
     case u'^':
-      return readOneCharacter<token::POWER, u'^'>(terminalColumnOf);
+      return readOneCharacter<token::POWER, u'^'>(p, terminalColumnOf);
     case u'{':
-      return readOneCharacter<token::LBRACE, u'{'>(terminalColumnOf);
+      return readOneCharacter<token::LBRACE, u'{'>(p, terminalColumnOf);
     case u'}':
-      return readOneCharacter<token::RBRACE, u'}'>(terminalColumnOf);
+      return readOneCharacter<token::RBRACE, u'}'>(p, terminalColumnOf);
     case u'\\':
-      return readOneCharacter<token::BACKSLASH, u'\\'>(terminalColumnOf);
+      return readOneCharacter<token::BACKSLASH, u'\\'>(p, terminalColumnOf);
     case u'0':
     case u'1':
     case u'2':
@@ -892,6 +895,7 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'7':
     case u'8':
     case u'9':
+      pos_ = p;
       return readIntegerNext();
     // Letters are cases of their own, not tests after the switch: a name, the most frequent
     // token, is then one jump from its first character.
@@ -921,6 +925,7 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'x':
     case u'y':
     case u'z':
+      pos_ = p;
       return readNameNext<rawName>();
     case u'A':
     case u'B':
@@ -948,12 +953,14 @@ template <class ColumnOf> inline int ParseSession::readCommonToken(ColumnOf term
     case u'X':
     case u'Y':
     case u'Z':
+      pos_ = p;
       return readNameNext<token::UPPERNAME>();
     default:
       break;
     }
     // Everything else (longer punctuation, names beginning with "_", quoted literals, block
     // comments, directives, other letters, stray characters, the end) from readToken.
+    pos_ = p;
     return readAnyNext();
   }
 }
