@@ -12,8 +12,8 @@ namespace cvx::cgen {
 
 class bumpPool final : public std::pmr::memory_resource {
 public:
-  // Blocks come from `source`, the first of `firstBlockSize` bytes, each next one half as large
-  // again up to a large page, 2 MB (or as large as an ask needs).
+  // Blocks come from `source`, the first of `firstBlockSize` bytes, each next one four times as
+  // large, and a large page, 2 MB, once that passes a quarter of one (or as large as an ask needs).
   bumpPool(std::size_t firstBlockSize, std::pmr::memory_resource& source)
       : source_(source), nextBlockSize_(firstBlockSize) {}
   bumpPool(const bumpPool&) = delete;

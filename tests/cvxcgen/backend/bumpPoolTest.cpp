@@ -54,7 +54,7 @@ TEST(BumpPool, PiecesAreAlignedApartAndEveryBlockGoesBack) {
       std::byte mark;
     };
     std::vector<piece> pieces;
-    for (int round = 0; round < 4000; ++round)
+    for (int round = 0; round < 8000; ++round)
       for (const ask& a : asks) {
         auto* at = static_cast<std::byte*>(pool.take(a.bytes, a.alignment));
         ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % a.alignment, 0u) << a.bytes << " at " << a.alignment;
@@ -71,27 +71,28 @@ TEST(BumpPool, PiecesAreAlignedApartAndEveryBlockGoesBack) {
   EXPECT_EQ(source.returned, source.sizes.size());
 }
 
-// Blocks grow by half up to a large page (2 MB); an ask larger than the next block gets a block of its own
-// size; an ask that fits takes exactly its bytes from the room left.
-TEST(BumpPool, BlocksGrowByHalfUpToALimitAndFitLargeAsks) {
+// Blocks grow fourfold until that would pass a quarter of a large page (2 MB), then are large
+// pages; an ask larger than the next block gets a block of its own size; an ask that fits takes
+// exactly its bytes from the room left.
+TEST(BumpPool, BlocksGrowFourfoldToALargePageAndFitLargeAsks) {
+  constexpr std::size_t large = std::size_t(2) << 20;
   recordingSource source;
   bumpPool pool(1024, source);
   pool.take(8, 8);
   ASSERT_EQ(source.sizes.size(), 1u);
-  EXPECT_EQ(source.sizes[0], 1024u);
   const std::size_t room = pool.roomLeft();
   pool.take(24, 8);
   EXPECT_EQ(pool.roomLeft(), room - 24);
   pool.take(room, 1); // more than is left: a new block
   ASSERT_EQ(source.sizes.size(), 2u);
-  EXPECT_EQ(source.sizes[1], 1536u);
   pool.take(100000, 4); // more than the next block
   ASSERT_EQ(source.sizes.size(), 3u);
   EXPECT_GE(source.sizes[2], 100000u);
   EXPECT_LE(source.sizes[2], 100000u + 64);
-  while (source.sizes.size() < 25) pool.take(pool.roomLeft() + 1, 1);
-  EXPECT_EQ(source.sizes[23], std::size_t(2) << 20);
-  EXPECT_EQ(source.sizes[24], std::size_t(2) << 20);
+  while (source.sizes.size() < 7) pool.take(pool.roomLeft() + 1, 1);
+  const std::size_t expected[] = {1024, 4096, source.sizes[2], 65536, 262144, large, large};
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(source.sizes[i], expected[i]) << "block " << i;
 }
 
 // Containers of the standard library use the same memory.
