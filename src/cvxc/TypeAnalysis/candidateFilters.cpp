@@ -2,6 +2,7 @@
 // the use (a call's flow pattern, reading or assigning a property), which reports c603 or c283
 // when nothing is left, then by whether they can unify with the expected type at all, which
 // keeps the first when none can. Entering the name into an isle follows.
+#include "cvxc/TypeAnalysis/lentVectors.h"
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -24,22 +25,29 @@ using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
 
+// Keeps the candidates the test holds for, in their order; the test is asked of each once, in
+// order (some tests note what they saw).
+template <class Test> void keepIf(candidateList& candidates, Test holds) {
+  auto kept = candidates.begin();
+  for (const eTree::memberAndTypeInstance* c : candidates)
+    if (holds(c)) *kept++ = c;
+  candidates.erase(kept, candidates.end());
+}
+
 bool isProperty(const eTree::eMemberDeclaration* member) {
   return is<eTree::eMemberDeclaration::property>(member);
 }
 
-candidateList propertyFilter(eTree::eNamedTermInfo& name, const candidateList& candidates) {
-  candidateList kept;
-  kept.reserve(candidates.size());
-  for (const eTree::memberAndTypeInstance* c : candidates)
-    if (!isProperty(c->declaration) ||
-        eTree::eTools::_getPropertyInfo(c->declaration)->isPropertyForSelector(name))
-      kept.push_back(c);
-  if (kept.empty() && !candidates.empty())
-    messageMgr::errorAndContinue(name._getCursor(),
-                                 eTree::eTools::_getPropertyIllegalFlowMesssage(
-                                     eTree::eTools::_getPropertyInfo(candidates.front()->declaration)));
-  return kept;
+void propertyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates) {
+  if (candidates.empty()) return;
+  const eTree::memberAndTypeInstance* first = candidates.front();
+  keepIf(candidates, [&](const eTree::memberAndTypeInstance* c) {
+    return !isProperty(c->declaration) ||
+           eTree::eTools::_getPropertyInfo(c->declaration)->isPropertyForSelector(name);
+  });
+  if (candidates.empty())
+    messageMgr::errorAndContinue(name._getCursor(), eTree::eTools::_getPropertyIllegalFlowMesssage(
+                                                        eTree::eTools::_getPropertyInfo(first->declaration)));
 }
 
 } // namespace
@@ -57,24 +65,28 @@ const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo
 
 candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, const candidateList& candidates,
                                                  const eTypeExpression* expected) {
-  if (!is<TE::arrowtype>(expected)) return propertyFilter(name, candidates);
+  candidateList kept = candidates;
+  flowAndPropertyFilterDeclarations_inPlace(name, kept, expected);
+  return kept;
+}
+
+void flowAndPropertyFilterDeclarations_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
+                                               const eTypeExpression* expected) {
+  if (!is<TE::arrowtype>(expected)) return propertyFilter_inPlace(name, candidates);
+  if (candidates.empty()) return;
   const auto& use = as<TE::arrowtype>(expected);
-  candidateList kept;
-  kept.reserve(candidates.size());
-  for (const eTree::memberAndTypeInstance* c : candidates) {
+  const eTree::eMemberDeclaration* first = candidates.front()->declaration;
+  keepIf(candidates, [&](const eTree::memberAndTypeInstance* c) {
     const eTree::eFlowPattern* declared = _tryGetDeclarationPattern(name, c->declaration);
-    if (!declared || typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info))
-      kept.push_back(c);
-  }
-  if (kept.empty() && !candidates.empty()) {
-    const eTree::eMemberDeclaration* first = candidates.front()->declaration;
+    return !declared || typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info);
+  });
+  if (candidates.empty()) {
     messageMgr::errorAndContinue(
         name._getCursor(),
         message::flowdoesnotexist(eTree::eTools::_flowPattern2Message_reduce(use.flowPattern),
                                   eTree::eTools::_member2Message(first)));
     messageMgr::seeAlso(first->info->_getCursor());
   }
-  return kept;
 }
 
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
@@ -101,12 +113,19 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
                                          const candidateList& candidates, bool flowsAccepted) {
-  candidateList kept;
-  kept.reserve(candidates.size());
-  for (const eTree::memberAndTypeInstance* c : candidates)
-    if (isPossibleUnify(name, expected, c, flowsAccepted)) kept.push_back(c);
-  if (kept.empty() && !candidates.empty()) kept.push_back(candidates.front());
+  candidateList kept = candidates;
+  calcPossibleUnify_keepOne_inPlace(name, expected, kept, flowsAccepted);
   return kept;
+}
+
+void calcPossibleUnify_keepOne_inPlace(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                                       candidateList& candidates, bool flowsAccepted) {
+  if (candidates.empty()) return;
+  const eTree::memberAndTypeInstance* first = candidates.front();
+  keepIf(candidates, [&](const eTree::memberAndTypeInstance* c) {
+    return isPossibleUnify(name, expected, c, flowsAccepted);
+  });
+  if (candidates.empty()) candidates.push_back(first);
 }
 
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
@@ -119,8 +138,10 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
                          eTree::eSymbol symbol, const eTypeExpression* expected, isle& i) {
   if (i.isConflict()) return;
   const eTree::eList<eTree::memberAndTypeInstance> instances = sharedCandidateInstances::instancesOf(name);
-  candidateList candidates(instances.begin(), instances.end());
-  candidates = _flowAndPropertyFilterDeclarations(name, candidates, expected);
+  lentVectors::lentVector<const eTree::memberAndTypeInstance*> lent;
+  candidateList& candidates = *lent;
+  candidates.assign(instances.begin(), instances.end());
+  flowAndPropertyFilterDeclarations_inPlace(name, candidates, expected);
   if (candidates.empty()) {
     name.memberAndTypeInstanceList({});
     conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::namecd, name._getCursor());
@@ -130,8 +151,8 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
     return typeConstraintIsle::failIsle(i, std::move(d));
   }
   const std::size_t before = candidates.size();
-  candidates = _removeImpossibleInstances_keepOne(
-      expected, _calcPossibleUnify_keepOne(name, expected, candidates, /*flowsAccepted=*/true));
+  calcPossibleUnify_keepOne_inPlace(name, expected, candidates, /*flowsAccepted=*/true);
+  removeImpossibleInstances_keepOne_inPlace(expected, candidates);
   // The filters keep the order, so a list of the same length is the same list: setting it again
   // would only make new lists (unless a property is among the candidates, which setting drops).
   if (candidates.size() != before || std::any_of(candidates.begin(), candidates.end(),

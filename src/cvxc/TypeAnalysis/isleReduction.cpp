@@ -400,6 +400,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   std::vector<tci::oneof>& settledOneofs = *lentSettledOneofs; // in the order they were met
   settledOneofs.reserve(oneofs.size());
   std::vector<waitingRun> waitingOneofs;
+  lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
   const auto putOneofsInFront = [&] {
     putBlockInFront(
         settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
@@ -437,10 +438,11 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     }
     countSettled();
     countReductionWork(pieceWork);
-    candidateList candidates = _refilterOneof_keepOne(o);
+    candidateList& candidates = *refiltered;
+    refilterOneof_keepOne_into(o, candidates);
     if (candidates.size() != 1) {
       // Still open: it goes back in front, as the waiting block does.
-      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, std::move(candidates)};
+      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, candidateList(candidates)};
       kept.candidatesFixed = o.candidatesFixed;
       reductionStamps::noteFilteredOneof(kept);
       settledOneofs.push_back(std::move(kept));

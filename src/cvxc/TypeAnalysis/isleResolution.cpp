@@ -386,26 +386,39 @@ bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpressi
 }
 
 candidateList _refilterOneof_keepOne(const tci::oneof& o) {
+  candidateList kept;
+  refilterOneof_keepOne_into(o, kept);
+  return kept;
+}
+
+void refilterOneof_keepOne_into(const tci::oneof& o, candidateList& kept) {
   const placeSet known = knownPlaces(o);
-  if (known == 0 || o.candidates.size() <= 1) return _removeImpossibleInstances_keepOne(o.type, o.candidates);
+  if (known == 0 || o.candidates.size() <= 1) {
+    kept.assign(o.candidates.begin(), o.candidates.end());
+    return removeImpossibleInstances_keepOne_inPlace(o.type, kept);
+  }
   knownPlacesFilter filter(as<TE::arrowtype>(o.type), known);
-  candidateList possible;
-  possible.reserve(o.candidates.size());
+  kept.clear();
   for (const eTree::memberAndTypeInstance* c : o.candidates)
-    if (filter.isPossible(c->type)) possible.push_back(c);
-  if (!possible.empty()) return possible;
-  return {o.candidates.front()};
+    if (filter.isPossible(c->type)) kept.push_back(c);
+  if (kept.empty()) kept.push_back(o.candidates.front());
 }
 
 candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                                  const candidateList& candidates) {
-  if (candidates.size() <= 1) return candidates;
-  candidateList possible;
-  possible.reserve(candidates.size());
+  candidateList kept = candidates;
+  removeImpossibleInstances_keepOne_inPlace(expected, kept);
+  return kept;
+}
+
+void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates) {
+  if (candidates.size() <= 1) return;
+  const eTree::memberAndTypeInstance* first = candidates.front();
+  auto kept = candidates.begin();
   for (const eTree::memberAndTypeInstance* c : candidates)
-    if (isPossibleInstanceType(c->type, expected)) possible.push_back(c);
-  if (!possible.empty()) return possible;
-  return {candidates.front()};
+    if (isPossibleInstanceType(c->type, expected)) *kept++ = c;
+  candidates.erase(kept, candidates.end());
+  if (candidates.empty()) candidates.push_back(first);
 }
 
 namespace {

@@ -83,10 +83,14 @@ void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, 
 // The candidates whose instance type can match; the first alone when none can.
 candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                                  const candidateList& candidates);
+// The same, leaving the kept candidates in the list.
+void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
 // The same filter on a one-of whose candidates are what it last left: the places of the expected
 // type that are known to hold for every candidate are not tested again.
 candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);
+// The same into `kept` (emptied first), which keeps its room from one call to the next.
+void refilterOneof_keepOne_into(const typeConstraintIsle::oneof& o, candidateList& kept);
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
                               isle&& i);
@@ -99,6 +103,9 @@ void addObjectScopeConstraint_inPlace(eUndoSource& undo, const eTree::eTerm* ter
 // nothing is left).
 candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, const candidateList& candidates,
                                                  const eTypeExpression* expected);
+// The same, leaving the kept candidates in the list.
+void flowAndPropertyFilterDeclarations_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
+                                               const eTypeExpression* expected);
 const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo& name,
                                                      const eTree::eMemberDeclaration* member);
 // Those that can unify with the expected type; the first alone when none can. With
@@ -106,6 +113,9 @@ const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo
 // candidate whose type has its declaration's flow pattern is not asked about flows again.
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
                                          const candidateList& candidates, bool flowsAccepted = false);
+// The same, leaving the kept candidates in the list.
+void calcPossibleUnify_keepOne_inPlace(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                                       candidateList& candidates, bool flowsAccepted = false);
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
                      const eTree::memberAndTypeInstance* candidate, bool flowsAccepted = false);
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at

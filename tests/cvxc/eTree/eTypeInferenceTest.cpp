@@ -237,6 +237,9 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   eTypeMetaVariableInfo* w = metaOf(eTools::_mk_eTypeMetaVariable(u"W"));
   eTypeMetaVariableInfo* bound = metaOf(eTools::_mk_eTypeMetaVariable(u"B"));
   eTypeMetaVariableInfo* link = metaOf(eTools::_mk_eTypeMetaVariable(u"L"));
+  // u's record is made before the region is set: its lists are renewed in that same record.
+  eTypeMetaVariableInfo* u = metaOf(eTools::_mk_eTypeMetaVariable(u"U"));
+  u->setPrintNumber(4);
   eRegion records(regionKind::file, 64u << 10);
   eUndoSource kept, undone;
   eTypeMetaVariableInfo::setClauseRecordRegion(&records);
@@ -253,6 +256,10 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   v->addSupertypeVariable(L::literal, B::nothing, bound, fx.at(3));
   bound->setBounds(kept, {}, list1);
   bound->addSubtypeVariable(L::normal, B::nothing, v, fx.at(3));
+  u->setBounds(kept, {}, list1);
+  u->addSubtypeVariable(L::normal, B::nothing, w, fx.at(2));
+  u->addSubtypeVariable(L::literal, B::box, v, fx.at(2));
+  u->addSupertypeVariable(L::normal, B::unbox, v, fx.at(3));
   ASSERT_TRUE(bound->trySetType(kept, fx.typeName(u"integer")));
   // w has a record and no lists: bound to, changed, reduced, in a run, printed.
   ASSERT_TRUE(link->trySetType(kept, w->_mk_type()));
@@ -297,6 +304,20 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
     return true;
   });
   EXPECT_EQ(relations, "sub 11 "); // the record of a bound variable is passed over when read
+  std::string uRelations;
+  u->getSubtypeVariable_nd([&](const eTypeMetaVariableInfo::variableRecord& r) {
+    uRelations += "sub " + std::to_string(r.variable == w) + std::to_string(r.mode == B::box) + " ";
+    return true;
+  });
+  u->getSupertypeVariable_nd([&](const eTypeMetaVariableInfo::variableRecord& r) {
+    uRelations += "super " + std::to_string(r.variable == v) + std::to_string(r.mode == B::unbox) + " ";
+    return true;
+  });
+  EXPECT_EQ(uRelations, "sub 10 sub 01 super 11 ");
+  u->getBounds(lower, upper);
+  ASSERT_EQ(upper.size(), 1u);
+  EXPECT_EQ(upper[0]->type, boundType);
+  EXPECT_EQ(u->_tryGetPrintNumber(), 4u);
   EXPECT_EQ(w->changedAt(), changed);
   EXPECT_EQ(w->reducedAt(), changed);
   EXPECT_EQ(w->memberRun(), run);

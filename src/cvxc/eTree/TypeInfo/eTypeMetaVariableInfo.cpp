@@ -379,16 +379,19 @@ void eTypeMetaVariableInfo::copyRecords(solverRecord& to, const solverRecord& fr
   to.mergeRun = from.mergeRun;
   to.printNumber = from.printNumber;
   to.bounds = copyPair(from.bounds);
-  std::vector<savedBounds> saved;
-  for (const savedBounds& s : from.saved) saved.push_back(s);
+  // The old cells stay where they are while the new list is built (`to` may be `from`, and
+  // clearing a list only forgets its ends), so they are read in place, without a copy.
+  const auto savedEnd = from.saved.end();
+  auto savedAt = from.saved.begin();
   to.saved.clear();
-  for (const savedBounds& s : saved)
-    to.saved.add(*this, region, savedBounds{s.source, copyPair(s.bounds)}, "savedbounds_fact");
+  for (; savedAt != savedEnd; ++savedAt)
+    to.saved.add(*this, region, savedBounds{(*savedAt).source, copyPair((*savedAt).bounds)},
+                 "savedbounds_fact");
   for (auto field : {&solverRecord::subtypes, &solverRecord::supertypes}) {
-    std::vector<variableRecord> kept;
-    for (const variableRecord& r : from.*field) kept.push_back(r);
+    const auto end = (from.*field).end();
+    auto at = (from.*field).begin();
     (to.*field).clear();
-    for (const variableRecord& r : kept) (to.*field).add(*this, region, r, "subtypevariable_fact");
+    for (; at != end; ++at) (to.*field).add(*this, region, *at, "subtypevariable_fact");
   }
 }
 
