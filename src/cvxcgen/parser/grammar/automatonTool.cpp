@@ -227,22 +227,20 @@ void writeAutomaton(const std::map<int, std::string>& actions, const std::string
     if (fallback != 0) columns[error].push_back(terminalCount + 1);
     if (fallback < -1) reducedRules.insert(-fallback - 1);
     // Without a lookahead (noLookahead, a column of its own) the state reads one first, and a
-    // shift comes in at read_s: the switch on the column read is a copy of the first without it.
-    auto writeSwitch = [&](bool orRead) {
-      o << "  switch (lookaheadColumn) {\n";
-      if (orRead) o << "  case noLookahead:\n    goto read_" << s << ";\n";
-      for (const auto& [jump, cs] : columns) {
-        for (int c : cs) o << "  case " << c << ":\n";
-        o << "    " << jump << "\n";
-      }
-      o << "  default:\n    " << jumpFor(fallback) << "\n  }\n";
-    };
-    writeSwitch(true);
+    // shift comes in at read_s. The column read goes back to the state's one switch (no token has
+    // the column noLookahead): a second copy of the switch made the automaton's code a fifth
+    // larger and took more instructions, not fewer.
+    o << "  switch (lookaheadColumn) {\n";
+    o << "  case noLookahead:\n    goto read_" << s << ";\n";
+    for (const auto& [jump, cs] : columns) {
+      for (int c : cs) o << "  case " << c << ":\n";
+      o << "    " << jump << "\n";
+    }
+    o << "  default:\n    " << jumpFor(fallback) << "\n  }\n";
     o << "read_" << s << ":\n";
     // Accepted without reading the end.
     if (row.defaultAction == -1 && row.hasNoActions) o << "  if (top != base) return result_;\n";
-    o << "  stack_.setTop(top);\n  lookaheadColumn = readNext();\n";
-    writeSwitch(false);
+    o << "  stack_.setTop(top);\n  lookaheadColumn = readNext();\n  goto state_" << s << ";\n";
   }
 
   for (int r : reducedRules) {
