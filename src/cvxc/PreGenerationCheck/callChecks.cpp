@@ -48,8 +48,8 @@ bool predicateCanCallConstructor(const ePredicateInfo* predicate) {
 
 } // namespace
 
-void commonPass::visit_termApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments) {
-  checkUsage_eTermApplication(info, applied, arguments);
+void commonPass::visit_termApplication(eApplicationInfo*, const eTerm* applied, eList<eTerm> arguments) {
+  checkUsage_eTermApplication(applied, arguments);
   checkContext_termApp(applied);
   processSpeciallyHandledPredicateApplication_IfAny(applied, arguments);
   // The callee is called, not used as a value.
@@ -60,12 +60,11 @@ void commonPass::visit_termApplication(eApplicationInfo* info, const eTerm* appl
   underretractfactdb_ = false;
 }
 
-void commonPass::checkUsage_eTermApplication(eApplicationInfo* info, const eTerm* applied,
-                                             eList<eTerm> arguments) {
+void commonPass::checkUsage_eTermApplication(const eTerm* applied, eList<eTerm> arguments) {
   const eSelector* selector = eTools::_tryGetSelector_eTerm(applied);
   const eMemberDeclaration* member = selector ? selector->info->_tryGetMemberDeclaration() : nullptr;
   if (!member) return;
-  eTools::_getMemberInfo(member)->onGenerateUse(member, mkTerm::termapplication(info, applied, arguments));
+  eTools::_getMemberInfo(member)->onGenerateCall(arguments);
 }
 
 void commonPass::checkContext_termApp(const eTerm* applied) {

@@ -113,7 +113,7 @@ private:
   bool isClassMember() const;
 
   // --- Calls, constructors, special predicates (callChecks.cpp) --------------------------------
-  void checkUsage_eTermApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments);
+  void checkUsage_eTermApplication(const eTerm* applied, eList<eTerm> arguments);
   void checkContext_termApp(const eTerm* applied);
   void checkConstructorCall(const cursor& at, const eMemberDeclaration* constructor, ePredicateInfo* caller);
   void processSpeciallyHandledPredicateApplication_IfAny(const eTerm* applied, eList<eTerm> arguments);

@@ -115,12 +115,9 @@ eArrowTypeInfo* arrowInfoOf(const eTypeExpression* type) {
 }
 } // namespace
 
-void eMemberInfo::onGenerateUse(const eMemberDeclaration* declaration, const eTerm* term) {
-  for (const attribute* a : attributes_) const_cast<attribute*>(a)->onGenerateUse(declaration, term);
-  if (!is<eTerm::termapplication>(term)) return;
+void eMemberInfo::onGenerateCall(eList<eTerm> arguments) {
   const eTypeExpression* type = _getMayBeNormalizedType();
-  if (eArrowTypeInfo* arrow = arrowInfoOf(type))
-    arrow->onGenerateUse_Arguments(type, as<eTerm::termapplication>(term).arguments);
+  if (eArrowTypeInfo* arrow = arrowInfoOf(type)) arrow->onGenerateUse_Arguments(type, arguments);
 }
 
 bool eMemberInfo::isDeprecated() const {

@@ -108,7 +108,9 @@ public:
   bool browse_isOverloadedOrInternalName() const { return browseOverloaded_; }
   virtual void onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
                      std::span<const attribute::attributeKind> inForce);
-  void onGenerateUse(const eMemberDeclaration* declaration, const eTerm* term);
+  // A call of the member with these arguments, met before code generation: its argument
+  // attributes check them.
+  void onGenerateCall(eList<eTerm> arguments);
   virtual bool needs_onUse() const { return !errorFlag() && !isRetired(); }
   bool isDeprecated() const;
   bool isRetired() const;

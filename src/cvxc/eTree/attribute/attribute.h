@@ -47,7 +47,6 @@ public:
   // A use of the member at the using item, where the attribute kinds `inForce` apply.
   virtual void onUse(const eTree::eMemberDeclaration*, const eTree::eCursorInfo& /*user*/,
                      const attributeKind* /*inForce*/, std::size_t /*inForceCount*/) {}
-  virtual void onGenerateUse(const eTree::eMemberDeclaration*, const eTree::eTerm*) {}
   // The calculation: once, when valid; an attribute illegal on the declaration is reported (c191).
   virtual void onCalculate(const eTree::eMemberDeclaration* declaration);
   // The calculation runs once: neither erroneous nor stopped.
