@@ -9,6 +9,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/attribute/argumentAttributes.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eUndoSource.h"
@@ -318,6 +319,33 @@ TEST_F(commonPassTest, aDivisionByAConstantZeroIsReportedAtTheDivisor) {
                  fx().unify(fx().var(u"Y"), call(div, 16, {fx().var(u"A"), one}))});
   });
   EXPECT_EQ(checked(), strings{"15 c225 Division by zero"});
+}
+
+// A call hands its arguments to the called predicate's argument attributes: here the format
+// string of a predicate (format, ...) is checked against the terms that follow it.
+TEST_F(commonPassTest, aCallOfAFormatPredicateHasItsFormatChecked) {
+  implementation(false);
+  eArrowTypeInfo* arrow =
+      eArrowTypeInfo::_new(at(2, 1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_c);
+  arrow->originalArity(1);
+  const eTerm* attributeTerm = mkTerm::constant(eTermInfo::_new(at(2, 20)), mkLiteral::integral({1, true}));
+  const argumentAttribute* attributes[] = {formatStringAttribute::_new(1, attributeTerm)};
+  arrow->argumentAttributeList(mkList<argumentAttribute>(attributes));
+  const eTypeExpression* type = mkTypeExpression::arrowtype(
+      arrow, eTypeExpressionList::_fixed(mkList<eTypeExpression>({fx().typeName(u"string")})),
+      mkEllipsisType::ellipsis(eBaseInfo::_new(at(2, 10))), mkTypeExpression::notypeexpression(),
+      mkFlowPattern::flowpattern({}));
+  ePredicateInfo* info =
+      ePredicateInfo::_new(at(2, 1), 1, fileRegion().copyText(u"say"), implementation_, type);
+  const eMemberDeclaration* say = declare(
+      mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"say")), classMember, mkTerm::noterm()));
+  const auto format = [](std::uint32_t line, std::u16string_view text) {
+    return mkTerm::constant(eTermInfo::_new(at(line, 9)), mkLiteral::string(fileRegion().copyText(text)));
+  };
+  clause(predicate(u"run", 4, false), 14, [&] {
+    return conj({call(say, 15, {format(15, u"no numbers")}), call(say, 16, {format(16, u"two: %d %d")})});
+  });
+  EXPECT_EQ(checked(), strings{"16 c801 Invalid format string: illegal number of arguments"});
 }
 
 // --- Literals and conversions ----------------------------------------------------------------
