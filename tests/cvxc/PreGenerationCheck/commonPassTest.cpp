@@ -4,6 +4,7 @@
 #include "cvxc/PreGenerationCheck/commonPass.h"
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
@@ -138,6 +139,21 @@ TEST_F(commonPassTest, aLocalPredicateCalledOnlyFromAnAnonymousPredicateIsUsed) 
   EXPECT_EQ(info(p)->_getUsed(), eMemberInfo::isUsedState::usedstate);
 }
 
+TEST_F(commonPassTest, aLocalConstantThatNothingUsesIsReported) {
+  implementation(false);
+  const auto constant = [&](std::u16string_view name, std::uint32_t line) {
+    const eTerm* value = mkTerm::constant(eTermInfo::_new(at(line, 9)), mkLiteral::integral({line, true}));
+    return declare(
+        mkMemberDeclaration::constant(eConstantInfo::_new(at(line, 1), fileRegion().copyText(name),
+                                                          implementation_, fx().typeName(u"integer"), value),
+                                      mk_eMemberName(mkName(name))));
+  };
+  const eMemberDeclaration* shown = constant(u"shown", 2);
+  constant(u"hidden", 3);
+  clause(predicate(u"run", 4, false), 14, [&] { return fx().unify(fx().var(u"X"), ref(shown, 15)); });
+  EXPECT_EQ(checked(), strings{"3 c654 Unused local constant 'hidden'"});
+}
+
 // --- Facts ------------------------------------------------------------------------------------
 
 TEST_F(commonPassTest, factsAreReportedByWhetherTheyAreSetAndRead) {
@@ -149,6 +165,7 @@ TEST_F(commonPassTest, factsAreReportedByWhetherTheyAreSetAndRead) {
   const eMemberDeclaration* internal = factWithFunctor(u"internal", 7);
   factInfo(internal)->isInternal(true);
   const eMemberDeclaration* unreached = factWithFunctor(u"unreached", 8);
+  factInfo(factWithFunctor(u"erroneous", 11))->errorFlag(true); // reported where it was declared
   const eMemberDeclaration* p = predicate(u"p", 9);
   clause(p, 19, [&] { return assign(unreached, fx().integer(1), 19); }); // never visited
   clause(predicate(u"run", 10, false), 20, [&] {
