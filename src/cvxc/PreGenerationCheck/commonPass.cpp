@@ -5,8 +5,10 @@
 #include "cvxc/PreGenerationCheck/commonPass.h"
 
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eClauseReadAhead.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/readAhead.h"
 
@@ -15,10 +17,26 @@ namespace cvx::compiler::preGenerationCheck {
 void commonPass::doPreGenerationCheck() {
   processClauseAll();
   processDelegations();
-  processLocalConstantAll();
-  checkErroneousFacts();
-  analyseFactUsage();
-  analyseLocalPredicatesUsage();
+  const closingMembers members = takeClosingMembers();
+  processLocalConstantAll(members.constants);
+  checkErroneousFacts(members.factVariables);
+  analyseFactUsage(members.facts);
+  analyseLocalPredicatesUsage(members.predicates);
+}
+
+// The non-domain members in the order of the names table (domains hold none of these).
+commonPass::closingMembers commonPass::takeClosingMembers() const {
+  closingMembers members;
+  currentimplementation_->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
+    if (is<eMemberDeclaration::constant>(member)) members.constants.push_back(member);
+    if (is<eMemberDeclaration::factvariable>(member))
+      members.factVariables.push_back(static_cast<eFactInfo*>(member->info));
+    if (eTools::_tryGetFactInfo(member)) members.facts.push_back(member);
+    if (ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member))
+      members.predicates.push_back(predicate);
+    return true;
+  });
+  return members;
 }
 
 void commonPass::visit_eTerm(const eTerm* term) {

@@ -76,6 +76,16 @@ private:
   };
   const eMemberDeclaration* _tryGetMember_fromContext() const;
 
+  // The members the checks after the walk read, taken in one pass over the implementation's
+  // members: each pass reads every member's declaration, and the declarations lie apart.
+  struct closingMembers {
+    std::vector<const eMemberDeclaration*> constants;
+    std::vector<eFactInfo*> factVariables;
+    std::vector<const eMemberDeclaration*> facts; // the facts and the fact variables
+    std::vector<ePredicateInfo*> predicates;      // the predicates and the constructors
+  };
+  closingMembers takeClosingMembers() const;
+
   // --- Driver and scheduling (commonPass.cpp) -------------------------------------------------
   void processClauseAll();
   void processObligatoryClause_OrSavePostponedInfo(eClauseInfo* clause, const eTerm* body);
@@ -90,9 +100,9 @@ private:
   void usageOfMember_Functor(eFunctorInfo* functor);
   void usageOfMember_Domain(eDomainInfo* domain);
   void markLocalPredicateAsUsed(ePredicateInfo* predicate);
-  void processLocalConstantAll();
+  void processLocalConstantAll(const std::vector<const eMemberDeclaration*>& constants);
   void processLocalConstant(const eMemberDeclaration* member);
-  void analyseLocalPredicatesUsage();
+  void analyseLocalPredicatesUsage(const std::vector<ePredicateInfo*>& predicates);
   void maybeReport_unusedPredicateOrProperty(ePredicateInfo* predicate, const eClauseInfo* clause);
   bool needsReport_unusedPredicateOrProperty(ePredicateInfo* predicate) const;
 
@@ -104,8 +114,8 @@ private:
   bool isFactAsserted(eFactInfo* fact) const { return factassert_.contains(fact); }
   void namedTerm_registerFactUsage_IfAny(const eMemberDeclaration* member);
   void processDelegations();
-  void checkErroneousFacts();
-  void analyseFactUsage();
+  void checkErroneousFacts(const std::vector<eFactInfo*>& variables);
+  void analyseFactUsage(const std::vector<const eMemberDeclaration*>& facts);
 
   // --- Object-member context (contextCheck.cpp) -----------------------------------------------
   void checkContext(const eMemberDeclaration* member, const cursor& at);

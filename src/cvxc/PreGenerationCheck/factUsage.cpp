@@ -136,13 +136,7 @@ void commonPass::processDelegations() {
   });
 }
 
-void commonPass::checkErroneousFacts() {
-  std::vector<eFactInfo*> variables;
-  currentimplementation_->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
-    if (is<eMemberDeclaration::factvariable>(member))
-      variables.push_back(static_cast<eFactInfo*>(member->info));
-    return true;
-  });
+void commonPass::checkErroneousFacts(const std::vector<eFactInfo*>& variables) {
   for (eFactInfo* fact : variables) {
     if (fact->factRepresentationKind() != basicTypes::factRepresentationKind::representfactas_erroneous ||
         fact->isCheckedForErroneousValue())
@@ -160,13 +154,9 @@ void commonPass::checkErroneousFacts() {
   }
 }
 
-void commonPass::analyseFactUsage() {
-  std::vector<const eMemberDeclaration*> facts;
-  currentimplementation_->_scopeSupport()->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
-    if (eTools::_tryGetFactInfo(member) && !member->info->errorFlag()) facts.push_back(member);
-    return true;
-  });
+void commonPass::analyseFactUsage(const std::vector<const eMemberDeclaration*>& facts) {
   for (const eMemberDeclaration* member : facts) {
+    if (member->info->errorFlag()) continue;
     eFactInfo* fact = eTools::_tryGetFactInfo(member);
     const bool read = isFactUsed(fact);
     const bool set = isFactAsserted(fact);

@@ -85,12 +85,7 @@ void commonPass::markLocalPredicateAsUsed(ePredicateInfo* predicate) {
 
 // A constant counts as used by clause bodies, delegations and the values of the constants
 // visited before it.
-void commonPass::processLocalConstantAll() {
-  std::vector<const eMemberDeclaration*> constants;
-  currentimplementation_->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
-    if (is<eMemberDeclaration::constant>(member)) constants.push_back(member);
-    return true;
-  });
+void commonPass::processLocalConstantAll(const std::vector<const eMemberDeclaration*>& constants) {
   for (const eMemberDeclaration* member : constants) processLocalConstant(member);
 }
 
@@ -109,16 +104,14 @@ void commonPass::processLocalConstant(const eMemberDeclaration* member) {
     });
 }
 
-void commonPass::analyseLocalPredicatesUsage() {
+// `predicates` in the order of the names table: those still deferred were never met.
+void commonPass::analyseLocalPredicatesUsage(const std::vector<ePredicateInfo*>& predicates) {
   for (const postponedClause& postponed : postponedlocalpredicateclause_)
     if (postponed.predicate->_getUsed() != used)
       maybeReport_unusedPredicateOrProperty(postponed.predicate, postponed.clause);
   std::vector<ePredicateInfo*> neverMet;
-  currentimplementation_->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
-    if (ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member))
-      if (isPostponedLocalPredicate(predicate)) neverMet.push_back(predicate);
-    return true;
-  });
+  for (ePredicateInfo* predicate : predicates)
+    if (isPostponedLocalPredicate(predicate)) neverMet.push_back(predicate);
   for (ePredicateInfo* predicate : neverMet) maybeReport_unusedPredicateOrProperty(predicate, nullptr);
 }
 
