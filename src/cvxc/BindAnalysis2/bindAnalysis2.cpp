@@ -252,28 +252,28 @@ clauseAnalysis::clauseAnalysis(eClauseInfo& clause)
 }
 
 void clauseAnalysis::setAllVariables() {
-  // The listed variables the walk did not meet are deleted, in the list's order; the met ones
-  // stay, in creation order.
-  smallVector<variableInfo*, 64> kept;
+  // The listed variables the walk did not meet are deleted, in the list's order, and unlinked
+  // from it; the met ones stay, in creation order.
   bool inCreationOrder = true;
   const variableInfo* previous = nullptr;
-  for (variableInfo* variable : clauseinfo_.variableInfos()) {
+  std::size_t kept = 0;
+  clauseinfo_.removeVariableInfoIf([&](variableInfo* variable) {
     if (previous && previous->creationNumber() >= variable->creationNumber()) inCreationOrder = false;
     previous = variable;
-    if (localnumbers_.find(variable->creationNumber()))
-      kept.push_back(variable);
-    else
-      clauseinfo_.addDeletedVariableInfo(variable);
-  }
-  clauseinfo_.resetVariableInfo();
-  if (inCreationOrder && kept.size() == met_.size()) {
-    // Every met variable is listed, and the list is in creation order: what it keeps is the met
-    // variables sorted, without the sort.
-    for (variableInfo* variable : kept) clauseinfo_.addVariableInfo(variable);
-  } else {
+    if (localnumbers_.find(variable->creationNumber())) {
+      ++kept;
+      return false;
+    }
+    clauseinfo_.addDeletedVariableInfo(variable);
+    return true;
+  });
+  // When every met variable is listed and the list was in creation order, what is left is the
+  // met variables sorted; else the list is made anew from them.
+  if (!inCreationOrder || kept != met_.size()) {
     std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
       return a->creationNumber() < b->creationNumber();
     });
+    clauseinfo_.resetVariableInfo();
     for (variableInfo* variable : met_) clauseinfo_.addVariableInfo(variable);
   }
   deb_CheckHomonymousVariables();

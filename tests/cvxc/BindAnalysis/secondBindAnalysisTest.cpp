@@ -526,6 +526,9 @@ TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
     analysed(fx.conj(fx.call(u"get", {later}), fx.conj(fx.call(u"get", {met}), fx.call(u"use", {metAgain}))));
     EXPECT_EQ(names(false), (std::vector<std::string>{"Met", "Later"})) << c.name;
     EXPECT_EQ(names(true), c.deleted) << c.name;
+    // A variable made by a later phase is listed after the kept ones, whatever was unlinked at the end.
+    occurrence(u"Made", 'f', 'b', transition::beingbound);
+    EXPECT_EQ(names(false), (std::vector<std::string>{"Met", "Later", "Made"})) << c.name;
   }
 }
 

@@ -57,6 +57,8 @@ public:
     return empty ? empty : emptySubstitution();
   }
   void resetVariableInfo() { variables_.clear(); }
+  // Unlinks the variables the predicate holds for; the others keep their order.
+  template <class Predicate> void removeVariableInfoIf(Predicate holds) { variables_.removeIf(holds); }
   void addVariableInfo(variableInfo* variable);
   void _getVariableInfo_nd(eYield<variableInfo*> yield) const;
   void addDeletedVariableInfo(variableInfo* variable);
