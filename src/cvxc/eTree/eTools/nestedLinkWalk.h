@@ -32,7 +32,13 @@ auto walkNestedLinks(const eTerm* root, Part&& part, GoOn&& goOn, Stopped&& stop
   smallVector<openLink, 32> open;
   const eTerm* next = root;
   for (;;) {
-    for (; is<Link>(next); next = as<Link>(next).left) open.emplace_back(&as<Link>(next));
+    for (; is<Link>(next); next = as<Link>(next).left) {
+      // The right parts and the links' information are read once the spine below is done: asked
+      // for now, they arrive while the spine is followed down.
+      __builtin_prefetch(as<Link>(next).right);
+      __builtin_prefetch(as<Link>(next).info);
+      open.emplace_back(&as<Link>(next));
+    }
     Done done = part(next);
     for (;;) {
       if (open.empty()) return done;
