@@ -20,7 +20,10 @@ using cgen::TReferedEntity;
 
 constexpr std::uint32_t directiveChunkSize = 0x1000;
 constexpr std::uint32_t constantChunkSize = 0x40;
-constexpr std::uint32_t classChunkSize = 0x1000;
+// A class's descriptor and domains take a hundred bytes or a few hundred: the first chunk lies
+// beside the section in the object file's pool, and a unit makes one per class, so a larger chunk
+// would leave most of it unused there; a larger class goes on in further chunks.
+constexpr std::uint32_t classChunkSize = 0x200;
 constexpr std::uint32_t dictionaryEnd = 0xFFFFFFFE;
 
 // A section of the unit that is made once and remembered until clear.
