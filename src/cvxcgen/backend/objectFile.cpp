@@ -23,6 +23,11 @@ ObjectFile::~ObjectFile() {
     allocator->~TermPool();
     allocator = before;
   }
+  for (termPoolWorkspace* work = freeWorkspaces_; work != nullptr;) {
+    termPoolWorkspace* next = work->nextFree;
+    work->~termPoolWorkspace();
+    work = next;
+  }
 }
 
 // Objects of the pool are never destroyed one by one: the pool is released with the object file.

@@ -130,6 +130,8 @@ public:
   // destroyed with it). `openAllocators` counts those not yet finished.
   TermPool* keepAllocator(TermPool* allocator);
   int& openAllocators() { return openAllocators_; }
+  // The workspaces finished allocators handed on, for the next ones made (linked by nextFree).
+  termPoolWorkspace*& freeWorkspaces() { return freeWorkspaces_; }
 
 private:
   [[noreturn, gnu::noinline, gnu::cold]] static void refuseText(bool otherObjectFile);
@@ -153,6 +155,7 @@ private:
   std::vector<LocalLabel*> freeLabels_;
   TermPool* newestAllocator_ = nullptr; // the kept allocators, linked newest first
   int openAllocators_ = 0;
+  termPoolWorkspace* freeWorkspaces_ = nullptr;
   bool coffExtension_;
   uint64_t serial_;
 };

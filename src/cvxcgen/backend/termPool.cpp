@@ -12,9 +12,14 @@
 
 namespace cvx::cgen {
 
-TermPool::TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file)
-    : bytes_(inline_), capacity_(sizeof(inline_)), laterReferences_(file.pool()), segment_(segment),
-      entity_(entity), file_(file) {}
+TermPool::TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file, termPoolWorkspace& work)
+    : bytes_(work.bytes), capacity_(sizeof(work.bytes)), work_(&work), segment_(segment), entity_(entity),
+      file_(file) {}
+
+// An allocator left open keeps its workspace; the object file destroys the free ones.
+TermPool::~TermPool() {
+  if (work_ != nullptr) work_->~termPoolWorkspace();
+}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
@@ -25,8 +30,16 @@ TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
 TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity) {
   ObjectFile& file = currentObjectFile();
   ++file.openAllocators();
+  termPoolWorkspace*& free = file.freeWorkspaces();
+  termPoolWorkspace* work = free;
+  if (work != nullptr) {
+    free = work->nextFree;
+  } else {
+    work = new (file.pool()->take(sizeof(termPoolWorkspace), alignof(termPoolWorkspace)))
+        termPoolWorkspace(file.pool());
+  }
   void* memory = file.pool()->take(sizeof(TermPool), alignof(TermPool));
-  return file.keepAllocator(new (memory) TermPool(segment, entity, file));
+  return file.keepAllocator(new (memory) TermPool(segment, entity, file, *work));
 }
 
 int TermPool::openAllocators() {
@@ -42,8 +55,8 @@ std::byte* TermPool::appendTargetSlowly(size_t n) {
     const auto capacity = static_cast<uint32_t>(std::max<uint64_t>(2ull * capacity_, uint64_t(size_) + n));
     std::unique_ptr<std::byte[]> larger(new std::byte[capacity]);
     std::memcpy(larger.get(), bytes_, size_);
-    spilled_ = std::move(larger);
-    bytes_ = spilled_.get();
+    work_->spilled = std::move(larger);
+    bytes_ = work_->spilled.get();
     capacity_ = capacity;
   }
   std::byte* at = bytes_ + size_;
@@ -81,11 +94,12 @@ void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
   backendAssert(entity != nullptr, "fix-up without an entity");
   const uint32_t offset = size_;
   storeLittle32(appendTarget(4), static_cast<uint32_t>(addend));
-  if (referenceCount_ < fewReferences)
-    firstReferences_[referenceCount_] = {offset, entity};
+  termPoolWorkspace& work = *work_;
+  if (work.referenceCount < termPoolWorkspace::fewReferences)
+    work.firstReferences[work.referenceCount] = {offset, entity};
   else
-    laterReferences_.push_back({offset, entity});
-  ++referenceCount_;
+    work.laterReferences.push_back({offset, entity});
+  ++work.referenceCount;
 }
 
 void TermPool::defineEntityHere() {
@@ -122,26 +136,33 @@ TReferedEntity* TermPool::finish() {
     entity_->offset = start;
     segment_->emitData(std::span<const std::byte>(bytes_, size_));
     // A few relocations at a time, in their order.
-    auto relocate = [&](std::span<const reference> fields) {
-      Relocation batch[fewReferences];
-      for (std::size_t from = 0; from < fields.size(); from += fewReferences) {
-        const std::size_t count = std::min<std::size_t>(fewReferences, fields.size() - from);
+    constexpr uint32_t few = termPoolWorkspace::fewReferences;
+    auto relocate = [&](std::span<const termPoolReference> fields) {
+      Relocation batch[few];
+      for (std::size_t from = 0; from < fields.size(); from += few) {
+        const std::size_t count = std::min<std::size_t>(few, fields.size() - from);
         for (std::size_t i = 0; i < count; ++i) {
-          const reference& field = fields[from + i];
+          const termPoolReference& field = fields[from + i];
           batch[i] = Relocation{field.entity, start + field.offset, relocationType::dir32};
           field.entity->referenced = true;
         }
         segment_->addRelocations(std::span<const Relocation>(batch, count));
       }
     };
-    relocate(std::span<const reference>(firstReferences_, std::min(referenceCount_, fewReferences)));
-    relocate(laterReferences_);
-    spilled_.reset();
-    bytes_ = inline_;
-    size_ = 0;
-    referenceCount_ = 0;
-    laterReferences_.clear();
+    relocate(
+        std::span<const termPoolReference>(work_->firstReferences, std::min(work_->referenceCount, few)));
+    relocate(work_->laterReferences);
   }
+  // The workspace goes to the next allocator made, as fresh; this one takes no data any more.
+  work_->spilled.reset();
+  work_->referenceCount = 0;
+  work_->laterReferences.clear();
+  work_->nextFree = file_.freeWorkspaces();
+  file_.freeWorkspaces() = work_;
+  work_ = nullptr;
+  bytes_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
   finished_ = true;
   --file_.openAllocators();
   return entity_;

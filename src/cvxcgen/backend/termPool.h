@@ -40,6 +40,27 @@ public:
   virtual void setAlign(bool align) = 0;
 };
 
+// A 32-bit field of a block that refers to an entity; the field holds the addend.
+struct termPoolReference {
+  uint32_t offset;
+  TReferedEntity* entity;
+};
+
+// The room an open allocator works in: its first bytes and references. A unit makes tens of
+// thousands of allocators that live as long as its object file, but only a few are open at once:
+// a finished allocator hands its workspace on to the next one made (ObjectFile keeps the free ones),
+// and keeps only what its entity and a check against further use need.
+struct termPoolWorkspace {
+  static constexpr uint32_t fewReferences = 6;
+  explicit termPoolWorkspace(std::pmr::memory_resource* pool) : laterReferences(pool) {}
+  std::unique_ptr<std::byte[]> spilled; // the bytes once they outgrow `bytes`
+  termPoolReference firstReferences[fewReferences];
+  uint32_t referenceCount = 0;
+  std::pmr::vector<termPoolReference> laterReferences; // in the object file's pool
+  termPoolWorkspace* nextFree = nullptr;
+  std::byte bytes[64];
+};
+
 class TermPool final : public readOnlyDataAllocator_interface {
 public:
   // An allocator for the segment; the block gets the given entity, or a new unnamed one.
@@ -47,6 +68,7 @@ public:
   static TermPool* GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity);
   // Allocators created and not yet finished.
   static int openAllocators();
+  ~TermPool() override;
 
   TReferedEntity* finish() override;
   void putWord(uint16_t value) override;
@@ -63,12 +85,7 @@ public:
 
 private:
   friend class ObjectFile; // keeps its allocators in a list through keptBefore_
-  TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file);
-  // A 32-bit field of the block that refers to an entity; the field holds the addend.
-  struct reference {
-    uint32_t offset;
-    TReferedEntity* entity;
-  };
+  TermPool(ISegment* segment, TReferedEntity* entity, ObjectFile& file, termPoolWorkspace& work);
   // Room for n more bytes at the end of the block.
   // Inline for the room there is: a unit lays tens of thousands of blocks a few words at a time.
   std::byte* appendTarget(size_t n) {
@@ -84,20 +101,13 @@ private:
   bool writtenDirectly_ = false;
   bool finished_ = false;
   bool align_ = false;
-  // The block's bytes, references included, and its references in order: a unit lays tens of
-  // thousands of small blocks, so a block is one buffer, kept in the allocator itself while it
-  // fits (most blocks do) and on the heap beyond.
+  // The block's bytes, references included: in the workspace while they fit (most blocks do), on
+  // the heap beyond.
   std::byte* bytes_;
   uint32_t size_ = 0;
   uint32_t capacity_;
-  std::unique_ptr<std::byte[]> spilled_;
-  // The references in order: the first few in the allocator itself, the rest in the object file's
-  // pool.
-  static constexpr uint32_t fewReferences = 6;
-  reference firstReferences_[fewReferences];
-  uint32_t referenceCount_ = 0;
-  std::pmr::vector<reference> laterReferences_;
-  std::byte inline_[64];
+  // What only an open allocator needs; handed on to the next allocator at finish (null after).
+  termPoolWorkspace* work_;
   ISegment* segment_;
   TReferedEntity* entity_;
   ObjectFile& file_;               // whose pool holds the allocator, and which keeps it

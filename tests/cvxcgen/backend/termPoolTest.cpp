@@ -194,6 +194,32 @@ TEST_F(ReadOnlyData, AnAllocatorLeftOpenGoesWithItsObjectFile) {
   EXPECT_EQ(TermPool::openAllocators(), 0);
 }
 
+// A finished allocator hands its room on to the next one made: nothing of its bytes or references
+// (a few, or more than it keeps in place) shows in the next block, and data it is given once
+// finished is refused without reaching the next block.
+TEST_F(ReadOnlyData, TheNextAllocatorStartsAfreshInTheRoomAFinishedOneHandsOn) {
+  TReferedEntity* other = GEN_CreateNamedReferedEntity(u"_other");
+  for (uint32_t count : {1u, 7u, 40u}) {
+    SCOPED_TRACE(count);
+    readOnlyDataAllocator_interface* first = TermPool::GEN_CreateROAllocator(rdata);
+    for (uint32_t k = 0; k < count; ++k) first->putReferenceWithOffset(target, static_cast<int32_t>(k));
+    first->finish();
+    const uint32_t start = rdata->getPosition();
+    const std::size_t before = rdata->getRelocations().size();
+    readOnlyDataAllocator_interface* next = TermPool::GEN_CreateROAllocator(rdata);
+    next->putByte(0xAB);
+    EXPECT_THROW(first->putReference(target), backendError);
+    EXPECT_THROW(first->putByte(1), backendError);
+    next->putReference(other);
+    next->finish();
+    EXPECT_EQ(segmentBytes(*rdata, start), bytesOf({0xAB, 0, 0, 0, 0}));
+    const auto relocations = rdata->getRelocations().subspan(before);
+    ASSERT_EQ(relocations.size(), 1u);
+    EXPECT_EQ(relocations[0].entity, other);
+    EXPECT_EQ(relocations[0].offset, start + 1);
+  }
+}
+
 TEST_F(ReadOnlyData, FinishingTwiceIsABrokenContract) {
   readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
   block->putByte(1);
