@@ -22,22 +22,30 @@ using TE = eTypeExpression;
 using record = eTypeMetaVariableInfo::variableRecord;
 using descriptor = std::optional<conflictDescriptor>;
 
-std::vector<record> subtypeRecords(const eTypeMetaVariableInfo* v) {
-  std::vector<record> records;
-  v->getSubtypeVariable_nd([&](const record& r) {
-    records.push_back(r);
-    return true;
-  });
-  return records;
+// The variable's sub- or supertype records as they stand now: what is done for each may add
+// records to the variable, and those are not walked. Most variables have a few.
+class recordsNow {
+public:
+  using reader = void (eTypeMetaVariableInfo::*)(eTree::eYield<const record&>) const;
+  recordsNow(const eTypeMetaVariableInfo* v, reader read) {
+    (v->*read)([this](const record& r) {
+      records_.push_back(r);
+      return true;
+    });
+  }
+  const record* begin() const { return records_.begin(); }
+  const record* end() const { return records_.end(); }
+
+private:
+  eTree::smallVector<record, 8> records_;
+};
+
+recordsNow subtypeRecords(const eTypeMetaVariableInfo* v) {
+  return recordsNow(v, &eTypeMetaVariableInfo::getSubtypeVariable_nd);
 }
 
-std::vector<record> supertypeRecords(const eTypeMetaVariableInfo* v) {
-  std::vector<record> records;
-  v->getSupertypeVariable_nd([&](const record& r) {
-    records.push_back(r);
-    return true;
-  });
-  return records;
+recordsNow supertypeRecords(const eTypeMetaVariableInfo* v) {
+  return recordsNow(v, &eTypeMetaVariableInfo::getSupertypeVariable_nd);
 }
 
 // The descriptor of a subtype requirement that cannot hold: the variable against the bound.

@@ -193,10 +193,21 @@ TEST_F(isleTest, boundsTravelAlongRelationsAndComeBackOnUndo) {
   i = tci::_addVariableSubtype(undo, M::normal, tcs::boxedVariable::nobox, info(sub),
                                tcs::boxedVariable::nobox, info(super), w().fx.at(3), i);
   ASSERT_FALSE(i.isConflict());
+  // More sub types of the super type than a variable usually has: every relation carries a bound.
+  std::vector<const eTypeExpression*> others;
+  for (int k = 0; k < 10; ++k) {
+    others.push_back(meta(u"Q"));
+    i.variables.push_back(info(others.back()));
+    i = tci::_addVariableSubtype(undo, M::normal, tcs::boxedVariable::nobox, info(others.back()),
+                                 tcs::boxedVariable::nobox, info(super), w().fx.at(3), i);
+  }
+  ASSERT_FALSE(i.isConflict());
   // An upper bound of the super type reaches the sub type; a lower bound of the sub type the
   // super type.
   i = tci::_addBound(undo, info(super), upper(t(u"integer64"), 4), i);
   EXPECT_EQ(names(tci::_getUpperBounds(info(sub))), "integer64");
+  for (const eTypeExpression* other : others)
+    EXPECT_EQ(names(tci::_getUpperBounds(info(other))), "integer64");
   i = tci::_addBound(undo, info(sub), lower(t(u"integer"), 5), i);
   EXPECT_EQ(names(tci::_getLowerBounds(info(super))), "integer");
   ASSERT_FALSE(i.isConflict());
@@ -209,6 +220,7 @@ TEST_F(isleTest, boundsTravelAlongRelationsAndComeBackOnUndo) {
   undo.sendAction();
   EXPECT_EQ(names(tci::_getUpperBounds(info(sub))), "");
   EXPECT_EQ(names(tci::_getLowerBounds(info(super))), "");
+  for (const eTypeExpression* other : others) EXPECT_EQ(names(tci::_getUpperBounds(info(other))), "");
 }
 
 TEST_F(isleTest, anEqualityBoundBindsAndTheOccursCheckIsAConflict) {
