@@ -44,6 +44,7 @@ private:
   addObjectArgument(eClassImplementation* implementation, eClauseInfo& clause)
       : implementation_(implementation), clause_(clause) {
     keepsUnchangedTerms_ = true;
+    walkConjunctionsInOneLoop<addObjectArgument>();
   }
 
   struct headAndResult {
