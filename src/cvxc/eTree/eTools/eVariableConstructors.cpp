@@ -14,11 +14,12 @@
 namespace cvx::compiler::eTree::eTools {
 namespace {
 
-// The two binding states of an occurrence share one information: both stand at its position.
+// The two binding states of an occurrence share one information: both stand at its position,
+// which is taken from the occurrence's own as it is kept (packed once, not twice).
 eVariableInfo* occurrence(const cursor& position, variableInfo* shared, bool binding) {
   eVariableInfo* info = eVariableInfo::_new(position);
   info->setVariableInfo(shared);
-  eBaseInfo* at = eBaseInfo::_new(position);
+  eBaseInfo* at = currentRegion().make<eBaseInfo>(*info, eBaseInfo::copiedCursor{});
   info->setBindingStateBefore(binding ? mkBindingState::freebs(at) : mkBindingState::boundbs(at));
   info->setBindingStateAfter(mkBindingState::boundbs(at));
   info->setBindingTransition(binding ? eVariableInfo::bindingTransition::beingbound
