@@ -14,6 +14,10 @@ namespace cvx::compiler {
 
 using namespace eTree;
 
+// The keeper and the information base (12 words), the flags (2), the pointers and the branch marks
+// (11), the kind and a flag (1).
+static_assert(sizeof(void*) != 8 || sizeof(variableInfo) == 208);
+
 variableInfo::variableInfo(eSymbol name, variableKind kind)
     : placeKeeper(std::nullopt, std::u16string_view(name)), name_(name), kind_(kind) {}
 

@@ -84,6 +84,8 @@ public:
   eTree::eSymbol name() const { return name_; }
   variableKind getVariableKind() const { return kind_; }
 
+  // The flags together, then the words: a clause variable is made for every name and temporary
+  // of every clause, so no field is padded to a word of its own.
   bool isUnusedVariable = false;
   bool isVariableReduced = false;
   bool isConverted2FunctorComponent = false;
@@ -91,12 +93,12 @@ public:
   bool isOutputArgument = false;
   bool isByValueArgument = false;
   bool isStackReusingEnabled = true;
-  variableInfo* sharedVariableOpt = nullptr;
   bool isRemovedByOptimization = false;
-  const eTree::eTerm* valueOpt = nullptr;
   bool isLocationBoundToArgument = false;
   bool deb_isDisabledInHead = false;
   std::uint32_t deb_ownUserClauseIndex = 1;
+  variableInfo* sharedVariableOpt = nullptr;
+  const eTree::eTerm* valueOpt = nullptr;
   // Code generation's marks in the branch tree of the variable's clause: the tree and the branch
   // whose bindings took the variable last, whether several branches of that tree hold it, and
   // whether a variable of that tree shares its slot. They answer "does this branch hold the
@@ -124,13 +126,13 @@ private:
   };
 
   eTree::eSymbol name_;
-  variableKind kind_;
   eTree::atMostOneField<const eTree::eTypeExpression*> type_;
   eTree::variableInfo_deb* debugInfo_ = nullptr;
   const eTree::eLocation* sameAsLocation_ = nullptr;
   eTree::atMostOneField<const eTree::eLocation*> typeLibLocation_;
-  bool needs2DebugInfo_ = false;
   usageCell* usages_ = nullptr; // latest first
+  variableKind kind_;
+  bool needs2DebugInfo_ = false;
 };
 
 } // namespace cvx::compiler
