@@ -53,6 +53,13 @@ const eTerm* excessiveVariableRLRewriter::_visit_forEach(eFormulaInfo* info, con
   return mkTerm::foreachterm(info, _visit_eTerm(generator), b);
 }
 
+void excessiveVariableRLRewriter::restart(const eClauseInfo* clause, lazyBodyCounts* counts) {
+  clause_ = clause;
+  counts_ = counts;
+  used_.clear();
+  entered_.clear();
+}
+
 const eTerm* excessiveVariableRLRewriter::dropIfUnused(eBaseInfo* info, const eLocation* where,
                                                        const eTerm* value) {
   const bool removable = misc::isVariableOrAnonymous(where) && where->info->isVariableInfoSet() &&

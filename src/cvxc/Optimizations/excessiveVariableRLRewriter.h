@@ -19,6 +19,8 @@ public:
   // `counts` (when given) are taken before a shared term is rewritten in place.
   explicit excessiveVariableRLRewriter(const eClauseInfo* clause, lazyBodyCounts* counts = nullptr)
       : clause_(clause), counts_(counts) {}
+  // The same pass over another body: nothing read in the last one counts there.
+  void restart(const eClauseInfo* clause, lazyBodyCounts* counts);
 
   // The succeed term that replaces the bind when nothing after it reads the variable and the value
   // has no side effect (reported as c651 where it should be); nullptr when the bind stays.

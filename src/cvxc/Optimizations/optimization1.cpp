@@ -25,16 +25,22 @@ namespace cvx::compiler::optimization1 {
 using namespace eTree;
 
 namespace {
-// The body of one clause through the passes; `excessive` and `places` may come from earlier
-// clauses (each clears its tables per body).
-const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive,
-                             termCreationPlacesRewriter& places) {
+// The passes of a run: they may take one clause after another (each clears its tables per body).
+struct termPasses {
+  excessiveVariableRewriter excessive;
+  excessiveVariableRLRewriter unusedBinds{nullptr};
+  termCreationPlacesRewriter places;
+};
+
+// The body of one clause through the passes.
+const eClause* rewriteClause(const eClause* clause, termPasses& passes) {
   lazyBodyCounts counts(clause->body);
   // Most bodies hold nothing the excessive-variable pass could replace: they are not rebuilt.
-  const eTerm* withoutExcessive =
-      mayHaveExcessiveVariables(clause->body) ? excessive._rewriter(clause->body, counts) : clause->body;
-  excessiveVariableRLRewriter unusedBinds(clause->info, &counts);
-  const eTerm* moved = places._rewrite(withoutExcessive, counts, clause->info, &unusedBinds);
+  const eTerm* withoutExcessive = mayHaveExcessiveVariables(clause->body)
+                                      ? passes.excessive._rewriter(clause->body, counts)
+                                      : clause->body;
+  passes.unusedBinds.restart(clause->info, &counts);
+  const eTerm* moved = passes.places._rewrite(withoutExcessive, counts, clause->info, &passes.unusedBinds);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 
@@ -48,7 +54,7 @@ std::vector<const eClause*> firstClauses(const eCompilationUnit* unit) {
   return clauses;
 }
 
-// One walk over the unit's families: one excessive-variable rewriter for all the clauses of a run
+// One walk over the unit's families: one set of term passes for all the clauses of a run
 // (its tables keep their room), and the read-ahead of the families to come.
 // The nodes met are kept in `keep`, if given: phase 15 meets the rewritten clauses in new nodes,
 // and reads ahead with them what the normalisation left there. `older`, what the normalisation
@@ -62,8 +68,7 @@ struct familyWalk {
   std::vector<const eClause*> clauses;
   clauseSequenceReadAhead ahead;
   earlierClauseNodes* keep;
-  excessiveVariableRewriter excessive;
-  termCreationPlacesRewriter places;
+  termPasses passes;
 };
 
 eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
@@ -73,7 +78,7 @@ eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
     if (walk.keep) walk.keep->reached(family[0], family.size() == 1);
   }
   if (family.size() != 1) return family;
-  return mkList<eClause>({rewriteClause(family[0], walk.excessive, walk.places)});
+  return mkList<eClause>({rewriteClause(family[0], walk.passes)});
 }
 
 struct rewriteThen {
@@ -89,9 +94,8 @@ eClauseFamily rewriteFamilyThen(void* context, eClauseFamily family) {
 } // namespace
 
 const eClause* _rewriter(const eClause* clause) {
-  excessiveVariableRewriter excessive;
-  termCreationPlacesRewriter places;
-  return rewriteClause(clause, excessive, places);
+  termPasses passes;
+  return rewriteClause(clause, passes);
 }
 
 void optimize(eCompilationUnit* unit, earlierClauseNodes* keep, earlierClauseNodes* older) {

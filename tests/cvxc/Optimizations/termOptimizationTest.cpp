@@ -423,10 +423,11 @@ TEST_F(termOptimizationTest, aSharedTermIsEnteredInEachClauseOfAUnit) {
   }
 }
 
-// The places pass keeps nothing of one clause for the next: a shared term is entered again in
-// each clause that holds it (what it binds keeps a construction that reads it after it), and a
-// variable a findall collects in one clause may be bound where it moves in the next. The clauses
-// share their variables, as the clauses holding a shared term do.
+// The places pass and the unused-bind pass keep nothing of one clause for the next: a shared term
+// is entered again in each clause that holds it (what it binds keeps a construction that reads it
+// after it, what it reads keeps its bind before it), a variable a findall collects in one clause
+// may be bound where it moves in the next, and a variable read in one clause may lose its unused
+// bind in the next. The clauses share their variables, as the clauses holding a shared term do.
 TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
   using mode = basicTypes::predicateMode;
   const eMemberDeclaration* a = functor(u"a", 0);
@@ -434,6 +435,7 @@ TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
     const char* name;
     std::function<std::vector<const eTerm*>()> bodies;
     std::vector<std::string> printed;
+    std::vector<std::string> diagnostics;
   };
   const std::vector<row> rows{
       {"a construction stays after the alternatives whose shared one binds what it reads",
@@ -450,7 +452,8 @@ TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
         "f(X),\n    q(Y)\ntermReference( <<< 1 >>> ) :- \t% use: 1\np(X).",
         "\nc2() :-\n    (\n            termReference( >>> 1 <<< )\n        or\n            r()\n    ),\n    "
         "bind Y to "
-        "f(X),\n    q(Y)\ntermReference( <<< 1 >>> ) :- \t% use: 1\np(X)."}},
+        "f(X),\n    q(Y)\ntermReference( <<< 1 >>> ) :- \t% use: 1\np(X)."},
+       {}},
       {"a construction of a variable collected by an earlier clause's findall is hoisted",
        [&] {
          const eTerm* collected =
@@ -461,7 +464,24 @@ TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
                    bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")})})};
        },
        {"\nc1() :-\n    p(findall(Y,g(Y))).",
-        "\nc2() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."}},
+        "\nc2() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."},
+       {}},
+      {"a bind is dropped when only an earlier clause read its variable",
+       [&] {
+         return std::vector<const eTerm*>{
+             call(u"p", {use(u"X")}),
+             conj({bind(u"X", construct(f_, {use(u"A")}), 22), call(u"q", {use(u"A")})})};
+       },
+       {"\nc1() :-\n    p(X).", "\nc2() :-\n    q(A)."},
+       {"22 " + warning651}},
+      {"a bind stays before the shared term that reads its variable in each clause",
+       [&] {
+         const eTerm* shared = eTermReferenceInfo::_mk_termReference(call(u"p", {use(u"X")}));
+         const auto body = [&] { return conj({bind(u"X", construct(f_, {use(u"A")}), 22), shared}); };
+         return std::vector<const eTerm*>{body(), body()};
+       },
+       {"\nc1() :-\n    bind X to f(A),\n    p(X).", "\nc2() :-\n    bind X to f(A),\n    p(X)."},
+       {}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -482,7 +502,7 @@ TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
     std::vector<std::string> texts;
     for (const std::u16string& name : names) texts.push_back(printed(clauseNamed(name)));
     EXPECT_EQ(texts, r.printed);
-    EXPECT_TRUE(diagnostics().empty());
+    EXPECT_EQ(diagnostics(), r.diagnostics);
   }
 }
 
