@@ -288,7 +288,6 @@ const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* origina
   }
   if (chainsInUse_ == chains_.size()) chains_.emplace_back();
   chain& links = chains_[chainsInUse_];
-  links.clear();
   const struct chainInUse {
     std::size_t& depth;
     explicit chainInUse(std::size_t& inUse) : depth(++inUse) {}
@@ -316,6 +315,12 @@ void termCreationPlacesRewriter::_visitListAndMakeChain(chain& links, std::span<
                                                         std::span<const o> modesBefore,
                                                         phaseParameter& parameter) {
   const std::size_t sharedTermsAtStart = sharedTermsEntered_;
+  // The links an earlier chain of this depth left are taken again with their lists emptied (every
+  // other field is set below); only the links beyond them are made.
+  for (std::size_t i = 0, kept = std::min(links.size(), conjuncts.size()); i < kept; ++i) {
+    links[i].boundVariables.clear();
+    links[i].usedVariables.clear();
+  }
   links.resize(conjuncts.size());
   bool callSeen = false;
   bool cutPassed = false;

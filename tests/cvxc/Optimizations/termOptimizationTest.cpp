@@ -426,8 +426,10 @@ TEST_F(termOptimizationTest, aSharedTermIsEnteredInEachClauseOfAUnit) {
 // The places pass and the unused-bind pass keep nothing of one clause for the next: a shared term
 // is entered again in each clause that holds it (what it binds keeps a construction that reads it
 // after it, what it reads keeps its bind before it), a variable a findall collects in one clause
-// may be bound where it moves in the next, and a variable read in one clause may lose its unused
-// bind in the next. The clauses share their variables, as the clauses holding a shared term do.
+// may be bound where it moves in the next, a variable read in one clause may lose its unused bind
+// in the next, and a conjunct binds and reads only its own variables, whatever the conjunct in its
+// place in an earlier clause did. The clauses share their variables, as the clauses holding a
+// shared term do.
 TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
   using mode = basicTypes::predicateMode;
   const eMemberDeclaration* a = functor(u"a", 0);
@@ -481,6 +483,25 @@ TEST_F(termOptimizationTest, thePlacesOfOneClauseDoNotHoldInTheNext) {
          return std::vector<const eTerm*>{body(), body()};
        },
        {"\nc1() :-\n    bind X to f(A),\n    p(X).", "\nc2() :-\n    bind X to f(A),\n    p(X)."},
+       {}},
+      {"a construction is hoisted over a goal whose place bound what it reads in an earlier clause",
+       [&] {
+         return std::vector<const eTerm*>{
+             conj({call(u"member", {bind0(u"A"), use(u"L")}, mode::pm_nondeterm), call(u"r", {use(u"A")})}),
+             conj({call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                   bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"q", {use(u"X"), use(u"Y")})})};
+       },
+       {"\nc1() :-\n    member(A, L),\n    r(A).",
+        "\nc2() :-\n    bind Y to f(A),\n    member(X, L),\n    q(X, Y)."},
+       {}},
+      {"a construction moves after a test whose place read its variable in an earlier clause",
+       [&] {
+         return std::vector<const eTerm*>{
+             conj({call(u"p", {}), call(u"s", {use(u"Y")})}),
+             conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
+                   call(u"positive", {use(u"X")}, mode::pm_determ), call(u"q", {use(u"Y")})})};
+       },
+       {"\nc1() :-\n    p(),\n    s(Y).", "\nc2() :-\n    positive(X),\n    bind Y to f(A),\n    q(Y)."},
        {}},
   };
   for (const row& r : rows) {
