@@ -73,8 +73,8 @@ const eTerm* excessiveVariableRLRewriter::dropIfUnused(eBaseInfo* info, const eL
   return mkTerm::succeedterm(eSucceedTermInfo::_new(info->_getCursor()));
 }
 
-void excessiveVariableRLRewriter::markUsed(const eLocation* location) {
-  used_.insert(misc::_getVariableInfo(location));
+void excessiveVariableRLRewriter::markUsed(const variableInfo* variable) {
+  used_.insert(variable);
 }
 
 const eTerm* excessiveVariableRLRewriter::_visit_bind(eBaseInfo* info, const eLocation* where,
@@ -99,7 +99,7 @@ const eTerm* excessiveVariableRLRewriter::_visit_anonymousPredicateTerm(eAnonymo
 }
 
 const eLocation* excessiveVariableRLRewriter::_visit_eLocation(const eLocation* location) {
-  markUsed(location);
+  markUsed(misc::_getVariableInfo(location));
   return location;
 }
 

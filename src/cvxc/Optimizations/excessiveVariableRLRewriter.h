@@ -25,8 +25,9 @@ public:
   // The succeed term that replaces the bind when nothing after it reads the variable and the value
   // has no side effect (reported as c651 where it should be); nullptr when the bind stays.
   const eTerm* dropIfUnused(eBaseInfo* info, const eLocation* where, const eTerm* value);
-  // The location's variable is read from here on (the walk goes right to left).
-  void markUsed(const eLocation* location);
+  // The variable (of a location, or of the compound a component location belongs to) is read
+  // from here on (the walk goes right to left).
+  void markUsed(const variableInfo* variable);
 
   // Binding the value to an unused variable may be dropped: unchecked conversions, type
   // libraries, constructions, locations and constants.

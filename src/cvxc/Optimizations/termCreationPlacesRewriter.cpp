@@ -37,8 +37,9 @@ void setNonRavaveCCMeetIfNeed(const eSelector* selector, phaseParameter& paramet
 }
 
 // A location being bound records its variable as bound; any other as used, and as bound too
-// when its binding is not known (except an argument that is bound before and after).
-void recordLocation(const eLocation* location, phaseParameter& parameter) {
+// when its binding is not known (except an argument that is bound before and after). Gives the
+// variable recorded.
+variableInfo* recordLocation(const eLocation* location, phaseParameter& parameter) {
   const eVariableInfo* occurrence = location->info;
   variableInfo* variable = occurrence->_getVariableInfo();
   const auto transition = occurrence->_tryGetBindingTransition();
@@ -47,14 +48,15 @@ void recordLocation(const eLocation* location, phaseParameter& parameter) {
                                            is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
   if (beingBound) {
     parameter.addVarBind(variable);
-    return;
+    return variable;
   }
   parameter.addVarUse(variable);
-  if (transition) return;
+  if (transition) return variable;
   if (is<eLocation::argument>(location) && is<eBindingState::boundbs>(occurrence->_getBindingStateBefore()) &&
       is<eBindingState::boundbs>(occurrence->_getBindingStateAfter()))
-    return;
+    return variable;
   parameter.addVarBind(variable);
+  return variable;
 }
 
 } // namespace
@@ -242,19 +244,21 @@ const eTerm* termCreationPlacesRewriter::_visit_anonymousPredicateTerm(eAnonymou
 }
 
 // Each location records its variable (recordLocation); a component location records the
-// compound's variable first (a loop: components nest deep).
+// compound's variable first (a loop: components nest deep). The unused-bind pass marks the
+// variable of the location, or of the compound it is a component of, as read.
 const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* location,
                                                               phaseParameter& parameter) {
   if (!is<eLocation::functorcomponent>(location)) {
-    recordLocation(location, parameter);
-    if (unusedBinds_) unusedBinds_->markUsed(location);
+    variableInfo* variable = recordLocation(location, parameter);
+    if (unusedBinds_) unusedBinds_->markUsed(variable);
     return location;
   }
   smallVector<const eLocation*, 8> nested{location};
   while (is<eLocation::functorcomponent>(nested.back()))
     nested.push_back(as<eLocation::functorcomponent>(nested.back()).parent);
-  for (std::size_t i = nested.size(); i-- > 0;) recordLocation(nested[i], parameter);
-  if (unusedBinds_) unusedBinds_->markUsed(location);
+  variableInfo* compound = recordLocation(nested.back(), parameter);
+  for (std::size_t i = nested.size() - 1; i-- > 0;) recordLocation(nested[i], parameter);
+  if (unusedBinds_) unusedBinds_->markUsed(compound);
   return location;
 }
 

@@ -154,6 +154,18 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
        },
        "\nrun() :-\n    bind X to f(A),\n    p(X).",
        {}},
+      {"a bind read later only through a component of it stays",
+       [&] {
+         eNamedTermInfo* named = eNamedTermInfo::_new(at(22, 5));
+         named->setMemberDeclaration(f_);
+         const eLocation* component =
+             mkLocation::functorcomponent(occurrence(u"X.f#1", 22, false)->info, occurrence(u"X", 22, false),
+                                          mk_eFunctor(named, mkName(u"f")), 1);
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21),
+                      call(u"p", {mkTerm::location(eTermInfo::_new(at(22, 9)), component)})});
+       },
+       "\nrun() :-\n    bind X to f(A),\n    p(X.f/1#1).",
+       {}},
       {"the then-part of a condition",
        [&] {
          return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(21, 1)), call(u"c", {}),
