@@ -178,5 +178,50 @@ TEST_F(unreachOptimizeTest, aSharedSubTermIsReportedOnlyWhenAllItsPlacesAreUnrea
   EXPECT_EQ(messagesWithLines(), std::vector<std::string>{c651At(30)});
 }
 
+// One pass object serves the clauses one after another. A clause that meets the objects an earlier
+// clause met (as an address of a released region can come back) is judged on its own: each body
+// below is optimised twice over the same objects, and the second time reports what the first did.
+TEST_F(unreachOptimizeTest, aClauseMeetingAnEarlierClausesObjectsIsJudgedAlone) {
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+    std::vector<std::string> messages;
+  };
+  const std::vector<row> rows = {
+      // A written succeed with code (debug information on), counted once in its clause, is
+      // reported; a count carried over hides it.
+      {"a written succeed with code after a goal that never succeeds",
+       [&] {
+         eSucceedTermInfo* written = eSucceedTermInfo::_new_userDefined(fx.at(32));
+         written->needsCodesGeneration(true);
+         const eTerm* succeed = mkTerm::succeedterm(written);
+         return fx.conj(call(u"neverBack", 20), succeed);
+       },
+       {c651At(32)}},
+      // The shared sub-term ends in a cut, so the disjunction's second branch meets it after the
+      // cut: the reference object itself becomes the second version, and that version, used only
+      // where it is unreachable, is reported. A place carried over from the clause before lands
+      // outside this clause's counts.
+      {"a shared sub-term met before and after a cut",
+       [&] {
+         const eTerm* shared = eTermReferenceInfo::_mk_termReference(fx.conj(call(u"q", 30), cut()));
+         as<eTerm::termreference>(shared).info->originalCursor(fx.at(30));
+         return disjunction(shared, fx.conj(call(u"neverBack", 20), shared));
+       },
+       {c651At(30)}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fx.beginClause(3);
+    const eTerm* body = r.body();
+    for (const char* run : {"first", "second"}) {
+      SCOPED_TRACE(run);
+      messageMgr::reset();
+      optimised(body);
+      EXPECT_EQ(messagesWithLines(), r.messages);
+    }
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
