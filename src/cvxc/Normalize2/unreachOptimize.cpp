@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -182,10 +183,19 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     return {cut, goal.cut ? mkTerm::cutscope(t.info, goal.term) : goal.term};
   }
   case K::andterm: {
-    const auto& t = as<eTerm::andterm>(term);
-    const walked left = _unreach_eTerm(t.left, cut);
-    const walked right = _unreach_eTerm(t.right, left.cut);
-    return {right.cut, _unreach_andTerm(t.info, left.term, right.term, term)};
+    // The spine in a loop: the conjuncts in source order, each walked with the cut flag the one
+    // before hands out, the links joined innermost first, as nested walks would do it.
+    const eTerm* joined = eTools::walkNestedLinks<eTerm::andterm>(
+        term,
+        [&](const eTerm* part) {
+          const walked w = _unreach_eTerm(part, cut);
+          cut = w.cut;
+          return w.term;
+        },
+        [&](const eTerm::andterm& link, const eTerm* left, const eTerm* right) {
+          return _unreach_andTerm(link.info, left, right, &link);
+        });
+    return {cut, joined};
   }
   case K::orterm: {
     const auto& t = as<eTerm::orterm>(term);
