@@ -98,7 +98,6 @@ template <class Table> void emptyHashTable(Table& table) {
 void unreachOptimize::startClause(bool warnings) {
   needunreachablecodewarning_ = warnings;
   emptyHashTable(termreference_store_);
-  emptyHashTable(versions_);
   emptyHashTable(termreferencewithcopiedterm_store_);
   emptyHashTable(unreachableReferenceIndex_);
   emptyHashTable(succeedterm_store_);
@@ -380,7 +379,6 @@ unreachOptimize::walked unreachOptimize::_unreach_termReference(eTermReferenceIn
     const walked w = _unreach_eTerm(code, cut);
     reference->term(w.term);
     termreference_store_[reference].push_back({reference, cut, w.cut});
-    versions_.insert(reference);
     registerTermReference_AsUsed(other.info);
     if (other.exit != w.cut) registerTermReference_AsUsed(reference);
     return {w.cut, mkTerm::termreference(reference)};
@@ -391,7 +389,6 @@ unreachOptimize::walked unreachOptimize::_unreach_termReference(eTermReferenceIn
     eTermReferenceInfo* info = as<eTerm::termreference>(made).info;
     info->originalCursor(reference->originalCursor());
     termreference_store_[reference].push_back({info, cut, w.cut});
-    versions_.insert(info);
   }
   return {w.cut, made};
 }
@@ -439,7 +436,7 @@ void unreachOptimize::reportAll() {
     eTools::reportUnreachableOrExcessiveCode_eTerm(term);
   }
   for (const auto& [version, count] : unreachableReferences_)
-    if (static_cast<std::int32_t>(count) < 0 && versions_.count(version))
+    if (static_cast<std::int32_t>(count) < 0)
       eTools::reportUnreachableOrExcessiveCode_cursor(version->originalCursor());
 }
 

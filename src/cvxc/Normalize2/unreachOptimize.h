@@ -56,9 +56,9 @@ private:
     bool entry;
     bool exit;
   };
-  // Per reference found in the body, the walked versions of its code (one per entry flag).
+  // Per reference found in the body, the walked versions of its code (one per entry flag). Every
+  // shared sub-term the walk gives back is one of these versions, so every place counted below is.
   std::unordered_map<const eTermReferenceInfo*, std::vector<version>> termreference_store_;
-  std::unordered_set<const eTermReferenceInfo*> versions_;
   std::unordered_set<const eTermReferenceInfo*> termreferencewithcopiedterm_store_;
   bool needunreachablecodewarning_ = false;
   std::vector<const eTerm*> unreachablecode_;
