@@ -23,6 +23,7 @@ enum class sideField : std::uint8_t {
                               // region)
   wideCursor,                 // eBaseInfo: the file number and end of a cursor beyond the packing (a
                               // record, in the holder's region)
+  arrowPredicateDomain,       // eArrowTypeInfo: the predicate domain the arrow type stands for
 };
 
 // The value stored for the holder, nullptr when none (holders ask only when their bit is set).

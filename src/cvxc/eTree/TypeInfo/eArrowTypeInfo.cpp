@@ -4,13 +4,14 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eSideFields.h"
 
 namespace cvx::compiler::eTree {
 
 using basicTypes::predicateMode;
 
-// One per predicate type and per anonymous predicate: seven words.
-static_assert(sizeof(void*) != 8 || sizeof(eArrowTypeInfo) == 56);
+// One per predicate type, per anonymous predicate and per call: six words.
+static_assert(sizeof(void*) != 8 || sizeof(eArrowTypeInfo) == 48);
 
 eArrowTypeInfo::eArrowTypeInfo(const cursor& position, predicateMode mode, eCallingConvention convention)
     : eBaseInfo(position) {
@@ -27,13 +28,12 @@ eArrowTypeInfo::eArrowTypeInfo(const cursor& position, eCallingConvention conven
 }
 
 eArrowTypeInfo::eArrowTypeInfo(const eArrowTypeInfo& other)
-    : eBaseInfo(other, copiedCursor{}), originalArity_(other.originalArity_),
-      originalPredicateDomain_(other.originalPredicateDomain_) {
+    : eBaseInfo(other, copiedCursor{}), originalArity_(other.originalArity_) {
   attributes_.set(*this, other.argumentAttributeList());
   if (auto mode = other._tryGetMode()) mode_.set(*this, *mode, "mode");
   if (auto convention = other._tryGetCallingConvention())
     callingConvention_.set(*this, *convention, "callingconvention");
-  checkFieldStore(*this, originalPredicateDomain_, "originalpredicatedomainopt");
+  originalPredicateDomainOpt(other.originalPredicateDomainOpt());
 }
 
 eArrowTypeInfo* eArrowTypeInfo::_new(const cursor& position, predicateMode mode,
@@ -208,7 +208,13 @@ bool eArrowTypeInfo::tryUnify(eUndoSource& source, eArrowTypeInfo& other) {
 
 void eArrowTypeInfo::originalPredicateDomainOpt(const eMemberDeclaration* domain) {
   checkFieldStore(*this, domain, "originalpredicatedomainopt");
-  originalPredicateDomain_ = domain;
+  if (!domain && !hasOriginalPredicateDomain_) return;
+  setSideFieldValue(*this, sideField::arrowPredicateDomain, domain);
+  hasOriginalPredicateDomain_ = domain != nullptr;
+}
+
+const eMemberDeclaration* eArrowTypeInfo::storedOriginalPredicateDomain() const {
+  return static_cast<const eMemberDeclaration*>(sideFieldValue(*this, sideField::arrowPredicateDomain));
 }
 
 void eArrowTypeInfo::onGenerateUse_Arguments(const eTypeExpression* type, eList<eTerm> arguments) {
@@ -253,7 +259,7 @@ void eArrowTypeInfo::dumpFields(eInfoDump& out) const {
   for (const argumentAttribute* a : attributes_.get()) out.ref("", a);
   out.endList();
   out.number("originalArity", originalArity_);
-  out.node("originalPredicateDomainOpt", originalPredicateDomain_);
+  out.node("originalPredicateDomainOpt", originalPredicateDomainOpt());
 }
 
 } // namespace cvx::compiler::eTree

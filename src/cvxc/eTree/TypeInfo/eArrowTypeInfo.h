@@ -49,7 +49,9 @@ public:
   void originalArity(std::uint32_t arity) { originalArity_ = arity; }
   std::uint32_t originalArity() const { return originalArity_; }
   void originalPredicateDomainOpt(const eMemberDeclaration* domain);
-  const eMemberDeclaration* originalPredicateDomainOpt() const { return originalPredicateDomain_; }
+  const eMemberDeclaration* originalPredicateDomainOpt() const {
+    return hasOriginalPredicateDomain_ ? storedOriginalPredicateDomain() : nullptr;
+  }
   void onGenerateUse_Arguments(const eTypeExpression* type, eList<eTerm> arguments);
   void calculateAttributes(const eMemberDeclaration* declaration);
   void initialAttributesSemantic(const eMemberDeclaration* declaration);
@@ -69,15 +71,18 @@ private:
   static void removeCallingConventionListener(void* object, eUndoSource& source);
   static void resetEqInfoListener(void* object, eUndoSource& source);
   void setEqInfo(eUndoSource& source, eArrowTypeInfo& other);
+  const eMemberDeclaration* storedOriginalPredicateDomain() const;
 
   // The small fields first: the two byte pairs fill the base's last word, the others the next.
+  // The original predicate domain, which only the arrows of predicate domains have, is a side
+  // field (one arrow is made for every call that type analysis meets).
   atMostOneField<predicateMode> mode_;
   atMostOneField<eCallingConvention> callingConvention_;
   std::uint32_t originalArity_ = 0;
   bool isInstance_ = false;
+  bool hasOriginalPredicateDomain_ = false;
   atMostOneField<eArrowTypeInfo*> eqInfo_;
   eListField<argumentAttribute> attributes_;
-  const eMemberDeclaration* originalPredicateDomain_ = nullptr;
 };
 
 } // namespace cvx::compiler::eTree

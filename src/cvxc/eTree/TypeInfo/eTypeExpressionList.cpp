@@ -8,8 +8,19 @@
 
 namespace cvx::compiler::eTree {
 
-// One per arrow type: the state in the base's word, then the list and the link.
-static_assert(sizeof(void*) != 8 || sizeof(eTypeExpressionList) == 40);
+// One per arrow type: the state and the count in the base's word, then the items or the link.
+static_assert(sizeof(void*) != 8 || sizeof(eTypeExpressionList) == 24);
+
+void eTypeExpressionList::storeList(eList<eTypeExpression> types) {
+  const std::uint32_t kept = spareBits() & (stateMask | madeFixedBit);
+  if (types.size() < countLimit) {
+    items_ = types.items;
+    setSpareBits(kept | types.size() << countShift);
+  } else {
+    wide_ = holderRegion().make<eList<eTypeExpression>>(types);
+    setSpareBits(kept | wideBit);
+  }
+}
 
 eTypeExpressionList* eTypeExpressionList::_fixed(eList<eTypeExpression> types) {
   return currentRegion().make<eTypeExpressionList>(types);
@@ -35,7 +46,7 @@ eTypeExpressionList* eTypeExpressionList::end() {
 void eTypeExpressionList::list(eList<eTypeExpression> types) {
   eTypeExpressionList* target = end();
   if (target->ownState() == state::fixed) raiseFieldAlreadySet("value", classNameText);
-  target->list_ = types;
+  target->storeList(types);
   target->setOwnState(state::fixed);
 }
 
@@ -49,7 +60,7 @@ eList<eTypeExpression> eTypeExpressionList::list() const {
 bool eTypeExpressionList::_tryGetList(eList<eTypeExpression>& types) const {
   const eTypeExpressionList* target = end();
   if (target->ownState() != state::fixed) return false;
-  types = target->list_;
+  types = target->storedList();
   return true;
 }
 
@@ -70,9 +81,8 @@ eTypeExpressionList::value eTypeExpressionList::_getValue(eTypeExpressionList* o
 
 void eTypeExpressionList::freeAgainListener(void* object, eUndoSource&) {
   auto* self = static_cast<eTypeExpressionList*>(object);
-  self->list_ = {};
   self->link_ = nullptr;
-  self->setOwnState(state::free);
+  self->setSpareBits(self->spareBits() & madeFixedBit); // free, no count
 }
 
 void eTypeExpressionList::dumpFields(eInfoDump& out) const {

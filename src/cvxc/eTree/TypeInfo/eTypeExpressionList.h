@@ -23,8 +23,9 @@ public:
   };
 
   eTypeExpressionList() = default;
-  explicit eTypeExpressionList(eList<eTypeExpression> fixed) : list_(fixed) {
-    setSpareBits(static_cast<std::uint32_t>(state::fixed) | madeFixedBit);
+  explicit eTypeExpressionList(eList<eTypeExpression> fixed) {
+    storeList(fixed);
+    setSpareBits(spareBits() | static_cast<std::uint32_t>(state::fixed) | madeFixedBit);
   }
 
   // A list fixed to the given types.
@@ -72,12 +73,28 @@ private:
   void setOwnState(state kind) {
     setSpareBits((spareBits() & ~stateMask) | static_cast<std::uint32_t>(kind));
   }
+  // Keeps the types of a fixed list (the state is set by the caller).
+  void storeList(eList<eTypeExpression> types);
+  // The types kept by storeList.
+  eList<eTypeExpression> storedList() const {
+    if (spareBits() & wideBit) return *wide_;
+    return {items_, spareBits() >> countShift};
+  }
 
-  // The state (two bits) and whether made fixed are in the base's spare bits.
+  // The state (two bits), whether made fixed, and the count of a fixed list's types are in the
+  // base's spare bits. A count too large for them is kept with the items in the region instead,
+  // the field then pointing to that list. A list reads its items only while fixed and its link
+  // only while linked, so the two share a word: one is made for every arrow type.
   static constexpr std::uint32_t stateMask = 3;
   static constexpr std::uint32_t madeFixedBit = 4;
-  eList<eTypeExpression> list_;
-  eTypeExpressionList* link_ = nullptr;
+  static constexpr std::uint32_t wideBit = 8;
+  static constexpr std::uint32_t countShift = 4;
+  static constexpr std::uint32_t countLimit = 1u << (spareBitCount - countShift);
+  union {
+    const eTypeExpression* const* items_ = nullptr; // fixed: the first of the count of types
+    const eList<eTypeExpression>* wide_;            // fixed, with wideBit: the list
+    eTypeExpressionList* link_;                     // linked
+  };
 };
 
 } // namespace cvx::compiler::eTree

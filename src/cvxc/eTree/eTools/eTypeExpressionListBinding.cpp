@@ -18,8 +18,12 @@ bool eTypeExpressionList::tryBind(eUndoSource& undo, eTypeExpressionList* other)
   if (!other->tryBox(undo)) return false;
   const value v = _getValue(other);
   if (v.kind == state::linked) checkFieldStore(*target, v.link, "value");
-  target->list_ = v.types;
-  target->link_ = v.link;
+  if (v.kind == state::fixed) {
+    target->storeList(v.types);
+  } else {
+    target->setSpareBits(target->spareBits() & madeFixedBit); // no count
+    target->link_ = v.link;
+  }
   target->setOwnState(v.kind);
   undo.addActionListener({&freeAgainListener, target});
   return true;

@@ -283,5 +283,45 @@ TEST_F(typeExpressionListTest, linkedListsShareLaterFixing) {
   EXPECT_FALSE(b->isOpen()); // fixed by its own setter, which no undo takes back
 }
 
+// A fixed list reads back the place and count of its types whatever the count (large counts are
+// kept apart from the state) and however it was fixed: made so, set, or bound and, once an undo
+// freed it, fixed again with another count. The items are never read here, only compared.
+TEST_F(typeExpressionListTest, aFixedListReadsBackItsItemsAndCountWhateverTheCount) {
+  typeWorld w(fileRegion());
+  regionGuard guard(fileRegion());
+  static const eTypeExpression* const items[1] = {nullptr};
+  const auto holds = [](const L* list, eList<eTypeExpression> types) {
+    eList<eTypeExpression> read;
+    return list->_tryGetList(read) && read.items == types.items && read.count == types.count &&
+           list->ownState() == L::state::fixed;
+  };
+  const auto two = mkList<eTypeExpression>({w.type(u"integer"), w.type(u"string")});
+  for (std::uint32_t count : {0u, 1u, 7u, (1u << 25) + 3, (1u << 26) - 1, 1u << 26, (1u << 26) + 5, ~0u}) {
+    const eList<eTypeExpression> types{items, count};
+    EXPECT_TRUE(holds(L::_fixed(types), types)) << count;
+    L* set = L::_free();
+    set->list(types);
+    EXPECT_TRUE(holds(set, types)) << count;
+    eUndoSource undo;
+    L* bound = L::_free();
+    ASSERT_TRUE(bound->tryBind(undo, L::_fixed(two)));
+    EXPECT_TRUE(holds(bound, two)) << count;
+    undo.sendAction();
+    EXPECT_TRUE(bound->isOpen()) << count;
+    bound->list(types);
+    EXPECT_TRUE(holds(bound, types)) << count;
+    // Bound again, as a link: the count it had is no part of its chain's list.
+    L* relinked = L::_free();
+    L* target = L::_free();
+    eUndoSource again;
+    ASSERT_TRUE(relinked->tryBind(again, L::_fixed(two)));
+    again.sendAction();
+    ASSERT_TRUE(relinked->tryBind(again, target));
+    target->list(types);
+    EXPECT_EQ(relinked->ownState(), L::state::linked) << count;
+    EXPECT_TRUE(holds(relinked->end(), types)) << count;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
