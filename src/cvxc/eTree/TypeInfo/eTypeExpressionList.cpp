@@ -58,9 +58,21 @@ eList<eTypeExpression> eTypeExpressionList::list() const {
 }
 
 bool eTypeExpressionList::_tryGetList(eList<eTypeExpression>& types) const {
-  const eTypeExpressionList* target = end();
-  if (target->ownState() != state::fixed) return false;
-  types = target->storedList();
+  // The hottest reader of arrow types. Most lists it reads are fixed themselves, with their count
+  // among the state bits: one test tells those apart, before any link is followed.
+  constexpr std::uint32_t fixedBits = static_cast<std::uint32_t>(state::fixed);
+  const eTypeExpressionList* target = this;
+  std::uint32_t bits = spareBits();
+  while ((bits & (stateMask | wideBit)) != fixedBits) {
+    if ((bits & stateMask) == fixedBits) {
+      types = target->storedList();
+      return true;
+    }
+    if ((bits & stateMask) != static_cast<std::uint32_t>(state::linked)) return false;
+    target = target->link_;
+    bits = target->spareBits();
+  }
+  types = {target->items_, bits >> countShift};
   return true;
 }
 
