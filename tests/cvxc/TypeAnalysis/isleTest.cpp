@@ -433,6 +433,11 @@ TEST_F(isleTest, aOneofFilteredAgainTestsOnlyThePlacesThatChanged) {
          typeUnification::tryUnify(undo, r, application(list, {meta(u"E")}));
        },
        "integer"},
+      {"R bound to a list of integers, which none fits, A and B held: the first stays",
+       [&](eUndoSource& undo, auto, auto, auto r) {
+         typeUnification::tryUnify(undo, r, application(list, {t(u"integer")}));
+       },
+       "integer"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.change);
