@@ -69,7 +69,9 @@ bool isSubFlow_eFlowList(eList<eFlow> l1, eList<eFlow> l2, maybeEllipsis mode) {
 }
 
 bool isSubFlow_eFlow(const eFlow* a, const eFlow* b) {
-  if (is<eFlow::input>(a)) return eTree::eTools::isGroundedFlow(b);
+  // Most flows met are single ones: only a compound flow needs the walk over its components.
+  if (is<eFlow::input>(a))
+    return is<eFlow::compound>(b) ? eTree::eTools::isGroundedFlow(b) : is<eFlow::input>(b);
   if (is<eFlow::output>(a)) return is<eFlow::output>(b);
   if (!is<eFlow::compound>(b)) return false;
   const auto& x = as<eFlow::compound>(a);

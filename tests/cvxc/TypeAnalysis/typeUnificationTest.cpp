@@ -324,6 +324,7 @@ TEST_F(typeUnificationTest, flowPatternAcceptance) {
       {"(i) / (f(i))", flows({in()}), flows({compound(u"f", {in()})}), false, true},
       {"(i) / (f(o))", flows({in()}), flows({compound(u"f", {out()})}), false, false},
       {"(o) / (i)", flows({out()}), flows({in()}), false, false},
+      {"(i) / (o)", flows({in()}), flows({out()}), false, false},
       {"(f(o)) / (f(o))", flows({compound(u"f", {out()})}), flows({compound(u"f", {out()})}), false, true},
       {"(f(o)) / (g(o))", flows({compound(u"f", {out()})}), flows({compound(u"g", {out()})}), false, false},
       {"(i) / (i ...)", flows({in()}), flowsEllipsis({in()}), false, false},
