@@ -58,8 +58,11 @@ bool isSubFlowPattern(const eFlowPattern* f1, const eFlowPattern* f2, const eArr
 
 bool isSubFlow_eFlowList(eList<eFlow> l1, eList<eFlow> l2, maybeEllipsis mode) {
   std::uint32_t i = 0;
-  for (; i < l1.size() && i < l2.size(); ++i)
+  for (; i < l1.size() && i < l2.size(); ++i) {
+    // Two single flows of one kind accept each other; the pair is mostly that.
+    if (l1[i]->kind == l2[i]->kind && !is<eFlow::compound>(l1[i])) continue;
     if (!isSubFlow_eFlow(l1[i], l2[i])) return false;
+  }
   if (i < l1.size()) return false;
   if (i == l2.size()) return true;
   if (mode != maybeEllipsis::isellipsis) return false;
