@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/nestedLinkWalk.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 #include <span>
@@ -50,21 +51,14 @@ bool keptByAndOr(const eTerm* term) {
   return true;
 }
 
-// A conjunction, nested either way, of such parts only: the pass would keep every link.
+// A conjunction, nested either way, of such parts only: the pass would keep every link. The walk
+// stops at the first part that is not kept.
 bool keptConjunctionOfAndOr(const eTerm* term) {
-  eTree::smallVector<const eTerm*, 16> pending;
-  pending.push_back(term);
-  while (!pending.empty()) {
-    const eTerm* part = pending.back();
-    pending.pop_back();
-    if (is<eTerm::andterm>(part)) {
-      pending.push_back(as<eTerm::andterm>(part).right);
-      pending.push_back(as<eTerm::andterm>(part).left);
-    } else if (!keptByAndOr(part)) {
-      return false;
-    }
-  }
-  return true;
+  return eTools::walkNestedLinks<eTerm::andterm>(
+      term, [](const eTerm* part) { return keptByAndOr(part); },
+      [](const eTerm::andterm&, bool leftKept) { return leftKept; },
+      [](const eTerm::andterm&, bool leftKept) { return leftKept; },
+      [](const eTerm::andterm&, bool, bool rightKept) { return rightKept; });
 }
 
 bool leafOfPattern(const eTerm* term) {
@@ -97,28 +91,12 @@ template <class Pass> eList<eTerm> eachOfOrSame(eList<eTerm> terms, Pass&& pass)
   return terms;
 }
 
-// A conjunction spine in a loop: every left part and the last right part through the pass, then
-// the spine rebuilt from its end by `make`.
-template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pass&& pass, Make&& make) {
-  eTree::smallVector<const eTerm::andterm*, 16> spine;
-  const eTerm* rest = term;
-  for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
-    spine.push_back(&as<eTerm::andterm>(rest));
-  eTree::smallVector<const eTerm*, 16> lefts;
-  lefts.reserve(spine.size());
-  for (const eTerm::andterm* node : spine) lefts.push_back(pass(node->left));
-  const eTerm* result = pass(rest);
-  for (std::size_t k = spine.size(); k-- > 0;) result = make(*spine[k], lefts[k], result);
-  return result;
-}
-
-// The conjunction pass over a conjunction with a part it changes: the conjunctions nested in it
-// are walked the same way, without asking again whether they are kept (each part is asked once).
+// The conjunction pass over a conjunction with a part it changes: the conjunctions nested in it,
+// either way, are walked in the same loop without asking again whether they are kept (each part is
+// asked once); the parts go through the pass in source order and each link is rebuilt once both of
+// its parts are done.
 template <class Pass> const eTerm* changedConjunction(const eTerm* term, Pass&& pass) {
-  const auto part = [&](const eTerm* t) -> const eTerm* {
-    return is<eTerm::andterm>(t) ? deep([&] { return changedConjunction(t, pass); }) : pass(t);
-  };
-  return eachOfSpine(term, part, conjunctionOf);
+  return eTools::walkNestedLinks<eTerm::andterm>(term, pass, conjunctionOf);
 }
 
 } // namespace
@@ -261,10 +239,11 @@ const eTerm* normalize::_pattern(const eTerm* term) {
     return mkTerm::termapplication(t.info, applied, arguments);
   }
   case K::andterm:
-    return eachOfSpine(term, P, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
-      if (left == node.left && right == node.right) return static_cast<const eTerm*>(&node);
-      return mkTerm::andterm(node.info, left, right);
-    });
+    return eTools::walkNestedLinks<eTerm::andterm>(
+        term, P, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) -> const eTerm* {
+          if (left == node.left && right == node.right) return &node;
+          return mkTerm::andterm(node.info, left, right);
+        });
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
     return mkTerm::commoncase(t.info, t.value, eachCase(t.cases, P), P(t.otherwise));
