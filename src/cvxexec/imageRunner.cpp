@@ -3,6 +3,8 @@
 
 #include "cvxdebug/exportTable.h"
 #include "cvxedit/exportTable.h"
+#include "cvxexec/commandLine.h"
+#include "cvxexec/inputFile.h"
 #include "cvxexec/peImage.h"
 #include "cvxexec/runner.h"
 #include "cvxexec/threadLocalStorage.h"
@@ -13,27 +15,24 @@
 #include "cvxrun/exportTable.h"
 #include "platform/moduleResources.h"
 #include "platform/paths.h"
+#include "platform/textEncoding.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace cvx::exec {
 
 int runImageCommandLine(int argc, char** argv, int first) {
-  (void)argc;
+  std::vector<std::u16string> nameAndArguments;
+  for (int i = first; i < argc; ++i) nameAndArguments.push_back(platform::hostBytesToUtf16(argv[i]));
+  setImageCommandLine(quoteCommandLine(nameAndArguments));
   const char* path = argv[first];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cvxexec: %s: cannot be read\n", path);
-    return loadFailureExitCode;
-  }
-  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  std::optional<std::vector<std::uint8_t>> bytes = readInputFile(path);
+  if (!bytes) return loadFailureExitCode;
   mappedImage image;
   threadLocalPlan threadLocal;
   try {
-    image = loadImage(bytes);
+    image = loadImage(*bytes);
     threadLocal = planThreadLocalStorage(image);
   } catch (const loadError& error) {
     std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());

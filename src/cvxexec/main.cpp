@@ -1,13 +1,36 @@
 // cvxexec: runs a linked program (`cvxexec prog.exe args...`, imageRunner.h), prints a library's
 // definition file (`--print-def`), or loads COFF objects and calls one of their functions
-// (runner.h).
+// (runner.h). Without arguments it shows its usage (exit 2), with --help too (exit 0).
 #include "cvxexec/imageRunner.h"
 #include "cvxexec/runner.h"
 
+#include <cstdio>
 #include <cstring>
 
+namespace {
+
+constexpr const char* usageText =
+    "usage: cvxexec IMAGE.exe [ARGUMENT...]\n"
+    "         runs a linked program; the exit code is the program's (125: the image cannot be loaded)\n"
+    "       cvxexec --object A.obj [--object B.obj...] --call NAME:CONV [ARG...]\n"
+    "         loads objects and calls NAME (CONV: stdcall, cdecl, cframe or ravave; ARG: an integer or out)\n"
+    "       cvxexec --print-def LIBRARY\n"
+    "         prints the definition file of a library of the system (cvxkern, cvxrun, cvxchain, cvxgui,\n"
+    "         cvxedit, cvxdebug or cvxrtool), from which cvxlink makes its import library\n"
+    "       cvxexec --help\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 1) {
+    std::fputs(usageText, stderr);
+    return cvx::exec::usageExitCode;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--print-def") == 0) return cvx::exec::printDefinitionFile(argv[2]);
-  if (argc >= 2 && std::strncmp(argv[1], "--", 2) != 0) return cvx::exec::runImageCommandLine(argc, argv, 1);
+  if (std::strncmp(argv[1], "--", 2) != 0) return cvx::exec::runImageCommandLine(argc, argv, 1);
   return cvx::exec::runCommandLine(argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "cvxexec/runner.h"
 
 #include "cvxexec/callDrivers.h"
+#include "cvxexec/inputFile.h"
 #include "cvxexec/objectLoader.h"
 #include "cvxexec/runnerProbes.h"
 #include "cvxkern/engine.h"
@@ -9,8 +10,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,9 @@ int runCommandLine(int argc, char** argv) {
     if (argument == "--object" && i + 1 < argc) {
       objectFile file;
       file.name = argv[++i];
-      std::ifstream in(file.name, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "cvxexec: %s: cannot be read\n", file.name.c_str());
-        return loadFailureExitCode;
-      }
-      file.bytes.assign(std::istreambuf_iterator<char>(in), {});
+      std::optional<std::vector<std::uint8_t>> bytes = readInputFile(file.name.c_str());
+      if (!bytes) return loadFailureExitCode;
+      file.bytes = std::move(*bytes);
       files.push_back(std::move(file));
     } else if (argument == "--call" && i + 1 < argc && !haveCall) {
       haveCall = true;

@@ -1,6 +1,8 @@
-// The few services of the system's kernel32.dll that an image may import here: ending the
-// process and starting, waiting for and closing threads (through the platform layer's threads, so
-// that each started thread gets its thread block and thread-local storage).
+// The services of the system's kernel32.dll that an image may import here, by their standard names
+// and with the system's calling convention (stdcall) and results: console and standard handles,
+// files, the command line, the last error, ending the process, and threads (through the platform
+// layer's threads, so that each started thread gets its thread block and thread-local storage).
+// Their handles share one table (handleTable.h).
 #pragma once
 
 #include <string_view>

@@ -65,6 +65,8 @@ std::uint32_t windowsErrorFor(int errnoValue) {
     return winError::diskFull;
   case EFBIG:
     return winError::fileTooLarge;
+  case EEXIST:
+    return winError::fileExists;
   default:
     return winError::ioDevice;
   }
@@ -85,6 +87,7 @@ void lockableFile::open(const std::string& hostPath, fileAccess access, fileShar
   int flags = O_CLOEXEC | O_RDWR;
   if (creation == fileCreation::createAlways) flags |= O_CREAT | O_TRUNC;
   if (creation == fileCreation::openAlways) flags |= O_CREAT;
+  if (creation == fileCreation::createNew) flags |= O_CREAT | O_EXCL;
   // Openings for reading still ask for writing where the file allows it, so that their locks can
   // be exclusive; writes through them are refused here.
   int fd = ::open(hostPath.c_str(), flags, 0666);
@@ -104,6 +107,7 @@ void lockableFile::open(const std::string& hostPath, fileAccess access, fileShar
   access_ = access;
   try {
     takeShareMarkers(access, share);
+    if (creation == fileCreation::truncateExisting && ::ftruncate(fd_, 0) != 0) throwErrno(errno);
   } catch (...) {
     close();
     throw;
@@ -242,6 +246,13 @@ bool isReadOnlyFile(const std::string& hostPath) {
 
 void removeFile(const std::string& hostPath) {
   if (::unlink(hostPath.c_str()) != 0 && errno != ENOENT) throwErrno(errno);
+}
+
+std::uint32_t deleteFile(const std::string& hostPath) {
+  if (::unlink(hostPath.c_str()) == 0) return 0;
+  int saved = errno;
+  if (saved == ENOENT && !directoryOfExists(hostPath)) return winError::pathNotFound;
+  return windowsErrorFor(saved);
 }
 
 void renameFile(const std::string& from, const std::string& to) {

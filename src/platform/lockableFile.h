@@ -12,11 +12,20 @@ namespace cvx::platform {
 
 // Windows error codes that the stand-ins report.
 namespace winError {
+inline constexpr std::uint32_t invalidFunction = 1;
 inline constexpr std::uint32_t fileNotFound = 2;
 inline constexpr std::uint32_t pathNotFound = 3;
 inline constexpr std::uint32_t accessDenied = 5;
+inline constexpr std::uint32_t invalidHandle = 6;
+inline constexpr std::uint32_t notEnoughMemory = 8;
 inline constexpr std::uint32_t sharingViolation = 32;
 inline constexpr std::uint32_t lockViolation = 33;
+inline constexpr std::uint32_t fileExists = 80;
+inline constexpr std::uint32_t invalidParameter = 87;
+inline constexpr std::uint32_t negativeSeek = 131;
+inline constexpr std::uint32_t alreadyExists = 183;
+inline constexpr std::uint32_t pipeClosing = 232;
+inline constexpr std::uint32_t noAccess = 998; // a buffer the caller gave cannot be reached
 inline constexpr std::uint32_t diskFull = 112;
 inline constexpr std::uint32_t fileTooLarge = 223;
 inline constexpr std::uint32_t ioDevice = 1117;
@@ -33,7 +42,9 @@ struct systemCallError {
 enum class fileAccess { read, write, readWrite };
 // What other openings of the same file may do while this one is open.
 enum class fileShare { none, read, write, readWrite };
-enum class fileCreation { openExisting, createAlways, openAlways };
+// createNew refuses an existing file (fileExists); truncateExisting empties an existing file once
+// the opening is granted.
+enum class fileCreation { openExisting, createAlways, openAlways, createNew, truncateExisting };
 
 // Fault injection for tests: called before every write and flush of every lockableFile. The
 // answer decides what the call does.
@@ -81,6 +92,9 @@ private:
 bool isReadOnlyFile(const std::string& hostPath);
 // Removes a file; a missing file is not an error. Throws systemCallError.
 void removeFile(const std::string& hostPath);
+// Deletes a file as the system's delete service does: a missing file is fileNotFound (pathNotFound
+// when its directory is missing), a directory accessDenied. Returns 0 or the error code.
+std::uint32_t deleteFile(const std::string& hostPath);
 // Replaces `to` by `from` in one step. Throws systemCallError.
 void renameFile(const std::string& from, const std::string& to);
 // Makes a file's directory entry durable (after create or rename).

@@ -375,7 +375,9 @@ expect ordinal.exe 125 "cvxexec: ordinal.exe: imports that cannot be bound: cvxk
 expect library.exe 125 "cvxexec: library.exe: a DLL cannot be run"
 expect truncated.exe 125 "cvxexec: truncated.exe: the headers do not fit"
 expect tiny.exe 125 "cvxexec: tiny.exe: not an executable image"
-expect missing.exe 125 "cvxexec: missing.exe: cannot be read"
+expect missing.exe 125 "cvxexec: missing.exe: cannot be read (No such file or directory)"
+mkdir -p folder.exe
+expect folder.exe 125 "cvxexec: folder.exe: cannot be read (Is a directory)"
 expect threadLocal.exe 22 ""
 expect movedThreadLocal.exe 22 ""
 expect threads.exe 0 ""
@@ -480,6 +482,19 @@ report divide.exe 1 "Exception in module: divide.exe
 divide.cvx(12) : error r001: Exception C0000094: Integral divide by zero" ""
 report plain/divide.exe 1 "Exception in module: divide.exe
 error r001: Exception C0000094: Integral divide by zero" "divide.cvx"
+
+# The loader's usage: --help lists every form on the standard output and exits 0; no arguments
+# give the same list on the standard error and exit 2.
+"$emulator" "$cvxexec" --help > help.txt 2> help.err
+code=$?
+[ "$code" = 0 ] && [ ! -s help.err ] || fail "--help: exit $code, standard error '$(cat help.err)'"
+for form in "cvxexec IMAGE.exe [ARGUMENT...]" "cvxexec --object A.obj [--object B.obj...] --call NAME:CONV [ARG...]" \
+            "cvxexec --print-def LIBRARY" "cvxexec --help"; do
+  grep -qF -- "$form" help.txt || fail "--help does not list '$form'"
+done
+"$emulator" "$cvxexec" > bare.txt 2> bare.err
+code=$?
+[ "$code" = 2 ] && [ ! -s bare.txt ] && cmp -s bare.err help.txt || fail "no arguments: exit $code, not the usage on the standard error"
 
 [ $failures = 0 ] && echo "all linked images ran as expected"
 exit $failures

@@ -1,0 +1,107 @@
+// The process and thread services of kernel32 for images: ExitProcess, GetCommandLineW (with
+// lstrlenW to measure it), GetLastError and SetLastError; CreateThread, WaitForSingleObject and
+// GetExitCodeThread over the platform's threads (so that each started thread gets its thread block and
+// thread-local storage), their handles in the images' handle table.
+#include "cvxexec/callerMemory.h"
+#include "cvxexec/commandLine.h"
+#include "cvxexec/handleTable.h"
+#include "cvxexec/serviceCall.h"
+#include "cvxexec/serviceTables.h"
+#include "platform/i386/threadStart.h"
+
+namespace cvx::exec {
+namespace {
+
+constexpr std::uint32_t waitObject0 = 0, waitTimeout = 0x102, waitFailed = 0xFFFFFFFFu;
+// Thread creation flags understood: a stack size that is a reservation (the size is a minimum
+// either way here). Starting suspended is not offered.
+constexpr std::uint32_t stackSizeIsReservation = 0x10000;
+
+void STDCALL exitProcess(unsigned code) {
+  platform::exitProcess(code);
+}
+
+const char16_t* STDCALL getCommandLineW() {
+  return imageCommandLine();
+}
+
+// The length of a zero-terminated text; 0 for a null or unreachable one, as the system answers.
+std::uint32_t STDCALL lstrlenW(const char16_t* text) {
+  serviceCall call;
+  std::optional<std::u16string_view> measured = callerText(text, 0x7FFFFFFE);
+  return measured ? static_cast<std::uint32_t>(measured->size()) : 0;
+}
+
+std::uint32_t STDCALL getLastError() {
+  return platform::lastSystemError();
+}
+
+void STDCALL setLastError(std::uint32_t code) {
+  platform::setLastSystemError(code);
+}
+
+std::uint32_t STDCALL createThread(void* /*security*/, std::uint32_t stackSize,
+                                   platform::ThreadRoutine routine, void* argument, std::uint32_t flags,
+                                   std::uint32_t* threadId) {
+  serviceCall call;
+  if (!routine || (flags & ~stackSizeIsReservation) != 0) return call.fail(winError::invalidParameter, 0u);
+  std::uint32_t thread = platform::startThread(routine, argument, stackSize, threadId);
+  if (!thread) return call.fail(winError::notEnoughMemory, 0u);
+  auto entry = std::make_shared<handleEntry>();
+  entry->what = handleEntry::kind::thread;
+  entry->thread = thread;
+  return imageHandles().add(std::move(entry));
+}
+
+std::shared_ptr<handleEntry> threadEntry(std::uint32_t handle) {
+  std::shared_ptr<handleEntry> entry = imageHandles().find(handle);
+  return entry && entry->what == handleEntry::kind::thread ? entry : nullptr;
+}
+
+std::uint32_t STDCALL waitForSingleObject(std::uint32_t handle, std::uint32_t milliseconds) {
+  serviceCall call;
+  std::shared_ptr<handleEntry> entry = threadEntry(handle);
+  if (entry) switch (platform::waitForThread(entry->thread, milliseconds)) {
+    case platform::ThreadWait::ended:
+      return waitObject0;
+    case platform::ThreadWait::timedOut:
+      return waitTimeout;
+    case platform::ThreadWait::unknownHandle:
+      break;
+    }
+  return call.fail(winError::invalidHandle, waitFailed);
+}
+
+std::uint32_t STDCALL getExitCodeThread(std::uint32_t handle, std::uint32_t* code) {
+  serviceCall call;
+  if (!code) return call.fail(winError::invalidParameter, 0u);
+  std::shared_ptr<handleEntry> entry = threadEntry(handle);
+  if (!entry || !platform::threadExitCode(entry->thread, code)) return call.fail(winError::invalidHandle, 0u);
+  return 1;
+}
+
+} // namespace
+
+std::span<const systemService> processServices() {
+  // Made on the first call, so that a look-up during static initialisation finds it.
+  static const systemService processTable[] = {
+      {"ExitProcess", reinterpret_cast<const void*>(&exitProcess)},
+      {"GetCommandLineW", reinterpret_cast<const void*>(&getCommandLineW)},
+      {"lstrlenW", reinterpret_cast<const void*>(&lstrlenW)},
+      {"GetLastError", reinterpret_cast<const void*>(&getLastError)},
+      {"SetLastError", reinterpret_cast<const void*>(&setLastError)},
+  };
+  return processTable;
+}
+
+std::span<const systemService> threadServices() {
+  // Made on the first call, so that a look-up during static initialisation finds it.
+  static const systemService threadTable[] = {
+      {"CreateThread", reinterpret_cast<const void*>(&createThread)},
+      {"WaitForSingleObject", reinterpret_cast<const void*>(&waitForSingleObject)},
+      {"GetExitCodeThread", reinterpret_cast<const void*>(&getExitCodeThread)},
+  };
+  return threadTable;
+}
+
+} // namespace cvx::exec
