@@ -82,6 +82,8 @@ RunTimeExport rExports[] = {
     {R("uint64rem_ravave") "YG_K_K0@Z", address(&uint64rem_ravave)},
     {R("int64quot_ravave") "YG_J_J0@Z", address(&int64quot_ravave)},
     {R("uint64quot_ravave") "YG_K_K0@Z", address(&uint64quot_ravave)},
+    {R("int64div32") "YGXPB_JHPAPB_JPAH@Z", address(&int64div32)},
+    {R("int64xReal") "YGPB_JPB_JN@Z", address(&int64xReal)},
     {R("Power") "YGHHI@Z", address<std::int32_t CVX_STDCALL(std::int32_t, std::uint32_t)>(&Power)},
     {R("Power") "YGIII@Z", address<std::uint32_t CVX_STDCALL(std::uint32_t, std::uint32_t)>(&Power)},
     {R("Power") "YGNNN@Z", address<double CVX_STDCALL(double, double)>(&Power)},

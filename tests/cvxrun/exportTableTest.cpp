@@ -5,6 +5,8 @@
 #include "cvxrun/exportTable.h"
 
 #include "cvxkern/kernel.h"
+#include "cvxrun/integerExports.h"
+#include "cvxrun/numericExports.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -115,6 +117,23 @@ TEST(RunTimeExportTable, IsSortedUniqueAndFindsEveryRow) {
       EXPECT_LT(std::strcmp(table[i - 1].decoratedName, table[i].decoratedName), 0);
     }
   }
+}
+
+// Exports of the run time that no routine of the compiler's table binds, with the routine each
+// name must reach; the names are spelled by hand and checked with llvm-undname.
+TEST(RunTimeExportTable, ArithmeticOutsideTheCompilersTableResolves) {
+  const struct {
+    const char* name;
+    const void* routine;
+  } rows[] = {
+      {"?int64div32@RunTime@CVX@@YGXPB_JHPAPB_JPAH@Z", reinterpret_cast<const void*>(&api::int64div32)},
+      {"?int64xReal@RunTime@CVX@@YGPB_JPB_JN@Z", reinterpret_cast<const void*>(&api::int64xReal)},
+      {"?addInteger64@RunTime@CVX@@YGPB_JPB_J0@Z", reinterpret_cast<const void*>(&api::addInteger64)},
+      {"?subUnsigned64@RunTime@CVX@@YGPB_KPB_K0@Z", reinterpret_cast<const void*>(&api::subUnsigned64)},
+      {"?roundToInteger64@RunTime@CVX@@YG_JN@Z", reinterpret_cast<const void*>(&api::roundToInteger64)},
+      {"?abs_iu@RunTime@CVX@@YGIH@Z", reinterpret_cast<const void*>(&api::abs_iu)},
+  };
+  for (const auto& row : rows) EXPECT_EQ(findRunTimeExport(row.name), row.routine) << row.name;
 }
 
 TEST(RunTimeExportTable, UnknownNamesAndOtherConventionsAreNotFound) {
