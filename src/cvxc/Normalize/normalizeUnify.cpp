@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eBaseInfo.h"
@@ -209,6 +210,22 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   }
 }
 
+namespace {
+
+// The term a use of the constant is replaced by: its definition, except for a constant of the
+// built-in scope whose definition names the scope's internal constants (`null` is the unchecked
+// conversion of `$zero`), which no program's terms are bound to: its calculated value instead.
+const eTerm* copiedDefinition(eConstantInfo& constant) {
+  if (builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(constant.getOwnScope()))
+    if (const std::optional<calculate::termValue> value = constant._tryGetValue();
+        value && value->kind == calculate::termValue::Kind::value && value->term &&
+        is<eTerm::constant>(value->term))
+      return value->term;
+  return constant._getValueTerm();
+}
+
+} // namespace
+
 const eTerm* normalize::_norm_Unify_namedterm(eTermInfo* info, const eScopeExprOpt* scope,
                                               const eSelector* selector) {
   const eMemberDeclaration* declaration = selector->info->_tryGetMemberDeclaration();
@@ -218,7 +235,7 @@ const eTerm* normalize::_norm_Unify_namedterm(eTermInfo* info, const eScopeExprO
   constant->setUsed(eMemberInfo::isUsedState::usedstate);
   // The copy's information objects carry the cursor of this use.
   eBaseInfo::setOverrideCursor(info->_getCursor());
-  const eTerm* value = eTools::_getDereferencedTerm(eTools::_copyTerm(constant->_getValueTerm()));
+  const eTerm* value = eTools::_getDereferencedTerm(eTools::_copyTerm(copiedDefinition(*constant)));
   eBaseInfo::resetOverrideCursor();
   eFormulaInfo* valueInfo = eTools::_tryGetTermInfo(value);
   if (!valueInfo) return mkTerm::namedterm(info, scope, selector);

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/builtIn/builtInGroups.h"
 #include "cvxc/eTree/Scope/builtIn/builtInStamps.h"
+#include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 namespace cvx::compiler::eTree::builtIn::groups {
@@ -66,6 +67,18 @@ const eTerm* uncheckedConversion(const constantRow& row, std::u16string_view ref
       builtInTypeName(row.typeKey, row.typeDisplay), nativeIntegralConstantTerm(referenced));
 }
 
+// The value the unchecked conversion of an internal native constant calculates to: the native
+// constant's bits as a literal of the converting constant's own type ($zero for null and
+// nullHandle, all 32 bits of $negative_one for invalidHandle).
+const eTerm* calculatedConversion(const constantRow& row) {
+  const std::int64_t bits = row.value == valueKind::invalidHandle ? 0xFFFFFFFF : 0;
+  const eTerm* literal = integralConstant(bits, false);
+  eTermInfo* info = as<eTerm::constant>(literal).info;
+  info->resetTypeAndContextType(builtInTypeName(row.typeKey, row.typeDisplay));
+  info->convertedValueKindOpt(conversionKind::ck_unchecked);
+  return literal;
+}
+
 std::u16string twoDigits(int value) {
   return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
 }
@@ -112,6 +125,11 @@ void addBuiltInConstants(eClassDeclarationScope* scope) {
         eConstantInfo::_new(embeddedScopesBuilder::thecursor(), row.display, scope,
                             builtInTypeName(row.typeKey, row.typeDisplay), valueOf(row, now));
     info->isInternal(row.isInternal);
+    // The conversions are calculated here: uses copy the value, as the internal constants the
+    // definitions name are bound in no program's terms.
+    if (row.value == valueKind::nullPointer || row.value == valueKind::nullHandle ||
+        row.value == valueKind::invalidHandle)
+      info->setValue(calculate::value(calculatedConversion(row)));
     addMember(scope, mkMemberDeclaration::constant(info, memberName(row.key, row.display)));
   }
 }
