@@ -99,6 +99,21 @@ void reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eType
     tci::_addBound_list_normal_inPlace(undo, other, upper, i);
     return tci::_addVariablesConstraints_inPlace(undo, other, i);
   }
+  // An object type against an object-type bound goes through the supports relation, so that the
+  // bound's type arguments are unified with those the type reaches (bag{string} below
+  // container{A} gives A = string); a bare test would leave A undetermined.
+  if (is<TE::objecttype>(type)) {
+    const auto objectBound = [](const tci::bound& b) {
+      return is<TE::objecttype>(eTree::eTools::_getEffectiveType(b.type));
+    };
+    for (const tci::bound& u : upper)
+      if (objectBound(u) && !i.isConflict())
+        reduceSubtype1(u.literal, undo, u.position, type, unfoldTop(u.type), i);
+    for (const tci::bound& l : lower)
+      if (objectBound(l) && !i.isConflict())
+        reduceSubtype1(l.literal, undo, l.position, unfoldTop(l.type), type, i);
+    if (i.isConflict()) return;
+  }
   if (auto d = tci::_tryGetConflict_variableConstraints(v, type, lower, upper))
     tci::failIsle(i, std::move(*d));
 }
