@@ -269,8 +269,19 @@ private:
       return !canLeaveBackTrackPoint(negation.goal) &&
              term(negation.goal, true, termCollectionContext::tcc_not);
     if (!term(negation.goal, true, termCollectionContext::tcc_not)) return false;
+    // The negation's failure jumps to this region's label only where the negation pushes no
+    // backtrack point of its own; otherwise it fails through that point and the region must
+    // keep a backtrack record of its own.
+    if (!isCodedWithoutBackTrackPoint(negation.goal)) return false;
     collect(negation.info);
     return true;
+  }
+
+  // As the negation's schema chooses: inline when its goal has tests and cannot fail after a
+  // cut, or plainly when its goal cannot fail.
+  static bool isCodedWithoutBackTrackPoint(const eTerm* goal) {
+    if (!canFail(cutModeOf(goal))) return true;
+    return _tryGetCollectionForInlineBackTracking(goal, true, termCollectionContext::tcc_not).has_value();
   }
 
   // Only a cut scope around a not qualifies here (the fact-call form is left to the fact schemas).
