@@ -96,6 +96,13 @@ void prepareJump(translationDriver& driver, LocalLabel& label) {
   driver.noteJumpTo(label);
 }
 
+// The text and binary comparisons walk both operands with esi and edi (and count binaries in
+// ecx): nothing those registers held survives, neither at the comparison's label nor after it.
+// Called before the label is joined, which records what is known there.
+void forgetComparisonRegisters(translationDriver& driver) {
+  for (int r : {reg::esi, reg::edi, reg::ecx}) driver.invalidate(r);
+}
+
 void jumpTo(translationDriver& driver, uint8_t opcode, LocalLabel& label) {
   driver.jumpToLabel(opcode, label);
 }
@@ -323,6 +330,7 @@ void test_then(translationDriver& driver, virtualInstructionRecord& record) {
     }
     int left = driver.load(0).low;
     driver.pop();
+    forgetComparisonRegisters(driver);
     prepareJump(driver, *label);
     if (left == reg::esi || left == reg::edi) {
       int other = left == reg::esi ? reg::edi : reg::esi;
@@ -366,6 +374,7 @@ void comp(translationDriver& driver, virtualInstructionRecord& record) {
     prepareJump(driver, label);
     return jumpTo(driver, jumpOpcode(kind, isSigned(type)), label);
   }
+  if (isStringType(type) || isBinaryType(type)) forgetComparisonRegisters(driver);
   prepareJump(driver, label);
   if (isStringType(type)) {
     bool rightInEsi = addressesIntoEsiEdi(driver, left.low, right.low);

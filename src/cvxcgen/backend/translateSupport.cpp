@@ -83,7 +83,7 @@ void loadImmediate(translationDriver& driver, int r, int32_t value) {
 
 void moveRegister(translationDriver& driver, int destination, int source) {
   if (destination == source) return;
-  driver.forget(destination);
+  driver.invalidate(destination); // a variable kept in the destination is no longer there
   driver.emit8(0x8B);
   driver.emitRegisters(static_cast<uint8_t>(destination), source);
 }
