@@ -1,5 +1,6 @@
 #include <string>
 using namespace std;
+using Count = unsigned;
 string name() {
   return "e";
 }

@@ -1,0 +1,6 @@
+#include <string>
+using namespace std;
+using Count = long;
+string longName() {
+  return "g";
+}
