@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds and runs the programs of examples/ with scripts/run and the given tools, each with its
+# input and arguments, and compares its standard output and exit code with the expected ones.
+# usage: runExamples.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR
+set -u
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+export CVXC=$(absolute "$1") CVXLINK=$(absolute "$2") CVXEXEC=$(absolute "$3") EMULATOR=$4 STARTUP=$(absolute "$5")
+work=$(absolute "$6")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+rm -rf "$work" && mkdir -p "$work" || exit 1
+failures=0
+
+# example NAME EXPECTED_CODE INPUT EXPECTED_OUTPUT SCRIPT_ARGUMENT...: runs scripts/run with the
+# arguments in the folder WORK/NAME (the program's current folder), INPUT on standard input.
+example() {
+  local name=$1 expected_code=$2 input=$3 expected_output=$4
+  shift 4
+  mkdir -p "$work/$name"
+  (cd "$work/$name" && printf '%s' "$input" | CVX_RUN_DIR=$work/$name/build bash "$root/scripts/run" "$@" \
+    > "$work/$name.out" 2> "$work/$name.err")
+  local code=$?
+  if [ "$code" != "$expected_code" ] || [ "$(cat "$work/$name.out")" != "$expected_output" ]; then
+    echo "FAIL $name: exit code $code (expected $expected_code); output:"
+    cat "$work/$name.out"
+    echo "-- expected:"
+    printf '%s\n' "$expected_output"
+    echo "-- standard error:"
+    cat "$work/$name.err"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+# built NAME SCRIPT_ARGUMENT...: only builds the program (for those whose services the loader does
+# not offer yet).
+built() {
+  local name=$1
+  shift
+  if CVX_RUN_DIR=$work/$name/build bash "$root/scripts/run" --build "$@" > "$work/$name.out" 2> "$work/$name.err"; then
+    echo "ok   $name (built)"
+  else
+    echo "FAIL $name: building failed:"
+    cat "$work/$name.err"
+    failures=$((failures + 1))
+  fi
+}
+
+# compiled NAME SOURCE: only compiles the program (for those that use a library the loader does not
+# bind yet, whose import library cannot be made).
+compiled() {
+  mkdir -p "$work/$1"
+  if "$CVXC" /L:STAT- "/Include:$(dirname "$2")" "/OBjectdir:$work/$1" "$2" > "$work/$1.err" 2>&1; then
+    echo "ok   $1 (compiled)"
+  else
+    echo "FAIL $1: compiling failed:"
+    cat "$work/$1.err"
+    failures=$((failures + 1))
+  fi
+}
+
+example countdown42 42 "" "" "$root/examples/countdown42.cvx"
+built hello "$root/examples/hello.cvx"
+built greet "$root/examples/greet.cvx"
+built split --dll "$root/examples/split/tally.cvx" "$root/examples/split/main.cvx"
+built window "$root/examples/window.cvx"
+compiled notes "$root/examples/notes.cvx"
+exit $((failures > 0))
