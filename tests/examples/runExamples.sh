@@ -60,8 +60,11 @@ compiled() {
 }
 
 example countdown42 42 "" "" "$root/examples/countdown42.cvx"
-built hello "$root/examples/hello.cvx"
-built greet "$root/examples/greet.cvx"
+example hello 0 "" "Hello, world!" "$root/examples/hello.cvx"
+# Lines with and without their last line end, non-ASCII letters, trailing blanks.
+example greet 0 $'Ada\nZoë  \nÅsa Öberg' $'Who is there?\nHello, Ada!\nHello, Zoë!\nHello, Åsa Öberg!\nGreeted 3 names.' \
+  "$root/examples/greet.cvx"
+example greetNobody 0 "" $'Who is there?\nGreeted 0 names.' "$root/examples/greet.cvx"
 built split --dll "$root/examples/split/tally.cvx" "$root/examples/split/main.cvx"
 built window "$root/examples/window.cvx"
 compiled notes "$root/examples/notes.cvx"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run over small programs, with the given tools: the source is compiled where it lies (its
 # sibling header is found, diagnostics name the path as given, nothing is written beside it), the
-# program's exit code comes through, and a failed compile, a failed link, a run-time error and bad
+# program's exit code and its arguments come through, and a failed compile, a failed link, a run-time error and bad
 # arguments each give their own exit code and message.
 # usage: runScript.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR
 set -u
@@ -39,6 +39,11 @@ case_ objectFile 7 "" "$work/siblingHeader/seven.obj"
 case_ compileFails 122 "programs/undeclared.cvx(4,3) : error c229" programs/undeclared.cvx
 case_ linkFails 123 "undefined name '_notInAnyLibrary@0'" programs/unresolved.cvx
 case_ runTimeErrorLine 1 "programs/divideByZero.cvx(11) : error r001" programs/divideByZero.cvx
+case_ arguments 0 "" programs/commandLine.cvx one "two words"
+[[ $(cat "$work/arguments.out") == *'commandLine.exe one "two words"' ]] || {
+  echo "FAIL arguments: the command line is: $(cat "$work/arguments.out")"
+  failures=$((failures + 1))
+}
 case_ noFile 125 "scripts/run: no file programs/absent.cvx" programs/absent.cvx
 case_ notAProgram 125 "is neither a .cvx nor an .obj file" programs/withHeader/exitCode.cvh
 case_ noProgram 125 "usage: scripts/run"
