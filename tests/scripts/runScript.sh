@@ -44,6 +44,11 @@ case_ arguments 0 "" programs/commandLine.cvx one "two words"
   echo "FAIL arguments: the command line is: $(cat "$work/arguments.out")"
   failures=$((failures + 1))
 }
+case_ buildOnly 0 "" --build programs/withHeader/seven.cvx
+[ "$(cat "$work/buildOnly.out")" = "$work/buildOnly/seven.exe" ] && [ -f "$work/buildOnly/seven.exe" ] || {
+  echo "FAIL buildOnly: standard output is \"$(cat "$work/buildOnly.out")\", not the image made"
+  failures=$((failures + 1))
+}
 case_ noFile 125 "scripts/run: no file programs/absent.cvx" programs/absent.cvx
 case_ notAProgram 125 "is neither a .cvx nor an .obj file" programs/withHeader/exitCode.cvh
 case_ noProgram 125 "usage: scripts/run"
