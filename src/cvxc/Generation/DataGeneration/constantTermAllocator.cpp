@@ -12,6 +12,9 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -147,7 +150,76 @@ TReferedEntity* layTypeLibrary(const eTree::eTypeName* name, eTree::eList<eTree:
   }
 }
 
+// The type expression under formal names, boxes, type-library types and bound meta-variables,
+// whose type library is the inner one's.
+const eTree::eTypeExpression* typeLibraryForm(const eTree::eTypeExpression* type) {
+  using TE = eTree::eTypeExpression;
+  for (;;) {
+    if (eTree::is<TE::formallynamedtype>(type))
+      type = eTree::as<TE::formallynamedtype>(type).type;
+    else if (eTree::is<TE::boxtype>(type))
+      type = eTree::as<TE::boxtype>(type).type;
+    else if (eTree::is<TE::typelibtype>(type))
+      type = eTree::as<TE::typelibtype>(type).type;
+    else if (eTree::is<TE::typemetavariable>(type) &&
+             eTree::as<TE::typemetavariable>(type).info->_tryGetType())
+      type = eTree::as<TE::typemetavariable>(type).info->_tryGetType();
+    else
+      return type;
+  }
+}
+
+[[noreturn]] void noStaticTypeLibrary(const eTree::eTypeExpression* type) {
+  messageMgr::internalErrorf(
+      eTree::eTools::_getCursor_eTypeExpression(type), u"%s: Cannot built static type library for type '%s'",
+      u"constantTermAllocator::allocate_TypeLibraryByTE", eTree::eTools::_typeExpression2Message(type));
+}
+
+// {descriptor, one reference per argument type}: an argument's static library where it has one,
+// else a block of its own laid before this one (type expressions nest only as deep as written).
+TReferedEntity* layTypeLibraryByTypeExpression(TReferedEntity* descriptor,
+                                               eTree::eList<eTree::eTypeExpression> arguments) {
+  std::vector<TReferedEntity*> references;
+  references.reserve(arguments.size());
+  for (const eTree::eTypeExpression* argument : arguments)
+    eTree::deepStack::call([&] { references.push_back(_createTypeLibraryByTypeExpression(argument)); });
+  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+    block.putReference(descriptor);
+    for (TReferedEntity* reference : references) block.putReference(reference);
+  });
+}
+
 } // namespace
+
+TReferedEntity* _createTypeLibraryByTypeExpression(const eTree::eTypeExpression* written) {
+  using TE = eTree::eTypeExpression;
+  const TE* type = typeLibraryForm(written);
+  if (eTree::is<TE::typename_>(type)) {
+    const eTree::eTypeName* name = eTree::as<TE::typename_>(type).name;
+    if (const TE* synonym = domainOfTypeName(name)->_tryGetSynonymType())
+      return _createTypeLibraryByTypeExpression(synonym);
+    if (TReferedEntity* shared = tryGetStaticTypeLibraryRE(name)) return shared;
+    return layTypeLibraryByTypeExpression(
+        domainOfTypeName(name)->_getInfoOfBaseDomain()->_gen_GetTypeDescriptorReferedEntity(), {});
+  }
+  if (eTree::is<TE::typeapplication>(type)) {
+    const auto& application = eTree::as<TE::typeapplication>(type);
+    return layTypeLibraryByTypeExpression(
+        domainOfTypeName(application.name)->_getInfoOfBaseDomain()->_gen_GetTypeDescriptorReferedEntity(),
+        application.parameters);
+  }
+  if (eTree::is<TE::objecttype>(type)) {
+    const auto& object = eTree::as<TE::objecttype>(type);
+    eTree::eInterfaceDefinition* interface = object.scope ? object.scope->_isInterfaceDefinition() : nullptr;
+    const eTree::eMemberDeclaration* interfaceDomain =
+        interface ? interface->_tryGetInterfaceDomain() : nullptr;
+    if (!interfaceDomain) noStaticTypeLibrary(written);
+    eTree::eDomainInfo* domain = eTree::eTools::_getBaseDomainInfo(interfaceDomain);
+    if (object.parameters.size() == 0) return domain->_gen_GetTypeLibraryReferedEntity();
+    return layTypeLibraryByTypeExpression(domain->_gen_GetTypeDescriptorReferedEntity(), object.parameters);
+  }
+  noStaticTypeLibrary(written);
+}
 
 void initiate() {
   state() = std::make_unique<unitState>();

@@ -64,6 +64,12 @@ cgen::TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements);
 // else to a nested block laid before it. An argument of another form is an internal error.
 cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
                                               eTree::eList<eTree::eTerm> arguments);
+// The type library of a type expression known when compiling (a type argument a class passes to
+// the generic class it inherits): the static library of a domain named without arguments; else a
+// block {descriptor, one reference per argument type}, nested blocks laid before it. Synonyms,
+// formal names, boxes and bound meta-variables are looked through; another form is an internal
+// error.
+cgen::TReferedEntity* _createTypeLibraryByTypeExpression(const eTree::eTypeExpression* type);
 // The named constant with its actual type and value, laid once per unit at the member's entity:
 // in the unit's read-only data for a constant of a class implementation, in a section of its own
 // that the linker keeps once ("CVXConst", COMDAT) for one of an interface or a class declaration.

@@ -3,6 +3,7 @@
 // child This comes from.
 #include "cvxc/Generation/DataGeneration/specialClassPredicates.h"
 
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -26,21 +27,9 @@ using eTree::eClassImplementationScope;
                              u"specialPredicatesGenerator", implementation._message(), what);
 }
 
-// A type library known when compiling: the static library of a domain named without arguments.
-std::optional<layout::typeLibraryArgument> staticTypeLibrary(const eTree::eTypeExpression* type) {
-  if (!eTree::is<eTree::eTypeExpression::typename_>(type)) return std::nullopt;
-  const eTree::eMemberDeclaration* member = eTree::eTools::_tryGetMemberDeclaration_eTypeName(
-      eTree::as<eTree::eTypeExpression::typename_>(type).name);
-  if (!member || !eTree::is<eTree::eMemberDeclaration::domain>(member)) return std::nullopt;
-  return layout::typeLibraryArgument{
-      layout::typeLibraryArgument::kind::atl_static,
-      eTree::eTools::_getBaseDomainInfo(member)->_gen_GetTypeLibraryReferedEntity()};
-}
-
-// The type libraries an inherited generic class gets, in push order; none when one of them cannot
-// be made yet (c998 recorded).
-std::optional<std::vector<layout::typeLibraryArgument>>
-typeLibrariesOf(eClassImplementationScope& implementation, eTree::eClassDeclarationScope& nested) {
+// The type libraries an inherited generic class gets, in push order.
+std::vector<layout::typeLibraryArgument> typeLibrariesOf(eClassImplementationScope& implementation,
+                                                         eTree::eClassDeclarationScope& nested) {
   std::vector<layout::typeLibraryArgument> result;
   if (nested.arity() == 0) return result;
   const auto& arguments = implementation._getGenericSubclassArguments(&nested);
@@ -60,14 +49,9 @@ typeLibrariesOf(eClassImplementationScope& implementation, eTree::eClassDeclarat
                         argument.typeLibrary.function->gen_GetReferedEntity()});
       break;
     case K::atl_static:
-      if (std::optional<layout::typeLibraryArgument> library = staticTypeLibrary(argument.type)) {
-        result.push_back(*library);
-        break;
-      }
-      messageMgr::notImplemented(
-          u"specialPredicatesGenerator", u"codePush_nestedArgument", implementation._getCursor(),
-          u"the constant type library of a constructed type argument of class '" + nested._message() + u"'");
-      return std::nullopt;
+      result.push_back({layout::typeLibraryArgument::kind::atl_static,
+                        constantTermAllocator::_createTypeLibraryByTypeExpression(argument.type)});
+      break;
     }
   }
   return result;
@@ -126,10 +110,7 @@ std::optional<objectClassLayout> _tryMk_ObjectClassLayout(eClassImplementationSc
     layout::nestedClass n{};
     n.initObject = nested._gen_GetInitObjectPredicateReferedEntity();
     n.internalFinalizer = nested._gen_GetInternalFinalizerReferedEntity();
-    std::optional<std::vector<layout::typeLibraryArgument>> libraries =
-        typeLibrariesOf(implementation, nested);
-    if (!libraries) return std::nullopt;
-    n.typeLibraries = std::move(*libraries);
+    n.typeLibraries = typeLibrariesOf(implementation, nested);
     childThisOf(*data, nested, n);
     c.nested.push_back(std::move(n));
   }
