@@ -1,14 +1,15 @@
-// The clauses of monitor classes, rewritten once reduced. An entry runs between entering the
-// monitor (waiting for its guard when it has one) and leaving it, the leave in a finally part so
-// that it runs however the body ends. A constructor of an object monitor evaluates the guards
-// after its body. A finaliser written in the program of an object monitor closes the monitor in a
-// finally part; it is extended here, after its clauses were joined into one, so that a finaliser
-// of several clauses closes the monitor as well.
+// The clauses of monitor classes, rewritten once reduced. An entry (a predicate, or the accessors
+// of a property) runs between entering the monitor (waiting for its guard when it has one) and
+// leaving it, the leave in a finally part so that it runs however the body ends. A constructor of an object
+// monitor evaluates the guards after its body. A finaliser written in the program of an object monitor closes
+// the monitor in a finally part; it is extended here, after its clauses were joined into one, so that a
+// finaliser of several clauses closes the monitor as well.
 #include "cvxc/Normalize/expressionsReduction.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -47,6 +48,14 @@ const eTerm* finallyTerm(const cursor& at, const eTerm* goal, const eTerm* alway
   return mkTerm::finallyterm(eFormulaInfo::_new(at), goal, always);
 }
 
+// The entry a clause of the predicate runs in: an accessor of a property runs in the property's
+// entry, so that reading and writing the property are guarded as the class's predicates are.
+eMonitorEntry* monitorEntryOf(const eClassImplementationScope& scope, ePredicateInfo* predicate) {
+  if (ePropertyInfo* property = predicate->implementationOfPropertyOpt())
+    if (eMonitorEntry* entry = scope._tryGetMonitorEntry(property)) return entry;
+  return scope._tryGetMonitorEntry(predicate);
+}
+
 } // namespace
 
 const eClause* expressionsReduction::_updateMonitorClause_IfAny(const eClause* clause) {
@@ -74,8 +83,7 @@ const eClause* expressionsReduction::_updateMonitorClause_IfAny(const eClause* c
     const eMemberDeclaration* guards = scope->evaluateGuardsPredicate();
     if (!guards) return clause;
     body = eTools::_mk_andTerm(clause->body, _mk_PredicateCall(at, guards, {}));
-  } else if (eMonitorEntry* entry =
-                 predicate->implementationOfPropertyOpt() ? nullptr : scope->_tryGetMonitorEntry(predicate)) {
+  } else if (eMonitorEntry* entry = monitorEntryOf(*scope, predicate)) {
     if (objectMonitor && state_.needscheckthis) state_.isusedthis = true;
     const eTerm* handle = _mk_HandleArgument(at, monitorFact);
     const eTerm* enter =
@@ -89,9 +97,6 @@ const eClause* expressionsReduction::_updateMonitorClause_IfAny(const eClause* c
                              : _mk_PredicateCall(at, builtIns.leaveMonitorPredicateDeclaration,
                                                  mkList<eTerm>({_mk_HandleArgument(at, monitorFact)}));
     body = finallyTerm(at, eTools::_mk_andTerm(enter, clause->body), leave);
-  } else if (predicate->implementationOfPropertyOpt() && scope->_tryGetMonitorEntry(predicate)) {
-    notImplemented(clause->info->_getCursor(), u"entry of a monitor class that is a property");
-    return clause;
   } else {
     const auto finaliser = scope->finalizePredicateInfo();
     const eMemberDeclaration* close = scope->closeMonitorPredicate();
