@@ -11,6 +11,7 @@
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
 #include "cvxkern/reclaimedBlocks.h"
+#include "cvxkern/threadAllocation.h"
 #include "platform/executableMemory.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
@@ -118,6 +119,13 @@ template <class Call> auto inCollector(Call call) {
   return result;
 }
 
+// A list cell from the small-block fast path, or null.
+const ListCell* takeListCell() {
+  auto* cell = static_cast<ListCell*>(detail::takeSmallBlock(sizeof(ListCell)));
+  if (cell) cell->functor = 1;
+  return cell;
+}
+
 void* GC_CALLBACK outOfMemory(std::size_t) {
   return nullptr;
 }
@@ -135,6 +143,7 @@ void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
 }
 
 void forgetCurrentThread() {
+  releaseThreadFreeLists();
   if (GC_thread_is_registered()) GC_unregister_my_thread();
 }
 
@@ -147,6 +156,7 @@ void startCollector() {
     GC_register_has_static_roots_callback(acceptStaticRoots);
     GC_set_oom_fn(outOfMemory);
     detail::installCollectorMessageHandlers();
+    chooseCollectorSettings();
     GC_INIT();
     GC_allow_register_threads();
     // The collector stops a thread with one signal and restarts it with another, handled inside the
@@ -155,12 +165,14 @@ void startCollector() {
     platform::repairThreadSegmentAfter(GC_get_suspend_signal());
     platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
     RegisterOwnRootSection(KernelModule());
+    noteCollectorStarted();
   });
 }
 
 } // namespace detail
 
 unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) {
+  if (void* block = detail::takeSmallBlock(size)) return static_cast<unsigned char*>(block);
   admit(size);
   return checked(inCollector([&] { return GC_malloc(size); }), size);
 }
@@ -181,6 +193,7 @@ void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
+  if (void* block = detail::takeSmallBlock(size)) return static_cast<unsigned char*>(block);
   return inContext(kind, value, [&] { return AllocHeap(size); });
 }
 
@@ -206,12 +219,14 @@ unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finaliz
 }
 
 const ListCell* CVX_STDCALL MEM_alloc_listElement() {
+  if (const ListCell* cell = takeListCell()) return cell;
   auto* cell = reinterpret_cast<ListCell*>(AllocHeap(sizeof(ListCell)));
   cell->functor = 1;
   return cell;
 }
 
 const ListCell* CVX_STDCALL MEM_alloc_listElementWithContext() {
+  if (const ListCell* cell = takeListCell()) return cell;
   return inContext(kListContext, 0, [] { return MEM_alloc_listElement(); });
 }
 

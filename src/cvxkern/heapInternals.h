@@ -17,4 +17,8 @@ void forgetCurrentThread();
 // Starts the collector (once) and registers the kernel's own root section.
 void startCollector();
 
+// The collector's settings for a program, before it starts (the calling thread's block, when it
+// has one, gives the main stack's base).
+void chooseCollectorSettings();
+
 } // namespace cvx::kernel::detail

@@ -4,6 +4,7 @@
 
 #include "cvxkern/errors.h"
 #include "cvxkern/reclaimedBlocks.h"
+#include "cvxkern/threadAllocation.h"
 #include "platform/processServices.h"
 #include "runtimeCore/memoryProfileFormat.h"
 
@@ -70,6 +71,7 @@ void closeFileLocked() {
         "!!! API Error: Statistics::CloseHandle. rc=" + std::to_string(platform::lastSystemError()) + "\n");
   profileFile = -1;
   profiling = false;
+  detail::noteMemoryProfiling(false);
 }
 
 void writeLocked(const std::vector<std::uint32_t>& words) {
@@ -170,6 +172,7 @@ void CVX_STDCALL memProf_Open(const char16_t* fileName) {
     }
     profileFile = file;
     profiling = true;
+    detail::noteMemoryProfiling(true);
     memoryProfile::record header(memoryProfile::headerRecord);
     header.word(memoryProfile::formatVersion);
     writeLocked(header.finish());

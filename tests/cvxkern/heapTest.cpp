@@ -72,6 +72,29 @@ TEST(Heap, AllocationKindsGiveHeapBlocks) {
   EXPECT_EQ(MEM_alloc_listElementWithContext()->functor, 1u);
 }
 
+// Fills `count` blocks of `size` bytes with a pattern and drops them.
+__attribute__((noinline)) void allocateDirtyGarbage(std::uint32_t size, int count) {
+  for (int i = 0; i < count; ++i) std::memset(AllocHeap(size), 0xA5, size);
+}
+
+TEST(Heap, SmallBlocksComeClearedInEverySize) {
+  // Every size up to the fast path's largest and a little beyond, through each entry that takes it.
+  for (std::uint32_t size = 1; size <= 136; ++size) allocateDirtyGarbage(size, 40);
+  collect();
+  for (std::uint32_t size = 1; size <= 136; ++size)
+    for (int i = 0; i < 40; ++i) {
+      unsigned char* block = i % 2 ? AllocHeap(size) : AllocHeapWithContext(size, 3, 0);
+      ASSERT_EQ(GetAllocatedMemoryBaseAddress(block + size - 1), block) << size;
+      for (std::uint32_t b = 0; b < size; ++b) ASSERT_EQ(block[b], 0) << "size " << size << " byte " << b;
+    }
+  for (int i = 0; i < 200; ++i) {
+    const ListCell* cell = i % 2 ? MEM_alloc_listElement() : MEM_alloc_listElementWithContext();
+    ASSERT_EQ(cell->functor, 1u);
+    ASSERT_EQ(cell->head, 0u);
+    ASSERT_EQ(cell->tail, nullptr);
+  }
+}
+
 TEST(Heap, StringAndBinaryCopies) {
   char16_t* text = CopyStringToHeap(u"abc");
   EXPECT_EQ(std::u16string(text), u"abc");

@@ -84,6 +84,33 @@ TEST_F(MemoryProfile, AllocationCarriesItsOpenContexts) {
   EXPECT_EQ(memProf_ContextDepth(), 0u) << "the allocation closes its context again";
 }
 
+// Small blocks have a fast path of their own; while a profile is open every one of them is
+// recorded, also when the thread had blocks of that size waiting before the profile opened.
+TEST_F(MemoryProfile, EverySmallBlockIsRecorded) {
+  memProf_Close();
+  AllocHeap(12);
+  AllocHeap(40);
+  memProf_Open(platform::utf8ToUtf16(path_).c_str());
+  struct Case {
+    const void* (*allocate)();
+    std::uint32_t size;
+  };
+  const Case cases[] = {
+      {[]() -> const void* { return AllocHeap(12); }, 12},
+      {[]() -> const void* { return AllocHeap(40); }, 40},
+      {[]() -> const void* { return AllocHeapWithContext(40, 3, 0); }, 40},
+      {[]() -> const void* { return MEM_alloc_listElement(); }, 12},
+      {[]() -> const void* { return MEM_alloc_listElementWithContext(); }, 12},
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> expected; // address, size
+  for (const Case& c : cases)
+    for (int i = 0; i < 3; ++i) expected.emplace_back(reinterpret_cast<std::uint32_t>(c.allocate()), c.size);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> recorded;
+  for (const Words& record : recordsAfterPreamble())
+    if (record[0] >> 16 == 1) recorded.emplace_back(record[1], record[2]);
+  EXPECT_EQ(recorded, expected);
+}
+
 TEST_F(MemoryProfile, BookmarkIsPaddedToAWord) {
   memProf_WriteBookMark(u"ab");
   auto records = recordsAfterPreamble();
