@@ -12,9 +12,13 @@ namespace cvx::platform {
 void* reserveAddressSpace(std::size_t bytes);
 
 // Makes [address, address + bytes) of a reserved range (page-aligned, whole pages) zeroed,
-// readable and writable, every page present (large pages asked for where whole ones fit); false
-// when the system has no memory for it.
+// readable and writable; each page is provided when it is first touched (large pages asked for
+// where whole ones fit). False when the system refuses it.
 bool commitReservedPages(void* address, std::size_t bytes);
+
+// The bytes of address space the process may map in all (its address-space limit), or the largest
+// size_t when it has none.
+std::size_t addressSpaceLimit();
 
 // Gives the memory of committed pages of a reserved range back to the system and makes them
 // inaccessible again; the range stays reserved, and committing it again gives zeroed pages.

@@ -12,8 +12,8 @@ namespace cvx::platform {
 
 namespace {
 
-// Texts of at least this many units get their memory committed in one request before it is
-// written (see commitRange); smaller ones take the few page faults.
+// Texts of at least this many units are offered large pages before they are written (see
+// offerLargePages); smaller ones take the few page faults.
 constexpr std::size_t largeText = 32768;
 
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
@@ -103,7 +103,7 @@ bool decodeInPieces(const std::uint8_t* p, const std::uint8_t* end, decodingStep
   constexpr std::size_t pieceBytes = 16384;
   char16_t piece[pieceBytes + 4]; // a character that begins in the piece has at most 4 bytes
   text.reserve(static_cast<std::size_t>(end - p));
-  if (text.capacity() >= largeText) commitRange(text.data(), text.capacity() * sizeof(char16_t));
+  if (text.capacity() >= largeText) offerLargePages(text.data(), text.capacity() * sizeof(char16_t));
   while (p < end) {
     const std::uint8_t* stop = std::size_t(end - p) > pieceBytes ? p + pieceBytes : end;
     char16_t* out = piece;

@@ -51,8 +51,8 @@ public:
       // Exact for the first size; by half again for a file that grows while it is read.
       const std::size_t capacity = std::max(size, capacity_ + capacity_ / 2);
       std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
-      // The file is read straight into it: its pages at once instead of one fault each.
-      if (capacity >= 65536) commitRange(grown.get(), capacity);
+      // The file is read straight into it: large pages, fewer faults than one per small page.
+      if (capacity >= 65536) offerLargePages(grown.get(), capacity);
       if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
       bytes_ = std::move(grown);
       capacity_ = capacity;

@@ -1,9 +1,9 @@
 // poolBlockSource: where the object file's pool takes its blocks from. The pool fills its blocks
-// from start to end, and a unit with tens of thousands of texts lays megabytes in it: one fault
-// per page on first touch would cost more than laying the data, so a block comes committed (every
-// page present at once), a block of whole large pages backed by large pages where the system has
-// them. It keeps the bytes of the blocks it holds out and the end of the newest one, so that how
-// much of the pool is in use can be read for memory figures.
+// from start to end, and a unit with tens of thousands of texts lays megabytes in it: a block of
+// whole large pages is backed by large pages where the system has them (one fault per large page
+// rather than per small one); nothing is faulted in before it is touched. It keeps the bytes of
+// the blocks it holds out and the end of the newest one, so that how much of the pool is in use
+// can be read for memory figures.
 #pragma once
 
 #include <cstddef>

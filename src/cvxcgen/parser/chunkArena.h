@@ -1,7 +1,7 @@
 // An arena that hands out memory from chunks of committed pages of the tree space (so that what it
 // holds can be referred to by 32-bit references) and frees it all at once when it is destroyed.
-// A syntax tree fills every page it gets, so committing a chunk's pages in one request costs far
-// less than a page fault on the first touch of each page.
+// Its pages are provided as they are first touched (large pages where whole ones fit), so a chunk
+// costs only what the tree fills of it.
 // Chunks are numbered in the order they begin, and whatever is taken from a chunk is taken while it
 // is the current one: so a reader that knows which parts of its data were made before which others
 // can give back the chunks in between (releaseChunksBetween) while it still reads the rest.
