@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <new>
 
 namespace cvx::compiler {
 namespace {
@@ -32,6 +33,10 @@ void describe(const std::exception_ptr& caught, std::u16string& out) {
     }
   } catch (const platform::fileError& e) {
     out += u"\n  File error: " + e.fileName() + u", " + e.operation() + u": " + e.systemMessage();
+  } catch (const std::bad_alloc&) {
+    // The system gave no more memory: the report says so in the words of the kernel's own
+    // out-of-memory error, rather than naming the library's exception.
+    out += u"\n  Out of memory: heap exhausted";
   } catch (const std::exception& e) {
     out += u"\n  ";
     out += platform::utf8ToUtf16(e.what());

@@ -35,9 +35,13 @@ spaceState& state() {
 }
 
 // Reserves the space: the full reach where the system allows, else the largest half of it that
-// it does (a machine with a small address-space limit still compiles, with less room for trees).
+// it does. Under a limit of the address space, at most a quarter of the limit: reserved space
+// counts against it, and the rest of the compile needs the other three quarters (a process with
+// a small limit still compiles, with less room for trees).
 void reserve(spaceState& s) {
-  for (std::size_t bytes = treeSpace::reach; bytes >= platform::largePageSize * 4; bytes /= 2)
+  std::size_t most = treeSpace::reach;
+  while (most > platform::largePageSize * 4 && most > platform::addressSpaceLimit() / 4) most /= 2;
+  for (std::size_t bytes = most; bytes >= platform::largePageSize * 4; bytes /= 2)
     if (void* address = platform::reserveAddressSpace(bytes)) {
       treeSpace::base = static_cast<char*>(address);
       s.reserved = bytes;
