@@ -6,12 +6,13 @@ the system time's share of the compile's processor time (user + system), and the
 processor time against that of `cvxc /syntax` on the same file; then the growth from 20,000 to
 100,000 lines of the time and the memory per line (1.0 is linear); and last `cvxc /syntax` on
 the front-end benchmark's 200,000-line clause file (`frontEnd_bench --write`): its peak memory
-per source byte. Times are the best of RUNS runs (the machines are shared: waiting is not work),
+per source byte. With --files, also 1,000 and 10,000 small files (one module of the program
+each) compiled in one run: the peak of each run and what the run holds more per file (flat is 0). Times are the best of RUNS runs (the machines are shared: waiting is not work),
 peaks the smallest. The goals: at most 1.5 KB a line, system time at most 15 %, the compile at
 most 20 times /syntax, growth within 1.2, /syntax at most 10 bytes per source byte.
 Not a test: it reports, it does not judge.
 
-  bench/wholeCompile/wholeCompileBench.py [--cvxc CVXC] [--frontend FRONTEND_BENCH] [--runs RUNS]
+  bench/wholeCompile/wholeCompileBench.py [--cvxc CVXC] [--frontend FRONTEND_BENCH] [--runs RUNS] [--files]
   (defaults: build/host/src/cvxc/cvxc, build/host/bench/frontEnd/frontEnd_bench, 3)"""
 import argparse
 import os
@@ -43,11 +44,35 @@ def best(command, work, runs):
     return fastest[0], fastest[1], min(r[2] for r in results)
 
 
+def many_files(cvxc, work):
+    """1,000 and 10,000 small files compiled in one run each: peaks and the growth per file."""
+    peaks = {}
+    for count in (1000, 10000):
+        names = []
+        for k in range(count):
+            name = os.path.join(work, "module%d.cvx" % k)
+            if not os.path.exists(name):
+                with open(name, "w") as f:
+                    f.write(generateProgram.MODULE.format(k=k))
+            names.append(name)
+        command_file = os.path.join(work, "files%d.txt" % count)
+        with open(command_file, "w") as f:
+            f.write("\n".join(names) + "\n")
+        user, system, peak, code = measure([cvxc, "/L:STAT-", "/DEBUG:NONE", "@" + command_file], work)
+        if code != 0:
+            sys.exit("%d files: exit code %d" % (count, code))
+        peaks[count] = peak
+        print("%6d small files in one run: %.1f s (system %.0f%%), peak %.1f MB" %
+              (count, user + system, 100 * system / (user + system), peak / 2**20))
+    print("held per file from 1,000 to 10,000 files: %.1f KB" % ((peaks[10000] - peaks[1000]) / 9000 / 1024))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cvxc", default=os.path.join(ROOT, "build", "host", "src", "cvxc", "cvxc"))
     parser.add_argument("--frontend", default=os.path.join(ROOT, "build", "host", "bench", "frontEnd", "frontEnd_bench"))
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--files", action="store_true", help="also 1,000 and 10,000 small files in one run")
     options = parser.parse_args()
     cvxc = os.path.abspath(options.cvxc)
 
@@ -70,6 +95,9 @@ def main():
             per_line[lines] = (whole / counted, peak / counted)
         print("growth 20,000 -> 100,000 lines: time per line x%.2f, memory per line x%.2f" %
               (per_line[100000][0] / per_line[20000][0], per_line[100000][1] / per_line[20000][1]))
+
+        if options.files:
+            many_files(cvxc, work)
 
         clauses = os.path.join(work, "clauses.cvx")
         if not os.access(options.frontend, os.X_OK):
