@@ -8,6 +8,8 @@ export CVXC=$(absolute "$1") CVXLINK=$(absolute "$2") CVXEXEC=$(absolute "$3") E
 work=$(absolute "$6")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 1
+# The import libraries are made once for all the examples.
+export CVX_RUN_LIBRARIES=$work/libraries
 failures=0
 
 # example NAME EXPECTED_CODE INPUT EXPECTED_OUTPUT SCRIPT_ARGUMENT...: runs scripts/run with the
