@@ -23,12 +23,23 @@ bool isCallerWritable(void* buffer, std::uint64_t size) {
   return fitsAddressSpace(buffer, size) && platform::isWritable(buffer, static_cast<std::size_t>(size));
 }
 
-std::optional<std::u16string_view> callerText(const char16_t* text, std::size_t maximumUnits) {
-  if (!text || !platform::isReadableText(text, sizeof(char16_t), maximumUnits + 1)) return std::nullopt;
+namespace {
+template <typename Unit>
+std::optional<std::basic_string_view<Unit>> textOf(const Unit* text, std::size_t maximumUnits) {
+  if (!text || !platform::isReadableText(text, sizeof(Unit), maximumUnits + 1)) return std::nullopt;
   std::size_t length = 0;
   while (length <= maximumUnits && text[length] != 0) ++length;
   if (length > maximumUnits) return std::nullopt;
-  return std::u16string_view(text, length);
+  return std::basic_string_view<Unit>(text, length);
+}
+} // namespace
+
+std::optional<std::u16string_view> callerText(const char16_t* text, std::size_t maximumUnits) {
+  return textOf(text, maximumUnits);
+}
+
+std::optional<std::string_view> callerText(const char* text, std::size_t maximumUnits) {
+  return textOf(text, maximumUnits);
 }
 
 } // namespace cvx::exec

@@ -13,5 +13,6 @@ bool isCallerReadable(const void* buffer, std::uint64_t size);
 bool isCallerWritable(void* buffer, std::uint64_t size);
 // The text, or nothing when it is null, unreachable or longer than `maximumUnits` units.
 std::optional<std::u16string_view> callerText(const char16_t* text, std::size_t maximumUnits);
+std::optional<std::string_view> callerText(const char* text, std::size_t maximumUnits);
 
 } // namespace cvx::exec

@@ -2,16 +2,17 @@
 // the executable module and the running executable (and as a mapped module whose resources the
 // resource calls find), gives the thread its thread-local storage
 // (threadLocalStorage.h) and calls its entry (stdcall, no arguments); the exit code is the
-// program's, or eax when the entry returns. `cvxexec --print-def cvxkern|cvxrun|cvxgui|cvxdebug|cvxrtool`
-// prints the export table of a library as a module-definition file, from which cvxlink writes the import
-// library, so the two cannot drift apart.
+// program's, or eax when the entry returns. `cvxexec --print-def LIBRARY` prints the export table
+// of a library of the system (systemLibraries.h) as a module-definition file, from which cvxlink
+// writes the import library, so the two cannot drift apart.
 #pragma once
 
 namespace cvx::exec {
 
 // argv[first] is the image; refusals print "cvxexec: FILE: reason" and give loadFailureExitCode.
 int runImageCommandLine(int argc, char** argv, int first);
-// Prints the definition file of "cvxkern" or "cvxrun"; 2 for another name.
+// Prints the definition file of a library of the system; 2 for another name, 125 when the library
+// cannot be opened.
 int printDefinitionFile(const char* library);
 
 } // namespace cvx::exec

@@ -1,7 +1,9 @@
-// Binding of imports by exact decorated name: the kernel's export table, then the run time's, then
-// the chain database's, then public symbols of the other loaded modules, then the runner's test probes.
-// Nothing else: a name none of them has stays unresolved. The program loader uses this for objects and,
-// later, images.
+// Binding of imports by exact decorated name for the object runner, whose objects name no DLL:
+// the export tables of the system's libraries in order (the kernel's, the run time's, the chain
+// database's, the GUI library's, the debugger library's, the resource tools', the editor's; each
+// opened when the names before it did not match), then public symbols of the other loaded
+// modules, then the runner's test probes. Nothing else: a name none of them has stays unresolved.
+// Images bind each import from the DLL it names (peImage.h).
 #pragma once
 
 #include <functional>
@@ -13,7 +15,7 @@ namespace cvx::exec {
 using importResolver = std::function<const void*(std::string_view decoratedName)>;
 
 // A resolver over the libraries' export tables, then `otherModules` (may be empty), then `probes`
-// (may be empty).
+// (may be empty). Throws loadError when a library that must be searched cannot be opened.
 importResolver libraryImportResolver(importResolver otherModules, importResolver probes);
 
 } // namespace cvx::exec

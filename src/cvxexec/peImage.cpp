@@ -8,9 +8,10 @@
 // directories at 96}; 40-byte section headers.
 #include "cvxexec/peImage.h"
 
-#include "cvxexec/importBinding.h"
+#include "cvxexec/imageView.h"
 #include "cvxexec/runnerProbes.h"
 #include "cvxexec/systemImports.h"
+#include "cvxexec/systemLibraries.h"
 #include "platform/committedPages.h"
 #include "platform/fixedPages.h"
 #include "platform/memoryProtection.h"
@@ -38,25 +39,6 @@ struct FileView {
   std::uint16_t u16(std::uint64_t at) const {
     if (!holds(at, 2)) throw loadError("the image is truncated");
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-  }
-};
-
-struct ImageView {
-  std::uint8_t* base;
-  std::uint32_t size;
-  bool holds(std::uint64_t rva, std::uint64_t length) const { return rva <= size && length <= size - rva; }
-  std::uint32_t u32(std::uint64_t rva, const char* what) const {
-    if (!holds(rva, 4)) throw loadError(std::string(what) + " lies outside the image");
-    std::uint32_t v;
-    std::memcpy(&v, base + rva, 4);
-    return v;
-  }
-  std::string_view name(std::uint32_t rva, const char* what) const {
-    if (rva >= size) throw loadError(std::string(what) + " lies outside the image");
-    const void* nul = std::memchr(base + rva, 0, size - rva);
-    if (!nul) throw loadError(std::string(what) + " is not terminated");
-    return std::string_view(reinterpret_cast<const char*>(base + rva),
-                            static_cast<const std::uint8_t*>(nul) - (base + rva));
   }
 };
 
@@ -92,53 +74,52 @@ void applyRelocations(const ImageView& image, std::uint32_t rva, std::uint32_t s
   }
 }
 
-void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size) {
+// The list of unbound imports names at most this many; a hostile image may import millions.
+constexpr int unboundNamesShown = 20;
+
+void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size, const importSource& source) {
   if (rva == 0 || size == 0) return;
   if (!image.holds(rva, 20)) throw loadError("the import directory lies outside the image");
-  importResolver libraries = libraryImportResolver(nullptr, nullptr);
   std::string unbound;
+  int unboundCount = 0;
+  auto notBound = [&](std::string what) {
+    if (++unboundCount <= unboundNamesShown) unbound += " " + what;
+  };
   for (std::uint32_t entry = rva;; entry += 20) {
     std::uint32_t lookup = image.u32(entry, "the import directory");
     std::uint32_t nameRva = image.u32(entry + 12, "the import directory");
     std::uint32_t table = image.u32(entry + 16, "the import directory");
     if (nameRva == 0 && table == 0) break;
     std::string_view dll = image.name(nameRva, "an imported DLL's name");
-    bool library = sameIgnoringCase(dll, "cvxkern.dll") || sameIgnoringCase(dll, "cvxrun.dll");
-    bool system = sameIgnoringCase(dll, "kernel32.dll");
-    // Test images import the runner's probes from a DLL of that name.
-    bool probes = sameIgnoringCase(dll, "cvxprobe.dll");
     std::uint32_t names = lookup ? lookup : table;
     for (std::uint32_t i = 0;; ++i) {
-      std::uint32_t slot = image.u32(table + 4ull * i, "an import address table");
+      image.u32(table + 4ull * i, "an import address table");
       std::uint32_t hintName = image.u32(names + 4ull * i, "an import lookup table");
-      (void)slot;
       if (hintName == 0) break;
-      if (hintName & 0x80000000u) {
-        unbound += " " + std::string(dll) + "!#" + std::to_string(hintName & 0xFFFF);
-        continue;
-      }
-      std::string_view name = image.name(hintName + 2, "an imported name");
-      const void* address = nullptr;
-      if (library)
-        address = libraries(name);
-      else if (system)
-        address = findSystemImport(name);
-      else if (probes)
-        address = findRunnerProbe(name);
+      importedName imported;
+      if (hintName & 0x80000000u)
+        imported.ordinal = hintName & 0xFFFF;
+      else
+        imported.name = image.name(hintName + 2, "an imported name");
+      const void* address = source(dll, imported);
       if (!address) {
-        unbound += " " + std::string(dll) + "!" + std::string(name);
+        notBound(
+            std::string(dll) + "!" +
+            (imported.name.empty() ? "#" + std::to_string(imported.ordinal) : std::string(imported.name)));
         continue;
       }
       std::uint32_t value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
       std::memcpy(image.base + table + 4ull * i, &value, 4);
     }
   }
+  if (unboundCount > unboundNamesShown)
+    unbound += " (and " + std::to_string(unboundCount - unboundNamesShown) + " more)";
   if (!unbound.empty()) throw loadError("imports that cannot be bound:" + unbound);
 }
 
 } // namespace
 
-mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
+mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
   FileView file{bytes};
   if (!file.holds(0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') throw loadError("not an executable image");
   std::uint32_t pe = file.u32(0x3C);
@@ -147,7 +128,9 @@ mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
   std::uint16_t sections = file.u16(pe + 6);
   std::uint16_t optionalSize = file.u16(pe + 20);
   std::uint16_t characteristics = file.u16(pe + 22);
-  if (characteristics & 0x2000) throw loadError("a DLL cannot be run");
+  bool library = characteristics & 0x2000;
+  if (library && kind == imageKind::program) throw loadError("a DLL cannot be run");
+  if (!library && kind == imageKind::library) throw loadError("not a DLL");
   std::uint64_t optional = pe + 24;
   if (optionalSize < 96 || !file.holds(optional, optionalSize) || file.u16(optional) != 0x010B)
     throw loadError("the optional header is not that of a 32-bit image");
@@ -191,6 +174,8 @@ mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
     result.relocated = true;
   }
   if (!result.base) throw loadError("no memory for the image");
+  result.mappedSize = mapped;
+  result.size = sizeOfImage;
   std::memcpy(result.base, bytes.data(), sizeOfHeaders);
   for (std::uint16_t i = 0; i < sections; ++i) {
     std::uint64_t at = table + 40ull * i;
@@ -199,21 +184,57 @@ mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
   }
   ImageView image{result.base, sizeOfImage};
   std::uint32_t rva, size;
-  if (result.relocated) {
-    directory(5, rva, size);
-    if (size == 0) throw loadError("the image cannot be moved: it has no base relocations");
-    applyRelocations(image, rva, size,
-                     static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(result.base)) - imageBase);
+  try {
+    if (result.relocated) {
+      directory(5, rva, size);
+      if (size == 0) throw loadError("the image cannot be moved: it has no base relocations");
+      applyRelocations(image, rva, size,
+                       static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(result.base)) - imageBase);
+    }
+  } catch (const loadError&) {
+    unmapImage(result);
+    throw;
   }
-  directory(1, rva, size);
-  bindImports(image, rva, size);
-  std::uint32_t previous;
-  if (!platform::protectPages(result.base, mapped, platform::kPageExecuteReadWrite, &previous))
-    throw loadError("the image cannot be made executable");
   result.entry = entry;
-  result.size = sizeOfImage;
+  directory(0, result.exportDirectory, result.exportDirectorySize);
+  directory(1, result.importDirectory, result.importDirectorySize);
   directory(9, result.tlsDirectory, result.tlsDirectorySize);
   return result;
+}
+
+void bindImage(const mappedImage& image, const importSource& source) {
+  bindImports(ImageView{image.base, image.size}, image.importDirectory, image.importDirectorySize, source);
+  std::uint32_t previous;
+  if (!platform::protectPages(image.base, image.mappedSize, platform::kPageExecuteReadWrite, &previous))
+    throw loadError("the image cannot be made executable");
+}
+
+void unmapImage(mappedImage& image) {
+  if (image.base) platform::releasePages(image.base, image.mappedSize);
+  image.base = nullptr;
+}
+
+importSource systemImportSource() {
+  return [](std::string_view dll, importedName imported) -> const void* {
+    std::string_view name = imported.name;
+    if (name.empty()) return nullptr;
+    if (systemLibrary* library = findSystemLibrary(dll)) return library->find(name);
+    if (sameIgnoringCase(dll, "kernel32.dll")) return findSystemImport(name);
+    // Test images import the runner's probes from a DLL of that name.
+    if (sameIgnoringCase(dll, "cvxprobe.dll")) return findRunnerProbe(name);
+    return nullptr;
+  };
+}
+
+mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
+  mappedImage image = mapImage(bytes, imageKind::program);
+  try {
+    bindImage(image, systemImportSource());
+  } catch (const loadError&) {
+    unmapImage(image);
+    throw;
+  }
+  return image;
 }
 
 } // namespace cvx::exec

@@ -5,6 +5,7 @@
 #include "cvxexec/callerMemory.h"
 #include "cvxexec/commandLine.h"
 #include "cvxexec/handleTable.h"
+#include "cvxexec/programModules.h"
 #include "cvxexec/serviceCall.h"
 #include "cvxexec/serviceTables.h"
 #include "platform/i386/threadStart.h"
@@ -18,6 +19,7 @@ constexpr std::uint32_t waitObject0 = 0, waitTimeout = 0x102, waitFailed = 0xFFF
 constexpr std::uint32_t stackSizeIsReservation = 0x10000;
 
 void STDCALL exitProcess(unsigned code) {
+  detachProgramDlls();
   platform::exitProcess(code);
 }
 

@@ -21,5 +21,7 @@ std::span<const systemService> fileServices();
 std::span<const systemService> processServices();
 // Starting threads, waiting for them, their exit codes.
 std::span<const systemService> threadServices();
+// Loading the program's DLLs, their exports by name, freeing them.
+std::span<const systemService> moduleServices();
 
 } // namespace cvx::exec

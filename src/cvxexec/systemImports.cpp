@@ -7,7 +7,8 @@
 namespace cvx::exec {
 
 const void* findSystemImport(std::string_view name) {
-  for (auto group : {consoleServices(), fileServices(), processServices(), threadServices()})
+  for (auto group :
+       {consoleServices(), fileServices(), processServices(), threadServices(), moduleServices()})
     for (const systemService& entry : group)
       if (entry.name == name) return entry.address;
   return nullptr;

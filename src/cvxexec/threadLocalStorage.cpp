@@ -4,6 +4,7 @@
 #include "cvxexec/threadLocalStorage.h"
 
 #include "cvxexec/runner.h"
+#include "cvxexec/threadEvents.h"
 #include "cvxkern/heap.h"
 #include "platform/i386/threadBlock.h"
 
@@ -130,7 +131,7 @@ void startThreadLocalStorage(const mappedImage& image, const threadLocalPlan& pl
   // Threads started from now on get blocks of their own, with the callbacks' thread reasons.
   runningImage = &image;
   runningPlan = plan;
-  platform::setThreadBlockObservers(threadAttached, threadDetaching);
+  addThreadObservers(threadAttached, threadDetaching);
   callCallbacks(image, plan, processAttach);
 }
 

@@ -24,6 +24,7 @@ std::atomic<bool> isExecutable{false};
 std::atomic<bool> lastUnitDynamic{false};
 std::atomic<std::uint32_t> applicationExitCode{0};
 ModuleHandle executableModule = nullptr;
+void (*processEndNotification)() = nullptr;
 
 void loadGoalFpuControlWord() {
   std::uint16_t word;
@@ -126,6 +127,7 @@ std::uint32_t CVX_STDCALL GetExitCode() {
 
 void CVX_STDCALL ExeTermination(std::uint32_t exitCode) {
   RunTrappedProgramWithDiagnostics(finalizeAllGoal);
+  if (processEndNotification) processEndNotification();
   platform::exitProcess(exitCode);
 }
 
@@ -141,6 +143,9 @@ ModuleHandle CVX_STDCALL GetHinstanceFromWinMain() {
 }
 void SetExecutableModule(ModuleHandle module) {
   executableModule = module;
+}
+void SetProcessEndNotification(void (*notify)()) {
+  processEndNotification = notify;
 }
 
 namespace {

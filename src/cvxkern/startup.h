@@ -32,6 +32,9 @@ void CVX_STDCALL FPU_Initialization();
 ModuleHandle CVX_STDCALL GetHinstanceFromWinMain();
 // The program loader records the executable's image here (null until then).
 void SetExecutableModule(ModuleHandle module);
+// Called by ExeTermination after the finalisers, right before the process ends: the program
+// loader tells the program's DLLs that the process detaches. Null (the default) for none.
+void SetProcessEndNotification(void (*notify)());
 
 // Calls a compiled event handler in the compiled convention and returns the result it stored.
 std::int32_t CVX_STDCALL CallEventHandler7(void* handler, void* object, std::int32_t value,

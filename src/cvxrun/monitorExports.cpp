@@ -44,6 +44,11 @@ std::u16string moduleKey(std::u16string_view name) {
   return key;
 }
 
+ModuleLoader& moduleLoader() {
+  static ModuleLoader loader;
+  return loader;
+}
+
 ExportFinder findModule(const char16_t* name) {
   const std::u16string key = moduleKey(name);
   std::lock_guard lock(modulesMutex);
@@ -53,6 +58,11 @@ ExportFinder findModule(const char16_t* name) {
 }
 
 } // namespace
+
+void setModuleLoader(ModuleLoader loader) {
+  std::lock_guard lock(modulesMutex);
+  moduleLoader() = std::move(loader);
+}
 
 void registerLoadedModule(std::u16string_view moduleName, ExportFinder finder) {
   const std::u16string key = moduleKey(moduleName);
@@ -109,7 +119,15 @@ void CVX_STDCALL enterGuardedMonitor(MonitorHandle monitor, MonitorHandle guard)
 
 Procedure CVX_STDCALL LoadProcAddress(const char16_t* moduleName, const char* functionName,
                                       Procedure* result) {
-  const ExportFinder finder = findModule(moduleName);
+  ExportFinder finder = findModule(moduleName);
+  if (!finder) {
+    ModuleLoader loader;
+    {
+      std::lock_guard lock(modulesMutex);
+      loader = moduleLoader();
+    }
+    if (loader && loader(moduleName)) finder = findModule(moduleName);
+  }
   if (!finder)
     kernel::RunTimeErrorFromModule(runtimeModule(), static_cast<std::uint32_t>(ErrorCode::moduleNotLoaded),
                                    moduleName, errorModuleNotFound,

@@ -5,6 +5,7 @@
 
 #include "runtimeTypes.h"
 
+#include <functional>
 #include <string_view>
 
 namespace cvx::runtime::api {
@@ -34,7 +35,11 @@ std::uint32_t CVX_STDCALL CustomOutputThread(void* typeAndTerm);
 namespace cvx::runtime {
 
 // Makes a loaded image known to LoadProcAddress under its module name.
-using ExportFinder = const void* (*)(std::string_view decoratedName);
+using ExportFinder = std::function<const void*(std::string_view decoratedName)>;
 void registerLoadedModule(std::u16string_view moduleName, ExportFinder finder);
+// Loads a module LoadProcAddress does not know yet, by its name, and registers it; false when
+// there is none of that name. A program loader sets it.
+using ModuleLoader = std::function<bool(std::u16string_view moduleName)>;
+void setModuleLoader(ModuleLoader loader);
 
 } // namespace cvx::runtime

@@ -7,6 +7,7 @@
 # usage: runLinkedImages.sh CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT VI2OBJ WORK_DIR
 set -u
 cvxlink=$1 cvxexec=$2 emulator=$3 startup=$4 vi2obj=$5 work=$6
+here=$(cd "$(dirname "$0")" && pwd)
 as=i686-w64-mingw32-as ld=i686-w64-mingw32-ld
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
@@ -29,22 +30,7 @@ printf 'EXPORTS\n  ?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\n' > upper.def
 printf 'LIBRARY cvxkern\nEXPORTS\n  _notThere@0\n  _norThis@0\n' > fake.def
 "$cvxlink" -TP -DefToImportLib:cvxkern.dll -lfake.lib fake.def || fail "fake.lib"
 
-cat > dict.s <<'S'
-  .section CVXini$A,"dr"
-  .globl _CVXStartOfClassDescriptors
-_CVXStartOfClassDescriptors: .long 8
-  .section CVXini$E,"dr"
-  .long 0, 0xFFFFFFFE
-  .section CVXsym$A,"dr"
-  .globl _CVXStartOfSymbols
-_CVXStartOfSymbols: .long 8
-  .section CVXsym$E,"dr"
-  .long 0, 0xFFFFFFFE
-  .section .rdata,"dr"
-  .globl _CVXStartOfDictionary
-_CVXStartOfDictionary: .long 1, _CVXStartOfClassDescriptors, 2, _CVXStartOfSymbols, 0xFFFFFFFE
-S
-$as dict.s -o dict.obj || fail "dict.obj"
+$as "$here/emptyDictionaries.s" -o dict.obj || fail "dict.obj"
 
 goal() { # name, body
   printf '  .text\n  .globl _RAVAVE_Goal\n_RAVAVE_Goal:\n%s\n  xorl %%eax, %%eax\n  ret\n' "$2" > "$1.s"
@@ -369,7 +355,8 @@ expect computed.exe 23 ""
 expect upper.exe 7 ""
 expect moved.exe 23 ""
 expect byld.exe 23 ""
-expect beep.exe 125 "cvxexec: beep.exe: imports that cannot be bound: user32.dll!MessageBeep"
+# A DLL that is none of the system's is one of the program's, looked for beside the image.
+expect beep.exe 125 "cvxexec: beep.exe: user32.dll: cannot be read (No such file or directory)"
 expect unknown.exe 125 "cvxexec: unknown.exe: imports that cannot be bound: cvxkern.dll!_norThis@0 cvxkern.dll!_notThere@0"
 expect ordinal.exe 125 "cvxexec: ordinal.exe: imports that cannot be bound: cvxkern.dll!#17"
 expect library.exe 125 "cvxexec: library.exe: a DLL cannot be run"
@@ -384,6 +371,21 @@ expect threads.exe 0 ""
 expect threadAllocates.exe 0 ""
 expect rooted.exe 0 ""
 expect unrooted.exe 2 ""
+
+# The libraries of the system: each prints its definition file, and a program opens only the
+# libraries it imports (the emulator's trace of system calls shows the shared objects opened).
+for library in cvxchain cvxgui cvxedit cvxdebug cvxrtool; do
+  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
+  [ "$(head -2 $library.def | tr '\n' ' ')" = "LIBRARY $library EXPORTS " ] && [ "$(wc -l < $library.def)" -gt 2 ] ||
+    fail "--print-def $library: '$(head -3 $library.def)'"
+done
+"$cvxlink" -TP -DefToImportLib:cvxgui.dll -lcvxgui.lib cvxgui.def > /dev/null || fail "cvxgui.lib"
+goal usesGui "  movl \"__imp_$(sed -n 3p cvxgui.def | tr -d ' ')\", %eax"
+link usesGui.exe usesGui.obj cvxgui.lib $libraries
+expect usesGui.exe 0 ""
+opened() { "$emulator" -strace "$cvxexec" "$1" 2>&1 > /dev/null | grep -o 'libcvx[a-z]*\.so' | sort -u | tr '\n' ' '; }
+[ "$(opened seven.exe)" = "libcvxkern.so libcvxrun.so " ] || fail "seven.exe opens $(opened seven.exe)"
+[ "$(opened usesGui.exe)" = "libcvxgui.so libcvxkern.so libcvxrun.so " ] || fail "usesGui.exe opens $(opened usesGui.exe)"
 
 # Damaged images: one field of a good image changed each, refused with the loader's text. Offsets
 # are those of our images: PE header at 0x90, optional header at 168, directories at 264, section

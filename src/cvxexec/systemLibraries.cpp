@@ -1,0 +1,93 @@
+// The libraries of the system (see systemLibraries.h). A library opened on demand is the file the
+// build made (its path is generated into systemLibraryFiles.h) and gives its table through the
+// C++ function its exportTable.h declares (`guiExports` and so on), found by its linkage name; the
+// table is indexed by name once.
+#include "cvxexec/systemLibraries.h"
+
+#include "cvxexec/systemLibraryFiles.h"
+#include "cvxkern/exportTable.h"
+#include "cvxrun/exportTable.h"
+#include "cvxrun/monitorExports.h"
+#include "platform/sharedLibrary.h"
+
+#include <algorithm>
+
+namespace cvx::exec {
+
+namespace {
+
+const void* kernelTable(std::uint32_t* count) {
+  return kernel::kernelExports(count);
+}
+const void* runTimeTable(std::uint32_t* count) {
+  return runtime::runTimeExports(count);
+}
+
+// The linkage names are those of `const T* cvx::NS::nameExports(std::uint32_t*)`.
+systemLibrary libraries[] = {
+    {"cvxkern", &kernelTable, nullptr, nullptr},
+    {"cvxrun", &runTimeTable, nullptr, nullptr},
+    {"cvxchain", nullptr, libraryFiles::cvxchain, "_ZN3cvx5chain12chainExportsEPj"},
+    {"cvxgui", nullptr, libraryFiles::cvxgui, "_ZN3cvx3gui10guiExportsEPj"},
+    {"cvxdebug", nullptr, libraryFiles::cvxdebug, "_ZN3cvx5debug12debugExportsEPj"},
+    {"cvxrtool", nullptr, libraryFiles::cvxrtool, "_ZN3cvx5rtool15resourceExportsEPj"},
+    {"cvxedit", nullptr, libraryFiles::cvxedit, "_ZN3cvx4edit11editExportsEPj"},
+};
+systemLibrary* const libraryList[] = {&libraries[0], &libraries[1], &libraries[2], &libraries[3],
+                                      &libraries[4], &libraries[5], &libraries[6]};
+
+char lowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+} // namespace
+
+systemLibrary* findSystemLibrary(std::string_view dllName) {
+  std::string name(dllName);
+  std::transform(name.begin(), name.end(), name.begin(), lowerCase);
+  if (name.ends_with(".dll")) name.resize(name.size() - 4);
+  for (systemLibrary* library : libraryList)
+    if (library->name() == name) return library;
+  return nullptr;
+}
+
+std::span<systemLibrary* const> systemLibraries() {
+  return libraryList;
+}
+
+void systemLibrary::open() {
+  tableFunction table = linked_;
+  if (!table) {
+    void* handle = platform::openSharedLibrary(file_, failure_);
+    if (!handle) return;
+    table = reinterpret_cast<tableFunction>(platform::sharedLibrarySymbol(handle, tableSymbol_));
+    if (!table) {
+      failure_ = "the library has no export table";
+      return;
+    }
+  }
+  std::uint32_t count = 0;
+  const void* entries = table(&count);
+  table_ = std::span(static_cast<const libraryExport*>(entries), count);
+  for (const libraryExport& entry : table_) index_.emplace(entry.decoratedName, entry.address);
+  // The run time knows the kernel and itself; the others it finds by name once opened.
+  if (!linked_)
+    runtime::registerLoadedModule(std::u16string(name_.begin(), name_.end()), [this](std::string_view name) {
+      auto at = index_.find(name);
+      return at == index_.end() ? nullptr : at->second;
+    });
+}
+
+std::span<const libraryExport> systemLibrary::exports() {
+  std::call_once(opened_, [this] { open(); });
+  if (!failure_.empty()) throw loadError(std::string(name_) + ": " + failure_);
+  return table_;
+}
+
+const void* systemLibrary::find(std::string_view decoratedName) {
+  exports();
+  auto at = index_.find(decoratedName);
+  return at == index_.end() ? nullptr : at->second;
+}
+
+} // namespace cvx::exec
