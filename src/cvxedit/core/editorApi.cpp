@@ -310,12 +310,12 @@ void edit_SetIndent(Editor& e, int flag) {
 
 void edit_SetTabSize(EditorModule& m, int size) {
   if (size < 1) raiseEditorError(6911, u"edit_SetTabSize: Tab size should be positive");
-  m.tabSize = size;
+  m.tabSize = std::min(size, largestTabSize);
 }
 
 void edit_SetIndentSize(EditorModule& m, int size) {
   if (size < 1) raiseEditorError(6911, u"edit_IndentSize: Indent size should be positive");
-  m.indentSize = size;
+  m.indentSize = std::min(size, largestTabSize);
 }
 
 void edit_SetTabMode(EditorModule& m, int flag) {

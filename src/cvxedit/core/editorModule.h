@@ -24,6 +24,10 @@ struct ScanVariables {
   bool foundFieldText = false;
 };
 
+// The largest tab and indent size the editor uses: larger settings are taken as this, so that a
+// tab never widens a row by more than this many display columns.
+inline constexpr int largestTabSize = 256;
+
 class EditorModule {
 public:
   EditorModule();

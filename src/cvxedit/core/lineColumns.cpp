@@ -4,6 +4,9 @@
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorModule.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace cvx::edit {
 
 namespace {
@@ -73,7 +76,8 @@ int line_ColumnOfRaw(std::u16string_view text, int rawIndex, bool hyperMode) {
 
 int line_DisplayColumn(std::u16string_view text, int column, int tabSize, bool hyperMode) {
   int c = 1;
-  int w = 0;
+  long long w = 0; // a row of many tabs may pass the range of int: the result saturates
+  tabSize = std::max(tabSize, 1);
   walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
     if (c >= column) return false;
     if (!visible) return true;
@@ -83,16 +87,18 @@ int line_DisplayColumn(std::u16string_view text, int column, int tabSize, bool h
   });
   // Columns past the end of the row continue one display column each.
   if (c < column) w += column - c;
-  return w + 1;
+  return static_cast<int>(std::min<long long>(w + 1, std::numeric_limits<int>::max()));
 }
 
 std::u16string line_ExpandTabs(std::u16string_view text, int tabSize, bool hyperMode) {
   std::u16string out;
   out.reserve(text.size());
-  int w = 0;
+  std::size_t w = 0;
+  tabSize = std::max(tabSize, 1);
+  const std::size_t step = static_cast<std::size_t>(tabSize);
   walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
     if (visible && u == unitTab) {
-      int next = (w / tabSize + 1) * tabSize;
+      std::size_t next = (w / step + 1) * step;
       out.append(static_cast<std::size_t>(next - w), u' ');
       w = next;
     } else {

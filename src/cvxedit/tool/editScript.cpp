@@ -3,14 +3,17 @@
 
 #include "platform/textEncoding.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 namespace cvx::edit::script {
 
 namespace {
 
-// Each command's arguments: n number, s string, w word; a trailing "?" marks an optional one.
+// Each command's arguments: n 32-bit number (what the editor's settings and rows take), p position
+// (any number of up to 18 digits), s string, w word; a trailing "?" marks an optional one.
 const std::map<std::string, std::string>& signatures() {
   static const std::map<std::string, std::string> table = {
       {"new", "w s?"},
@@ -41,8 +44,8 @@ const std::map<std::string, std::string>& signatures() {
       {"filehome", ""},
       {"fileend", ""},
       {"goto", "n n"},
-      {"select", "n n"},
-      {"pastestr", "n s"},
+      {"select", "p p"},
+      {"pastestr", "p s"},
       {"append", "s n?"},
       {"expandtabs", ""},
       {"trim", ""},
@@ -59,18 +62,18 @@ const std::map<std::string, std::string>& signatures() {
       {"search", "s"},
       {"replaceall", "s s"},
       {"text", ""},
-      {"gettext", "n n"},
+      {"gettext", "p p"},
       {"line", "n"},
       {"lines", ""},
       {"caret", ""},
       {"sel", ""},
       {"pos", "n n"},
-      {"coord", "n"},
+      {"coord", "p"},
       {"lineoffset", "n"},
       {"undoable", ""},
       {"modified", ""},
       {"gettabsize", ""},
-      {"tokens", "n s n?"},
+      {"tokens", "n s p?"},
       {"pagedown", ""},
       {"pageup", ""},
       {"clearmodified", ""},
@@ -196,9 +199,12 @@ std::optional<std::string> checkCommand(Command& c) {
     Argument& a = c.arguments[k];
     char kind = kinds[k][0];
     if (kind == 's' && !a.isString) return "argument " + std::to_string(k + 1) + " must be a string";
-    if (kind == 'n') {
+    if (kind == 'n' || kind == 'p') {
       auto number = a.isString ? std::nullopt : parseNumber(a.word);
       if (!number) return "argument " + std::to_string(k + 1) + " must be a number";
+      if (kind == 'n' && (*number < std::numeric_limits<std::int32_t>::min() ||
+                          *number > std::numeric_limits<std::int32_t>::max()))
+        return "argument " + std::to_string(k + 1) + " must be a 32-bit number";
       a.number = *number;
     }
     if (kind == 'w' && a.isString) return "argument " + std::to_string(k + 1) + " must be a word";

@@ -25,6 +25,10 @@ TEST(EditScript, MalformedLinesAreRefusedWithTheirLineNumber) {
       {"text\nrepeat -1 left\n", 2},
       {"char \"a\" \"b\"\n", 1},
       {"load \"\xff\"\n", 1},
+      // Settings and rows are 32-bit; a number past that is refused, not wrapped.
+      {"load \"a\"\ntabsize -2147483649\n", 2},
+      {"goto 4294967297 1\n", 1},
+      {"searchopts 1 1 1 2147483648\n", 1},
   };
   for (const Case& c : cases) {
     auto result = readScript(c.source);
