@@ -82,6 +82,10 @@ void scanHeaders(imageMemory& memory, std::uint32_t base, imageScan& scan) {
   scan.sectionCount = sectionCount;
   std::vector<std::uint8_t> optionalHeader = readBlock(memory, pe + 24, 224);
   std::uint32_t debugDirectorySize = u32(&optionalHeader[148]);
+  // One slot per directory entry: a directory larger than the image (or than any block copied
+  // from it) is damaged, not a reason to make millions of slots.
+  if (debugDirectorySize > std::min<std::size_t>(u32(&optionalHeader[56]), blockLimit))
+    throw scanEnded{badImageHeaders};
   std::vector<std::uint8_t> sections = readBlock(memory, pe + 248, std::size_t{sectionCount} * 40);
   scan.debugBuffers.resize(debugDirectorySize / debugEntrySize);
   for (std::size_t i = 0; i < sectionCount; ++i) {

@@ -1,6 +1,8 @@
 // Bookmark and underline records and their line tracking.
 #include "cvxedit/core/bookmarks.h"
 
+#include <algorithm>
+
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
@@ -203,7 +205,10 @@ void SetUnderline(Editor& e, std::uint32_t fromLine, int fromColumn, std::uint32
                   std::int32_t colour) {
   BookmarkStore& s = storeOf(e);
   if (toLine < fromLine) return;
-  for (std::uint32_t line = fromLine; line <= toLine && line >= fromLine; ++line)
+  // Only lines of the text get a record: an underline to a line past the end runs to the end of
+  // the last line, so that the lines given cost no more than the text holds.
+  const std::uint32_t last = std::min(toLine, static_cast<std::uint32_t>(std::max(e.lineCount, 0)));
+  for (std::uint32_t line = fromLine; line <= last; ++line)
     s.lines[line].underlines.push_back(
         {line == fromLine ? fromColumn : 1, line == toLine ? toColumn : -1, colour});
 }

@@ -9,6 +9,7 @@
 #include "cvxedit/core/wordSteps.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace cvx::edit {
 
@@ -39,8 +40,11 @@ private:
   int length_ = 0;
 };
 
+// Pixel coordinates come from the caller: they are counted in 64 bits and clamped, so that no
+// point, however far outside the window, overflows.
 int viewRowOf(Editor& e, int y) {
-  int viewRow = (y - e.topOffset) / std::max(e.rowHeight, 1) + 1;
+  long long rows = (static_cast<long long>(y) - e.topOffset) / std::max(e.rowHeight, 1) + 1;
+  int viewRow = static_cast<int>(std::clamp<long long>(rows, INT_MIN, INT_MAX));
   if (viewRow > e.visibleRows) --viewRow;
   return std::max(viewRow, 1);
 }
@@ -49,7 +53,7 @@ int viewRowOf(Editor& e, int y) {
 
 int point_ColumnAt(Editor& e, int row, int x, int& leftEdge) {
   ColumnEdges edges(e, row);
-  int target = std::max(x + e.scrollX - e.textLeft, 0);
+  int target = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + e.scrollX - e.textLeft, 0, INT_MAX));
   // The last column whose left edge is not right of the target, by halving.
   int low = 1;
   int high = edges.length() + 1;

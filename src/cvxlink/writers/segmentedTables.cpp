@@ -93,7 +93,9 @@ void putImportedNames(LinkContext& cx, OutputFile& out) {
 }
 
 void putNonResidentNames(LinkContext& cx, OutputFile& out) {
-  std::string_view description = cx.settings.moduleDescription ? *cx.settings.moduleDescription : "";
+  // A view of the setting itself: a conditional with "" would make a temporary copy of it.
+  std::string_view description =
+      cx.settings.moduleDescription ? std::string_view(*cx.settings.moduleDescription) : std::string_view();
   if (description.size() >= 2 && (description.front() == '\'' || description.front() == '"') &&
       description.back() == description.front())
     description = description.substr(1, description.size() - 2);

@@ -1,6 +1,6 @@
 // libFuzzer entry over database files: every input is a file that is opened, walked, changed and
-// closed by both engines; anything but success or an allowed error stops the fuzzer. Built by
-// scripts/fuzz-chain with clang's -fsanitize=fuzzer,address,undefined.
+// closed by both engines; anything but success or an allowed error stops the fuzzer. Built as the
+// target chainFile of fuzz/ (fuzz/run-all).
 #include "../core/hostileFile.h"
 
 #include <cstdlib>

@@ -64,6 +64,7 @@ fakeImageMemory layImage(const std::vector<section>& sections, const std::vector
   std::uint32_t pe = imageBase + static_cast<std::uint32_t>(peOffset > 0 ? peOffset : 0x80);
   image.put(pe, {'P', 'E', 0, 0});
   image.put16(pe + 4 + 2, static_cast<std::uint16_t>(sections.size()));
+  image.put32(pe + 24 + 56, 0x10000); // the size of image
   image.put32(pe + 24 + 144, 0x5000);
   image.put32(pe + 24 + 148, 28);
   for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -152,6 +153,13 @@ TEST(ModuleImage, BadHeadersAndUnreadableMemoryEndTheScan) {
   EXPECT_EQ(scanImage(lowSignature, imageBase).error, badImageHeaders);
   fakeImageMemory negativeSignature = layImage(standardSections, oneUnit, -8);
   EXPECT_EQ(scanImage(negativeSignature, imageBase).error, badImageHeaders);
+
+  // A debug directory larger than the image would ask for a slot per entry it claims.
+  for (std::uint32_t size : {0x10020u, 0xFFFFFFFCu}) {
+    fakeImageMemory bigDirectory = layImage(standardSections, oneUnit);
+    bigDirectory.put32(imageBase + 0x80 + 24 + 148, size);
+    EXPECT_EQ(scanImage(bigDirectory, imageBase).error, badImageHeaders) << size;
+  }
 
   fakeImageMemory nothing;
   EXPECT_EQ(scanImage(nothing, imageBase).error, unreadableImage);

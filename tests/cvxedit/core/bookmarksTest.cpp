@@ -66,6 +66,30 @@ TEST(Bookmarks, UnderlinesOverThreeLinesAndClearing) {
   EXPECT_TRUE(f.editor.bookmarks->lines.empty());
 }
 
+TEST(Bookmarks, UnderlinesReachNoFurtherThanTheText) {
+  struct Case {
+    std::uint32_t from, to;
+    std::vector<std::uint32_t> lines; // the lines that get a record
+    int lastEnd;                      // the end column of the last one
+  } cases[] = {
+      {3, 9, {3, 4}, -1},
+      {4, 0xFFFFFFFFu, {4}, -1},
+      {5, 0xFFFFFFFFu, {}, 0},
+      {0xFFFFFFF0u, 0xFFFFFFFFu, {}, 0},
+      {2, 4, {2, 3, 4}, 6},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f(lines(4));
+    bm::SetUnderline(f.editor, c.from, 1, c.to, 6, 7);
+    std::vector<std::uint32_t> got;
+    for (const auto& [line, marks] : f.editor.bookmarks->lines) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.from << ".." << c.to;
+    if (!got.empty()) {
+      EXPECT_EQ(f.editor.bookmarks->lines[got.back()].underlines.back().end, c.lastEnd);
+    }
+  }
+}
+
 TEST(Bookmarks, FollowDeletedAndInsertedLines) {
   struct Case {
     const char* what;
