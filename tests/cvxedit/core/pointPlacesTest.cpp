@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace cvx::edit {
 namespace {
 
@@ -35,6 +37,8 @@ TEST(Points, ColumnUnderAPixelTakesTheNearerEdge) {
       {1, 500, 5},        // beyond the row's end
       {2, 4 + 8 + 9, 2},  // inside the tab (display columns 2-4), left half
       {2, 4 + 8 + 13, 3}, // right half of the tab
+      {1, INT_MIN, 1},    // points far outside the window
+      {1, INT_MAX, 5},
   };
   for (const Case& c : cases) {
     int edge = -1;
@@ -63,6 +67,8 @@ TEST(Points, PositionUnderAPointAndTheStatusLine) {
   EXPECT_EQ(f.editor.caret(), (Place{2, 3}));
   EXPECT_EQ(f.editor.caretX, 16);
   EXPECT_EQ(edit_GetLastLineHeight(f.editor), 400 - 20 - 25 * 16);
+  point_ToCaret(f.editor, {INT_MIN, INT_MIN}); // above and left of the window: the first place
+  EXPECT_EQ(f.editor.caret(), (Place{1, 1}));
 }
 
 TEST(QualifiedWord, WordAtOrBeforeTheCaretAndItsQualifier) {
