@@ -148,7 +148,7 @@ ChunkRef TextStore::findRow(int row) const {
   if (row < 1 || pages_.empty()) return nilChunk;
   ChunkRef c = textHead_;
   int n = 1;
-  if (hintRow_ > 0 && hintRow_ <= row + (row - 1)) {
+  if (hintRow_ > 0 && hintRow_ <= 2LL * row - 1) {
     // Nearer to the last row found than to the first: start there.
     c = hintHead_;
     n = hintRow_;

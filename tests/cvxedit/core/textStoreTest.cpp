@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace cvx::edit {
 namespace {
 
@@ -26,6 +28,14 @@ TEST(TextStore, FreshStoreHoldsOneEmptyRowInSlotZero) {
   store.getRowText(store.textHead(), text);
   EXPECT_EQ(text, u"");
   EXPECT_TRUE(store.findRow(2).isNil());
+}
+
+TEST(TextStore, RowsOutsideTheTextAreNotFoundFromAnyHint) {
+  EditorFixture f(u"a\nb\nc");
+  for (int row : {3, 2, 1}) {
+    ASSERT_FALSE(f.editor.store.findRow(row).isNil()); // leaves the hint at that row
+    for (int outside : {0, 4, INT_MAX, INT_MIN}) EXPECT_TRUE(f.editor.store.findRow(outside).isNil()) << row;
+  }
 }
 
 TEST(TextStore, RowsOf116And117UnitsTakeOneAndTwoChunks) {
