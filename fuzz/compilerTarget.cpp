@@ -33,7 +33,9 @@ public:
   std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
     return own().tryGetNextFile();
   }
-  std::u16string originalFileName(const std::u16string& name) override { return own().originalFileName(name); }
+  std::u16string originalFileName(const std::u16string& name) override {
+    return own().originalFileName(name);
+  }
   bool claimOutputFileNames() override { return own().claimOutputFileNames(); }
   std::uint64_t fileTimeStamp(const std::u16string& name) override { return own().fileTimeStamp(name); }
   SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string text) override {
@@ -48,14 +50,18 @@ public:
   void translateOnRecycling(SyntaxTree* tree, CompilationUnit* unit) override {
     own().translateOnRecycling(tree, unit);
   }
-  void translateAddition(SyntaxTree* tree, CompilationUnit* unit) override { own().translateAddition(tree, unit); }
+  void translateAddition(SyntaxTree* tree, CompilationUnit* unit) override {
+    own().translateAddition(tree, unit);
+  }
   bool translateOneConditionalBlock(CompilationUnit* unit) override {
     return own().translateOneConditionalBlock(unit);
   }
   void cleanupConditionalBlocks() override { own().cleanupConditionalBlocks(); }
   void finishCompile1Source(CompilationUnit* unit) override { own().finishCompile1Source(unit); }
   void cleanupTermTools() override { own().cleanupTermTools(); }
-  void actualizeImplementationsTable(CompilationUnit* unit) override { own().actualizeImplementationsTable(unit); }
+  void actualizeImplementationsTable(CompilationUnit* unit) override {
+    own().actualizeImplementationsTable(unit);
+  }
   bool visibleErroneousScopesArePresent(CompilationUnit* unit) override {
     return own().visibleErroneousScopesArePresent(unit);
   }
@@ -76,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static frontEndSeams seams;
   namespace fs = std::filesystem;
   static const fs::path directory = [] {
-    fs::path d = fs::temp_directory_path() / ("cvxc-fuzz-" + std::to_string(cvx::platform::getCurrentProcessId()));
+    fs::path d =
+        fs::temp_directory_path() / ("cvxc-fuzz-" + std::to_string(cvx::platform::getCurrentProcessId()));
     fs::create_directories(d / "obj");
     // The listing goes to the console: thrown away.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();

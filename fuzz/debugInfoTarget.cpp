@@ -63,7 +63,8 @@ void readLineData(const std::vector<std::uint8_t>& buffer) {
 // Bytes 0-3: the dictionary's offset in the data; the rest: the data.
 void readTypes(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 4) return;
-  std::uint32_t dictionary = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  std::uint32_t dictionary =
+      bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   sparseImage memory;
   if (bytes.size() > 4) memory.place(debuggeeData, bytes.data() + 4, bytes.size() - 4);
   testing::fakeSession session(memory);
@@ -80,9 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::vector<std::uint8_t> bytes(data + 1, data + size);
   switch (data[0] % 3) {
-  case 0: readImage(bytes); break;
-  case 1: readLineData(bytes); break;
-  default: readTypes(bytes); break;
+  case 0:
+    readImage(bytes);
+    break;
+  case 1:
+    readLineData(bytes);
+    break;
+  default:
+    readTypes(bytes);
+    break;
   }
   return 0;
 }

@@ -40,7 +40,8 @@ public:
   }
   // A number: an edge of the 32-bit range, a small number, or four bytes.
   int number() {
-    static const int edges[] = {0, 1, -1, 2, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, 65535, 65536, 257, 4096};
+    static const int edges[] = {0,           1,           -1,    2,     INT_MAX, INT_MIN,
+                                INT_MAX - 1, INT_MIN + 1, 65535, 65536, 257,     4096};
     std::uint8_t how = byte();
     if (how < 64) return edges[how % std::size(edges)];
     if (how < 192) return static_cast<int>(how) - 160;
@@ -55,7 +56,9 @@ public:
   }
   // A short text over an alphabet that meets the engine's special units, or raw units.
   std::u16string text() {
-    static const char16_t alphabet[] = u"ab \t\n\r(.*[\\^$|+?{1}" u"\x0b\x0e\x0f" u"xyzAB_%";
+    static const char16_t alphabet[] = u"ab \t\n\r(.*[\\^$|+?{1}"
+                                       u"\x0b\x0e\x0f"
+                                       u"xyzAB_%";
     std::u16string out;
     std::size_t length = byte() % 24;
     bool raw = length > 20;
@@ -81,85 +84,185 @@ public:
 
 void step(Editor& e, EditorModule& m, MemoryClipboard& clipboard, ByteStream& in) {
   switch (in.byte() % 64) {
-  case 0: edit_ReplaceText(e, in.text()); break;
-  case 1: edit_PasteStrAt(e, in.position(), in.text()); break;
-  case 2: edit_AppendStr(e, in.text(), in.number()); break;
-  case 3: edit_ExpandTabs(e); break;
-  case 4: edit_TrimTrailingSpaces(e); break;
-  case 5: edit_SetSelection(e, in.position(), in.position()); break;
-  case 6: (void)edit_GetTextRange(e, in.position(), in.position()); break;
-  case 7: (void)edit_GetLine(e, in.number()); break;
-  case 8: (void)edit_CoordToPos(e, in.number(), in.number()); break;
+  case 0:
+    edit_ReplaceText(e, in.text());
+    break;
+  case 1:
+    edit_PasteStrAt(e, in.position(), in.text());
+    break;
+  case 2:
+    edit_AppendStr(e, in.text(), in.number());
+    break;
+  case 3:
+    edit_ExpandTabs(e);
+    break;
+  case 4:
+    edit_TrimTrailingSpaces(e);
+    break;
+  case 5:
+    edit_SetSelection(e, in.position(), in.position());
+    break;
+  case 6:
+    (void)edit_GetTextRange(e, in.position(), in.position());
+    break;
+  case 7:
+    (void)edit_GetLine(e, in.number());
+    break;
+  case 8:
+    (void)edit_CoordToPos(e, in.number(), in.number());
+    break;
   case 9: {
     int row = 0, column = 0;
     (void)edit_PosToCoord(e, in.position(), row, column);
     break;
   }
-  case 10: (void)edit_GetLineOffset(e, in.number()); break;
+  case 10:
+    (void)edit_GetLineOffset(e, in.number());
+    break;
   case 11: {
     long long from = 0, to = 0;
     (void)edit_BoundWord(e, in.number(), in.number(), from, to);
     break;
   }
-  case 12: edit_SelectWord(e); break;
-  case 13: edit_SelectCurLine(e); break;
-  case 14: edit_SetReadOnly(e, in.number()); break;
-  case 15: edit_SetInsert(e, in.number()); break;
-  case 16: edit_SetIndent(e, in.number()); break;
-  case 17: edit_SetTabSize(m, in.number()); break;
-  case 18: edit_SetIndentSize(m, in.number()); break;
-  case 19: edit_SetTabMode(m, in.number()); break;
-  case 20: edit_SetColoring(e, in.number()); break;
-  case 21: edit_Char(e, static_cast<char16_t>(in.byte() % 3 == 0 ? in.word() : u"a\t \x0b\x0e\x0f("[in.byte() % 7])); break;
-  case 22: edit_Enter(e); break;
-  case 23: edit_Del(e); break;
-  case 24: edit_Backspace(e); break;
-  case 25: edit_DelLeftWord(e); break;
-  case 26: edit_DelRightWord(e); break;
-  case 27: edit_DelToStartOfLine(e); break;
-  case 28: edit_DelToEndOfLine(e); break;
-  case 29: edit_DeleteLine(e); break;
-  case 30: edit_UpperCase(e); break;
-  case 31: edit_ReverseCase(e); break;
-  case 32: edit_TabKey(e, in.byte() & 1); break;
-  case 33: edit_Undo(e); break;
-  case 34: edit_Redo(e); break;
-  case 35: edit_ClearUndoList(e); break;
+  case 12:
+    edit_SelectWord(e);
+    break;
+  case 13:
+    edit_SelectCurLine(e);
+    break;
+  case 14:
+    edit_SetReadOnly(e, in.number());
+    break;
+  case 15:
+    edit_SetInsert(e, in.number());
+    break;
+  case 16:
+    edit_SetIndent(e, in.number());
+    break;
+  case 17:
+    edit_SetTabSize(m, in.number());
+    break;
+  case 18:
+    edit_SetIndentSize(m, in.number());
+    break;
+  case 19:
+    edit_SetTabMode(m, in.number());
+    break;
+  case 20:
+    edit_SetColoring(e, in.number());
+    break;
+  case 21:
+    edit_Char(e, static_cast<char16_t>(in.byte() % 3 == 0 ? in.word() : u"a\t \x0b\x0e\x0f("[in.byte() % 7]));
+    break;
+  case 22:
+    edit_Enter(e);
+    break;
+  case 23:
+    edit_Del(e);
+    break;
+  case 24:
+    edit_Backspace(e);
+    break;
+  case 25:
+    edit_DelLeftWord(e);
+    break;
+  case 26:
+    edit_DelRightWord(e);
+    break;
+  case 27:
+    edit_DelToStartOfLine(e);
+    break;
+  case 28:
+    edit_DelToEndOfLine(e);
+    break;
+  case 29:
+    edit_DeleteLine(e);
+    break;
+  case 30:
+    edit_UpperCase(e);
+    break;
+  case 31:
+    edit_ReverseCase(e);
+    break;
+  case 32:
+    edit_TabKey(e, in.byte() & 1);
+    break;
+  case 33:
+    edit_Undo(e);
+    break;
+  case 34:
+    edit_Redo(e);
+    break;
+  case 35:
+    edit_ClearUndoList(e);
+    break;
   case 36: {
-    static void (*const moves[])(Editor&) = {edit_Left,     edit_Right,    edit_Up,       edit_Down,
-                                             edit_PgUp,     edit_PgDn,     edit_WordLeft, edit_WordRight,
-                                             edit_LineHome, edit_LineEnd,  edit_FileHome, edit_FileEnd};
+    static void (*const moves[])(Editor&) = {edit_Left,     edit_Right,   edit_Up,       edit_Down,
+                                             edit_PgUp,     edit_PgDn,    edit_WordLeft, edit_WordRight,
+                                             edit_LineHome, edit_LineEnd, edit_FileHome, edit_FileEnd};
     moves[in.byte() % std::size(moves)](e);
     break;
   }
-  case 37: edit_GotoPos(e, in.position()); break;
-  case 38: edit_GotoLinePos(e, in.number(), in.number()); break;
-  case 39: edit_GotoLine(e, in.number()); break;
-  case 40: edit_SetSearchOptions4(m, in.number(), in.number(), in.number(), in.number()); break;
-  case 41: edit_SearchStr(e, in.text()); break;
-  case 42: (void)edit_SearchAgain(e, in.text()); break;
-  case 43: srch_ReplaceAll(e, in.text(), in.text()); break;
+  case 37:
+    edit_GotoPos(e, in.position());
+    break;
+  case 38:
+    edit_GotoLinePos(e, in.number(), in.number());
+    break;
+  case 39:
+    edit_GotoLine(e, in.number());
+    break;
+  case 40:
+    edit_SetSearchOptions4(m, in.number(), in.number(), in.number(), in.number());
+    break;
+  case 41:
+    edit_SearchStr(e, in.text());
+    break;
+  case 42:
+    (void)edit_SearchAgain(e, in.text());
+    break;
+  case 43:
+    srch_ReplaceAll(e, in.text(), in.text());
+    break;
   case 44: {
     std::vector<std::u16string> lines;
     std::u16string pattern = in.text();
     (void)edit_SearchSubStrRE(m, pattern, in.text(), lines, in.number(), in.number(), in.number());
     break;
   }
-  case 45: edit_CreateHyperField(e, in.text()); break;
-  case 46: edit_Copy(e, clipboard); break;
-  case 47: edit_Cut(e, clipboard); break;
-  case 48: edit_Paste(e, clipboard); break;
-  case 49: edit_Delete(e); break;
-  case 50: key_Dispatch(e, in.byte() & 1 ? 301 + in.byte() % 18 : in.word(), in.byte() % 8, &clipboard); break;
-  case 51: edit_SetShortCut(m, in.word(), in.byte() % 8, in.number()); break;
+  case 45:
+    edit_CreateHyperField(e, in.text());
+    break;
+  case 46:
+    edit_Copy(e, clipboard);
+    break;
+  case 47:
+    edit_Cut(e, clipboard);
+    break;
+  case 48:
+    edit_Paste(e, clipboard);
+    break;
+  case 49:
+    edit_Delete(e);
+    break;
+  case 50:
+    key_Dispatch(e, in.byte() & 1 ? 301 + in.byte() % 18 : in.word(), in.byte() % 8, &clipboard);
+    break;
+  case 51:
+    edit_SetShortCut(m, in.word(), in.byte() % 8, in.number());
+    break;
   case 52: {
     std::uint32_t uid = bookmarks::SetBookmark(e, static_cast<std::uint32_t>(in.number()), in.byte() % 4);
     std::uint32_t line = 0, type = 0;
     (void)bookmarks::GetBookmark(e, uid, line, type);
     break;
   }
-  case 53: bookmarks::SetUnderline(e, in.number(), in.number(), in.number(), in.number(), in.number()); break;
-  case 54: bookmarks::ClearBookmark(e, in.number(), in.byte() % 4); break;
+  case 53:
+    bookmarks::SetUnderline(e, in.number(), in.number(), in.number(), in.number(), in.number());
+    break;
+  case 54:
+    bookmarks::ClearBookmark(e, in.number(), in.byte() % 4);
+    break;
   case 55: {
     std::uint32_t state = 0;
     (void)paint_RowLook(e, in.number(), state, true);
@@ -175,9 +278,15 @@ void step(Editor& e, EditorModule& m, MemoryClipboard& clipboard, ByteStream& in
     (void)edit_GetPointPos(e, Point{in.number(), in.number()}, column, row);
     break;
   }
-  case 58: edit_SetSelection(e, 1, LLONG_MAX); break;
-  case 59: (void)edit_GetTextOpt(e, in.byte() & 1, in.byte() & 2); break;
-  default: (void)edit_GetText(e); break;
+  case 58:
+    edit_SetSelection(e, 1, LLONG_MAX);
+    break;
+  case 59:
+    (void)edit_GetTextOpt(e, in.byte() & 1, in.byte() & 2);
+    break;
+  default:
+    (void)edit_GetText(e);
+    break;
   }
 }
 

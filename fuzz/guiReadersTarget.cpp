@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const byteView bytes(data + 1, size - 1);
   switch (data[0] % 7) {
-  case 0: (void)readDialogTemplate(bytes); break;
-  case 1: (void)walkMenuTemplate(bytes); break;
+  case 0:
+    (void)readDialogTemplate(bytes);
+    break;
+  case 1:
+    (void)walkMenuTemplate(bytes);
+    break;
   case 2:
     if (readPlaceableHeader(bytes) && bytes.size() >= placeableHeaderSize)
       (void)readWindowsMetafile(bytes.subspan(placeableHeaderSize));
@@ -37,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)writeBmpImage(bytes);
     }
     break;
-  case 4: (void)readPictureImage(bytes); break;
+  case 4:
+    (void)readPictureImage(bytes);
+    break;
   case 5:
     (void)readFontBinary(bytes);
     (void)decodeLogicalFont(bytes);

@@ -4,11 +4,10 @@
 // the system services and the probes are stand-ins that know a few names each. Every input must
 // be loaded or refused with a loadError, never read outside the file or the mapped image.
 #include "cvxexec/coffObject.h"
-#include "cvxexec/importBinding.h"
 #include "cvxexec/peImage.h"
 #include "cvxexec/runnerProbes.h"
 #include "cvxexec/systemImports.h"
-#include "platform/committedPages.h"
+#include "cvxexec/systemLibraries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +23,13 @@ const void* knownName(std::string_view name, std::string_view known) {
 }
 } // namespace
 
-importResolver libraryImportResolver(importResolver, importResolver) {
-  return [](std::string_view name) { return knownName(name, "?Run_Fail@Kernel@CVX@@YAXXZ"); };
+// The system's libraries are not linked here: none is found, so imports bind through the
+// target's own source below.
+systemLibrary* findSystemLibrary(std::string_view) {
+  return nullptr;
+}
+const void* systemLibrary::find(std::string_view) {
+  return nullptr;
 }
 const void* findSystemImport(std::string_view name) {
   return knownName(name, "ExitProcess");
@@ -37,16 +41,26 @@ const void* findRunnerProbe(std::string_view name) {
 } // namespace cvx::exec
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace cvx::exec;
   const std::vector<std::uint8_t> bytes(data, data + size);
+  const importSource source = [](std::string_view dll, importedName imported) -> const void* {
+    if (dll == "cvxkern.dll") return knownName(imported.name, "?Run_Fail@Kernel@CVX@@YAXXZ");
+    return systemImportSource()(dll, imported);
+  };
   try {
     if (size >= 2 && data[0] == 'M' && data[1] == 'Z') {
-      cvx::exec::mappedImage image = cvx::exec::loadImage(bytes);
-      std::size_t page = cvx::platform::pageSize();
-      cvx::platform::releasePages(image.base, (image.size + page - 1) / page * page);
+      mappedImage image = mapImage(bytes, size % 2 ? imageKind::library : imageKind::program);
+      try {
+        bindImage(image, source);
+      } catch (const loadError&) {
+        unmapImage(image);
+        throw;
+      }
+      unmapImage(image);
     } else {
-      (void)cvx::exec::readCoffObject(bytes);
+      (void)readCoffObject(bytes);
     }
-  } catch (const cvx::exec::loadError&) {
+  } catch (const loadError&) {
   }
   return 0;
 }

@@ -25,9 +25,15 @@ using Bytes = std::span<const std::uint8_t>;
 // The resource types that have a reader, by number.
 void readAs(std::uint16_t type, Bytes data) {
   switch (type) {
-  case 1: (void)res_get_cursor(data); break;
-  case 2: (void)res_get_bitmap(data); break;
-  case 3: (void)res_get_icon(data); break;
+  case 1:
+    (void)res_get_cursor(data);
+    break;
+  case 2:
+    (void)res_get_bitmap(data);
+    break;
+  case 3:
+    (void)res_get_icon(data);
+    break;
   case 4:
     (void)readMenuTemplate(data);
     (void)helpItemPosition(data, data.size() % 8);
@@ -36,7 +42,9 @@ void readAs(std::uint16_t type, Bytes data) {
     (void)res_get_str(data, 17);
     for (unsigned i = 0; i < 16; ++i) (void)stringOfBlock(data, i);
     break;
-  case 16: (void)res_get_versioninfo(data); break;
+  case 16:
+    (void)res_get_versioninfo(data);
+    break;
   }
 }
 

@@ -1,11 +1,11 @@
 // Bookmark and underline records and their line tracking.
 #include "cvxedit/core/bookmarks.h"
 
-#include <algorithm>
-
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
+
+#include <algorithm>
 
 namespace cvx::edit {
 

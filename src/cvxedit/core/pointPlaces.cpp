@@ -53,7 +53,8 @@ int viewRowOf(Editor& e, int y) {
 
 int point_ColumnAt(Editor& e, int row, int x, int& leftEdge) {
   ColumnEdges edges(e, row);
-  int target = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + e.scrollX - e.textLeft, 0, INT_MAX));
+  int target =
+      static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + e.scrollX - e.textLeft, 0, INT_MAX));
   // The last column whose left edge is not right of the target, by halving.
   int low = 1;
   int high = edges.length() + 1;

@@ -72,10 +72,8 @@ TEST(Bookmarks, UnderlinesReachNoFurtherThanTheText) {
     std::vector<std::uint32_t> lines; // the lines that get a record
     int lastEnd;                      // the end column of the last one
   } cases[] = {
-      {3, 9, {3, 4}, -1},
-      {4, 0xFFFFFFFFu, {4}, -1},
-      {5, 0xFFFFFFFFu, {}, 0},
-      {0xFFFFFFF0u, 0xFFFFFFFFu, {}, 0},
+      {3, 9, {3, 4}, -1},      {4, 0xFFFFFFFFu, {4}, -1},
+      {5, 0xFFFFFFFFu, {}, 0}, {0xFFFFFFF0u, 0xFFFFFFFFu, {}, 0},
       {2, 4, {2, 3, 4}, 6},
   };
   for (const Case& c : cases) {

@@ -5,9 +5,8 @@
 #include "cvxedit/core/lineColumns.h"
 #include "editorFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace cvx::edit {
 namespace {
@@ -20,8 +19,13 @@ TEST(SettingRanges, TabAndIndentSizesAreRefusedBelowOneAndClampedAboveTheLargest
     bool refused;
     int kept;
   } cases[] = {
-      {INT_MIN, true, 4}, {-1, true, 4}, {0, true, 4}, {1, false, 1}, {largestTabSize, false, largestTabSize},
-      {largestTabSize + 1, false, largestTabSize}, {INT_MAX, false, largestTabSize},
+      {INT_MIN, true, 4},
+      {-1, true, 4},
+      {0, true, 4},
+      {1, false, 1},
+      {largestTabSize, false, largestTabSize},
+      {largestTabSize + 1, false, largestTabSize},
+      {INT_MAX, false, largestTabSize},
   };
   for (const Case& c : cases) {
     EditorFixture f;

@@ -4,9 +4,8 @@
 #include "cvxedit/core/editorError.h"
 #include "editorFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace cvx::edit {
 namespace {
