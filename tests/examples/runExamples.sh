@@ -34,40 +34,24 @@ example() {
   fi
 }
 
-# built NAME SCRIPT_ARGUMENT...: only builds the program (for those whose services the loader does
-# not offer yet).
-built() {
-  local name=$1
-  shift
-  if CVX_RUN_DIR=$work/$name/build bash "$root/scripts/run" --build "$@" > "$work/$name.out" 2> "$work/$name.err"; then
-    echo "ok   $name (built)"
-  else
-    echo "FAIL $name: building failed:"
-    cat "$work/$name.err"
-    failures=$((failures + 1))
-  fi
-}
-
-# compiled NAME SOURCE: only compiles the program (for those that use a library the loader does not
-# bind yet, whose import library cannot be made).
-compiled() {
-  mkdir -p "$work/$1"
-  if "$CVXC" /L:STAT- "/Include:$(dirname "$2")" "/OBjectdir:$work/$1" "$2" > "$work/$1.err" 2>&1; then
-    echo "ok   $1 (compiled)"
-  else
-    echo "FAIL $1: compiling failed:"
-    cat "$work/$1.err"
-    failures=$((failures + 1))
-  fi
-}
-
 example countdown42 42 "" "" "$root/examples/countdown42.cvx"
 example hello 0 "" "Hello, world!" "$root/examples/hello.cvx"
 # Lines with and without their last line end, non-ASCII letters, trailing blanks.
 example greet 0 $'Ada\nZoë  \nÅsa Öberg' $'Who is there?\nHello, Ada!\nHello, Zoë!\nHello, Åsa Öberg!\nGreeted 3 names.' \
   "$root/examples/greet.cvx"
 example greetNobody 0 "" $'Who is there?\nGreeted 0 names.' "$root/examples/greet.cvx"
-built split --dll "$root/examples/split/tally.cvx" "$root/examples/split/main.cvx"
-built window "$root/examples/window.cvx"
-compiled notes "$root/examples/notes.cvx"
+example window 0 "" "The task window is made; posting an event to it.
+Event e_user(7) came through the message loop; destroying the window.
+The task window is destroyed.
+The message loop has ended." "$root/examples/window.cvx"
+example notes 0 "" "Stored 3 notes in notes.chain; read back after reopening:
+2: buy bread
+1: write the report
+3: call Ada" "$root/examples/notes.cvx"
+# The program ran in its current folder, where it left its database.
+[ -f "$work/notes/notes.chain" ] || {
+  echo "FAIL notes: no notes.chain in the program's current folder"
+  failures=$((failures + 1))
+}
+example split 0 "" $'Hello from tally.dll\ntwice 21 is 42' --dll "$root/examples/split/tally.cvx" "$root/examples/split/main.cvx"
 exit $((failures > 0))
