@@ -324,16 +324,29 @@ void translationDriver::reconcile(const std::vector<stackEntry>& target) {
   stack_ = target;
 }
 
+bool translationDriver::entriesFitSavedRegisters() const {
+  size_t words = 0;
+  for (const stackEntry& entry : stack_) {
+    if (entry.place == stackEntry::where::spilled) return false;
+    if (entry.place == stackEntry::where::registers) words += entry.wide ? 2 : 1;
+  }
+  return words <= 3;
+}
+
+uint32_t translationDriver::spilledWords() const {
+  uint32_t words = 0;
+  for (const stackEntry& entry : stack_)
+    if (entry.place == stackEntry::where::spilled) words += entry.wide ? 2 : 1;
+  return words;
+}
+
 void translationDriver::keepEntriesInSavedRegisters() {
-  // Entries spilled before a call may lie under what a nondeterministic callee left on the stack.
-  backendAssert(spilledEntries() == 0,
-                "operand-stack entries spilled before a call cannot be kept across a cut");
+  backendAssert(entriesFitSavedRegisters(), "operand-stack entries do not fit ebx, esi and edi");
   std::vector<stackEntry> target = stack_;
   const int saved[] = {reg::ebx, reg::esi, reg::edi};
   size_t next = 0;
   for (stackEntry& entry : target) {
     if (entry.place == stackEntry::where::fpu) continue;
-    backendAssert(next + (entry.wide ? 2 : 1) <= 3, "more than three operand-stack words across a cut");
     entry.place = stackEntry::where::registers;
     entry.low = static_cast<int8_t>(saved[next++]);
     if (entry.wide) entry.high = static_cast<int8_t>(saved[next++]);

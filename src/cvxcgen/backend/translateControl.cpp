@@ -350,13 +350,39 @@ void stacktrap(translationDriver& driver, virtualInstructionRecord& record) {
   }
 }
 
+// After the cut routine: the spilled words, the top of the machine stack, move to the bottom of the
+// fixed frame, and esp is reset to just below them (what lay between, frames a nondeterministic
+// callee left included, is dropped). The block moves up or stays, so it is copied from its highest
+// word down: ecx walks the source down to esp, edx the destination.
+void keepSpilledWordsAboveTheFrameBase(translationDriver& driver, uint32_t words) {
+  int32_t top = -driver.frameOffsetBase - 4;
+  driver.emit({0x8D, 0x8C, 0x24}); // lea ecx, [esp + highest word]
+  driver.emit32(static_cast<int32_t>(4 * words - 4));
+  driver.emit({0x8D, 0x95}); // lea edx, [ebp + highest frame word]
+  driver.emit32(top);
+  driver.emit({0x8B, 0x01,       // again: mov eax, [ecx]
+               0x89, 0x02,       // mov [edx], eax
+               0x83, 0xE9, 0x04, // sub ecx, 4
+               0x83, 0xEA, 0x04, // sub edx, 4
+               0x3B, 0xCC,       // cmp ecx, esp
+               0x73, 0xF2});     // jae again
+  resetStackFromFrame(driver, -driver.frameOffsetBase - static_cast<int32_t>(4 * words));
+}
+
 void cut(translationDriver& driver, virtualInstructionRecord& record) {
-  // The cut resets esp: the operand stack's entries wait in ebx, esi and edi, which the kernel's
-  // routines keep.
-  driver.keepEntriesInSavedRegisters();
+  // The cut resets esp. Entries that fit wait in ebx, esi and edi, which the kernel's routines
+  // keep; otherwise every entry is spilled and the spilled words are kept above the reset esp.
+  if (driver.entriesFitSavedRegisters()) {
+    driver.keepEntriesInSavedRegisters();
+    driver.invalidateAll();
+    callEntity(driver, record.entity(1));
+    resetStackFromFrame(driver, -driver.frameOffsetBase);
+    return;
+  }
+  driver.spillAll();
   driver.invalidateAll();
   callEntity(driver, record.entity(1));
-  resetStackFromFrame(driver, -driver.frameOffsetBase);
+  keepSpilledWordsAboveTheFrameBase(driver, driver.spilledWords());
 }
 
 void localcut(translationDriver& driver, virtualInstructionRecord& record) {

@@ -155,9 +155,13 @@ public:
   static uint32_t joinAllowance(size_t depth) {
     return depth == 0 ? 0 : 32 + 2 * static_cast<uint32_t>(depth);
   }
-  // Brings every operand-stack entry (none spilled) into ebx, esi and edi, which the kernel's
-  // routines keep.
+  // Whether every operand-stack entry outside the x87 stack is in registers and they need at most
+  // three words: then ebx, esi and edi, which the kernel's routines keep, can hold them.
+  bool entriesFitSavedRegisters() const;
+  // Brings every operand-stack entry (none spilled, at most three words) into ebx, esi and edi.
   void keepEntriesInSavedRegisters();
+  // The words the spilled entries take on the machine stack.
+  uint32_t spilledWords() const;
 
   // --- emission ---
   uint32_t offset() const;

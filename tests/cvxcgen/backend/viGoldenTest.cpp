@@ -95,6 +95,13 @@ const knownBytes knownBytesTable[] = {
     {"joins", "C7 45 08 09 00 00 00 8B 45 08", nullptr},
     // Values computed after the return point wait in ebx and esi across the cut.
     {"joins", "8B D8 8B F1 E8 00 00 00 00 8D 65 F4 03 DE", nullptr},
+    // Eight entries do not fit ebx, esi and edi: all spilled, then after the cut the eight words on
+    // the top of the machine stack move up to the frame's bottom, highest first, and esp is reset
+    // below them.
+    {"joins",
+     "E8 00 00 00 00 8D 8C 24 1C 00 00 00 8D 95 F0 FF FF FF 8B 01 89 02 83 E9 04 83 EA 04 3B CC 73 F2 8D 65 "
+     "D4",
+     nullptr},
     // Memory operands: sub through an address with into; sub/sbb and add/adc on frame words; x87
     // division by a qword; calls through a slot and through an address.
     {"memoryOperands", "8D 4D 10 2B 41 FC CE", nullptr},
