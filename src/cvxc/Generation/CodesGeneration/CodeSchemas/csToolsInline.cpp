@@ -203,6 +203,7 @@ private:
       return false;
     case K::cutterm:
       // The test alone accepts every cut; the gathering only where cuts are allowed.
+      afterCut_ = true;
       return !store_ || cutAllowed;
     case K::literalmatch:
       if (is<eLiteral::predicate>(as<eTerm::literalmatch>(t).literal)) return false;
@@ -250,14 +251,30 @@ private:
   }
 
   void collect(const eBaseInfo* info) {
-    if (store_) store_->push_back(info);
+    if (!store_) return;
+    store_->push_back(info);
+    // A test after a cut must fail past the construct, not into its failure label.
+    if (afterCut_) testAfterCut_ = true;
   }
 
+public:
+  bool collectedTestAfterCut() const { return testAfterCut_; }
+
+private:
   bool andRight(const eTerm* right, bool cutAllowed, termCollectionContext context) {
     if (store_ && is<eTerm::cutterm>(right) && cutAllowed) {
+      afterCut_ = true;
       // The cut that ends a not's inner term is done by the not's own code.
       if (context == termCollectionContext::tcc_not)
         as<eTerm::cutterm>(right).info->needsCodesGeneration(false);
+      return true;
+    }
+    // The goals after the cut of an or's left operand fail to the point below the or either way
+    // (the cut has removed the or's own alternative): only the tests before the cut jump to the
+    // right operand, so the rest is not walked.
+    if (store_ && cutAllowed && context == termCollectionContext::tcc_or && is<eTerm::andterm>(right) &&
+        is<eTerm::cutterm>(as<eTerm::andterm>(right).left)) {
+      afterCut_ = true;
       return true;
     }
     return term(right, cutAllowed, context);
@@ -311,6 +328,8 @@ private:
   static bool canLeaveBackTrackPoint(const eTerm* t) { return cutModeOf(t).Backtrack.has_value(); }
 
   termCollection* store_;
+  bool afterCut_ = false;
+  bool testAfterCut_ = false;
 };
 
 } // namespace
@@ -321,9 +340,13 @@ bool isInlineBackTracking_eTerm(const eTerm* term) {
 
 std::optional<termCollection> _tryGetCollectionForInlineBackTracking(const eTerm* term, bool cutAllowed,
                                                                      termCollectionContext context) {
-  if (termCanFailAfterCut_mode(term)) return std::nullopt;
+  // An or's left operand may fail after its cut: that failure goes past the or either way, as
+  // long as every collected test comes before the cut.
+  if (context != termCollectionContext::tcc_or && termCanFailAfterCut_mode(term)) return std::nullopt;
   termCollection collection;
-  if (!inlineWalk(&collection).term(term, cutAllowed, context) || collection.empty()) return std::nullopt;
+  inlineWalk walk(&collection);
+  if (!walk.term(term, cutAllowed, context) || collection.empty() || walk.collectedTestAfterCut())
+    return std::nullopt;
   return collection;
 }
 
