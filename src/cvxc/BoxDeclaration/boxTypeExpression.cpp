@@ -39,6 +39,8 @@ bool isNumericWiderThanWord(const eTypeExpression* type) {
     }
     if (is<eTypeExpression::floattype>(type))
       return as<eTypeExpression::floattype>(type).info->sizeInBytes() > 4;
+    if (is<eTypeExpression::integraltype>(type))
+      return eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type);
     if (!is<eTypeExpression::typename_>(type)) return false;
     const eTypeNameInfo* info = as<eTypeExpression::typename_>(type).name->info;
     if (!info || !info->isDeclared()) return false;

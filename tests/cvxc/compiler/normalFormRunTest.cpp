@@ -109,8 +109,9 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
        {"gen(I)", "show(I)", "fail", "succeed"}},
       {"a generic head takes its type library and a call passes it, a 64-bit value boxed",
        "class main\npredicates\n    p : (A X).\n    run : (integer64 V).\nend class main\n\n"
-       "implement main\nclauses\n    p(_).\n    run(V) :- p(V).\nend implement main\n",
-       {"p(@0, @1) :-", "bind A#0 to box$(V),", "p(typeLib<::integer64{}>, A#0)"}},
+       "implement main\nclauses\n    p(_).\n    run(V) :- p(V + 1).\nend implement main\n",
+       {"p(@0, @1) :-", "bind A#0 to unbox$(V),", "bind A#2 to box$(A#1),",
+        "p(typeLib<::integer64{}>, A#2)"}},
       {"a literal in a generic argument passes its literal type's library (unsigned's at run time)",
        "class main\npredicates\n    p : (A X).\n    run : ().\nend class main\n\n"
        "implement main\nclauses\n    p(_).\n    run() :- p(5).\nend implement main\n",
