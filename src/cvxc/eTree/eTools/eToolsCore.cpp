@@ -316,8 +316,10 @@ namespace {
 const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type) {
   // Each step follows a bound meta-variable or unfolds one synonym; a domain
   // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
-  // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
-  // stands for reads as that box.
+  // is rebuilt around the unfolded content, so a context that a meta-variable bound to a box
+  // stands for reads as that box where the content needs one (an unbound meta-variable, a type
+  // variable, a number wider than 32 bits) and as the bare content otherwise: a 32-bit value is
+  // the same word boxed or not.
   if (isPlainDomainName(type)) return type;
   smallVector<const eDomainInfo*, 8> seen;
   for (;;) {
@@ -330,7 +332,9 @@ const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type) {
     if (is<eTypeExpression::boxtype>(type)) {
       const eTypeExpression* content = as<eTypeExpression::boxtype>(type).type;
       const eTypeExpression* unfolded = _unfoldSynonymType(content);
-      return unfolded == content ? type : mkTypeExpression::boxtype(unfolded);
+      const eTypeExpression* boxed = _mk_boxType(unfolded);
+      if (!is<eTypeExpression::boxtype>(boxed)) return boxed;
+      return unfolded == content ? type : boxed;
     }
     const eTypeName* name = nullptr;
     eList<eTypeExpression> arguments;
