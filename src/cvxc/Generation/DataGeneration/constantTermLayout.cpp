@@ -377,7 +377,15 @@ private:
       const std::uint32_t slot = eTypeTools::_getTypeSize_InCompoundTerm(*f.functor, formal);
       const eTypeExpression* actual = boxedValueType(formal, argument);
       if (!is<eTerm::box>(argument) && eTypeTools::is_TypeRepresentedByValue(actual) &&
-          !is<eTerm::termapplication>(argument) && eTypeTools::_getTypeSize_InMemory(actual) <= slot) {
+          eTypeTools::_getTypeSize_InMemory(actual) <= slot) {
+        if (is<eTerm::termapplication>(argument)) {
+          // A functor of an enumeration: its functor word in place, as the run time holds it.
+          f.start = at;
+          f.slot = slot;
+          stack_.push_back(frame{f.block, false, argument, actual});
+          begin(stack_.back());
+          return true;
+        }
         frame datum{f.block, false, argument, actual};
         begin(datum);
         zeros(*f.block, slot - eTypeTools::_getTypeSize_InMemory(actual));
