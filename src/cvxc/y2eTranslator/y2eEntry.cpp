@@ -31,14 +31,26 @@ void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) 
   unit->refreshRecycledScope(static_cast<eScope*>(unit->_getObjectInterfaceDefinition()));
 }
 
+namespace {
+// Diagnostics about the file's unit as a whole (an object file that cannot be written) go at the
+// start of the source file the unit was translated from; the unit itself lives for the run.
+void setProgramTreeCursor(const ySyntaxTree* tree) {
+  const basicTypes::packedCursor start = runtime::packCursor(1, 1);
+  const cursor unitCursor = tree->cursor;
+  compilerState::programTreeCursor(cursor{unitCursor.file, start, start});
+}
+} // namespace
+
 eCompilationUnit* _y2e_CreateAndTranslate(const ySyntaxTree* tree, compilerOptions& options) {
   eCompilationUnit* unit = eCompilationUnit::_new(tree->cursor);
+  setProgramTreeCursor(tree);
   initiate(unit, options, false);
   translateUnitList(unit, rootNamespacePath(), tree->units, true);
   return unit;
 }
 
 void y2e_Translate_onRecycling(const ySyntaxTree* tree, compilerOptions& options, eCompilationUnit* unit) {
+  setProgramTreeCursor(tree);
   initiate(unit, options, true);
   translateUnitList(unit, rootNamespacePath(), tree->units, true);
 }

@@ -1,8 +1,10 @@
-// The back end's reports recorded through the message manager, without a source position: they
-// concern the object file, not a place in the source.
+// The back end's reports recorded through the message manager. They concern the object file,
+// not a place in the source: a file error goes at the program tree's position, the compilation
+// unit's, so that it names the source file it was compiled from.
 #include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 
 #include <string>
 
@@ -10,7 +12,8 @@ namespace cvx::compiler {
 
 void backendMessageSink::fileError(std::u16string_view fileName, std::u16string_view operation,
                                    std::u16string_view systemMessage) {
-  messageMgr::errorAndContinueWithoutCursor(
+  messageMgr::errorAndContinue(
+      compilerState::programTreeCursor(),
       message::fileerror(std::u16string(fileName), std::u16string(operation), std::u16string(systemMessage)));
 }
 
