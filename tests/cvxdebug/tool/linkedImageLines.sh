@@ -30,7 +30,7 @@ _other:
   .long _other, 3, name2
   .data
 name1: .short $(wide 'C:\work\src\lines.cvx'),0
-name2: .short $(wide 'D:\other.pro'),0
+name2: .short $(wide 'D:\other.cvx'),0
 S
 $as units.s -o units.obj || { echo "as failed"; exit 1; }
 "$cvxlink" -TP -d -E_lines -Oimage.exe lines.obj units.obj || { echo "cvxlink failed"; exit 1; }
