@@ -204,6 +204,13 @@ class Generator:
                 depth = max(0, depth - 1)
         return self.leaf(typ, scope)
 
+    def typed(self, node):
+        """A branch of literals only gets its type named: a variable bound to 32-bit literals in
+        one branch and to 64-bit literals in the other is refused today."""
+        if not self.avoidKnown or any(c.isupper() for c in node.text) or node.typ == INT:
+            return node
+        return Node(node.typ, "convert(" + node.typ + ", " + node.text + ")", node.evaluate)
+
     def leaf(self, typ, scope):
         names = [n for n, t in scope.items() if t == typ]
         if names and self.random.random() < 0.7:
@@ -284,8 +291,8 @@ class Generator:
             typ = r.choice(INTEGRAL + [REAL])
             if r.random() < 0.35:
                 test = self.condition(scope, samples, 1)
-                yes = self.expression(typ, scope, samples, 2)
-                no = self.expression(typ, scope, samples, 2)
+                yes = self.typed(self.expression(typ, scope, samples, 2))
+                no = self.typed(self.expression(typ, scope, samples, 2))
                 text = ("if " + test[0] + " then " + local + " = " + yes.text + " else " + local + " = " +
                         no.text + " end if")
 

@@ -3,8 +3,9 @@
 // not, inline (the term fails only in tests): its tests jump to NotLabel; if it succeeds the
 // negation fails (a jump to the enclosing region's label when the negation is one of its tests).
 //   <term>; fail | jmp Outer; NotLabel:
-// not, common: B := backtrack top; stackback2 Resume; cutscope(<term>); backtrack top := B; fail;
-//   Resume: backentry
+// not, common: B := backtrack top; stackback2 Resume; cutscope(<term>); backtrack top := B;
+//   fail | jmp Outer; Resume: backentry
+// The term is coded outside the enclosing inline region: its tests fail into the negation's record.
 // Restoring B before the failure makes it resume the point that was newest before the negation,
 // dropping the term's own points.
 //
@@ -69,12 +70,18 @@ cm _code_Not_CommonCase(eFormulaInfo* info, const eTerm* term, schemaParameter& 
   virType::code_StackBack_2_cursor(resume, info->_getCursor());
   cm mode;
   {
+    // An enclosing region may have collected the term's tests (expecting an inline negation): here
+    // they fail into the negation's own record, which a jump to that region's label would leave
+    // behind.
     schemaParameter::orLevelGuard level(parameter);
+    schemaParameter::inlineBackTrackingGuard outside(parameter, std::nullopt);
     mode = basicCodeSchemas::_code_CutScope(term, parameter);
   }
   if (csTools::isContinuedCodes(mode)) {
+    // The negation fails with its record dropped: a jump when it is one of the enclosing region's
+    // tests (an inline if-then-else's condition has no record to fail into).
     csTools::code_LoadBackTrackTop(savedBackTrack);
-    virType::code_Fail_cursor(info->_getCursor());
+    code_NotFails(parameter.tryGetInfo_inlineBackTracking(), info);
   }
   cgen::VI_Code_LabelDef(resume);
   cgen::VI_Code_BackEntry();

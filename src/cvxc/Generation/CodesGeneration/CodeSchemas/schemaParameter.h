@@ -179,11 +179,15 @@ private:
   std::optional<cutScopeInfo> previous_;
 };
 
-// Codes a guarded term with inline backtracking: its collected tests jump to the label.
+// Codes a guarded term with inline backtracking: its collected tests jump to the label. Without an
+// information (std::nullopt) the term is coded outside every inline region: behind a backtrack
+// record of its own, its tests must fail into that record, never jump past it.
 class schemaParameter::inlineBackTrackingGuard {
 public:
   inlineBackTrackingGuard(schemaParameter& parameter, inlineBackTrackInfo info)
       : parameter_(parameter), previous_(std::exchange(parameter.inlineBackTracking_, std::move(info))) {}
+  inlineBackTrackingGuard(schemaParameter& parameter, std::nullopt_t)
+      : parameter_(parameter), previous_(std::exchange(parameter.inlineBackTracking_, std::nullopt)) {}
   ~inlineBackTrackingGuard() { parameter_.inlineBackTracking_ = std::move(previous_); }
   inlineBackTrackingGuard(const inlineBackTrackingGuard&) = delete;
   inlineBackTrackingGuard& operator=(const inlineBackTrackingGuard&) = delete;
