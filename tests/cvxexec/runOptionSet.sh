@@ -44,8 +44,8 @@ wrong() {
 }
 
 "$cvxc" "${options[@]}" "$name.cvx" > compile.log 2>&1 || { cat compile.log; wrong "cvxc failed"; }
-"$cvxlink" -TP -SCUI -E_CVXStartUp@0 "-O$name.exe" "$startup" "$name.obj" "$libraries/cvxkern.lib" \
-  "$libraries/cvxrun.lib" "$libraries/kernel32.lib" > link.log 2>&1 || { cat link.log; wrong "linking failed"; }
+"$cvxlink" -TP -SCUI -E_CVXStartUp@0 "-O$name.exe" "$startup" "$name.obj" "$libraries"/*.lib > link.log 2>&1 ||
+  { cat link.log; wrong "linking failed"; }
 # A guard against a program that never ends, not a measure of speed.
 timeout "${CVX_RUN_TIMEOUT:-300}" "$emulator" "$cvxexec" "$name.exe" > run.log 2>&1
 code=$?

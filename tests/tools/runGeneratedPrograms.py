@@ -12,6 +12,7 @@ usage: runGeneratedPrograms.py --tools CVXC CVXLINK CVXEXEC EMULATOR STARTUP LIB
 """
 import argparse
 import concurrent.futures
+import glob
 import os
 import re
 import shutil
@@ -69,8 +70,7 @@ def one(seed, options):
         return "cvxc %s failed (code %s):\n%s" % (" ".join(flags), code, errors)
     libraries = options.libraries
     code, output = run([options.cvxlink, "-TP", "-SCUI", "-E_CVXStartUp@0", "-O" + name + ".exe", options.startup,
-                        name + ".obj", os.path.join(libraries, "cvxkern.lib"), os.path.join(libraries, "cvxrun.lib"),
-                        os.path.join(libraries, "kernel32.lib")], folder, 300)
+                        name + ".obj"] + sorted(glob.glob(os.path.join(libraries, "*.lib"))), folder, 300)
     if code != 0:
         return "linking failed:\n" + output
     code, output = run([options.emulator, options.cvxexec, name + ".exe"], folder, 300)
