@@ -6,20 +6,14 @@
 # usage: runConsolePrograms.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR PROGRAM_DIR
 set -u
 cvxc=$1 cvxlink=$2 cvxexec=$3 emulator=$4 startup=$5 work=$6 programs=$7
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for library in cvxkern cvxrun; do
-  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
-  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
-done
-printf 'EXPORTS\n' > kernel32.def
-for service in GetStdHandle@4 WriteConsoleW@20 ReadConsoleW@20 GetCommandLineW@0 lstrlenW@4 WriteFile@20 \
-               ReadFile@20 ExitProcess@4; do
-  printf '  %s=_%s\n' "${service%@*}" "$service" >> kernel32.def
-done
-"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def > /dev/null || fail "kernel32.lib"
+# The import libraries every program run links with, made as scripts/run makes them.
+bash "$here/makeImportLibraries.sh" "$cvxlink" "$cvxexec" "$emulator" "$work/libraries" || fail "import libraries"
+cd "$work" && cp libraries/cvxkern.lib libraries/cvxrun.lib libraries/kernel32.lib . || fail "import libraries"
 
 build() { # program
   cp "$programs/$1.cvx" . && "$cvxc" "$1.cvx" > "$1.compile" 2>&1 || { fail "cvxc $1"; cat "$1.compile"; return 1; }
