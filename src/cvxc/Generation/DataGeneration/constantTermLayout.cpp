@@ -378,14 +378,8 @@ private:
       const eTypeExpression* actual = boxedValueType(formal, argument);
       if (!is<eTerm::box>(argument) && eTypeTools::is_TypeRepresentedByValue(actual) &&
           eTypeTools::_getTypeSize_InMemory(actual) <= slot) {
-        if (is<eTerm::termapplication>(argument)) {
-          // A functor of an enumeration: its functor word in place, as the run time holds it.
-          f.start = at;
-          f.slot = slot;
-          stack_.push_back(frame{f.block, false, argument, actual});
-          begin(stack_.back());
-          return true;
-        }
+        // A functor of an enumeration: its functor word in place, as the run time holds it.
+        if (is<eTerm::termapplication>(argument)) return openInPlace(f, argument, actual, at, slot);
         frame datum{f.block, false, argument, actual};
         begin(datum);
         zeros(*f.block, slot - eTypeTools::_getTypeSize_InMemory(actual));
@@ -396,20 +390,23 @@ private:
     }
     if (eTypeTools::is_TypeRepresentedByValue(formal)) {
       const std::uint32_t slot = eTypeTools::_getTypeSize_InCompoundTerm(*f.functor, formal);
-      if (is<eTerm::termapplication>(argument)) {
-        // A compound held in place: its arguments follow in this block.
-        f.start = at;
-        f.slot = slot;
-        stack_.push_back(frame{f.block, false, argument, formal});
-        begin(stack_.back());
-        return true;
-      }
+      if (is<eTerm::termapplication>(argument)) return openInPlace(f, argument, formal, at, slot);
       frame datum{f.block, false, argument, formal};
       begin(datum);
       f.offset = at + slot;
       return true;
     }
     return referTo(f, argument, formal, at);
+  }
+
+  // A compound held in place at `at`, in `slot` bytes: its arguments follow in this block.
+  bool openInPlace(frame& f, const eTerm* argument, const eTypeExpression* type, std::uint32_t at,
+                   std::uint32_t slot) {
+    f.start = at;
+    f.slot = slot;
+    stack_.push_back(frame{f.block, false, argument, type});
+    begin(stack_.back());
+    return true;
   }
 
   // The argument at `at` as a reference: to a shared entity, or to a block of its own laid first.
