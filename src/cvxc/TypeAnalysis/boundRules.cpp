@@ -149,14 +149,25 @@ struct boundPlace {
   std::optional<conflictDescriptor> conflict = std::nullopt;
 };
 
+// Two bounds of one kind that some type can meet: by their kinds, or for lower bounds a literal
+// value whose literal form is a subtype of the other bound's kind (the unsigned literal
+// 4294967295 next to an integer64: integer64 holds both).
+bool areCompatibleBounds(const bound& b, const bound& h) {
+  const eTree::eTypeTools::typeKind kb = eTree::eTypeTools::_getTypeKind(b.type);
+  const eTree::eTypeTools::typeKind kh = eTree::eTypeTools::_getTypeKind(h.type);
+  if (isCompatible_kind(b.kind, kb, kh)) return true;
+  if (b.kind != boundKind::lower) return false;
+  return (b.literal == literalSubtype::literal && tcs::isSubtype_IfLiteral(kb, kh)) ||
+         (h.literal == literalSubtype::literal && tcs::isSubtype_IfLiteral(kh, kb));
+}
+
 boundPlace placeOfBound(eUndoSource& undo, const bound& b, boundsView list) {
   using K = boundPlace::Kind;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const bound& h = list[k];
     if (isBetterOrSameBound(undo, h, b)) return {K::none};
     if (isBetterOrSameBound(undo, b, h)) return {K::replace, k};
-    if (!isCompatible_kind(b.kind, eTree::eTypeTools::_getTypeKind(b.type),
-                           eTree::eTypeTools::_getTypeKind(h.type)))
+    if (!areCompatibleBounds(b, h))
       return {K::conflict, k, incompatibleKindMismatch(b.kind, b.position, b.type, h.type)};
   }
   return {K::append, list.size()};
