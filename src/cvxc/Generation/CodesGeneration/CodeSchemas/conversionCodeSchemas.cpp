@@ -126,6 +126,11 @@ void code_NoConversion(const eTerm* operand, schemaParameter& parameter) {
 void code_ConversionOperation(const eTerm* term, schemaParameter& parameter) {
   const auto& conversion = as<eTerm::conversionoperation>(term);
   if (conversion.info->isSuperfluousConversion()) {
+    // A written conversion to a supported interface is superfluous because the implicit one
+    // would take place; the reference must still move to that interface's view.
+    if (eInterfaceDefinition* interface = eTypeTools::_tryGetInterface_eTypeExpression(conversion.type))
+      if (eScope* source = eTypeTools::_tryGetScope_eTypeExpression(eTools::_getType(conversion.term)))
+        return code_ObjectConvert(conversion.info, interface, source, conversion.term, parameter);
     basicCodeSchemas::_code_Term_WithUnBoxIfNeed(conversion.term, parameter);
     return;
   }
