@@ -1,5 +1,5 @@
 // Conversion terms, by the first row that holds:
-//   1 a superfluous conversion: the operand alone;
+//   1 a superfluous conversion: the operand alone (an object moved to the target's view);
 //   2 a polymorphic source or target: the run time's general conversion (conversionCodeSchemasGeneral.cpp);
 //   3 unchecked: the same bits, read in the target's size where the sizes differ;
 //   4 from the universal type: the run time's conversion from `any`, checked or trying;
@@ -130,7 +130,7 @@ void code_ConversionOperation(const eTerm* term, schemaParameter& parameter) {
     // would take place; the reference must still move to that interface's view.
     if (eInterfaceDefinition* interface = eTypeTools::_tryGetInterface_eTypeExpression(conversion.type))
       if (eScope* source = eTypeTools::_tryGetScope_eTypeExpression(eTools::_getType(conversion.term)))
-        return code_ObjectConvert(conversion.info, interface, source, conversion.term, parameter);
+        return code_SuperfluousObjectConvert(conversion.info, interface, source, conversion.term, parameter);
     basicCodeSchemas::_code_Term_WithUnBoxIfNeed(conversion.term, parameter);
     return;
   }

@@ -76,6 +76,11 @@ void code_Convert(const eTree::eConversionInfo* info, const eTree::eTypeExpressi
 // An object reference of the source scope's object type converted to the target interface.
 void code_ObjectConvert(const eTree::eConversionInfo* info, eTree::eInterfaceDefinition* target,
                         eTree::eScope* source, const eTree::eTerm* operand, schemaParameter& parameter);
+// A written conversion to a super-interface that the implicit one makes superfluous: the
+// reference of the target's view (the operand alone for an interface on the source's first branch).
+void code_SuperfluousObjectConvert(const eTree::eConversionInfo* info, eTree::eInterfaceDefinition* target,
+                                   eTree::eScope* source, const eTree::eTerm* operand,
+                                   schemaParameter& parameter);
 // Through the run time: the first-branch, checked or try routine.
 void code_ConvertInterface2Interface(const eTree::eConversionInfo* info, eTree::eInterfaceDefinition* target,
                                      eTree::eInterfaceDefinition* source, const eTree::eTerm* operand,

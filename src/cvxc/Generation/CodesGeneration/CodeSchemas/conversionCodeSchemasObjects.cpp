@@ -136,6 +136,14 @@ void code_ObjectConvert(const eConversionInfo* info, eInterfaceDefinition* targe
   code_ThisLikeObjectConversion(info, target, operand, parameter);
 }
 
+void code_SuperfluousObjectConvert(const eConversionInfo* info, eInterfaceDefinition* target, eScope* source,
+                                   const eTerm* operand, schemaParameter& parameter) {
+  // A view's reference is also the reference of the interfaces on its first branch.
+  if (eInterfaceDefinition* interface = source->_isInterfaceDefinition())
+    if (isFirstBranch(interface, target)) return (void)basicCodeSchemas::_code_Term(operand, parameter);
+  code_ObjectConvert(info, target, source, operand, parameter);
+}
+
 bool tryCodeObjectConversion_asNotPolymorphic(const eConversionInfo* info, eInterfaceDefinition* target,
                                               const eTypeExpression* targetType, eScope* source,
                                               const eTypeExpression* sourceType, const eTerm* operand,
