@@ -261,9 +261,16 @@ bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeEx
 
 bool isCompatible_kind(boundKind kind, eTree::eTypeTools::typeKind k1, eTree::eTypeTools::typeKind k2) {
   using K = eTree::eTypeTools::typeKind;
-  if (eTree::eTypeTools::isSubtype_kind(k1, k2) || eTree::eTypeTools::isSubtype_kind(k2, k1)) return true;
-  return kind == boundKind::lower &&
-         ((k1 == K::integerkind && k2 == K::unsignedkind) || (k1 == K::unsignedkind && k2 == K::integerkind));
+  using eTree::eTypeTools::isSubtype_kind;
+  if (isSubtype_kind(k1, k2) || isSubtype_kind(k2, k1)) return true;
+  if (kind != boundKind::lower) return false;
+  if ((k1 == K::integerkind && k2 == K::unsignedkind) || (k1 == K::unsignedkind && k2 == K::integerkind))
+    return true;
+  // Values of two kinds that one 64-bit kind holds (a 32-bit integer and a literal that needs 64
+  // bits, bound to one variable in two branches) meet in that kind.
+  for (K wide : {K::integer64kind, K::unsigned64kind})
+    if (isSubtype_kind(k1, wide) && isSubtype_kind(k2, wide)) return true;
+  return false;
 }
 
 boxUnbox _boxUnbox_fromTo(boxedVariable own, boxedVariable other) {
