@@ -134,9 +134,43 @@ std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* a
   return std::nullopt;
 }
 
+bool isSigned32(kind k) {
+  return k == kind::integerkind || k == kind::integernativekind;
+}
+
+bool isUnsigned32(kind k) {
+  return k == kind::unsignedkind || k == kind::unsignednativekind;
+}
+
+// An operation of the 32-bit family resolved for operands whose signedness is not the result's
+// (unsigned and integer mixed, or the difference of two unsigned values as an integer). The
+// operation works on the operands' values, not their bits: it computes in 64 bits, and the
+// result is converted back to the resolved type with its range check.
+bool isMixedSignOperation(eTree::eApplicationInfo& info, eTree::eList<eTerm> arguments) {
+  const kind result = kindOf(info._getType());
+  if (!isSigned32(result) && !isUnsigned32(result)) return false;
+  for (const eTerm* argument : arguments) {
+    const kind operand = kindOf(eTree::eTools::_getType(argument));
+    if ((isSigned32(result) && isUnsigned32(operand)) || (isUnsigned32(result) && isSigned32(operand)))
+      return true;
+  }
+  return false;
+}
+
+void maybeWidenMixedSignOperation(eTree::eApplicationInfo& info, const eTerm* applied,
+                                  eTree::eList<eTerm> arguments) {
+  if (arguments.size() != 2 || !isMergable(kind::integer64kind, applied)) return;
+  if (!isMixedSignOperation(info, arguments)) return;
+  const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(kind::integer64kind, applied);
+  if (!chosen) return;
+  info.resetType(chosen->result);
+  resetContextType_list(chosen->arguments, arguments);
+}
+
 void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied,
                           eTree::eList<eTerm> arguments) {
   const std::optional<kind> k = _isHighPrecisionNumericType(info._getContextType());
+  if (!k) return maybeWidenMixedSignOperation(info, applied, arguments);
   if (!k || !isMergable(*k, applied)) return;
   if (kindOf(info._getType()) == *k) return;
   const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(*k, applied);
