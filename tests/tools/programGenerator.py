@@ -204,13 +204,6 @@ class Generator:
                 depth = max(0, depth - 1)
         return self.leaf(typ, scope)
 
-    def typed(self, node):
-        """A branch of literals only gets its type named: a variable bound to 32-bit literals in
-        one branch and to 64-bit literals in the other is refused today."""
-        if not self.avoidKnown or any(c.isupper() for c in node.text) or node.typ == INT:
-            return node
-        return Node(node.typ, "convert(" + node.typ + ", " + node.text + ")", node.evaluate)
-
     def leaf(self, typ, scope):
         names = [n for n, t in scope.items() if t == typ]
         if names and self.random.random() < 0.7:
@@ -291,8 +284,8 @@ class Generator:
             typ = r.choice(INTEGRAL + [REAL])
             if r.random() < 0.35:
                 test = self.condition(scope, samples, 1)
-                yes = self.typed(self.expression(typ, scope, samples, 2))
-                no = self.typed(self.expression(typ, scope, samples, 2))
+                yes = self.expression(typ, scope, samples, 2)
+                no = self.expression(typ, scope, samples, 2)
                 text = ("if " + test[0] + " then " + local + " = " + yes.text + " else " + local + " = " +
                         no.text + " end if")
 
@@ -370,9 +363,8 @@ class Generator:
         """Builds a list from its arguments (literal, comprehension, recursion) and folds it."""
         r = self.random
         name = self.fresh("list")
-        # Lists of 64-bit numbers are refused today, and a generic list of reals built with an
-        # operation among its elements stops the back end.
-        typ = r.choice([INT, UNS] + ([] if self.avoidKnown else [REAL, I64, U64]))
+        # Lists of 64-bit numbers are refused today.
+        typ = r.choice([INT, UNS, REAL] + ([] if self.avoidKnown else [I64, U64]))
         parameters = [typ] * r.randint(1, 3)
         names = ["A" + str(i) for i in range(len(parameters))]
         function = Function(name, parameters, INT)
