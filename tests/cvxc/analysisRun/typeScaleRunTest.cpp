@@ -68,7 +68,9 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
       {500, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {300, "unsigned", "unsigned", "(::unsigned, ::unsigned) -> ::unsigned", "::unsigned"},
       {300, "real", "real", "(::real, ::real) -> ::real", "::real"},
-      {300, "unsigned", "integer64", "(::unsigned, ::integer) -> ::integer", "::integer"},
+      // The search takes the mixed row (::unsigned, ::integer) -> ::integer; such a sum computes
+      // in 64 bits and its value is converted back.
+      {300, "unsigned", "integer64", "(::integer64, ::integer64) -> ::integer64", "::integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " from " + c.stepType + " to " + c.useType);

@@ -153,9 +153,6 @@ eCallingConvention conventionOf(const genTools::ppDescr& value) {
 
 void code_PredicateLiteralMatch(eUnifyTermInfo* info, const eLocation* location,
                                 const genTools::ppDescr& value, schemaParameter& parameter) {
-  if (value.factVariable)
-    return messageMgr::notImplemented(className, u"code_PredicateLiteralMatch", value.info->_getCursor(),
-                                      u"value of a fact variable");
   auto expected = [&] { basicCodeSchemas::code_ppValue2StackTop(value, parameter); };
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
   code_PredicateValueTest(location, value, equal, parameter);
