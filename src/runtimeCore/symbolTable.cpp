@@ -1,14 +1,13 @@
 #include "symbolTable.h"
 
+#include "platform/singleThread.h"
+
 #include <atomic>
 #include <cassert>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#endif
 
 namespace cvx::runtime {
 namespace {
@@ -134,16 +133,8 @@ private:
     return to;
   }
 
-  // Whether the process runs no other thread, so that the table needs no lock (then the answer
-  // cannot change before this thread starts one). Where the C library does not tell, it is
-  // taken to run several.
-  static bool onlyThread() {
-#if __has_include(<sys/single_threaded.h>)
-    return __libc_single_threaded;
-#else
-    return false;
-#endif
-  }
+  // Whether the table needs no lock: the process runs no other thread.
+  static bool onlyThread() { return platform::runsOnlyThisThread(); }
 
   // Fills the free slot of the current generation (under mutex_, or on the only thread).
   Symbol add(Generation& table, std::size_t slot, std::uint32_t hash, Symbol copy) {

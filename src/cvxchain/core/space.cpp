@@ -2,9 +2,9 @@
 // use moves) and the space statistics of an open database.
 #include "cvxchain/core/chainError.h"
 #include "cvxchain/core/database.h"
+#include "platform/folderSpace.h"
 
 #include <algorithm>
-#include <sys/statvfs.h>
 
 namespace cvx::chain {
 
@@ -74,10 +74,9 @@ spaceStatistics database::statistics() {
   if (h.refPagesCached) memory += 4096 * (h.currentRefPage + 1);
   s.memoryBytes = memory;
   if (h.placeKind == filePlace && !hostPath_.empty()) {
-    struct statvfs fs {};
     std::string dir = hostPath_.substr(0, hostPath_.find_last_of('/') + 1);
-    if (::statvfs(dir.empty() ? "." : dir.c_str(), &fs) == 0)
-      s.freeBytes = saturatedBytes(std::uint64_t(fs.f_bavail) * fs.f_frsize);
+    if (std::optional<std::uint64_t> free = platform::freeBytesInFolder(dir.empty() ? "." : dir))
+      s.freeBytes = saturatedBytes(*free);
   }
   return s;
 }

@@ -3,12 +3,8 @@
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
 #include "cvxc/browseInfoSerialize/browseRecord/fileGuard.h"
 #include "cvxc/browseInfoSerialize/browseRecord/scopeFileNames.h"
+#include "platform/fileInPlace.h"
 #include "platform/paths.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvx::compiler::browseInfoSerialize {
 
@@ -17,38 +13,6 @@ namespace {
 // The header of a scope file and its first record fit well within this many bytes; the rest of
 // the file is never read.
 constexpr std::size_t headBytes = 512;
-
-// A scope file opened for reading its head; closed when it goes. Opening it is also the test
-// that it exists, so an unchanged scope costs no separate look-up of the file.
-class openedScopeFile {
-public:
-  explicit openedScopeFile(const std::optional<std::string>& path)
-      : descriptor_(path ? ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1) {}
-  ~openedScopeFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  openedScopeFile(const openedScopeFile&) = delete;
-  openedScopeFile& operator=(const openedScopeFile&) = delete;
-
-  bool isOpen() const { return descriptor_ >= 0; }
-  // The first bytes of the file; none when they cannot be read (a directory, a read error).
-  std::optional<std::vector<std::uint8_t>> readHead() const {
-    std::vector<std::uint8_t> head(headBytes);
-    std::size_t done = 0;
-    while (done < head.size()) {
-      ssize_t count = ::pread(descriptor_, head.data() + done, head.size() - done, static_cast<off_t>(done));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) return std::nullopt;
-      if (count == 0) break;
-      done += static_cast<std::size_t>(count);
-    }
-    head.resize(done);
-    return head;
-  }
-
-private:
-  int descriptor_;
-};
 
 } // namespace
 
@@ -76,9 +40,7 @@ browseScopesInfoFile::result incrementalScopeCheck::checkInScopesTable(const std
                                                                        std::uint64_t timeStamp,
                                                                        std::uint32_t fingerprint) {
   if (!table_) {
-    struct stat status {};
-    if (!tablePath_ || ::stat(tablePath_->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-      return browseScopesInfoFile::result::noinfo;
+    if (!tablePath_ || !platform::isRegularFile(*tablePath_)) return browseScopesInfoFile::result::noinfo;
     guardFileOperation_dt(tableName_, [&] {
       try {
         table_ = browseScopesInfoFile::readHostFile(*tablePath_);
@@ -97,7 +59,8 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
                                            std::uint64_t timeStamp, std::uint32_t fingerprint) {
   if (scopeKind == classImplementationScope) return true;
   // A file that cannot be opened for reading is written again, so no stale file survives.
-  const openedScopeFile file(directory_.hostPathOf(scopeFileName));
+  // Opening the file is also the test that it exists: an unchanged scope costs no separate look-up.
+  const platform::fileForReading file(directory_.hostPathOf(scopeFileName));
   if (!file.isOpen()) return true;
   switch (checkInScopesTable(scopeName, scopeKind, timeStamp, fingerprint)) {
   case browseScopesInfoFile::result::changedinfo:
@@ -110,7 +73,7 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
   // The file was opened before its guard was taken; what is read under the guard is whole all the
   // same, because a writer holds the guard until its file is complete.
   std::optional<std::vector<std::uint8_t>> head;
-  guardFileOperation(scopeFileName, [&] { head = file.readHead(); });
+  guardFileOperation(scopeFileName, [&] { head = file.readHead(headBytes); });
   return !head || isHeadChanged(*head, timeStamp, fingerprint);
 }
 
