@@ -2,14 +2,10 @@
 // used and gives the sections, symbols and relocations the loader needs. Any fault of the file is a
 // loadError with a reason of its own; nothing outside the file's bytes is ever read.
 //
-// Layout (little-endian): a 20-byte file header {machine 0x14C, section count, time, symbol table
-// offset, symbol count, optional header size, flags}; 40-byte section headers {name[8], virtual
-// size, address, raw size, raw offset, relocations offset, line numbers offset, relocation count,
-// line number count, characteristics}; 10-byte relocations {offset, symbol index, type}, the first
-// holding the real count (itself included) when the section has the overflow flag and 0xFFFF as
-// count; 18-byte symbols {name[8] or (0, string offset), value, section number (1-based, 0 external),
-// type, storage class, auxiliary count}; then the string table, its size word first.
+// The layout is that of src/peFormat (coffLayout.h).
 #pragma once
+
+#include "peFormat/coffLayout.h"
 
 #include <cstdint>
 #include <span>
@@ -38,8 +34,10 @@ struct coffSection {
   std::span<const uint8_t> data; // initialised bytes (empty for uninitialised data)
   uint32_t alignment;            // from the characteristics, 1 to 8192
   std::vector<coffRelocation> relocations;
-  bool uninitialised() const { return (characteristics & 0x80) != 0; }
-  bool executable() const { return (characteristics & 0x20000000) != 0 || (characteristics & 0x20) != 0; }
+  bool uninitialised() const { return (characteristics & peformat::sectionFlags::uninitialisedData) != 0; }
+  bool executable() const {
+    return (characteristics & (peformat::sectionFlags::execute | peformat::sectionFlags::code)) != 0;
+  }
 };
 
 struct coffSymbol {
@@ -51,8 +49,8 @@ struct coffSymbol {
 };
 
 namespace relocationTypes {
-constexpr uint16_t dir32 = 6;
-constexpr uint16_t rel32 = 20;
+constexpr uint16_t dir32 = peformat::relocationType::dir32;
+constexpr uint16_t rel32 = peformat::relocationType::rel32;
 } // namespace relocationTypes
 
 struct coffObject {

@@ -2,16 +2,15 @@
 // table, sections, directories, relocation blocks, import tables and names) is checked against
 // the file or the size of image before it is followed.
 //
-// Layout read: "MZ", the PE header offset at 0x3C; "PE\0\0"; file header {machine 0x14C, sections,
-// time, 0, 0, optional header size, characteristics}; optional header {magic 0x10B, ..., entry at
-// 16, image base at 28, size of image at 56, size of headers at 60, directory count at 92,
-// directories at 96}; 40-byte section headers.
+// The headers are read by src/peFormat (peHeaders.h), whose layouts this file follows.
 #include "cvxexec/peImage.h"
 
 #include "cvxexec/imageView.h"
 #include "cvxexec/runnerProbes.h"
 #include "cvxexec/systemImports.h"
 #include "cvxexec/systemLibraries.h"
+#include "peFormat/peHeaders.h"
+#include "peFormat/peLayout.h"
 #include "platform/committedPages.h"
 #include "platform/fixedPages.h"
 #include "platform/memoryProtection.h"
@@ -36,10 +35,6 @@ struct FileView {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
            static_cast<std::uint32_t>(bytes[at + 3]) << 24;
   }
-  std::uint16_t u16(std::uint64_t at) const {
-    if (!holds(at, 2)) throw loadError("the image is truncated");
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-  }
 };
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -51,19 +46,21 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 void applyRelocations(const ImageView& image, std::uint32_t rva, std::uint32_t size, std::uint32_t delta) {
   if (!image.holds(rva, size)) throw loadError("the base relocations lie outside the image");
   std::uint32_t at = rva, end = rva + size;
-  while (end - at >= 8) {
+  while (end - at >= peformat::baseRelocation::blockHeaderSize) {
     std::uint32_t page = image.u32(at, "a relocation block");
     std::uint32_t blockSize = image.u32(at + 4, "a relocation block");
-    if (blockSize < 8 || blockSize > end - at || blockSize % 2)
+    if (blockSize < peformat::baseRelocation::blockHeaderSize || blockSize > end - at || blockSize % 2)
       throw loadError("a relocation block has a bad size");
-    for (std::uint32_t entry = at + 8; entry < at + blockSize; entry += 2) {
+    for (std::uint32_t entry = at + peformat::baseRelocation::blockHeaderSize; entry < at + blockSize;
+         entry += 2) {
       std::uint16_t value;
       std::memcpy(&value, image.base + entry, 2);
       // Counted in 64 bits: a page near the top of the address space must not wrap round.
-      std::uint32_t type = value >> 12;
-      std::uint64_t target = std::uint64_t{page} + (value & 0xFFF);
-      if (type == 0) continue;
-      if (type != 3) throw loadError("a base relocation has an unsupported type");
+      std::uint32_t type = value >> peformat::baseRelocation::typeShift;
+      std::uint64_t target = std::uint64_t{page} + (value & peformat::baseRelocation::offsetMask);
+      if (type == peformat::baseRelocation::typeAbsolute) continue;
+      if (type != peformat::baseRelocation::typeHighLow)
+        throw loadError("a base relocation has an unsupported type");
       if (!image.holds(target, 4)) throw loadError("a base relocation lies outside the image");
       std::uint32_t word;
       std::memcpy(&word, image.base + target, 4);
@@ -79,16 +76,17 @@ constexpr int unboundNamesShown = 20;
 
 void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size, const importSource& source) {
   if (rva == 0 || size == 0) return;
-  if (!image.holds(rva, 20)) throw loadError("the import directory lies outside the image");
+  if (!image.holds(rva, peformat::importDescriptor::size))
+    throw loadError("the import directory lies outside the image");
   std::string unbound;
   int unboundCount = 0;
   auto notBound = [&](std::string what) {
     if (++unboundCount <= unboundNamesShown) unbound += " " + what;
   };
-  for (std::uint32_t entry = rva;; entry += 20) {
-    std::uint32_t lookup = image.u32(entry, "the import directory");
-    std::uint32_t nameRva = image.u32(entry + 12, "the import directory");
-    std::uint32_t table = image.u32(entry + 16, "the import directory");
+  for (std::uint32_t entry = rva;; entry += peformat::importDescriptor::size) {
+    std::uint32_t lookup = image.u32(entry + peformat::importDescriptor::lookupTable, "the import directory");
+    std::uint32_t nameRva = image.u32(entry + peformat::importDescriptor::name, "the import directory");
+    std::uint32_t table = image.u32(entry + peformat::importDescriptor::addressTable, "the import directory");
     if (nameRva == 0 && table == 0) break;
     std::string_view dll = image.name(nameRva, "an imported DLL's name");
     std::uint32_t names = lookup ? lookup : table;
@@ -97,7 +95,7 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size, 
       std::uint32_t hintName = image.u32(names + 4ull * i, "an import lookup table");
       if (hintName == 0) break;
       importedName imported;
-      if (hintName & 0x80000000u)
+      if (hintName & peformat::importDescriptor::byOrdinal)
         imported.ordinal = hintName & 0xFFFF;
       else
         imported.name = image.name(hintName + 2, "an imported name");
@@ -121,46 +119,40 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size, 
 
 mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
   FileView file{bytes};
-  if (!file.holds(0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') throw loadError("not an executable image");
-  std::uint32_t pe = file.u32(0x3C);
-  if (!file.holds(pe, 24) || std::memcmp(&bytes[pe], "PE\0\0", 4) != 0) throw loadError("not a PE image");
-  if (file.u16(pe + 4) != 0x014C) throw loadError("not an i386 image");
-  std::uint16_t sections = file.u16(pe + 6);
-  std::uint16_t optionalSize = file.u16(pe + 20);
-  std::uint16_t characteristics = file.u16(pe + 22);
-  bool library = characteristics & 0x2000;
+  peformat::PeHeaders headers;
+  if (peformat::peHeaderFault fault = peformat::readPeHeaders(bytes, headers);
+      fault != peformat::peHeaderFault::none)
+    throw loadError(peformat::peHeaderFaultText(fault));
+  std::uint16_t sections = headers.file.sectionCount;
+  std::uint16_t optionalSize = headers.file.optionalHeaderSize;
+  bool library = headers.file.flags & peformat::fileFlags::library;
   if (library && kind == imageKind::program) throw loadError("a DLL cannot be run");
   if (!library && kind == imageKind::library) throw loadError("not a DLL");
-  std::uint64_t optional = pe + 24;
-  if (optionalSize < 96 || !file.holds(optional, optionalSize) || file.u16(optional) != 0x010B)
-    throw loadError("the optional header is not that of a 32-bit image");
-  std::uint32_t entry = file.u32(optional + 16);
-  std::uint32_t imageBase = file.u32(optional + 28);
-  std::uint32_t sizeOfImage = file.u32(optional + 56);
-  std::uint32_t sizeOfHeaders = file.u32(optional + 60);
-  std::uint32_t directories = file.u32(optional + 92);
+  std::uint32_t entry = headers.optional.entry;
+  std::uint32_t imageBase = headers.optional.imageBase;
+  std::uint32_t sizeOfImage = headers.optional.sizeOfImage;
+  std::uint32_t sizeOfHeaders = headers.optional.sizeOfHeaders;
+  std::uint32_t directories = headers.optional.directoryCount;
   if (sizeOfImage == 0 || sizeOfImage > largestImage) throw loadError("the size of image is out of range");
   if (sizeOfHeaders > sizeOfImage || !file.holds(0, sizeOfHeaders)) throw loadError("the headers do not fit");
-  if (directories > 16 || 96ull + 8ull * directories > optionalSize)
+  if (directories > peformat::optionalHeader::standardDirectoryCount ||
+      peformat::optionalHeader::directories + peformat::optionalHeader::directorySize * directories >
+          optionalSize)
     throw loadError("the data directories do not fit");
   if (entry >= sizeOfImage) throw loadError("the entry point lies outside the image");
-  std::uint64_t table = optional + optionalSize;
-  if (!file.holds(table, 40ull * sections)) throw loadError("the section table is truncated");
+  if (!headers.holdsSectionTable(bytes)) throw loadError("the section table is truncated");
   auto directory = [&](std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) {
     rva = size = 0;
-    if (index >= directories) return;
-    rva = file.u32(optional + 96 + 8 * index);
-    size = file.u32(optional + 100 + 8 * index);
+    if (!headers.directory(bytes, index, rva, size)) return;
     if (rva > sizeOfImage || size > sizeOfImage - rva)
       throw loadError("a data directory lies outside the image");
   };
   for (std::uint16_t i = 0; i < sections; ++i) {
-    std::uint64_t at = table + 40ull * i;
-    std::uint32_t virtualSize = file.u32(at + 8), address = file.u32(at + 12);
-    std::uint32_t rawSize = file.u32(at + 16), rawPointer = file.u32(at + 20);
-    if (address > sizeOfImage || virtualSize > sizeOfImage - address || rawSize > sizeOfImage - address)
+    peformat::SectionHeader section = headers.section(bytes, i);
+    if (section.virtualAddress > sizeOfImage || section.virtualSize > sizeOfImage - section.virtualAddress ||
+        section.rawSize > sizeOfImage - section.virtualAddress)
       throw loadError("a section lies outside the size of image");
-    if (rawSize && !file.holds(rawPointer, rawSize))
+    if (section.rawSize && !file.holds(section.rawData, section.rawSize))
       throw loadError("a section's data lies outside the file");
   }
 
@@ -178,15 +170,15 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
   result.size = sizeOfImage;
   std::memcpy(result.base, bytes.data(), sizeOfHeaders);
   for (std::uint16_t i = 0; i < sections; ++i) {
-    std::uint64_t at = table + 40ull * i;
-    std::uint32_t address = file.u32(at + 12), rawSize = file.u32(at + 16), rawPointer = file.u32(at + 20);
-    if (rawSize) std::memcpy(result.base + address, bytes.data() + rawPointer, rawSize);
+    peformat::SectionHeader section = headers.section(bytes, i);
+    if (section.rawSize)
+      std::memcpy(result.base + section.virtualAddress, bytes.data() + section.rawData, section.rawSize);
   }
   ImageView image{result.base, sizeOfImage};
   std::uint32_t rva, size;
   try {
     if (result.relocated) {
-      directory(5, rva, size);
+      directory(peformat::directoryIndex::baseRelocations, rva, size);
       if (size == 0) throw loadError("the image cannot be moved: it has no base relocations");
       applyRelocations(image, rva, size,
                        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(result.base)) - imageBase);
@@ -196,9 +188,9 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
     throw;
   }
   result.entry = entry;
-  directory(0, result.exportDirectory, result.exportDirectorySize);
-  directory(1, result.importDirectory, result.importDirectorySize);
-  directory(9, result.tlsDirectory, result.tlsDirectorySize);
+  directory(peformat::directoryIndex::exports, result.exportDirectory, result.exportDirectorySize);
+  directory(peformat::directoryIndex::imports, result.importDirectory, result.importDirectorySize);
+  directory(peformat::directoryIndex::threadLocal, result.tlsDirectory, result.tlsDirectorySize);
   return result;
 }
 

@@ -3,6 +3,8 @@
 // size, code page, reserved}. In a mapped image a relative address is an offset into the image.
 #include "resFormat/imageResources.h"
 
+#include "peFormat/peHeaders.h"
+#include "peFormat/peLayout.h"
 #include "resFormat/resourceDirectory.h"
 
 namespace cvx::resformat {
@@ -10,7 +12,6 @@ namespace cvx::resformat {
 namespace {
 
 constexpr std::uint32_t highBit = 0x80000000u;
-constexpr unsigned resourceDirectoryIndex = 2;
 
 bool fits(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint64_t count) {
   return at <= bytes.size() && count <= bytes.size() - at;
@@ -26,17 +27,6 @@ std::uint32_t u32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
 
 char16_t foldAscii(char16_t unit) {
   return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit;
-}
-
-// Where the PE32 optional header starts; nullopt when the headers are not those of a PE32 image.
-std::optional<std::uint64_t> optionalHeader(std::span<const std::uint8_t> image) {
-  if (!fits(image, 0, 0x40) || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
-  std::uint64_t signature = u32(image, 0x3C);
-  if (!fits(image, signature, 4 + 20 + 96)) return std::nullopt;
-  if (u32(image, signature) != 0x00004550u) return std::nullopt;
-  std::uint64_t optional = signature + 4 + 20;
-  if (u16(image, optional) != 0x10B) return std::nullopt;
-  return optional;
 }
 
 class DirectoryWalk {
@@ -79,21 +69,19 @@ private:
 } // namespace
 
 std::optional<std::uint32_t> mappedImageSize(std::span<const std::uint8_t> headers) {
-  auto optional = optionalHeader(headers);
-  if (!optional) return std::nullopt;
-  return u32(headers, *optional + 56);
+  peformat::PeHeaders pe;
+  if (peformat::readPeHeaders(headers, pe) != peformat::peHeaderFault::none) return std::nullopt;
+  return pe.optional.sizeOfImage;
 }
 
 std::optional<std::span<const std::uint8_t>> findImageResource(std::span<const std::uint8_t> image,
                                                                const ResourceIdentifier& type,
                                                                const ResourceIdentifier& name) {
-  auto optional = optionalHeader(image);
-  if (!optional) return std::nullopt;
-  std::uint32_t directories = u32(image, *optional + 92);
-  if (directories <= resourceDirectoryIndex) return std::nullopt;
-  std::uint64_t slot = *optional + 96 + 8 * resourceDirectoryIndex;
-  if (!fits(image, slot, 8)) return std::nullopt;
-  std::uint32_t sectionAddress = u32(image, slot), sectionSize = u32(image, slot + 4);
+  peformat::PeHeaders pe;
+  std::uint32_t sectionAddress = 0, sectionSize = 0;
+  if (peformat::readPeHeaders(image, pe) != peformat::peHeaderFault::none ||
+      !pe.directory(image, peformat::directoryIndex::resources, sectionAddress, sectionSize))
+    return std::nullopt;
   if (sectionAddress == 0 || !fits(image, sectionAddress, sectionSize)) return std::nullopt;
   std::span<const std::uint8_t> section = image.subspan(sectionAddress, sectionSize);
   DirectoryWalk walk(section);

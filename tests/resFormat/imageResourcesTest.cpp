@@ -29,9 +29,9 @@ void putText(Bytes& b, std::size_t at, std::u16string_view text) {
 constexpr std::size_t rsrc = 0x200;
 constexpr std::uint32_t dir = 0x80000000u;
 
-// Headers: "MZ", e_lfanew 0x40, "PE\0\0", the file header at 0x44, the optional header at 0x58
-// (magic 0x10B, SizeOfImage 0x1000 at 0x90, 16 directories at 0xB4; the resource directory's slot
-// at 0xC8: 0x200, 0x100). The section, offsets from 0x200:
+// Headers: "MZ", e_lfanew 0x40, "PE\0\0", the file header at 0x44 (i386, optional header of 224
+// bytes), the optional header at 0x58 (magic 0x10B, SizeOfImage 0x1000 at 0x90, 16 directories at 0xB4; the
+// resource directory's slot at 0xC8: 0x200, 0x100). The section, offsets from 0x200:
 //   0x00 root {named 1, numbered 1}: "MYTYPE" (0xA0) -> 0x20; 6 -> 0x60
 //   0x20 {numbered 1}: 7 -> 0x40;   0x40 {numbered 1}: 0x409 -> data entry 0xC0
 //   0x60 {numbered 1}: 1 -> 0x80;   0x80 {numbered 2, out of order}: 0x409 -> 0xD0, 0 -> 0xE0
@@ -44,6 +44,7 @@ Bytes handMadeImage() {
   put32(b, 0x3C, 0x40);
   put32(b, 0x40, 0x00004550);
   put16(b, 0x44, 0x14C);
+  put16(b, 0x54, 224);
   put16(b, 0x58, 0x10B);
   put32(b, 0x90, 0x1000);
   put32(b, 0xB4, 16);
@@ -147,6 +148,7 @@ TEST(ImageResources, DamagedHeadersAndDirectoriesFindNothing) {
       {"no PE signature", 0x40, 0x00004551},
       {"a PE32+ optional header", 0x58, 0x20B},
       {"two data directories only", 0xB4, 2},
+      {"resource directory outside the optional header", 0x54, 116},
       {"resource directory past the image", 0xCC, 0x10000},
       {"resource directory address wraps", 0xC8, 0xFFFFFF00},
       {"root counts more entries than the section holds", rsrc + 0x0E, 0x7FFF},

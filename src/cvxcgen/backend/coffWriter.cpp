@@ -26,6 +26,7 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
 #include "cvxcgen/backend/sectionPacking.h"
+#include "peFormat/coffRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,18 +38,21 @@ namespace cvx::cgen {
 
 namespace {
 
-constexpr uint16_t machineI386 = 0x014C;
-constexpr uint16_t flagsWithLineNumbers = 0x0100;
-constexpr uint16_t flagsLineNumbersStripped = 0x0104;
-constexpr uint32_t relocationOverflowThreshold = 0xFFFF;
+using namespace peformat;
+constexpr uint16_t flagsWithLineNumbers = fileFlags::machine32Bit;
+constexpr uint16_t flagsLineNumbersStripped = fileFlags::machine32Bit | fileFlags::lineNumbersStripped;
+constexpr uint32_t relocationOverflowThreshold = relocation::overflowCount;
 constexpr uint32_t lineNumberLimit = 65535;
-constexpr int16_t debugSection = -2;
-constexpr uint8_t classExternal = 2;
-constexpr uint8_t classStatic = 3;
-constexpr uint8_t classFunction = 101;
-constexpr uint8_t classFile = 103;
-constexpr uint16_t typeFunction = 0x20;
-constexpr size_t symbolRecordSize = 18;
+constexpr int16_t debugSection = sectionNumber::debug;
+constexpr uint8_t classExternal = storageClass::external;
+constexpr uint8_t classStatic = storageClass::staticSymbol;
+constexpr uint8_t classFunction = storageClass::function;
+constexpr uint8_t classFile = storageClass::file;
+constexpr uint16_t typeFunction = symbolTypeFunction;
+constexpr size_t symbolRecordSize = symbol::size;
+constexpr uint32_t headersBefore(size_t sectionCount) {
+  return static_cast<uint32_t>(fileHeader::size + sectionHeader::size * sectionCount);
+}
 
 // Buffers what the writer produces and hands it to the stream in large blocks. A rewrite of a
 // field that is still buffered happens in memory; an older one goes back through the stream.
@@ -85,6 +89,9 @@ public:
     used_ += bytes.size();
   }
   void put(std::string_view text) { put(std::as_bytes(std::span(text.data(), text.size()))); }
+  template <size_t N> void put(const std::array<uint8_t, N>& record) {
+    put(std::as_bytes(std::span(record)));
+  }
   void put16(uint32_t value) { storeLittle16(reserve(2), value); }
   void put32(uint32_t value) { storeLittle32(reserve(4), value); }
 
@@ -293,50 +300,50 @@ uint32_t coffWriter::relocationSymbolIndex(const TReferedEntity& entity) const {
 }
 
 void coffWriter::writeFileHeader() {
-  uint64_t pointer = 20 + 40 * uint64_t(sections_.size());
+  uint64_t pointer = headersBefore(sections_.size());
   for (const sectionLayout& section : sections_)
-    pointer += section.rawSize + 10ull * section.headerRelocationCount + 6ull * section.lineNumberCount;
+    pointer += section.rawSize + uint64_t{relocation::size} * section.headerRelocationCount +
+               uint64_t{lineNumber::size} * section.lineNumberCount;
   backendAssert(pointer <= UINT32_MAX, "object file larger than 4 GB");
   symbolTablePointer_ = static_cast<uint32_t>(pointer);
-  out_.put16(machineI386);
-  out_.put16(static_cast<uint32_t>(sections_.size()));
-  out_.put32(0);
-  out_.put32(symbolTablePointer_);
-  out_.put32(symbolCount_);
-  out_.put16(0);
-  out_.put16(totalLineNumbers_ > 0 ? flagsWithLineNumbers : flagsLineNumbersStripped);
+  CoffFileHeader header;
+  header.sectionCount = static_cast<uint16_t>(sections_.size());
+  header.symbolTable = symbolTablePointer_;
+  header.symbolCount = symbolCount_;
+  header.flags = totalLineNumbers_ > 0 ? flagsWithLineNumbers : flagsLineNumbersStripped;
+  out_.put(header.encode());
 }
 
 void coffWriter::writeSectionHeaders() {
-  uint32_t rawPointer = 20 + 40 * static_cast<uint32_t>(sections_.size());
+  uint32_t rawPointer = headersBefore(sections_.size());
   uint32_t relocationPointer = rawPointer;
   for (const sectionLayout& section : sections_) relocationPointer += section.rawSize;
   uint32_t lineNumberPointer = relocationPointer;
-  for (const sectionLayout& section : sections_) lineNumberPointer += 10 * section.headerRelocationCount;
+  for (const sectionLayout& section : sections_)
+    lineNumberPointer += relocation::size * section.headerRelocationCount;
 
   for (const sectionLayout& section : sections_) {
     std::string_view name = section.segment->getName();
-    if (name.size() <= 8) {
-      storeNameField(out_.reserve(8), name);
+    SectionHeader header;
+    if (name.size() <= sectionHeader::nameSize) {
+      storeNameField(reinterpret_cast<std::byte*>(header.name.data()), name);
     } else {
-      std::string field = "/" + std::to_string(addToStringTable(name));
-      field.resize(8, '\0');
-      out_.put(field);
+      header.setName("/" + std::to_string(addToStringTable(name)));
     }
     bool overflow = section.relocationCount >= relocationOverflowThreshold;
-    out_.put32(0);
-    out_.put32(0);
-    out_.put32(section.rawSize);
-    out_.put32(section.rawSize == 0 ? 0 : rawPointer);
-    out_.put32(section.headerRelocationCount == 0 ? 0 : relocationPointer);
-    out_.put32(section.lineNumberCount == 0 ? 0 : lineNumberPointer);
-    out_.put16(overflow ? 0xFFFF : section.headerRelocationCount);
-    out_.put16(section.lineNumberCount & 0xFFFF);
-    out_.put32(section.segment->getCharacteristics() |
-               (overflow ? sectionCharacteristics::relocationOverflow : 0));
+    header.rawSize = section.rawSize;
+    header.rawData = section.rawSize == 0 ? 0 : rawPointer;
+    header.relocations = section.headerRelocationCount == 0 ? 0 : relocationPointer;
+    header.lineNumbers = section.lineNumberCount == 0 ? 0 : lineNumberPointer;
+    header.relocationCount =
+        static_cast<uint16_t>(overflow ? relocation::overflowCount : section.headerRelocationCount);
+    header.lineNumberCount = static_cast<uint16_t>(section.lineNumberCount & 0xFFFF);
+    header.characteristics =
+        section.segment->getCharacteristics() | (overflow ? sectionCharacteristics::relocationOverflow : 0);
+    out_.put(header.encode());
     rawPointer += section.rawSize;
-    relocationPointer += 10 * section.headerRelocationCount;
-    lineNumberPointer += 6 * section.lineNumberCount;
+    relocationPointer += relocation::size * section.headerRelocationCount;
+    lineNumberPointer += lineNumber::size * section.lineNumberCount;
   }
 }
 
@@ -355,10 +362,10 @@ void coffWriter::writeRelocations() {
     }
     auto relocations = section.segment->getRelocations();
     for (auto it = relocations.rbegin(); it != relocations.rend(); ++it) {
-      std::byte* record = out_.reserve(10);
-      storeLittle32(record, it->offset);
-      storeLittle32(record + 4, relocationSymbolIndex(*it->entity));
-      storeLittle16(record + 8, static_cast<uint16_t>(it->type));
+      std::byte* record = out_.reserve(relocation::size);
+      storeLittle32(record + relocation::offset, it->offset);
+      storeLittle32(record + relocation::symbolIndex, relocationSymbolIndex(*it->entity));
+      storeLittle16(record + relocation::type, static_cast<uint16_t>(it->type));
     }
   }
 }
@@ -430,11 +437,11 @@ void coffWriter::storeNameField(std::byte* field, std::u16string_view name) {
 std::byte* coffWriter::symbolRecord(uint32_t value, int16_t section, uint16_t type, uint8_t storageClass,
                                     uint8_t auxCount) {
   std::byte* record = out_.reserve(symbolRecordSize);
-  storeLittle32(record + 8, value);
-  storeLittle16(record + 12, static_cast<uint16_t>(section));
-  storeLittle16(record + 14, type);
-  record[16] = std::byte(storageClass);
-  record[17] = std::byte(auxCount);
+  storeLittle32(record + symbol::value, value);
+  storeLittle16(record + symbol::sectionNumber, static_cast<uint16_t>(section));
+  storeLittle16(record + symbol::type, type);
+  record[symbol::storageClass] = std::byte(storageClass);
+  record[symbol::auxiliaryCount] = std::byte(auxCount);
   return record;
 }
 
@@ -527,7 +534,8 @@ bool coffWriter::writeSymbolTable() {
     writeSymbol(section.segment->getName(), 0, static_cast<int16_t>(number + 1), 0, classStatic, 1);
     uint32_t characteristics = section.segment->getCharacteristics();
     out_.put32(section.rawSize);
-    out_.put16(section.relocationCount >= 0xFFFF ? 0xFFFF : section.relocationCount);
+    out_.put16(section.relocationCount >= relocation::overflowCount ? relocation::overflowCount
+                                                                    : section.relocationCount);
     out_.put16(section.lineNumberCount & 0xFFFF);
     out_.put32(0); // checksum
     out_.put16(0); // number

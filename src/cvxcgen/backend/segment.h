@@ -5,6 +5,7 @@
 
 #include "cvxcgen/backend/chunkPool.h"
 #include "cvxcgen/backend/referedEntity.h"
+#include "peFormat/coffLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,13 +63,13 @@ public:
 
 // COFF section characteristics that the back end's callers use.
 namespace sectionCharacteristics {
-constexpr uint32_t code = 0x00000020;
-constexpr uint32_t initializedData = 0x00000040;
-constexpr uint32_t linkComdat = 0x00001000;
-constexpr uint32_t relocationOverflow = 0x01000000;
-constexpr uint32_t memoryExecute = 0x20000000;
-constexpr uint32_t memoryRead = 0x40000000;
-constexpr uint32_t memoryWrite = 0x80000000;
+constexpr uint32_t code = peformat::sectionFlags::code;
+constexpr uint32_t initializedData = peformat::sectionFlags::initialisedData;
+constexpr uint32_t linkComdat = peformat::sectionFlags::comdat;
+constexpr uint32_t relocationOverflow = peformat::sectionFlags::relocationOverflow;
+constexpr uint32_t memoryExecute = peformat::sectionFlags::execute;
+constexpr uint32_t memoryRead = peformat::sectionFlags::read;
+constexpr uint32_t memoryWrite = peformat::sectionFlags::write;
 } // namespace sectionCharacteristics
 
 } // namespace cvx::cgen

@@ -3,6 +3,10 @@
 // u32 code length, u32 address of the wide file name}.
 #include "cvxdebug/core/moduleImage.h"
 
+#include "peFormat/byteFields.h"
+#include "peFormat/coffRecords.h"
+#include "peFormat/peLayout.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -13,7 +17,7 @@ struct scanEnded {
   int error;
 };
 
-constexpr std::size_t debugEntrySize = 28;
+constexpr std::size_t debugEntrySize = peformat::debugDirectoryEntry::size;
 constexpr std::size_t cvxdbgRecordSize = 16;
 constexpr std::int16_t firstUnitVersion = 7000;
 // Wide file names of units are read up to this many characters.
@@ -21,12 +25,8 @@ constexpr std::size_t unitNameLimit = 4096;
 // Sizes in the headers are the debugged program's data: larger blocks are not copied.
 constexpr std::size_t blockLimit = 64u << 20;
 
-std::uint32_t u32(const std::uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t u16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+using peformat::loadU16;
+using peformat::loadU32;
 
 std::vector<std::uint8_t> readBlock(imageMemory& memory, std::uint32_t address, std::size_t count) {
   if (count > blockLimit) throw scanEnded{unreadableImage};
@@ -35,14 +35,13 @@ std::vector<std::uint8_t> readBlock(imageMemory& memory, std::uint32_t address, 
   return block;
 }
 
-bool sectionNamed(const std::uint8_t* field, const char* name) {
-  std::size_t length = 0;
-  while (length < 8 && field[length]) ++length;
-  std::size_t wanted = 0;
-  while (name[wanted]) ++wanted;
-  if (length != wanted) return false;
-  for (std::size_t i = 0; i < length; ++i)
-    if (std::tolower(field[i]) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
+bool sectionNamed(const peformat::SectionHeader& header, std::string_view name) {
+  std::string_view field = header.shortName();
+  if (field.size() != name.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(field[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
   return true;
 }
 
@@ -50,7 +49,7 @@ std::u16string readWideText(imageMemory& memory, std::uint32_t address) {
   std::u16string text;
   std::uint8_t unit[2];
   while (text.size() < unitNameLimit && memory.read(address, unit, 2) && (unit[0] | unit[1])) {
-    text.push_back(static_cast<char16_t>(u16(unit)));
+    text.push_back(static_cast<char16_t>(loadU16(unit)));
     address += 2;
   }
   return text;
@@ -62,35 +61,42 @@ void readUnits(imageMemory& memory, std::uint32_t address, std::uint32_t size,
                std::vector<unitRange>& units) {
   for (std::uint32_t n = size / cvxdbgRecordSize, i = 0; i < n; ++i) {
     std::vector<std::uint8_t> record = readBlock(memory, address + i * cvxdbgRecordSize, cvxdbgRecordSize);
-    auto recordSize = static_cast<std::int16_t>(u16(&record[0]));
-    auto version = static_cast<std::int16_t>(u16(&record[2]));
+    auto recordSize = static_cast<std::int16_t>(loadU16(&record[0]));
+    auto version = static_cast<std::int16_t>(loadU16(&record[2]));
     if (recordSize != static_cast<std::int16_t>(cvxdbgRecordSize) || version < firstUnitVersion) return;
-    std::uint32_t first = u32(&record[4]), length = u32(&record[8]);
+    std::uint32_t first = loadU32(&record[4]), length = loadU32(&record[8]);
     if (first == 0 || length == 0) continue;
-    units.push_back({unitNameOf(readWideText(memory, u32(&record[12]))), first, first + length - 1});
+    units.push_back({unitNameOf(readWideText(memory, loadU32(&record[12]))), first, first + length - 1});
   }
 }
 
+// The section table is taken to follow a full-size optional header, as the linker writes it.
 void scanHeaders(imageMemory& memory, std::uint32_t base, imageScan& scan) {
-  std::vector<std::uint8_t> dosHeader = readBlock(memory, base, 64);
-  auto peOffset = static_cast<std::int32_t>(u32(&dosHeader[60]));
-  if (peOffset <= 64) throw scanEnded{badImageHeaders};
+  using namespace peformat;
+  std::vector<std::uint8_t> dosBytes = readBlock(memory, base, dosHeader::size);
+  auto peOffset = static_cast<std::int32_t>(loadU32(&dosBytes[dosHeader::newHeaderOffset]));
+  if (peOffset <= static_cast<std::int32_t>(dosHeader::size)) throw scanEnded{badImageHeaders};
   std::uint32_t pe = base + static_cast<std::uint32_t>(peOffset);
-  std::vector<std::uint8_t> fileHeader = readBlock(memory, pe + 4, 20);
-  std::uint16_t sectionCount = u16(&fileHeader[2]);
+  std::uint32_t fileHeaderAt = pe + peSignatureSize, optionalHeaderAt = fileHeaderAt + fileHeader::size;
+  std::vector<std::uint8_t> fileHeaderBytes = readBlock(memory, fileHeaderAt, fileHeader::size);
+  std::uint16_t sectionCount = loadU16(&fileHeaderBytes[fileHeader::sectionCount]);
   if (sectionCount < 3) throw scanEnded{badImageHeaders};
   scan.sectionCount = sectionCount;
-  std::vector<std::uint8_t> optionalHeader = readBlock(memory, pe + 24, 224);
-  std::uint32_t debugDirectorySize = u32(&optionalHeader[148]);
+  std::vector<std::uint8_t> optional = readBlock(memory, optionalHeaderAt, optionalHeader::fullSize);
+  std::uint32_t debugDirectorySize = loadU32(
+      &optional[optionalHeader::directories + optionalHeader::directorySize * directoryIndex::debug + 4]);
   // One slot per directory entry: a directory larger than the image (or than any block copied
   // from it) is damaged, not a reason to make millions of slots.
-  if (debugDirectorySize > std::min<std::size_t>(u32(&optionalHeader[56]), blockLimit))
+  if (debugDirectorySize > std::min<std::size_t>(loadU32(&optional[optionalHeader::sizeOfImage]), blockLimit))
     throw scanEnded{badImageHeaders};
-  std::vector<std::uint8_t> sections = readBlock(memory, pe + 248, std::size_t{sectionCount} * 40);
+  std::vector<std::uint8_t> sections = readBlock(memory, optionalHeaderAt + optionalHeader::fullSize,
+                                                 std::size_t{sectionCount} * sectionHeader::size);
   scan.debugBuffers.resize(debugDirectorySize / debugEntrySize);
   for (std::size_t i = 0; i < sectionCount; ++i) {
-    const std::uint8_t* header = &sections[i * 40];
-    std::uint32_t address = base + u32(header + 12), rawSize = u32(header + 16);
+    const SectionHeader header = SectionHeader::decode(std::span<const std::uint8_t>(sections)
+                                                           .subspan(i * sectionHeader::size)
+                                                           .first<sectionHeader::size>());
+    std::uint32_t address = base + header.virtualAddress, rawSize = header.rawSize;
     scan.sectionAddresses.push_back(address);
     if (sectionNamed(header, "CVXDBG")) {
       readUnits(memory, address, rawSize, scan.units);

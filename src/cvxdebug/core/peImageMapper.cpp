@@ -1,9 +1,9 @@
-// Mapping a PE image into a sparse image (see peImageMapper.h). Layout read: "MZ", the PE header
-// offset at 0x3C; "PE\0\0"; file header {machine 0x14C, sections, ..., optional header size}; the
-// optional header {magic 0x10B, ..., image base at 28, size of image at 56, size of headers at 60};
-// 40-byte section headers. CVXMAP: {u32 count, u32 name-area size, u32 entries offset, u32 names
+// Mapping a PE image into a sparse image (see peImageMapper.h). The headers are read by
+// src/peFormat (peHeaders.h). CVXMAP: {u32 count, u32 name-area size, u32 entries offset, u32 names
 // offset}, entries {u32 address relative to the image base, u32 name offset}, names with their NULs.
 #include "cvxdebug/core/peImageMapper.h"
+
+#include "peFormat/peHeaders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace cvx::debug {
 namespace {
 
 constexpr std::uint32_t largestImage = 0x10000000;
-constexpr std::uint32_t codeSection = 0x20;
+constexpr std::uint32_t codeSection = peformat::sectionFlags::code;
 
 struct fileView {
   const std::vector<std::uint8_t>& bytes;
@@ -24,10 +24,6 @@ struct fileView {
     if (!holds(at, 4)) throw peMapError("the image is truncated");
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
            static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-  }
-  std::uint16_t u16(std::uint64_t at) const {
-    if (!holds(at, 2)) throw peMapError("the image is truncated");
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
   }
 };
 
@@ -51,32 +47,27 @@ void readSymbolMap(const std::vector<std::uint8_t>& section, std::uint32_t image
 
 mappedPeImage mapPeImage(const std::vector<std::uint8_t>& bytes) {
   fileView file{bytes};
-  if (!file.holds(0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') throw peMapError("not an executable image");
-  std::uint32_t pe = file.u32(0x3C);
-  if (!file.holds(pe, 24) || std::memcmp(&bytes[pe], "PE\0\0", 4) != 0) throw peMapError("not a PE image");
-  if (file.u16(pe + 4) != 0x014C) throw peMapError("not an i386 image");
-  std::uint16_t sections = file.u16(pe + 6);
-  std::uint16_t optionalSize = file.u16(pe + 20);
-  std::uint64_t optional = pe + 24;
-  if (optionalSize < 96 || !file.holds(optional, optionalSize) || file.u16(optional) != 0x010B)
-    throw peMapError("the optional header is not that of a 32-bit image");
+  peformat::PeHeaders headers;
+  if (peformat::peHeaderFault fault = peformat::readPeHeaders(bytes, headers);
+      fault != peformat::peHeaderFault::none)
+    throw peMapError(peformat::peHeaderFaultText(fault));
+  std::uint16_t sections = headers.file.sectionCount;
   mappedPeImage image;
-  image.imageBase = file.u32(optional + 28);
-  image.sizeOfImage = file.u32(optional + 56);
-  std::uint32_t sizeOfHeaders = file.u32(optional + 60);
+  image.imageBase = headers.optional.imageBase;
+  image.sizeOfImage = headers.optional.sizeOfImage;
+  std::uint32_t sizeOfHeaders = headers.optional.sizeOfHeaders;
   if (image.sizeOfImage == 0 || image.sizeOfImage > largestImage ||
       std::uint64_t{image.imageBase} + image.sizeOfImage > 0x100000000ull)
     throw peMapError("the size of image is out of range");
   if (sizeOfHeaders > image.sizeOfImage || !file.holds(0, sizeOfHeaders))
     throw peMapError("the headers do not fit");
-  std::uint64_t table = optional + optionalSize;
-  if (!file.holds(table, 40ull * sections)) throw peMapError("the section table is truncated");
+  if (!headers.holdsSectionTable(bytes)) throw peMapError("the section table is truncated");
 
   image.memory.place(image.imageBase, bytes.data(), sizeOfHeaders);
   for (std::uint16_t i = 0; i < sections; ++i) {
-    std::uint64_t at = table + 40ull * i;
-    std::uint32_t virtualSize = file.u32(at + 8), address = file.u32(at + 12);
-    std::uint32_t rawSize = file.u32(at + 16), rawPointer = file.u32(at + 20), flags = file.u32(at + 36);
+    const peformat::SectionHeader section = headers.section(bytes, i);
+    std::uint32_t virtualSize = section.virtualSize, address = section.virtualAddress;
+    std::uint32_t rawSize = section.rawSize, rawPointer = section.rawData, flags = section.characteristics;
     if (address > image.sizeOfImage || virtualSize > image.sizeOfImage - address ||
         rawSize > image.sizeOfImage - address)
       throw peMapError("a section lies outside the size of image");
@@ -88,9 +79,7 @@ mappedPeImage mapPeImage(const std::vector<std::uint8_t>& bytes) {
       image.codeStart = image.imageBase + address;
       image.codeSize = std::max(virtualSize, rawSize);
     }
-    char name[9] = {};
-    std::memcpy(name, &bytes[at], 8);
-    if (std::strcmp(name, "CVXMAP") == 0) {
+    if (section.shortName() == "CVXMAP") {
       image.hasCvxMap = true;
       readSymbolMap(
           std::vector<std::uint8_t>(bytes.begin() + rawPointer, bytes.begin() + rawPointer + rawSize),

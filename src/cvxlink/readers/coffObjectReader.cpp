@@ -2,15 +2,12 @@
 // choices, sections (directives, mapping to segments), symbols, relocations. Every offset,
 // count, index and size of the object is checked against the file before it is used.
 //
-// Layout read (little-endian): file header {machine u16, sections u16, time u32, symbol table
-// u32, symbols u32, optional-header size u16, flags u16}; 40-byte section headers {name[8],
-// virtual size, address, raw size, raw pointer, relocation pointer, line pointer, relocation
-// count u16, line count u16, characteristics}; 18-byte symbols {name[8], value, section i16,
-// type u16, class u8, aux count u8}; string table {size u32, names}.
+// The layout is that of src/peFormat (coffLayout.h).
 #include "cvxlink/readers/coffObjectReader.h"
 
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/readers/coffLineNumbers.h"
+#include "peFormat/coffLayout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,11 +16,17 @@ namespace cvx::link {
 
 namespace {
 
-constexpr std::uint32_t scnCode = 0x20, scnData = 0x40, scnBss = 0x80, scnInfo = 0x200, scnRemove = 0x800,
-                        scnComdat = 0x1000, scnNoPad = 0x8, scnRelocOverflow = 0x01000000,
-                        scnDiscardable = 0x02000000, scnWrite = 0x80000000;
-constexpr std::uint8_t classExternal = 2, classStatic = 3, classWeakExternal = 105;
-constexpr std::uint8_t selectNoDuplicates = 1, selectAssociative = 5;
+namespace symbol = peformat::symbol;
+namespace relocation = peformat::relocation;
+using namespace peformat::sectionFlags;
+constexpr std::uint32_t scnCode = code, scnData = initialisedData, scnBss = uninitialisedData, scnInfo = info,
+                        scnRemove = remove, scnComdat = comdat, scnNoPad = noPad,
+                        scnRelocOverflow = relocationOverflow, scnDiscardable = discardable, scnWrite = write;
+constexpr std::uint8_t classExternal = peformat::storageClass::external,
+                       classStatic = peformat::storageClass::staticSymbol,
+                       classWeakExternal = peformat::storageClass::weakExternal;
+constexpr std::uint8_t selectNoDuplicates = peformat::comdatSelection::noDuplicates,
+                       selectAssociative = peformat::comdatSelection::associative;
 
 struct SectionInfo {
   std::string_view name;
@@ -102,13 +105,15 @@ private:
   [[noreturn]] void cannotProcess(std::uint64_t fileOffset, std::string_view reason) {
     fatal(cx_, 2561, {cx_.currentInput, cx_.currentModule->text, static_cast<long long>(fileOffset), reason});
   }
-  std::uint64_t record(std::uint32_t index) const { return symbolTable_ + 18ull * index; }
-  std::int16_t sectionNumber(std::uint32_t index) const {
-    return static_cast<std::int16_t>(f_.u16(record(index) + 12));
+  std::uint64_t record(std::uint32_t index) const {
+    return symbolTable_ + std::uint64_t{symbol::size} * index;
   }
-  std::uint8_t storageClass(std::uint32_t index) const { return f_.u8(record(index) + 16); }
-  std::uint8_t auxCount(std::uint32_t index) const { return f_.u8(record(index) + 17); }
-  std::uint32_t value(std::uint32_t index) const { return f_.u32(record(index) + 8); }
+  std::int16_t sectionNumber(std::uint32_t index) const {
+    return static_cast<std::int16_t>(f_.u16(record(index) + symbol::sectionNumber));
+  }
+  std::uint8_t storageClass(std::uint32_t index) const { return f_.u8(record(index) + symbol::storageClass); }
+  std::uint8_t auxCount(std::uint32_t index) const { return f_.u8(record(index) + symbol::auxiliaryCount); }
+  std::uint32_t value(std::uint32_t index) const { return f_.u32(record(index) + symbol::value); }
   std::string_view symbolName(std::uint32_t index);
   std::string_view stringAt(std::uint32_t offset);
   SectionInfo* section(std::int32_t number) {
@@ -135,37 +140,39 @@ std::string_view CoffObject::stringAt(std::uint32_t offset) {
 std::string_view CoffObject::symbolName(std::uint32_t index) {
   std::uint64_t at = record(index);
   if (f_.u32(at) == 0) return stringAt(f_.u32(at + 4));
-  std::string_view field = f_.chars(at, 8);
+  std::string_view field = f_.chars(at, symbol::shortNameSize);
   return field.substr(0, std::min(field.find('\0'), field.size()));
 }
 
 void CoffObject::readHeaders() {
-  sectionCount_ = f_.u16(base_ + 2);
-  std::uint32_t symbolPointer = f_.u32(base_ + 8);
-  symbolCount_ = f_.u32(base_ + 12);
-  std::uint64_t sectionTable = base_ + 20 + f_.u16(base_ + 16);
-  f_.require(sectionTable, 40ull * sectionCount_);
+  namespace file = peformat::fileHeader;
+  namespace header = peformat::sectionHeader;
+  sectionCount_ = f_.u16(base_ + file::sectionCount);
+  std::uint32_t symbolPointer = f_.u32(base_ + file::symbolTable);
+  symbolCount_ = f_.u32(base_ + file::symbolCount);
+  std::uint64_t sectionTable = base_ + file::size + f_.u16(base_ + file::optionalHeaderSize);
+  f_.require(sectionTable, std::uint64_t{header::size} * sectionCount_);
   sections_.resize(sectionCount_);
   for (std::uint16_t i = 0; i < sectionCount_; ++i) {
-    std::uint64_t at = sectionTable + 40ull * i;
+    std::uint64_t at = sectionTable + std::uint64_t{header::size} * i;
     SectionInfo& s = sections_[i];
-    std::string_view field = f_.chars(at, 8);
+    std::string_view field = f_.chars(at + header::name, header::nameSize);
     s.name = field.substr(0, std::min(field.find('\0'), field.size()));
-    s.rawSize = f_.u32(at + 16);
-    s.rawPointer = f_.u32(at + 20);
-    s.relocationPointer = f_.u32(at + 24);
-    s.lineNumberPointer = f_.u32(at + 28);
-    s.relocationCount = f_.u16(at + 32);
-    s.lineNumberCount = f_.u16(at + 34);
-    s.characteristics = f_.u32(at + 36);
+    s.rawSize = f_.u32(at + header::rawSize);
+    s.rawPointer = f_.u32(at + header::rawData);
+    s.relocationPointer = f_.u32(at + header::relocations);
+    s.lineNumberPointer = f_.u32(at + header::lineNumbers);
+    s.relocationCount = f_.u16(at + header::relocationCount);
+    s.lineNumberCount = f_.u16(at + header::lineNumberCount);
+    s.characteristics = f_.u32(at + header::characteristics);
   }
   if (symbolCount_ != 0) {
     symbolTable_ = base_ + symbolPointer;
-    f_.require(symbolTable_, 18ull * symbolCount_);
-    stringTable_ = symbolTable_ + 18ull * symbolCount_;
+    f_.require(symbolTable_, std::uint64_t{symbol::size} * symbolCount_);
+    stringTable_ = symbolTable_ + std::uint64_t{symbol::size} * symbolCount_;
     stringSize_ = f_.u32(stringTable_);
     if (stringSize_ > f_.size() - stringTable_) formatError();
-    if (stringSize_ < 4) stringSize_ = 4;
+    if (stringSize_ < peformat::stringTableSizeField) stringSize_ = peformat::stringTableSizeField;
   }
   for (SectionInfo& s : sections_)
     if (s.name.size() > 1 && s.name[0] == '/') {
@@ -411,29 +418,29 @@ void CoffObject::readRelocations(SectionInfo& s) {
   if (s.dropped || !s.piece || s.relocationCount == 0) return;
   std::uint64_t at = base_ + s.relocationPointer;
   std::uint64_t count = s.relocationCount;
-  if ((s.characteristics & scnRelocOverflow) && count == 0xFFFF) {
+  if ((s.characteristics & scnRelocOverflow) && count == relocation::overflowCount) {
     // The first record's address field counts all records, itself included.
     count = f_.u32(at);
     if (count == 0) formatError();
     --count;
-    at += 10;
+    at += relocation::size;
   }
-  f_.require(at, count * 10);
+  f_.require(at, count * relocation::size);
   Piece* piece = s.piece;
   piece->fixups.reserve(piece->fixups.size() + count);
-  for (std::uint64_t r = 0; r < count; ++r, at += 10) {
-    std::uint32_t address = f_.u32(at);
-    std::uint32_t index = f_.u32(at + 4);
-    std::uint16_t type = f_.u16(at + 8);
+  for (std::uint64_t r = 0; r < count; ++r, at += relocation::size) {
+    std::uint32_t address = f_.u32(at + relocation::offset);
+    std::uint32_t index = f_.u32(at + relocation::symbolIndex);
+    std::uint16_t type = f_.u16(at + relocation::type);
     Fixup fixup;
     switch (type) {
-    case 6:
+    case peformat::relocationType::dir32:
       fixup.locationKind = Offset32;
       break;
-    case 20:
+    case peformat::relocationType::rel32:
       fixup.locationKind = Offset32Self;
       break;
-    case 11:
+    case peformat::relocationType::sectionRelative:
       fixup.locationKind = Off32SecRel;
       break;
     default:

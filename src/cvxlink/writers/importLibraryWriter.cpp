@@ -7,6 +7,7 @@
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/driver/linkSteps.h"
 #include "cvxlink/writers/outputFile.h"
+#include "peFormat/coffRecords.h"
 
 #include <cstring>
 
@@ -48,55 +49,50 @@ void putHeader(OutputFile& out, std::string_view name, std::uint32_t size) {
   out.putText("`\n");
 }
 
+template <std::size_t N> void putRecord(OutputFile& out, const std::array<std::uint8_t, N>& bytes) {
+  out.putBytes(bytes.data(), bytes.size());
+}
+
 void putFileHeader(OutputFile& out, std::uint16_t sections, std::uint32_t symbolTable,
                    std::uint32_t symbols) {
-  out.put16(0x014C);
-  out.put16(sections);
-  out.put32(0);
-  out.put32(symbolTable);
-  out.put32(symbols);
-  out.put16(0);
-  out.put16(0x0100);
+  peformat::CoffFileHeader header;
+  header.sectionCount = sections;
+  header.symbolTable = symbolTable;
+  header.symbolCount = symbols;
+  header.flags = peformat::fileFlags::machine32Bit;
+  putRecord(out, header.encode());
 }
 
 void putSection(OutputFile& out, std::string_view name, std::uint32_t rawSize, std::uint32_t rawAt,
                 std::uint32_t relocationsAt, std::uint16_t relocations, std::uint32_t characteristics) {
-  char field[8] = {};
-  std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 8));
-  out.putBytes(field, 8);
-  out.put32(0);
-  out.put32(0);
-  out.put32(rawSize);
-  out.put32(rawAt);
-  out.put32(relocationsAt);
-  out.put32(0);
-  out.put16(relocations);
-  out.put16(0);
-  out.put32(characteristics);
+  peformat::SectionHeader header;
+  header.setName(name);
+  header.rawSize = rawSize;
+  header.rawData = rawAt;
+  header.relocations = relocationsAt;
+  header.relocationCount = relocations;
+  header.characteristics = characteristics;
+  putRecord(out, header.encode());
 }
 
 void putRelocation(OutputFile& out, std::uint32_t at, std::uint32_t symbol, std::uint16_t type) {
-  out.put32(at);
-  out.put32(symbol);
-  out.put16(type);
+  putRecord(out, peformat::RelocationRecord{at, symbol, type}.encode());
 }
 
 // A symbol record; a name of more than 8 bytes goes to the string table at `stringOffset`.
 void putSymbol(OutputFile& out, std::string_view name, std::uint32_t stringOffset, std::uint32_t value,
                std::int16_t section, std::uint16_t type, std::uint8_t storage, std::uint8_t aux) {
-  if (stringOffset) {
-    out.put32(0);
-    out.put32(stringOffset);
-  } else {
-    char field[8] = {};
-    std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 8));
-    out.putBytes(field, 8);
-  }
-  out.put32(value);
-  out.put16(static_cast<std::uint16_t>(section));
-  out.put16(type);
-  out.put8(storage);
-  out.put8(aux);
+  peformat::SymbolRecord record;
+  if (stringOffset)
+    record.setLongName(stringOffset);
+  else
+    record.setShortName(name);
+  record.value = value;
+  record.sectionNumber = section;
+  record.type = type;
+  record.storageClass = storage;
+  record.auxiliaryCount = aux;
+  putRecord(out, record.encode());
 }
 
 void putSectionAux(OutputFile& out, std::uint32_t length, std::uint16_t relocations, std::uint16_t associated,

@@ -14,6 +14,8 @@
 #include "cvxlink/writers/mapFile.h"
 #include "cvxlink/writers/outputFile.h"
 #include "cvxlink/writers/peTables.h"
+#include "peFormat/coffRecords.h"
+#include "peFormat/peLayout.h"
 
 #include <cstring>
 #include <ctime>
@@ -24,12 +26,10 @@ namespace {
 
 constexpr std::uint32_t fileAlignment = 0x200;
 constexpr std::uint32_t peHeaderAt = newHeaderOffset;
-constexpr std::uint32_t sectionTableAt = peHeaderAt + 4 + 20 + 224;
+constexpr std::uint32_t sectionTableAt =
+    peHeaderAt + peformat::peSignatureSize + peformat::fileHeader::size + peformat::optionalHeader::fullSize;
 
-struct SectionEntry {
-  char name[8] = {};
-  std::uint32_t virtualSize = 0, address = 0, rawSize = 0, rawPointer = 0, characteristics = 0;
-};
+using SectionEntry = peformat::SectionHeader;
 
 struct Directory {
   std::uint32_t address = 0, size = 0;
@@ -49,7 +49,7 @@ private:
   const LinkSettings& s_;
   OutputFile out_;
   std::vector<SectionEntry> sections_;
-  Directory directories_[16];
+  Directory directories_[peformat::optionalHeader::standardDirectoryCount];
   std::uint32_t sizeOfCode_ = 0, sizeOfData_ = 0, sizeOfBss_ = 0;
   std::uint32_t entry_ = 0, baseOfCode_ = 0, baseOfData_ = 0, nextAddress_ = 0;
   std::uint32_t timeStamp_ = 0, sizeOfHeaders_ = 0;
@@ -64,9 +64,9 @@ private:
   void endSection(const char* name, std::uint32_t start, std::uint32_t size, std::uint32_t characteristics,
                   bool code) {
     SectionEntry e;
-    std::memcpy(e.name, name, std::min<std::size_t>(std::strlen(name), 8));
-    e.address = nextAddress_;
-    e.rawPointer = start;
+    e.setName(name);
+    e.virtualAddress = nextAddress_;
+    e.rawData = start;
     e.rawSize = roundUp(size, fileAlignment);
     e.virtualSize = roundUp(size, s_.sectionAlignment);
     e.characteristics = characteristics;
@@ -101,16 +101,15 @@ void PeWriter::writeHeaders() {
   writeDosStub(header);
   header.putText(std::string_view("PE\0\0", 4));
   std::size_t used = sections_.size();
-  header.put16(0x014C);
-  header.put16(static_cast<std::uint16_t>(used));
-  header.put32(timeStamp_);
-  header.put32(0);
-  header.put32(0);
-  header.put16(224);
-  std::uint16_t characteristics = s_.debugInformation ? 0x030A : 0x030E;
-  if (s_.imageType == 1) characteristics |= 0x2000;
-  header.put16(characteristics);
-  header.put16(0x010B);
+  peformat::CoffFileHeader file;
+  file.sectionCount = static_cast<std::uint16_t>(used);
+  file.timeStamp = timeStamp_;
+  file.optionalHeaderSize = peformat::optionalHeader::fullSize;
+  using namespace peformat::fileFlags;
+  file.flags = executable | machine32Bit | debugStripped | (s_.debugInformation ? 0 : lineNumbersStripped) |
+               localSymbolsStripped | (s_.imageType == 1 ? library : 0);
+  header.putBytes(file.encode().data(), peformat::fileHeader::size);
+  header.put16(peformat::optionalHeader::pe32Magic);
   header.put8(7);
   header.put8(1);
   header.put32(sizeOfCode_);
@@ -140,20 +139,14 @@ void PeWriter::writeHeaders() {
   header.put32(0x100000);
   header.put32(0x1000);
   header.put32(0);
-  header.put32(16);
+  header.put32(peformat::optionalHeader::standardDirectoryCount);
   for (const Directory& d : directories_) {
     header.put32(d.address);
     header.put32(d.size);
   }
   for (std::size_t i = 0; i < sectionSlots_; ++i) {
     SectionEntry e = i < used ? sections_[i] : SectionEntry{};
-    header.putBytes(e.name, 8);
-    header.put32(e.virtualSize);
-    header.put32(e.address);
-    header.put32(e.rawSize);
-    header.put32(e.rawPointer);
-    header.putZeros(12);
-    header.put32(e.characteristics);
+    header.putBytes(e.encode().data(), peformat::sectionHeader::size);
   }
   std::copy(header.bytes().begin(), header.bytes().end(), out_.bytes().begin());
 }
@@ -197,7 +190,7 @@ void PeWriter::write() {
   for (Frame* frame : cx_.frames)
     if (frame->size) ++framesWithData;
   sectionSlots_ = framesWithData + 8;
-  out_.putZeros(sectionTableAt + 40 * sectionSlots_);
+  out_.putZeros(sectionTableAt + peformat::sectionHeader::size * sectionSlots_);
   out_.padTo(fileAlignment);
   sizeOfHeaders_ = out_.position();
 
@@ -207,11 +200,11 @@ void PeWriter::write() {
   for (Frame* frame : cx_.frames) {
     if (!frame->size) continue;
     SectionEntry e;
-    std::memcpy(e.name, frame->sectionName, 8);
+    std::memcpy(e.name.data(), frame->sectionName, peformat::sectionHeader::nameSize);
     e.virtualSize = roundUp(frame->virtualSize, 0x1000);
-    e.address = frame->base;
+    e.virtualAddress = frame->base;
     e.rawSize = roundUp(frame->written, fileAlignment);
-    e.rawPointer = frame->written ? frame->fileOffset : 0;
+    e.rawData = frame->written ? frame->fileOffset : 0;
     e.characteristics = frame->characteristics;
     sections_.push_back(e);
     if (frame->content == contentCode)

@@ -1,0 +1,69 @@
+// The 32-bit PE image format around the COFF headers (coffLayout.h). All fields little-endian.
+//
+//   DOS header      64 bytes at 0: "MZ" first, the offset of "PE\0\0" (u32) at 0x3C
+//   signature       "PE\0\0", then the 20-byte COFF file header
+//   optional header PE32 (magic 0x10B): {u16 magic, u8 u8 linker version, u32 code size, u32
+//                   data size, u32 bss size, u32 entry (16), u32 code base, u32 data base, u32
+//                   image base (28), u32 section alignment (32), u32 file alignment (36), u16 x6
+//                   versions, u32 reserved, u32 size of image (56), u32 size of headers (60), u32
+//                   check sum, u16 subsystem (68), u16 DLL flags, u32 x4 stack and heap sizes, u32
+//                   loader flags, u32 directory count (92)}, then 8-byte directories {u32 relative
+//                   address, u32 size} (96); 224 bytes with all 16 directories
+//   section table   40-byte section headers, right after the optional header as its size says
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cvx::peformat {
+
+namespace dosHeader {
+constexpr std::size_t size = 0x40;
+constexpr std::size_t newHeaderOffset = 0x3C; // u32: where "PE\0\0" lies
+} // namespace dosHeader
+
+constexpr std::uint32_t peSignature = 0x00004550; // "PE\0\0" read as a u32
+constexpr std::size_t peSignatureSize = 4;
+
+namespace optionalHeader {
+constexpr std::uint16_t pe32Magic = 0x010B;
+constexpr std::size_t magic = 0, codeSize = 4, initialisedDataSize = 8, uninitialisedDataSize = 12,
+                      entry = 16, codeBase = 20, dataBase = 24, imageBase = 28, sectionAlignment = 32,
+                      fileAlignment = 36, sizeOfImage = 56, sizeOfHeaders = 60, subsystem = 68,
+                      directoryCount = 92, directories = 96;
+constexpr std::size_t directorySize = 8;
+constexpr std::size_t standardDirectoryCount = 16;
+// The fields up to the directories, and the whole header with all 16 directories.
+constexpr std::size_t fixedPartSize = directories;
+constexpr std::size_t fullSize = directories + directorySize * standardDirectoryCount;
+} // namespace optionalHeader
+
+// Indexes of the data directories.
+namespace directoryIndex {
+constexpr unsigned exports = 0, imports = 1, resources = 2, baseRelocations = 5, debug = 6, threadLocal = 9,
+                   importAddresses = 12;
+} // namespace directoryIndex
+
+// Base relocations: blocks {u32 page address, u32 block size} of u16 entries {type:4, offset:12}.
+namespace baseRelocation {
+constexpr std::size_t blockHeaderSize = 8;
+constexpr unsigned typeShift = 12;
+constexpr std::uint16_t offsetMask = 0x0FFF;
+constexpr std::uint16_t typeAbsolute = 0, typeHighLow = 3;
+} // namespace baseRelocation
+
+// One import directory entry: {u32 lookup table, u32 time, u32 forwarder, u32 DLL name, u32 import
+// address table}; an entry of zeros ends the list. Lookup entries with the high bit are ordinals.
+namespace importDescriptor {
+constexpr std::size_t size = 20;
+constexpr std::size_t lookupTable = 0, name = 12, addressTable = 16;
+constexpr std::uint32_t byOrdinal = 0x80000000u;
+} // namespace importDescriptor
+
+// One debug directory entry: {u32 flags, u32 time, u16 u16 version, u32 type, u32 size, u32
+// address, u32 file offset}.
+namespace debugDirectoryEntry {
+constexpr std::size_t size = 28;
+} // namespace debugDirectoryEntry
+
+} // namespace cvx::peformat
