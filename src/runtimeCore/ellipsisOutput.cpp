@@ -18,7 +18,7 @@ namespace {
 formatArgument argumentOf(TermMemory memory, TermAllocator& allocator, const EllipsisArgument& argument,
                           const HeapBlockBase& blockBase) {
   TermAddress library = argument.library;
-  if (TypeView(memory, library).kind() == TypeKind::inlineArray)
+  if (TypeView(memory, library).kind() == TypeKind::inlineType)
     library = inlineArrayElementType(memory, allocator, library);
   const TypeView type(memory, library);
   const TermWord value = argument.value;

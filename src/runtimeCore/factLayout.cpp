@@ -45,7 +45,7 @@ bool isHeldDirectly(TermMemory memory, TermAddress argumentType, std::uint32_t r
   case TypeKind::enumericType:
   case TypeKind::othersArrowType:
   case TypeKind::handleType:
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     return false;
   case TypeKind::classFactsDatabaseType:
   case TypeKind::objectFactsDatabaseType:

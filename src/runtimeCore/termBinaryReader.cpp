@@ -57,7 +57,7 @@ std::uint64_t leastEncodedSize(TermMemory memory, TermAllocator& allocator, Term
                               functorArgumentType(memory, allocator, library, record, first, i), depth - 1);
     return sum;
   }
-  case TypeKind::inlineArray: {
+  case TypeKind::inlineType: {
     const TermAddress element = inlineArrayElementType(memory, allocator, library);
     const TypeKind kind = TypeView(memory, element).kind();
     if (kind == TypeKind::stringType) return 2;
@@ -284,7 +284,7 @@ private:
       return readFunctorless(library, target);
     case TypeKind::alignedFunctorlessType:
       return readAligned(library, target);
-    case TypeKind::inlineArray:
+    case TypeKind::inlineType:
       return readInlineArray(library, target);
     case TypeKind::anyType:
       return readAny(target);
@@ -357,7 +357,7 @@ private:
       const std::uint32_t bytesOfField = fieldSize(memory_, allocator_, fieldType); // 339 for kinds 15, 16
       const TermAddress field = block + memory_.half(offsets + 2 * i);
       const bool inPlace =
-          !generic && bytesOfField > 4 && TypeView(memory_, fieldType).kind() != TypeKind::inlineArray;
+          !generic && bytesOfField > 4 && TypeView(memory_, fieldType).kind() != TypeKind::inlineType;
       push({Step::Kind::value, fieldType, {inPlace ? Into::fieldInPlace : Into::field, field, fieldType}});
     }
   }

@@ -98,7 +98,7 @@ private:
     case TypeKind::alignedFunctorlessType:
       writeAligned(library, term);
       return;
-    case TypeKind::inlineArray:
+    case TypeKind::inlineType:
       writeInlineArray(library, term);
       return;
     case TypeKind::anyType:

@@ -62,7 +62,7 @@ bool isSimpleKind(TypeKind kind) {
   case TypeKind::alignedFunctorlessType:
   case TypeKind::classFactsDatabaseType:
   case TypeKind::objectFactsDatabaseType:
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
   case TypeKind::anyType:
     return false;
   default:
@@ -141,7 +141,7 @@ private:
     case TypeKind::alignedFunctorlessType:
       pushFields(pair);
       return CompareResult::equal;
-    case TypeKind::inlineArray:
+    case TypeKind::inlineType:
       pending_.push_back({inlineArrayElementType(memory_, allocator_, pair.library), pair.a, pair.b});
       return CompareResult::equal;
     case TypeKind::anyType:

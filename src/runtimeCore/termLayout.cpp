@@ -68,7 +68,7 @@ bool structureHoldsAddresses(TermMemory memory, TermAllocator& allocator, TermAd
   for (std::uint32_t i = 0; i < functorArity(memory, record); ++i) {
     const TermAddress fieldType =
         functorArgumentType(memory, allocator, structureLibrary, record, firstReference, i);
-    const bool holds = TypeView(memory, fieldType).kind() == TypeKind::inlineArray
+    const bool holds = TypeView(memory, fieldType).kind() == TypeKind::inlineType
                            ? inlineElementsHoldAddresses(memory, allocator, fieldType)
                            : isPointerWord(memory, fieldType);
     if (holds) return true;
@@ -134,7 +134,7 @@ std::uint32_t sizeOfTerm(TermMemory memory, TermAllocator& allocator, TermAddres
   case TypeKind::functorlessType:
   case TypeKind::alignedFunctorlessType:
     return structureSize(memory, type.descriptor());
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     return type.descriptorWord(descriptor::arrayElementCount) *
            inlineArrayElementSize(memory, allocator, library);
   case TypeKind::functorlessUnionType:
@@ -173,7 +173,7 @@ bool isPointerWord(TermMemory memory, TermAddress library) {
     return false;
   case TypeKind::floatType:
     return type.numericSize() > 4;
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     raiseUnsupportedType(type.kindNumber());
   default: {
     const std::uint32_t kind = type.kindNumber();
@@ -193,7 +193,7 @@ std::uint32_t fieldSize(TermMemory memory, TermAllocator& allocator, TermAddress
   case TypeKind::signed64IntegralType:
   case TypeKind::unsigned64IntegralType:
     return type.numericSize();
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     return type.descriptorWord(descriptor::arrayElementCount) *
            inlineArrayElementSize(memory, allocator, library);
   case TypeKind::classFactsDatabaseType:
@@ -235,7 +235,7 @@ TermWord alignedFieldValue(TermMemory memory, TermAddress field, TermAddress fie
   case TypeKind::signed64IntegralType:
   case TypeKind::unsigned64IntegralType:
     return structureIsGeneric ? memory.word(field) : field;
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     return field;
   default:
     return memory.word(field);
@@ -261,7 +261,7 @@ void setAlignedField(TermMemory memory, TermAllocator& allocator, TermAddress fi
     std::memcpy(memory.writableBytes(field), &value, size); // little-endian: the low bytes
     return;
   }
-  case TypeKind::inlineArray: {
+  case TypeKind::inlineType: {
     const TermAddress elementType = inlineArrayElementType(memory, allocator, fieldType);
     const TypeKind elementKind = TypeView(memory, elementType).kind();
     const std::uint32_t count = type.descriptorWord(descriptor::arrayElementCount);

@@ -216,7 +216,7 @@ private:
       return store(target, readPredicateValue(library));
     case TypeKind::anyType:
       return readAny(library, target);
-    case TypeKind::inlineArray:
+    case TypeKind::inlineType:
       return readInlineArray(library, target);
     default:
       raiseUnsupportedType(type.kindNumber());
@@ -654,7 +654,7 @@ private:
                         fieldSize(memory_, allocator_, fieldType); // 339: kinds 15, 16
                     const TermAddress field = block + memory_.half(offsets + 2 * i);
                     const bool inPlace =
-                        !generic && bytes > 4 && TypeView(memory_, fieldType).kind() != TypeKind::inlineArray;
+                        !generic && bytes > 4 && TypeView(memory_, fieldType).kind() != TypeKind::inlineType;
                     return Target{inPlace ? Into::fieldInPlace : Into::field, field, fieldType};
                   });
   }

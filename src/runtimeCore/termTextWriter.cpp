@@ -198,7 +198,7 @@ void TermTextWriter::writeOne(std::vector<Step>& steps, TermAddress library, Ter
     out_.writeText(memory_.text(enumerationNameOf(type, term)));
     out_.writeAscii("()");
     return;
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     steps.push_back(Step{Step::Kind::term, 0, inlineArrayElement(library, term), term});
     return;
   case TypeKind::anyType: {

@@ -34,7 +34,7 @@ constexpr TableRow conversionTable[] = {
 };
 
 bool sameTypeKind(std::uint32_t kind) {
-  return (kind >= 10 && kind <= 16) || kind == static_cast<std::uint32_t>(TypeKind::inlineArray);
+  return (kind >= 10 && kind <= 16) || kind == static_cast<std::uint32_t>(TypeKind::inlineType);
 }
 
 // Terms of fact-database domains are not values that a conversion knows.

@@ -105,7 +105,7 @@ TermAddress TypeDescriptorBuilder::enumeric(std::u16string_view name,
 
 TermAddress TypeDescriptorBuilder::inlineArray(std::uint32_t count, TermWord elementReference) {
   const TermAddress record = arena_.words({0, 0, elementReference});
-  return arena_.words({static_cast<TermWord>(TypeKind::inlineArray), arena_.text(u""), 0, 0, count, record});
+  return arena_.words({static_cast<TermWord>(TypeKind::inlineType), arena_.text(u""), 0, 0, count, record});
 }
 
 void TypeDescriptorBuilder::setScope(TermAddress d, std::u16string_view scopeName) {

@@ -61,7 +61,7 @@ std::uint32_t typeArgumentCount(TermMemory memory, TermAddress library) {
   case TypeKind::compoundType:
   case TypeKind::functorlessType:
   case TypeKind::alignedFunctorlessType:
-  case TypeKind::inlineArray:
+  case TypeKind::inlineType:
     return type.typeParameterCount();
   case TypeKind::interfaceType:
     return memory.word(type.descriptorWord(descriptor::interfaceDescriptor), interfaceTypeParameters);

@@ -2,39 +2,13 @@
 // kinds, 23 included, as "0x" and lower-case hexadecimal) and the qualified name of a type.
 #pragma once
 
+#include "runtimeCore/typeDescriptorKinds.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace cvx::runtime {
-
-enum class TypeKind : std::uint32_t {
-  stringType = 1,
-  symbolType,
-  string8Type,
-  characterType,
-  binaryType,
-  pointerType,
-  signedIntegralType,
-  unsignedIntegralType,
-  floatType,
-  factDbType,
-  compoundType,
-  functorlessType,
-  alignedFunctorlessType,
-  enumericType,
-  classFactsDatabaseType,
-  objectFactsDatabaseType,
-  ravaveArrowType,
-  othersArrowType,
-  interfaceType,
-  signed64IntegralType,
-  unsigned64IntegralType,
-  handleType,
-  inlineArray,
-  functorlessUnionType,
-  anyType,
-};
 
 std::string typeKindName(std::uint32_t kind);
 

@@ -4,6 +4,8 @@
 // its arguments). Every index into a copy is checked: a wrong one throws badDebuggeeData.
 #pragma once
 
+#include "runtimeCore/typeDescriptorKinds.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -16,34 +18,8 @@ struct badDebuggeeData : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Descriptor kinds.
-enum typeKind : std::uint32_t {
-  stringType = 1,
-  symbolType,
-  string8Type,
-  characterType,
-  binaryType,
-  pointerType,
-  signedIntegralType,
-  unsignedIntegralType,
-  floatType,
-  factDbType,
-  compoundType,
-  functorlessType,
-  alignedFunctorlessType,
-  enumericType,
-  classFactsDatabaseType,
-  objectFactsDatabaseType,
-  ravaveArrowType,
-  othersArrowType,
-  interfaceType,
-  signed64IntegralType,
-  unsigned64IntegralType,
-  handleType,
-  inlineType,
-  functorlessUnionType,
-  anyType
-};
+// Descriptor kinds, compared with the words of the copies as they are.
+using namespace runtime::typeKinds;
 
 // The owner record of a domain: its class or interface.
 struct localOwner {
