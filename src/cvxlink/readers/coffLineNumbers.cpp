@@ -2,31 +2,37 @@
 // is bounded by the symbol table, so a malformed chain ends it without lines.
 #include "cvxlink/readers/coffLineNumbers.h"
 
+#include "peFormat/coffLayout.h"
+
 #include <algorithm>
 
 namespace cvx::link {
 
 namespace {
 
-constexpr std::uint8_t classFunction = 101, classFile = 103;
+namespace symbol = peformat::symbol;
+constexpr std::uint8_t classFunction = peformat::storageClass::function,
+                       classFile = peformat::storageClass::file;
 
 struct Records {
   const InputBytes& f;
   std::uint64_t table;
   std::uint32_t count;
-  std::uint64_t at(std::uint32_t i) const { return table + 18ull * i; }
+  std::uint64_t at(std::uint32_t i) const { return table + std::uint64_t{symbol::size} * i; }
   std::string_view shortName(std::uint32_t i) const {
-    std::string_view field = f.chars(at(i), 8);
+    std::string_view field = f.chars(at(i) + symbol::name, symbol::shortNameSize);
     return field.substr(0, std::min(field.find('\0'), field.size()));
   }
-  std::uint8_t storage(std::uint32_t i) const { return f.u8(at(i) + 16); }
-  std::uint8_t aux(std::uint32_t i) const { return f.u8(at(i) + 17); }
-  std::int16_t section(std::uint32_t i) const { return static_cast<std::int16_t>(f.u16(at(i) + 12)); }
-  std::uint32_t value(std::uint32_t i) const { return f.u32(at(i) + 8); }
-  std::uint16_t type(std::uint32_t i) const { return f.u16(at(i) + 14); }
+  std::uint8_t storage(std::uint32_t i) const { return f.u8(at(i) + symbol::storageClass); }
+  std::uint8_t aux(std::uint32_t i) const { return f.u8(at(i) + symbol::auxiliaryCount); }
+  std::int16_t section(std::uint32_t i) const {
+    return static_cast<std::int16_t>(f.u16(at(i) + symbol::sectionNumber));
+  }
+  std::uint32_t value(std::uint32_t i) const { return f.u32(at(i) + symbol::value); }
+  std::uint16_t type(std::uint32_t i) const { return f.u16(at(i) + symbol::type); }
   std::string fileName(std::uint32_t i) const {
     std::uint32_t auxCount = std::min<std::uint32_t>(aux(i), count - 1 - i);
-    std::string_view text = f.chars(at(i + 1), 18ull * auxCount);
+    std::string_view text = f.chars(at(i + 1), std::uint64_t{symbol::size} * auxCount);
     return std::string(text.substr(0, std::min(text.find('\0'), text.size())));
   }
 };
@@ -72,7 +78,7 @@ void collectLineNumbers(LinkContext& cx, const InputBytes& file, std::uint64_t b
     for (std::uint32_t j = tag; j > i && j < symbolCount; j += 1 + r.aux(j)) {
       std::uint8_t s = r.storage(j);
       std::string_view name = r.shortName(j);
-      if (s == classFile && r.section(j) == -2) {
+      if (s == classFile && r.section(j) == peformat::sectionNumber::debug) {
         fileOfLines = fileNamed(module, r.fileName(j)) - module.files.data();
       } else if (s == classFunction && name == ".bf" && r.aux(j) > 0 && j + 1 < symbolCount) {
         baseLine = file.u16(r.at(j + 1) + 4);
@@ -80,8 +86,8 @@ void collectLineNumbers(LinkContext& cx, const InputBytes& file, std::uint64_t b
       } else if (s == classFunction && name == ".lf" && haveBase) {
         std::uint32_t count = r.value(j);
         std::uint64_t at = base + linePointer;
-        if (!file.contains(at, 6ull * count)) break;
-        for (std::uint32_t k = 0; k < count; ++k, at += 6) {
+        if (!file.contains(at, std::uint64_t{peformat::lineNumber::size} * count)) break;
+        for (std::uint32_t k = 0; k < count; ++k, at += peformat::lineNumber::size) {
           // Entry 0 names the function and stands for its first line; the others hold their
           // distance from the ".bf" line, as the compiler's object writer stores them (line minus
           // the function's first line). Outside assemblers count from 1 there instead, so their
