@@ -17,6 +17,7 @@ usage: programGenerator.py --seed N [--out FILE] [--wrong]   (prints the expecte
 """
 import argparse
 import random
+import re
 import sys
 
 INT, UNS, I64, U64, REAL = "integer", "unsigned", "integer64", "unsigned64", "real"
@@ -28,6 +29,8 @@ RANGES = {
 }
 INTEGRAL = [INT, UNS, I64, U64]
 SUCCESS = 100
+# A call of a generated predicate (its result type is declared); convert names a type as well.
+CALL = re.compile(r"\b(?!convert\()[a-z_]\w*\(")
 
 
 # The largest magnitude a real value reached while a check's expected result was computed: the
@@ -204,6 +207,36 @@ class Generator:
                 depth = max(0, depth - 1)
         return self.leaf(typ, scope)
 
+    def typed(self, node):
+        """An unsigned binding of literals only gets its type named: a variable bound to a sum of
+        literals that only an unsigned type holds is typed integer once it is compared, and
+        refused, today."""
+        if not self.avoidKnown or not self.literalOnly(node) or node.typ not in (UNS, U64):
+            return node
+        return Node(node.typ, "convert(" + node.typ + ", " + node.text + ")", node.evaluate)
+
+    def signedSafe(self, node, left, right):
+        """An unsigned operation with an operand of literals only is computed as signed today (its
+        operands taken as their bit patterns): its operands and its value must stay within the
+        signed type of its family."""
+        if not self.avoidKnown or node.typ not in (UNS, U64) or not (self.literalOnly(left) or self.literalOnly(right)):
+            return node
+        highest = RANGES[INT if node.typ == UNS else I64][1]
+
+        def evaluate(env, inner=node.evaluate):
+            if left.evaluate(env) > highest or right.evaluate(env) > highest:
+                raise Reject()
+            value = inner(env)
+            if value > highest:
+                raise Reject()
+            return value
+        return Node(node.typ, node.text, evaluate)
+
+    @staticmethod
+    def literalOnly(node):
+        """Literals and operators only: no variable and no call."""
+        return not any(c.isupper() for c in node.text) and not CALL.search(node.text)
+
     def leaf(self, typ, scope):
         names = [n for n, t in scope.items() if t == typ]
         if names and self.random.random() < 0.7:
@@ -220,7 +253,7 @@ class Generator:
             op = r.choice(ops)
             left = self.expression(typ, scope, samples, depth - 1)
             right = self.expression(typ, scope, samples, depth - 1)
-            return binary(op, left, right)
+            return self.signedSafe(binary(op, left, right), left, right)
         if pick < 0.7 and typ in (INT, I64, REAL):
             return negate(self.expression(typ, scope, samples, depth - 1))
         if pick < 0.85:
@@ -292,7 +325,7 @@ class Generator:
                 def run(env, test=test, yes=yes, no=no, local=local):
                     env[local] = yes.evaluate(env) if test[1](env) else no.evaluate(env)
             else:
-                node = self.expression(typ, scope, samples, 3)
+                node = self.typed(self.expression(typ, scope, samples, 3))
                 text = local + " = " + node.text
 
                 def run(env, node=node, local=local):
