@@ -158,12 +158,22 @@ const localOwner* typeMap::lookUpOwnerRecord(std::uint32_t address) {
   return owner;
 }
 
+bool typeMap::stopsHere(bool converting) {
+  if (nesting == 0 && !loading) {
+    conversions = 0;
+    tooDeepReported = false;
+  }
+  const bool stop = nesting >= nestingLimit || (converting && ++conversions > conversionLimit);
+  if (stop && !tooDeepReported) {
+    session.message(nestingMessage);
+    tooDeepReported = true;
+  }
+  return stop;
+}
+
 localDescriptor* typeMap::lookUpTypeDescriptor(std::uint32_t address) {
   if (auto hit = descriptors.find(address); hit != descriptors.end()) return hit->second;
-  if (nesting >= nestingLimit) {
-    session.message(nestingMessage);
-    return nullptr;
-  }
+  if (stopsHere(false)) return nullptr;
   nestingLevel level(nesting);
   localDescriptor* copy = readTypeDescriptor(address);
   if (!copy) return nullptr;
@@ -258,10 +268,7 @@ localDescriptor* typeMap::typeLibraryDescriptor(std::uint32_t address) {
 }
 
 typeRef typeMap::convertTypeLibraryRef(std::uint32_t reference) {
-  if (nesting >= nestingLimit) {
-    session.message(nestingMessage);
-    return {};
-  }
+  if (stopsHere(true)) return {};
   nestingLevel level(nesting);
   return convertNested(reference);
 }
@@ -279,7 +286,7 @@ typeRef typeMap::convertNested(std::uint32_t r) {
       n = d->word(3);
     if (d && d->kind == interfaceType) n = d->word(4);
     std::vector<typeRef> arguments;
-    for (std::uint32_t k = 0; k < n && k < descriptorLimit; ++k)
+    for (std::uint32_t k = 0; k < n && k < descriptorLimit && conversions <= conversionLimit; ++k)
       arguments.push_back(convertTypeLibraryRef(provider.readDword(r + 4 + 4 * k)));
     return typeRef::of(newLibrary(d, std::move(arguments)));
   }
@@ -293,7 +300,8 @@ typeRef typeMap::convertNested(std::uint32_t r) {
   localDescriptor* d = typeLibraryDescriptor(base);
   std::vector<typeRef> arguments;
   if (d && (d->kind == compoundType || d->kind == functorlessType || d->kind == inlineType))
-    for (std::uint32_t k = 0, n = d->word(3); k < n && k < descriptorLimit; ++k)
+    for (std::uint32_t k = 0, n = d->word(3); k < n && k < descriptorLimit && conversions <= conversionLimit;
+         ++k)
       arguments.push_back(convertTypeLibraryRef(provider.readDword(base + 4 + 4 * k)));
   return typeRef::of(newLibrary(d, std::move(arguments)), typeRef::form::instance);
 }
@@ -302,6 +310,14 @@ scopeNameMap* typeMap::loadModuleTypes(std::uint32_t dictionary) {
   mapStore.emplace_back();
   current = &mapStore.back();
   session.progress(u"Loading domain description ...");
+  // One budget of conversions for the whole load (see conversionLimit).
+  conversions = 0;
+  tooDeepReported = false;
+  loading = true;
+  struct loadEnd {
+    bool& loading;
+    ~loadEnd() { loading = false; }
+  } end{loading};
   std::uint32_t count = 0;
   for (std::uint32_t i = 0;; ++i) {
     std::uint32_t address = provider.readDword(dictionary + 4 * i);

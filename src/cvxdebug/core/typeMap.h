@@ -50,6 +50,11 @@ public:
   static constexpr std::uint32_t descriptorLimit = 10000;
   // Nested descriptor reads and type-library conversions go no deeper.
   static constexpr unsigned nestingLimit = 256;
+  // One module load, or one outermost read or conversion outside a load, converts at most this
+  // many type-library references: references that share their arguments over and over (a library
+  // whose arguments name itself) would otherwise unfold into a tree exponential in the nesting.
+  // Past it, the references still to convert are left out of their libraries' arguments.
+  static constexpr std::uint32_t conversionLimit = 100000;
   // A dictionary holds at most this many entries.
   static constexpr std::uint32_t dictionaryLimit = 1u << 20;
 
@@ -92,6 +97,9 @@ private:
   void completeTypeDescriptor(localDescriptor& copy);
   localRecord* copyRecord(std::uint32_t address, std::uint32_t headerBytes, localDescriptor& owner);
   typeRef convertNested(std::uint32_t reference);
+  // Whether a nested descriptor read or (converting) a type-library conversion must stop here: too
+  // deep, or past conversionLimit within the load or outermost operation. Reports it once each.
+  bool stopsHere(bool converting);
   std::vector<std::uint32_t> readWords(std::uint32_t address, std::uint32_t bytes);
 
   debugSession& session;
@@ -106,6 +114,10 @@ private:
   std::deque<scopeNameMap> mapStore;
   scopeNameMap* current = nullptr;
   unsigned nesting = 0;
+  // Of the load, or else the outermost read or conversion, under way (see stopsHere).
+  std::uint32_t conversions = 0;
+  bool tooDeepReported = false;
+  bool loading = false;
 };
 
 std::u16string lowerCase(const std::u16string& text);

@@ -131,5 +131,37 @@ TEST_F(typeMapTest, aTypeLibraryThatContainsItselfEndsWithAMessage) {
   EXPECT_EQ(session.messages.front(), u"D043 Type descriptors nested too deep");
 }
 
+// A library of two parameters whose arguments both name the library itself: unfolded, the type
+// would have 2^256 leaves.
+std::uint32_t libraryNamingItselfTwice(typeFixture& f) {
+  std::uint32_t twice = f.b.descriptor(11, u"twice", f.shapes, {2, 1, f.b.functor(u"t", {})});
+  std::uint32_t library = f.b.words({twice, 0, 0});
+  f.b.memory.place32(library + 4, library);
+  f.b.memory.place32(library + 8, library);
+  return library;
+}
+
+TEST_F(typeMapTest, aTypeLibraryThatNamesItselfTwiceEndsWithOneMessage) {
+  typeRef r = types.convertTypeLibraryRef(libraryNamingItselfTwice(f));
+  ASSERT_TRUE(r.isLibrary());
+  EXPECT_FALSE(r.library->arguments.empty());
+  EXPECT_EQ(session.messages, std::vector<std::u16string>{u"D043 Type descriptors nested too deep"});
+}
+
+// A module load converts within one budget: once one domain's record has spent it, the next
+// domain's references stay unknown, and the load reports it once.
+TEST_F(typeMapTest, aModuleLoadSharesOneBudgetOfConversions) {
+  std::uint32_t library = libraryNamingItselfTwice(f);
+  std::uint32_t first = f.b.descriptor(11, u"first", f.shapes, {0, 1, f.b.functor(u"a", {library})});
+  std::uint32_t second = f.b.descriptor(11, u"second", f.shapes, {0, 1, f.b.functor(u"b", {f.integerLib})});
+  scopeNameMap* map = types.loadModuleTypes(f.b.dictionary({first, second}));
+  EXPECT_EQ(session.messages, std::vector<std::u16string>{u"D043 Type descriptors nested too deep"});
+  localDescriptor* loaded = types.findDomainDescriptor(u"shapes", u"second", map, -1);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->record(1).argument(1).isLibrary());
+  // After the load, a conversion has a budget of its own.
+  EXPECT_TRUE(types.convertTypeLibraryRef(f.integerLib).isLibrary());
+}
+
 } // namespace
 } // namespace cvx::debug
