@@ -158,6 +158,8 @@ bool field_DeleteVisibleRange(std::u16string& line, int first, int last, std::u1
   int visibleLength = 0;
   for (const Run& r : split.runs)
     if (!invisible(r)) visibleLength += r.length;
+  // Columns count from 1: a range that starts before the line starts at its first column.
+  first = std::max(first, 1);
   if (first > visibleLength) return true;
   last = std::min(last, visibleLength);
   if (last < first) return true;

@@ -42,6 +42,7 @@ std::optional<std::u16string> removeColumns(Editor& e, LogicalLine& line, std::s
                                             int last) {
   std::u16string& row = line.rows[k];
   std::u16string removed;
+  first = std::max(first, 1); // a caret past an empty row's end asks for column 0
   if (last >= first) {
     if (e.hyperMode) {
       if (!field_DeleteVisibleRange(row, first, last, &removed)) return std::nullopt;

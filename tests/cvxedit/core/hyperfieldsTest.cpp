@@ -78,6 +78,12 @@ TEST(Hyperfields, DeletingAVisibleRangeTakesFieldsWhole) {
   EXPECT_EQ(line, helpLine);
   EXPECT_TRUE(field_DeleteVisibleRange(line, 40, 50));
   EXPECT_EQ(line, helpLine);
+  // Column 0 lies before the line: nothing there to delete, on a line with text or an empty one.
+  EXPECT_TRUE(field_DeleteVisibleRange(line, 0, 0));
+  EXPECT_EQ(line, helpLine);
+  std::u16string empty;
+  EXPECT_TRUE(field_DeleteVisibleRange(empty, 0, 0));
+  EXPECT_EQ(empty, u"");
   EXPECT_TRUE(field_Unwrap(line, 6));
   EXPECT_EQ(line, u"see Help now");
   EXPECT_FALSE(field_Unwrap(line, 6));
