@@ -70,14 +70,18 @@ std::uint32_t exerciseFile(const std::vector<std::uint8_t>& bytes, engineKind ki
   writeAll(path, bytes);
   std::error_code ignored;
   std::filesystem::remove(path + ".undo", ignored);
+  bool damaged = false;
   try {
     auto db = database::openFile(kind, path, u"Z:\\hostile", database::openMode::normal);
     walk(*db);
-    db->checkConsistency();
+    damaged = !db->checkConsistency().empty();
     change(*db);
     walk(*db);
     db->close();
   } catch (const chainError& e) {
+    // In a damaged tree a search need not find the item that a walk has just shown, so deleting
+    // it is refused as missing: on a file that the checker found damaged, that is its refusal.
+    if (damaged && e.code() == notFoundKeyAndRef) return invalidDb;
     return e.code();
   }
   return 0;

@@ -11,7 +11,8 @@
 
 namespace cvx::chain::test {
 
-// The error code that ended the exercise (0 for none).
+// The error code that ended the exercise (0 for none; a tree's refusal to delete a missing item
+// counts as invalidDb when the checker had found the file damaged).
 std::uint32_t exerciseFile(const std::vector<std::uint8_t>& bytes, engineKind kind, const std::string& path);
 bool isAllowedForHostileFiles(std::uint32_t code);
 // A small database with chains, paged refs and trees: the seed of the mutations.

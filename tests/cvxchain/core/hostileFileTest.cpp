@@ -6,6 +6,8 @@
 #include "chainTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace cvx::chain::test {
@@ -79,6 +81,24 @@ TEST(HostileFiles, MutatedFilesGiveOnlyAllowedErrors) {
   }
   std::filesystem::remove(path);
   std::filesystem::remove(path + ".undo");
+}
+
+// The files of the fuzz target's corpus, among them the findings of its campaigns.
+TEST(HostileFiles, FuzzCorpusFilesGiveOnlyAllowedErrors) {
+  scratchFolder folder;
+  std::string path = folder.path("corpus");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CVX_CHAIN_FUZZ_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    for (engineKind kind : {engineKind::wide, engineKind::narrow}) {
+      std::uint32_t code = exerciseFile(bytes, kind, path);
+      EXPECT_TRUE(isAllowedForHostileFiles(code)) << entry.path().filename() << " error " << code;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0) << CVX_CHAIN_FUZZ_CORPUS;
 }
 
 } // namespace

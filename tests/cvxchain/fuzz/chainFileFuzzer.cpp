@@ -3,6 +3,7 @@
 // target chainFile of fuzz/ (fuzz/run-all).
 #include "../core/hostileFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -12,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> bytes(data, data + size);
   for (auto kind : {cvx::chain::engineKind::wide, cvx::chain::engineKind::narrow}) {
     std::uint32_t code = cvx::chain::test::exerciseFile(bytes, kind, path);
-    if (!cvx::chain::test::isAllowedForHostileFiles(code)) std::abort();
+    if (!cvx::chain::test::isAllowedForHostileFiles(code)) {
+      std::fprintf(stderr, "%s engine: error %u is not allowed for a damaged file\n",
+                   kind == cvx::chain::engineKind::wide ? "wide" : "narrow", code);
+      std::abort();
+    }
   }
   return 0;
 }
