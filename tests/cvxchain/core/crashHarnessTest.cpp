@@ -4,13 +4,18 @@
 // refused as marked), runs the checker, and finds exactly the state of the last reported commit
 // or of the next one, as a memory database replaying the same seed holds it. A second test lets
 // several writers share one file and kills one of them; the survivors recover and go on.
+// By default the first test kills few enough writers to stay short while still stopping one at each
+// storage call a round makes; CVX_CRASH_KILLS=<n> asks for n kills (for example 2000) for a long run
+// after a change to the engine's storage.
 #include "chainTestSupport.h"
 #include "platform/lockableFile.h"
 #include "snapshot.h"
 #include "workload.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sys/wait.h>
@@ -21,8 +26,15 @@ namespace cvx::chain::test {
 namespace {
 
 constexpr int commitsPerRun = 12;
-// The emulator runs each process far slower: fewer kills there.
-const int killTarget = sizeof(void*) == 4 ? 120 : 2000;
+// The storage calls a child may be stopped at: a round of commitsPerRun commits makes fewer.
+constexpr int killableCalls = 160;
+
+// The kills one run makes: CVX_CRASH_KILLS, or a default that lets the rounds killed at a chosen
+// storage call reach every one of them (the emulator runs each process far slower: fewer there).
+int killTarget() {
+  if (const char* asked = std::getenv("CVX_CRASH_KILLS")) return std::max(1, std::atoi(asked));
+  return sizeof(void*) == 4 ? 120 : 2 * killableCalls + 40;
+}
 
 std::string fastFolder() {
   std::error_code e;
@@ -91,18 +103,21 @@ TEST(CrashHarness, KilledWritersLoseNoCommit) {
   scratchFolder folder;
   std::string path = fastFolder() + "/cvxchain-harness-" + std::to_string(::getpid());
   std::mt19937 random(2024);
+  const int killsWanted = killTarget();
   int kills = 0;
+  int chosenRounds = 0;
   auto start = std::chrono::steady_clock::now();
   // A round killed at a random moment is no kill when the child ends first, which happens more
   // often on a loaded machine (the parent's sleep overshoots): the rounds are bounded generously.
-  for (int round = 0; kills < killTarget && round < killTarget * 4; ++round) {
+  for (int round = 0; kills < killsWanted && round < killsWanted * 4; ++round) {
     engineKind kind = round % 2 ? engineKind::narrow : engineKind::wide;
     bool shared = (round / 2) % 2 == 1;
     std::uint32_t seed = 1 + round % 7;
     std::filesystem::remove(path + ".undo");
     database::createFile(kind, path, u"Z:\\harness")->close();
-    // Half the rounds die at a chosen storage call, half at a random moment.
-    int killAtCall = round % 4 < 2 ? 1 + static_cast<int>(random() % 160) : 0;
+    // Half the rounds die at a chosen storage call, half at a random moment. The chosen calls step
+    // through all of them in an order coprime to their number, so a short run reaches each one.
+    int killAtCall = round % 4 < 2 ? 1 + chosenRounds++ * 53 % killableCalls : 0;
     int killAfter = killAtCall ? -1 : static_cast<int>(random() % 4000);
     runResult result = runChild(kind, path, seed, shared, killAtCall, killAfter);
     kills += result.killed;
@@ -123,7 +138,7 @@ TEST(CrashHarness, KilledWritersLoseNoCommit) {
   std::filesystem::remove(path + ".undo");
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << kills << " kills in " << seconds << " s\n";
-  EXPECT_GE(kills, killTarget);
+  EXPECT_GE(kills, killsWanted);
 }
 
 TEST(CrashHarness, SharedWritersSurviveAKilledOne) {
