@@ -26,7 +26,8 @@ namespace cvx::chain::test {
 namespace {
 
 constexpr int commitsPerRun = 12;
-// The storage calls a child may be stopped at: a round of commitsPerRun commits makes fewer.
+// A child is stopped at one of its first killableCalls storage calls (a round past its last call
+// ends without a kill).
 constexpr int killableCalls = 160;
 
 // The kills one run makes: CVX_CRASH_KILLS, or a default that lets the rounds killed at a chosen
