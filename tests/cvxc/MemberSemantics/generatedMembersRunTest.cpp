@@ -12,19 +12,20 @@
 namespace cvx::compiler::testing {
 namespace {
 
-TEST(GeneratedMembersRun, EachProgramGivesItsGoldenListingAndUnit) {
-  const std::vector<fs::path> sources = sourcesIn(CVX_MEMBER_PROGRAMS);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
-    goldenFiles(source).check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-    const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
-    ASSERT_EQ(analyses.size(), 2u);
-    goldenFiles(source).check(".p04", analyses.back());
-  }
+class MemberProgram : public programCase {};
+
+TEST_P(MemberProgram, GivesItsGoldenListingAndUnit) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  goldenFiles(source).check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+  const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
+  ASSERT_EQ(analyses.size(), 2u);
+  goldenFiles(source).check(".p04", analyses.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(GeneratedMembersRun, MemberProgram, programsIn(CVX_MEMBER_PROGRAMS),
+                         programCaseName);
 
 // The implementations run's unit of a generated source (it must compile without errors).
 std::string unitOf(const std::string& text) {

@@ -9,26 +9,28 @@
 namespace cvx::compiler::testing {
 namespace {
 
-TEST(SemanticsProgramsRun, EachFaultyProgramGivesItsGoldenListing) {
-  const std::vector<fs::path> sources = sourcesIn(CVX_SEMANTICS_PROGRAMS);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT-");
-    goldenFiles(source).check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-  }
+class FaultyProgram : public programCase {};
+
+TEST_P(FaultyProgram, GivesItsGoldenListing) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT-");
+  goldenFiles(source).check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
 }
 
-TEST(SemanticsProgramsRun, EachValidProgramPassesSilently) {
-  const std::vector<fs::path> sources = sourcesIn(fs::path(CVX_SEMANTICS_PROGRAMS) / "valid");
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT-");
-    expectValidProgramListing(source, run.listing, run.exitCode);
-  }
+INSTANTIATE_TEST_SUITE_P(SemanticsProgramsRun, FaultyProgram, programsIn(CVX_SEMANTICS_PROGRAMS),
+                         programCaseName);
+
+class ValidProgram : public programCase {};
+
+TEST_P(ValidProgram, PassesSilently) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT-");
+  expectValidProgramListing(source, run.listing, run.exitCode);
 }
+
+INSTANTIATE_TEST_SUITE_P(SemanticsProgramsRun, ValidProgram,
+                         programsIn(fs::path(CVX_SEMANTICS_PROGRAMS) / "valid"), programCaseName);
 
 // The stored numeric properties, as the rewritten domain types in the log's P04 section show them.
 TEST(SemanticsProgramsRun, NumericDomainsAreStoredComplete) {

@@ -16,19 +16,19 @@ std::string lastSection(const std::string& log, const std::string& phase) {
   return found.empty() ? std::string() : found.back();
 }
 
-TEST(AnalysisProgramsRun, EachProgramGivesItsGoldenListingAndSections) {
-  const std::vector<fs::path> sources = sourcesIn(programs);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const goldenFiles golden(source);
-    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
-    golden.check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-    if (golden.has(".p07")) golden.check(".p07", lastSection(run.log, "P07: Type Analysis"));
-    if (golden.has(".p08")) golden.check(".p08", lastSection(run.log, "P08: Normalize"));
-  }
+class AnalysisProgram : public programCase {};
+
+TEST_P(AnalysisProgram, GivesItsGoldenListingAndSections) {
+  const fs::path source = GetParam();
+  const goldenFiles golden(source);
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  golden.check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+  if (golden.has(".p07")) golden.check(".p07", lastSection(run.log, "P07: Type Analysis"));
+  if (golden.has(".p08")) golden.check(".p08", lastSection(run.log, "P08: Normalize"));
 }
+
+INSTANTIATE_TEST_SUITE_P(AnalysisProgramsRun, AnalysisProgram, programsIn(programs), programCaseName);
 
 // The type trace goes to the log only under the type option, and changes no diagnostic.
 TEST(AnalysisProgramsRun, TypeTraceIsLoggedOnlyUnderTheTypeOption) {

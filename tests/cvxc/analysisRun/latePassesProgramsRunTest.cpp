@@ -22,24 +22,26 @@ std::string lastSection(const std::string& log, const std::string& phase) {
 
 const char* const preGeneration = "P15: Pre-Generation Check";
 
-class latePassesRun : public ::testing::Test {
+// Compilations with the developer's self-check on.
+template <class base> class selfChecked : public base {
 protected:
   void SetUp() override { ::setenv("CVXC_SELFCHECK", "1", 1); }
   void TearDown() override { ::unsetenv("CVXC_SELFCHECK"); }
 };
+using latePassesRun = selfChecked<::testing::Test>;
 
-TEST_F(latePassesRun, EachProgramGivesItsGoldenListingAndTree) {
-  const std::vector<fs::path> sources = sourcesIn(programs);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const goldenFiles golden(source);
-    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
-    golden.check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-    if (golden.has(".p15")) golden.check(".p15", lastSection(run.log, preGeneration));
-  }
+class LateProgram : public selfChecked<programCase> {};
+
+TEST_P(LateProgram, GivesItsGoldenListingAndTree) {
+  const fs::path source = GetParam();
+  const goldenFiles golden(source);
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  golden.check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+  if (golden.has(".p15")) golden.check(".p15", lastSection(run.log, preGeneration));
 }
+
+INSTANTIATE_TEST_SUITE_P(LatePassesRun, LateProgram, programsIn(programs), programCaseName);
 
 // Without term optimisation the unused bind of a constructed term stays (no c651 from phase 12;
 // phase 8 still removes the literal binds), and the clause keeps its bind.
@@ -95,15 +97,16 @@ TEST_F(latePassesRun, FinalCallOptimisationOffMarksAndMovesNothing) {
 }
 
 // Every valid program of the semantics corpus passes the self-check after each late pass.
-TEST_F(latePassesRun, ValidProgramsPassTheSelfCheck) {
-  const std::vector<fs::path> sources = sourcesIn(fs::path(CVX_VALID_PROGRAMS));
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT-");
-    expectValidProgramListing(source, run.listing, run.exitCode);
-  }
+class SelfCheckedValidProgram : public selfChecked<programCase> {};
+
+TEST_P(SelfCheckedValidProgram, PassesTheSelfCheck) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT-");
+  expectValidProgramListing(source, run.listing, run.exitCode);
 }
+
+INSTANTIATE_TEST_SUITE_P(LatePassesRun, SelfCheckedValidProgram, programsIn(CVX_VALID_PROGRAMS),
+                         programCaseName);
 
 // Compiles a copy of `source` alone in a fresh folder, with the developer's self-check on or off;
 // the listing and the bytes of the object file (empty when none was written).

@@ -90,7 +90,7 @@ TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
           if (internal || code > 1) std::fprintf(stderr, "exit %u\n%s", code, listing.c_str());
           std::_Exit(internal || code > 1 ? 3 : 0);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -73,7 +73,7 @@ TEST(NormalFormRun, EachProgramShowsItsNormalForm) {
           if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
           std::_Exit(all ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
   }
 }
 
@@ -132,7 +132,7 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
           if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
           std::_Exit(all ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
   }
 }
 
@@ -184,7 +184,7 @@ TEST(NormalFormRun, ObjectsAndConstructorsPassTheLatePassesAndTheSelfCheck) {
           if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
           std::_Exit(all ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

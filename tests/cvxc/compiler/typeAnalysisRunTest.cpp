@@ -83,7 +83,7 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
           if (!same) std::fprintf(stderr, "%s", scratchRun::read("out.lst").c_str());
           std::_Exit(same ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

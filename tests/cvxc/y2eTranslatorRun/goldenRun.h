@@ -6,6 +6,7 @@
 
 #include "folderCopy.h"
 #include "platform/textEncoding.h"
+#include "programCases.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,15 +132,6 @@ inline void expectValidProgramListing(const fs::path& source, const std::string&
     EXPECT_NE(line.find(" : error c998: Not implemented: "), std::string::npos) << line;
   }
   EXPECT_EQ(exitCode, 1);
-}
-
-// The .cvx files of a folder, in name order.
-inline std::vector<fs::path> sourcesIn(const fs::path& folder) {
-  std::vector<fs::path> sources;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".cvx") sources.push_back(entry.path());
-  std::sort(sources.begin(), sources.end());
-  return sources;
 }
 
 } // namespace cvx::compiler::testing

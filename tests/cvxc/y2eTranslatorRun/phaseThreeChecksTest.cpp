@@ -7,16 +7,16 @@
 namespace cvx::compiler::testing {
 namespace {
 
-TEST(PhaseThreeChecks, EachFileGivesItsGoldenListing) {
-  const std::vector<fs::path> sources = sourcesIn(CVX_Y2E_CHECKS);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT-");
-    goldenFiles(source).check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-  }
+class PhaseThreeCheck : public programCase {};
+
+TEST_P(PhaseThreeCheck, GivesItsGoldenListing) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT-");
+  goldenFiles(source).check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
 }
+
+INSTANTIATE_TEST_SUITE_P(PhaseThreeChecks, PhaseThreeCheck, programsIn(CVX_Y2E_CHECKS), programCaseName);
 
 } // namespace
 } // namespace cvx::compiler::testing

@@ -11,38 +11,38 @@
 namespace cvx::compiler::testing {
 namespace {
 
-TEST(SyntaxCorpusRun, EachSourceGivesItsGoldenListingAndLogSections) {
-  const std::vector<fs::path> sources = sourcesIn(CVX_SYNTAX_CORPUS);
-  ASSERT_FALSE(sources.empty());
-  for (const fs::path& source : sources) {
-    SCOPED_TRACE(source.filename().string());
-    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
-    const goldenFiles golden(source);
-    golden.check(".listing", run.listing);
-    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+class SyntaxCorpusSource : public programCase {};
 
-    const std::vector<std::string> syntaxTrees = sections(run.log, "P01: Syntax Tree");
-    const std::vector<std::string> units = sections(run.log, "P03: Semantic Tree");
-    ASSERT_FALSE(syntaxTrees.empty());
-    ASSERT_FALSE(units.empty());
-    golden.check(".p01", joined(syntaxTrees));
-    golden.check(".p03", joined(units));
+TEST_P(SyntaxCorpusSource, GivesItsGoldenListingAndLogSections) {
+  const fs::path source = GetParam();
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  const goldenFiles golden(source);
+  golden.check(".listing", run.listing);
+  EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
 
-    // Phases 4 to 16 run twice, over the declarations and then over the implementations, only
-    // for a file that passed phase 3.
-    const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
-    if (golden.updating() && analyses.empty()) {
-      golden.remove(".p04");
-      continue;
-    }
-    if (!golden.has(".p04") && !golden.updating()) {
-      EXPECT_TRUE(analyses.empty()) << "the file passed phase 3 and has no .p04 golden";
-      continue;
-    }
-    ASSERT_EQ(analyses.size(), 2u);
-    golden.check(".p04", analyses.back());
+  const std::vector<std::string> syntaxTrees = sections(run.log, "P01: Syntax Tree");
+  const std::vector<std::string> units = sections(run.log, "P03: Semantic Tree");
+  ASSERT_FALSE(syntaxTrees.empty());
+  ASSERT_FALSE(units.empty());
+  golden.check(".p01", joined(syntaxTrees));
+  golden.check(".p03", joined(units));
+
+  // Phases 4 to 16 run twice, over the declarations and then over the implementations, only
+  // for a file that passed phase 3.
+  const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
+  if (golden.updating() && analyses.empty()) {
+    golden.remove(".p04");
+    return;
   }
+  if (!golden.has(".p04") && !golden.updating()) {
+    EXPECT_TRUE(analyses.empty()) << "the file passed phase 3 and has no .p04 golden";
+    return;
+  }
+  ASSERT_EQ(analyses.size(), 2u);
+  golden.check(".p04", analyses.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(SyntaxCorpusRun, SyntaxCorpusSource, programsIn(CVX_SYNTAX_CORPUS), programCaseName);
 
 } // namespace
 } // namespace cvx::compiler::testing
