@@ -2,6 +2,8 @@
 // they are first touched.
 #include "platform/committedPages.h"
 
+#include "platform/executableMemory.h"
+
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,6 +50,9 @@ void offerLargePages(void* address, std::size_t bytes) {
 
 void releasePages(void* address, std::size_t bytes) {
   munmap(address, bytes);
+  // Pages made executable are no longer: a later mapping there starts plain, and the record of
+  // executable ranges does not grow with every block released.
+  notePagesExecutable(address, bytes, false);
 }
 
 std::size_t pageSize() {

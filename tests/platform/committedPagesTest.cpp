@@ -1,7 +1,11 @@
 // Committed pages: large-page blocks lie on a large-page boundary, hold exactly what was asked
-// for, come zeroed and writable to their last byte, and go back with releasePages; no page of a
-// block is faulted in before it is touched (mincore, the system's own account, tells).
+// for, come zeroed and writable to their last byte, and go back with releasePages (executable no
+// more where they were made so); no page of a block is faulted in before it is touched (mincore,
+// the system's own account, tells).
 #include "platform/committedPages.h"
+
+#include "platform/executableMemory.h"
+#include "platform/memoryProtection.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -24,6 +28,20 @@ TEST(committedPagesTest, largePageBlocksAreAlignedZeroedAndWritableToTheirEnd) {
     EXPECT_EQ(block[bytes - 1], 2);
     releasePages(block, bytes);
   }
+}
+
+TEST(committedPagesTest, releasedPagesAreNoLongerExecutable) {
+  const std::size_t bytes = 3 * pageSize();
+  void* block = commitPages(bytes);
+  ASSERT_NE(block, nullptr);
+  std::uint32_t previous = 0;
+  ASSERT_TRUE(protectPages(block, bytes, kPageExecuteReadWrite, &previous));
+  auto* last = static_cast<unsigned char*>(block) + bytes - 1;
+  EXPECT_TRUE(isExecutable(block));
+  EXPECT_TRUE(isExecutable(last));
+  releasePages(block, bytes);
+  EXPECT_FALSE(isExecutable(block));
+  EXPECT_FALSE(isExecutable(last));
 }
 
 // How many pages of [block, block + bytes) the system holds in memory.
