@@ -158,7 +158,7 @@ TEST_F(typeMapTest, aModuleLoadSharesOneBudgetOfConversions) {
   EXPECT_EQ(session.messages, std::vector<std::u16string>{u"D043 Type descriptors nested too deep"});
   localDescriptor* loaded = types.findDomainDescriptor(u"shapes", u"second", map, -1);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_FALSE(loaded->record(1).argument(1).isLibrary());
+  EXPECT_FALSE(loaded->record(1).argument(0).isLibrary());
   // After the load, a conversion has a budget of its own.
   EXPECT_TRUE(types.convertTypeLibraryRef(f.integerLib).isLibrary());
 }
