@@ -41,7 +41,7 @@ bool cannotSucceed(const cutMode::mode& mode) {
 // stores it) when it asks.
 bool leafCannotSucceed(const eTerm* term, const eTermInfo* leaf) {
   if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
-  const cutMode::mode* stored = leaf->_tryGetCutMode();
+  const std::optional<cutMode::mode> stored = leaf->_tryGetCutMode();
   return stored && cannotSucceed(*stored);
 }
 
@@ -398,7 +398,7 @@ void clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term, analysis
   const analysisValues condition = values;
   const sharedStart shared(*this, condition);
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
-  const cutMode::mode* stored = info ? info->_tryGetCutMode() : nullptr;
+  const std::optional<cutMode::mode> stored = info ? info->_tryGetCutMode() : std::nullopt;
   const analysisValues thenPart =
       stored && cannotSucceed(*stored) ? dropped() : walkedFrom(term.thenPart, condition);
   values.unreachable = unreachableBefore;

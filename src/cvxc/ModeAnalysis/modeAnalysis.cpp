@@ -66,9 +66,9 @@ void setMode(const eTerm* term, const mode& m) {
 
 mode _ma_eTerm1(const eTerm* term);
 
-const mode* cachedMode(const eTerm* term) {
-  if (const eFormulaInfo* info = eTools::_tryGetTermInfo(term)) return info->_tryGetCutMode();
-  return nullptr;
+bool hasCachedMode(const eTerm* term) {
+  const eFormulaInfo* info = eTools::_tryGetTermInfo(term);
+  return info && info->hasCutMode();
 }
 
 // Computes the mode of a term whose information (if any) stores none, and stores it there.
@@ -82,7 +82,7 @@ mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
 mode cutModeOf(const eTerm* term) {
   eFormulaInfo* info = eTools::_tryGetTermInfo(term);
   if (info)
-    if (const mode* cached = info->_tryGetCutMode()) return *cached;
+    if (std::optional<mode> cached = info->_tryGetCutMode()) return *cached;
   return calculateAndStore(term, info);
 }
 
@@ -92,7 +92,7 @@ mode cutModeOf(const eTerm* term) {
 // same order: its left part first, then its right part.
 template <class Link> mode chainMode(const eTerm* term, mode (*combine)(const mode&, const mode&)) {
   const Link& first = as<Link>(term);
-  if (!is<Link>(first.right) || cachedMode(first.right)) {
+  if (!is<Link>(first.right) || hasCachedMode(first.right)) {
     const mode left = cutModeOf(first.left);
     return combine(left, cutModeOf(first.right));
   }
@@ -101,7 +101,7 @@ template <class Link> mode chainMode(const eTerm* term, mode (*combine)(const mo
   do {
     links.push_back(&as<Link>(rest));
     rest = links.back()->right;
-  } while (is<Link>(rest) && !cachedMode(rest));
+  } while (is<Link>(rest) && !hasCachedMode(rest));
   eTree::smallVector<mode, 4> lefts;
   lefts.reserve(links.size());
   for (const Link* link : links) lefts.push_back(cutModeOf(link->left));

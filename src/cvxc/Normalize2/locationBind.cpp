@@ -62,7 +62,7 @@ locationBind::split locationBind::bindLocations_split(const eTerm* term) {
       // A conjunction with nothing taken out of it, whose parts would be joined as they are, is
       // kept, unless it stores a cut mode: a joined conjunction gets its mode from its parts.
       if (left.binds == none && right.binds == none && left.rest == conjunction.left &&
-          right.rest == conjunction.right && !conjunction.info->_tryGetCutMode() &&
+          right.rest == conjunction.right && !conjunction.info->hasCutMode() &&
           joinsAsItIs(left.rest, right.rest))
         return;
       const eTerm* binds = left.binds == none && right.binds == none ? none : join(left.binds, right.binds);

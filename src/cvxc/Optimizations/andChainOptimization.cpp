@@ -214,7 +214,7 @@ bool isPlainSpine(const eTerm* conjunction) {
   const eTerm* rest = conjunction;
   for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) {
     const auto& link = as<eTerm::andterm>(rest);
-    if (link.info->_tryGetCutMode() || is<eTerm::andterm>(link.left) || is<eTerm::termreference>(link.left))
+    if (link.info->hasCutMode() || is<eTerm::andterm>(link.left) || is<eTerm::termreference>(link.left))
       return false;
   }
   return !is<eTerm::termreference>(rest);

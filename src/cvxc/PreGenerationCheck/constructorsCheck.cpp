@@ -79,7 +79,7 @@ bool or_SecondWillNeverStart(const cutMode::mode& m) {
 bool isDeterm(const eTerm* term) {
   if (is<eTerm::unify>(term)) return true;
   eFormulaInfo* info = eTools::_tryGetTermInfo(term);
-  const cutMode::mode* mode = info ? info->_tryGetCutMode() : nullptr;
+  const std::optional<cutMode::mode> mode = info ? info->_tryGetCutMode() : std::nullopt;
   return mode && mode->FailPreCut;
 }
 

@@ -126,7 +126,7 @@ TEST_F(modeAnalysisTest, anErroneousClauseGetsNothing) {
   clause->info->errorFlag(true);
   modeAnalysis::ma_eClause(clause);
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(as<eTerm::andterm>(body).info->_tryGetCutMode(), nullptr);
+  EXPECT_FALSE(as<eTerm::andterm>(body).info->hasCutMode());
 }
 
 TEST_F(modeAnalysisTest, extractedAnonymousAndAnyflowClonedPredicatesGetNoWarnings) {
@@ -148,7 +148,7 @@ TEST_F(modeAnalysisTest, aComputedModeIsStoredAndReadBack) {
   EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(loop)), "..L..");
   EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(loop)), "..L..");
   EXPECT_EQ(messages().size(), 1u);
-  ASSERT_NE(as<eTerm::foreachterm>(loop).info->_tryGetCutMode(), nullptr);
+  ASSERT_TRUE(as<eTerm::foreachterm>(loop).info->hasCutMode());
 }
 
 // Asking only for the outcomes of a term gives those of its mode and stores the modes that asking
@@ -184,7 +184,7 @@ TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
     const eTerm* stored = asked;
     while (is<eTerm::bind>(stored)) stored = as<eTerm::bind>(stored).value;
     if (const eFormulaInfo* info = eTools::_tryGetTermInfo(stored)) {
-      ASSERT_NE(info->_tryGetCutMode(), nullptr) << r.name;
+      ASSERT_TRUE(info->hasCutMode()) << r.name;
       EXPECT_EQ(textOf(*info->_tryGetCutMode()), r.mode) << r.name;
     }
     // The mode asked of a fresh copy of the term: the same reports.
@@ -274,8 +274,8 @@ TEST_F(modeAnalysisTest, aCaseStoresTheModeOfEachBranch) {
   // Each field names the first part that has it: every branch and the otherwise part count.
   EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(caseTerm)), "NFAKM");
   for (const branch& b : branches) {
-    const cutMode::mode* stored = eTools::_tryGetTermInfo(b.term)->_tryGetCutMode();
-    ASSERT_NE(stored, nullptr) << b.mode;
+    const std::optional<cutMode::mode> stored = eTools::_tryGetTermInfo(b.term)->_tryGetCutMode();
+    ASSERT_TRUE(stored.has_value()) << b.mode;
     EXPECT_EQ(textOf(*stored), b.mode);
   }
 }

@@ -230,12 +230,12 @@ TEST_F(substituteFuncCallsTest, aForeachLoopsConjunctionsTakeNeitherTheLoopsMode
                                           fx.call(u"show", {occurrence(u"I", true)}));
   const eTerm* body = substituteFuncCalls::_substituteFuncCalls(fx.clause(u"c", {}, nullptr, loop))->body;
   ASSERT_TRUE(is<eTerm::orterm>(body));
-  EXPECT_TRUE(as<eTerm::orterm>(body).info->_tryGetCutMode());
+  EXPECT_TRUE(as<eTerm::orterm>(body).info->hasCutMode());
   const eTerm* conjunction = as<eTerm::orterm>(body).left;
   for (int depth = 0; depth < 2; ++depth) {
     ASSERT_TRUE(is<eTerm::andterm>(conjunction)) << depth;
     const auto& parts = as<eTerm::andterm>(conjunction);
-    EXPECT_FALSE(parts.info->_tryGetCutMode()) << depth;
+    EXPECT_FALSE(parts.info->hasCutMode()) << depth;
     EXPECT_EQ(parts.info->_getCursor(), basicTypes::_fromToCursor(eTools::_getCursor_eTerm(parts.left),
                                                                   eTools::_getCursor_eTerm(parts.right)))
         << depth;

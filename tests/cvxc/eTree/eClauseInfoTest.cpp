@@ -269,7 +269,7 @@ TEST_F(clauseInfoTest, theSmallTermFieldsAndTheModeOutcomesAreIndependent) {
           EXPECT_EQ(info->getOptimizationKind(), optimization) << row;
           EXPECT_EQ(info->convertedValueKindOpt(), conversion) << row;
           EXPECT_EQ(info->isImplicitQualificationWithTHIS(), implicitThis) << row;
-          EXPECT_EQ(info->_tryGetCutMode() != nullptr, withMode) << row;
+          EXPECT_EQ(info->hasCutMode(), withMode) << row;
           EXPECT_EQ(info->_tryGetCutModeOutcomes(),
                     withMode ? std::optional(cutMode::outcomesOf(mode)) : std::nullopt)
               << row;
@@ -283,7 +283,7 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   eTermInfo* copy = eTermInfo::_new_info(*source);
   EXPECT_EQ(copy->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
   EXPECT_EQ(source->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
-  EXPECT_EQ(copy->_tryGetCutMode(), nullptr);
+  EXPECT_FALSE(copy->hasCutMode());
   EXPECT_EQ(copy->_tryGetCutModeOutcomes(), std::nullopt);
   EXPECT_EQ(copy->_tryGetType(), nullptr); // no meta-variable made by copying
   // Everything else of the term data is carried too.
@@ -301,7 +301,7 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   EXPECT_EQ(fullCopy->constantSubstitutionOpt(), constant);
   EXPECT_EQ(fullCopy->convertedValueKindOpt(), conversionKind::ck_try);
   eFormulaInfo* formulaCopy = eFormulaInfo::_new_info(*source);
-  ASSERT_NE(formulaCopy->_tryGetCutMode(), nullptr);
+  ASSERT_TRUE(formulaCopy->hasCutMode());
   EXPECT_EQ(*formulaCopy->_tryGetCutMode(), *source->_tryGetCutMode());
   source->setCutMode(*source->_tryGetCutMode()); // the same mode again
   EXPECT_EQ(caughtCoreError([&] { source->setCutMode(cutMode::mode{}); }).first,
@@ -316,14 +316,15 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
     both->constantSubstitutionOpt(constant);
     if (!modeFirst) both->setCutMode(mode);
     EXPECT_EQ(both->constantSubstitutionOpt(), constant) << modeFirst;
-    ASSERT_NE(both->_tryGetCutMode(), nullptr) << modeFirst;
+    ASSERT_TRUE(both->hasCutMode()) << modeFirst;
     EXPECT_EQ(*both->_tryGetCutMode(), mode) << modeFirst;
     EXPECT_EQ(both->_tryGetCutModeOutcomes(), cutMode::outcomesOf(mode)) << modeFirst;
     EXPECT_EQ(eFormulaInfo::_new_info(*both)->_tryGetCutModeOutcomes(), cutMode::outcomesOf(mode))
         << modeFirst;
+    EXPECT_EQ(*eFormulaInfo::_new_info(*both)->_tryGetCutMode(), mode) << modeFirst;
     eTermInfo* termCopy = eTermInfo::_new_info(*both);
     EXPECT_EQ(termCopy->constantSubstitutionOpt(), constant) << modeFirst;
-    EXPECT_EQ(termCopy->_tryGetCutMode(), nullptr) << modeFirst;
+    EXPECT_FALSE(termCopy->hasCutMode()) << modeFirst;
   }
 
   eSucceedTermInfo* made = eSucceedTermInfo::_new(fx.at(61));

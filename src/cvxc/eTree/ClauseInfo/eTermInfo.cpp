@@ -8,18 +8,57 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
 namespace cvx::compiler::eTree {
 
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
+namespace {
+// A mode's fields in the order of their outcome bits.
+using modeField = cutMode::cursorOpt cutMode::mode::*;
+constexpr std::array<modeField, 5> modeFields = {&cutMode::mode::FailPreCut, &cutMode::mode::FailPostCut,
+                                                 &cutMode::mode::SucceedPreCut,
+                                                 &cutMode::mode::SucceedPostCut, &cutMode::mode::Backtrack};
+} // namespace
+
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedCursor{}) {
-  if (const cutMode::mode* mode = other._tryGetCutMode()) storeCutMode(*mode);
+  if (other.hasCutMode()) {
+    // The other's cursors as they are kept: no mode is put together and taken apart again.
+    const auto count = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(other.modeOutcomes_ & cutMode::outcomes::all)));
+    rareFields& rare = makeRareWithCursors(count);
+    std::copy_n(other.rare_->modeCursors(), count, rare.modeCursors());
+    modeOutcomes_ = other.modeOutcomes_;
+  }
 }
 
 void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
-  rareFields& rare = makeRare();
-  rare.mode = mode;
-  modeOutcomes_ = static_cast<std::uint8_t>(modeStored | cutMode::outcomesOf(mode).bits);
+  const std::uint8_t outcomes = cutMode::outcomesOf(mode).bits;
+  rareFields& rare = makeRareWithCursors(static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes))));
+  cursor* kept = rare.modeCursors();
+  for (const modeField field : modeFields)
+    if (const cutMode::cursorOpt& at = mode.*field) *kept++ = *at;
+  modeOutcomes_ = static_cast<std::uint8_t>(modeStored | outcomes);
+}
+
+std::optional<cutMode::mode> eFormulaInfo::_tryGetCutMode() const {
+  if (!hasCutMode()) return std::nullopt;
+  std::optional<cutMode::mode> mode(std::in_place);
+  const cursor* kept = rare_->modeCursors();
+  for (std::size_t k = 0; k < modeFields.size(); ++k)
+    if (modeOutcomes_ & 1u << k) (*mode).*modeFields[k] = *kept++;
+  return mode;
+}
+
+// A mode is stored once (a second store is of the same mode or an error), so the record is made
+// anew with room for its cursors, keeping a constant substitution stored before.
+eFormulaInfo::rareFields& eFormulaInfo::makeRareWithCursors(std::size_t count) {
+  void* block = holderRegion().allocate(sizeof(rareFields) + count * sizeof(cursor), alignof(rareFields));
+  auto* fresh = ::new (block) rareFields{rare_ ? rare_->constantSubstitution : nullptr};
+  rare_ = fresh;
+  return *fresh;
 }
 
 eFormulaInfo::rareFields& eFormulaInfo::makeRare() {
@@ -74,7 +113,7 @@ void eFormulaInfo::resetTypeAndContextType(const eTypeExpression* type) {
 }
 
 void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
-  if (const cutMode::mode* stored = _tryGetCutMode()) {
+  if (const std::optional<cutMode::mode> stored = _tryGetCutMode()) {
     if (*stored == mode) return;
     raiseFieldAlreadySet("mode_db", className());
   }
@@ -100,7 +139,7 @@ void eFormulaInfo::isImplicitQualificationWithTHIS(bool) {
 
 void eFormulaInfo::dumpFields(eInfoDump& out) const {
   eBaseInfo::dumpFields(out);
-  out.flag("cutMode", _tryGetCutMode() != nullptr);
+  out.flag("cutMode", hasCutMode());
 }
 
 // --- eTermInfo ----------------------------------------------------------------------------------

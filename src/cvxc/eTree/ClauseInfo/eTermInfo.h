@@ -49,7 +49,9 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const { return modeOutcomes_ & modeStored ? &rare_->mode : nullptr; }
+  bool hasCutMode() const { return (modeOutcomes_ & modeStored) != 0; }
+  // The stored mode, put together from the cursors of its outcomes.
+  std::optional<cutMode::mode> _tryGetCutMode() const;
   // The outcomes of the stored mode, read from the information itself, without the mode.
   std::optional<cutMode::outcomes> _tryGetCutModeOutcomes() const {
     if (!(modeOutcomes_ & modeStored)) return std::nullopt;
@@ -72,15 +74,19 @@ public:
 
 protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
-  // every object; made with the first of them that is stored. The cut mode is held in place: a
-  // stored mode is one allocation and one load from the information.
+  // every object; made with the first of them that is stored. A stored cut mode keeps only the
+  // cursors of the outcomes it has, in the order of the mode's fields, right behind the record
+  // (mode analysis stores a mode on most formulas, and most have one or two outcomes).
   struct rareFields {
     eConstantInfo* constantSubstitution = nullptr;
-    cutMode::mode mode;
+    const cursor* modeCursors() const { return reinterpret_cast<const cursor*>(this + 1); }
+    cursor* modeCursors() { return reinterpret_cast<cursor*>(this + 1); }
   };
+  static_assert(sizeof(rareFields) % alignof(cursor) == 0);
   static constexpr std::uint8_t modeStored = 0x80;
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
+  rareFields& makeRareWithCursors(std::size_t count);
 
   // eTermInfo's small fields, packed in one byte: the optimizationKind (two bits), the
   // conversionKind (two bits, 0 for none) and the implicit qualification with THIS.

@@ -177,14 +177,14 @@ void setCutModeOutcomesCalculation(cutModeOutcomesCalculation next) {
 
 cutMode::mode _getCutMode_eTerm(const eTerm* term) {
   if (const eFormulaInfo* info = _tryGetTermInfo(term))
-    if (const cutMode::mode* cached = info->_tryGetCutMode()) return *cached;
+    if (std::optional<cutMode::mode> cached = info->_tryGetCutMode()) return *cached;
   return calculation()(term);
 }
 
 cutModeView _viewCutMode_eTerm(const eTerm* term) {
   const eFormulaInfo* info = _tryGetTermInfo(term);
   if (info)
-    if (const cutMode::mode* cached = info->_tryGetCutMode()) return cutModeView(cached);
+    if (const std::optional<cutMode::mode> cached = info->_tryGetCutMode()) return cutModeView(*cached);
   return cutModeView(calculation()(term));
 }
 

@@ -214,7 +214,7 @@ TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
     EXPECT_EQ(calculationsMade, r.calculationsOfThreeAsks) << r.name;
     EXPECT_EQ(eTools::_getCutMode_eTerm(r.term), r.expected) << r.name;
     if (const eFormulaInfo* info = eTools::_tryGetTermInfo(r.term)) {
-      ASSERT_NE(info->_tryGetCutMode(), nullptr) << r.name;
+      ASSERT_TRUE(info->hasCutMode()) << r.name;
       EXPECT_EQ(*info->_tryGetCutMode(), r.expected) << r.name;
     }
   }

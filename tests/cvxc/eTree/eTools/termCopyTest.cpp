@@ -327,8 +327,8 @@ TEST_F(termCopyTest, copiedOccurrencesNameTheSameVariableButKeepTheirOwnInformat
   const eTerm* conj = fx.conj(application, fail());
   const eTerm* conjCopy = eTools::_copyTerm(conj);
   as<eTerm::andterm>(conjCopy).info->setCutMode(cutMode::mode{});
-  EXPECT_NE(as<eTerm::andterm>(conjCopy).info->_tryGetCutMode(), nullptr);
-  EXPECT_EQ(as<eTerm::andterm>(conj).info->_tryGetCutMode(), nullptr);
+  EXPECT_TRUE(as<eTerm::andterm>(conjCopy).info->hasCutMode());
+  EXPECT_FALSE(as<eTerm::andterm>(conj).info->hasCutMode());
 }
 
 TEST_F(termCopyTest, termReferencesAreCopiedDeeplyOrShared) {

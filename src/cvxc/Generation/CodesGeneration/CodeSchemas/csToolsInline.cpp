@@ -32,7 +32,7 @@ using shp = basicTypes::speciallyHandledPredicates;
 
 cutMode::mode cutModeOf(const eTerm* term) {
   if (const eFormulaInfo* info = eTools::_tryGetTermInfo(term))
-    if (const cutMode::mode* mode = info->_tryGetCutMode()) return *mode;
+    if (std::optional<cutMode::mode> mode = info->_tryGetCutMode()) return *mode;
   basicTypes::cursor anywhere = eTools::_getCursor_eTerm(term);
   return {anywhere, anywhere, anywhere, anywhere, anywhere};
 }
