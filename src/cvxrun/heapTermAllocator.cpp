@@ -1,8 +1,10 @@
 // The collected heap as the portable core's term allocator: pointer-free blocks, blocks scanned
-// by a functor's pointer mask, the kernel's shared small words and the process's symbols.
+// by a functor's pointer mask, the kernel's shared small words and the process's symbols; the
+// type libraries that writers put out are recorded for the readers.
 #include "runtimeCore/symbolTable.h"
 #include "runtimeTypes.h"
 #include "termBlocks.h"
+#include "writtenTypeLibraries.h"
 
 #include <cstring>
 
@@ -24,6 +26,10 @@ TermAddress HeapTermAllocator::sharedWord(std::uint32_t value) {
 
 TermAddress HeapTermAllocator::symbol(std::u16string_view text) {
   return addressOf(InsertSymbol(text));
+}
+
+void HeapTermAllocator::typeLibraryWritten(TermAddress library) {
+  noteWrittenTypeLibrary(library);
 }
 
 } // namespace cvx::runtime

@@ -6,7 +6,9 @@
 #include "objectLayout.h"
 #include "platform/executableMemory.h"
 #include "platform/i386/memoryAccess.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 #include "runtimeTypes.h"
+#include "writtenTypeLibraries.h"
 
 namespace cvx::runtime {
 namespace {
@@ -22,7 +24,11 @@ bool ProcessValidator::readable(TermAddress address, std::uint32_t bytes) const 
 }
 
 bool ProcessValidator::isTypeDescriptor(TermAddress descriptor) const {
-  return descriptor != 0 && isRegisteredTypeDescriptor(pointer(descriptor));
+  if (descriptor == 0) return false;
+  if (isRegisteredTypeDescriptor(pointer(descriptor))) return true;
+  // One that a writer put out may belong to a unit unloaded since: its words must still be there.
+  return isWrittenTypeDescriptor(pointer(descriptor)) &&
+         readable(descriptor, 4 * (descriptor::typeParameters + 1));
 }
 
 bool ProcessValidator::isObject(TermAddress reference) const {

@@ -27,6 +27,7 @@ public:
   TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) override;
   TermAddress sharedWord(std::uint32_t value) override;
   TermAddress symbol(std::u16string_view text) override;
+  void typeLibraryWritten(TermAddress library) override;
 
 private:
   std::uint32_t context_;

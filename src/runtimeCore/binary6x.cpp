@@ -180,6 +180,9 @@ private:
       put(at, memory_.bytes(p.value - 4), memory_.word(p.value - 4));
       break;
     case TypeKind::factDbType:
+      allocator_.typeLibraryWritten(memory_.word(p.value));
+      put(at, memory_.bytes(p.value), 8);
+      break;
     case TypeKind::ravaveArrowType:
       put(at, memory_.bytes(p.value), 8);
       break;

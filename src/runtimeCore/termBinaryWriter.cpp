@@ -76,6 +76,9 @@ private:
         word(term);
       return;
     case TypeKind::factDbType:
+      allocator_.typeLibraryWritten(memory_.word(term));
+      raw(term, 8);
+      return;
     case TypeKind::ravaveArrowType:
     case TypeKind::signed64IntegralType:
     case TypeKind::unsigned64IntegralType:
@@ -102,6 +105,7 @@ private:
       writeInlineArray(library, term);
       return;
     case TypeKind::anyType:
+      allocator_.typeLibraryWritten(memory_.word(term));
       word(memory_.word(term));
       steps_.push_back({memory_.word(term), memory_.word(term, 1)});
       return;

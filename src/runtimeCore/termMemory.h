@@ -80,6 +80,9 @@ public:
     (void)text;
     return 0;
   }
+  // Told of each type library whose address a writer puts into its output (that of a value of
+  // the universal type or of a fact database), so that the memory's readers may take it back.
+  virtual void typeLibraryWritten(TermAddress library) { (void)library; }
 };
 
 } // namespace cvx::runtime

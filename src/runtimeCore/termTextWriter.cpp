@@ -157,6 +157,7 @@ void TermTextWriter::writeOne(std::vector<Step>& steps, TermAddress library, Ter
     return;
   }
   case TypeKind::factDbType:
+    allocator_.typeLibraryWritten(memory_.word(term));
     writeTwoWordForm(out_, "@factDB", memory_.word(term), memory_.word(term, 1));
     return;
   case TypeKind::ravaveArrowType:
@@ -203,6 +204,7 @@ void TermTextWriter::writeOne(std::vector<Step>& steps, TermAddress library, Ter
     return;
   case TypeKind::anyType: {
     const TermAddress valueType = memory_.word(term);
+    allocator_.typeLibraryWritten(valueType);
     out_.writeAscii("@any(");
     writeWordForm(out_, valueType);
     out_.writeChar(u',');

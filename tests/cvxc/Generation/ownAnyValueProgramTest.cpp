@@ -1,6 +1,7 @@
 // A goal unit built without full debug information that writes a value of the universal type to a
-// binary and reads it back: the run time's binary reader accepts the value's type descriptor only
-// when the unit's type-descriptor dictionary lists it. The probe written here makes the `any` of
+// binary and reads it back: the unit lists no type descriptors (that dictionary goes only with full
+// debug information), so the run time's binary reader accepts the value's descriptor because its
+// binary writer put it out. The probe written here makes the `any` of
 // the unsigned 7, converts it to a binary and back, and sets the exit code to the value read plus
 // the difference between the type library read and the one written: 7. With
 // CVX_GENERATION_OUTPUT set the object is left there as any7.obj, which the i386 tree's program
@@ -103,10 +104,8 @@ TEST_F(ownAnyValueProgram, aValueOfTheUniversalTypeIsReadBackWithoutFullDebugInf
   ASSERT_TRUE(generateUnit(object, {goal}, f.scope(), true)) << recordedMessageTexts();
 
   std::string headers = commandOutput("i686-w64-mingw32-objdump -h " + object);
-  EXPECT_EQ(headers.find("CVXDBG"), std::string::npos) << headers;
-  std::string relocations = commandOutput("i686-w64-mingw32-objdump -r -j 'CVXtpl$C' " + object);
-  EXPECT_NE(relocations.find("$number$"), std::string::npos) << relocations;
-  EXPECT_NE(relocations.find("$universal$"), std::string::npos) << relocations;
+  for (const char* absent : {"CVXDBG", "CVXtpl"})
+    EXPECT_EQ(headers.find(absent), std::string::npos) << headers;
   if (!keep) std::filesystem::remove_all(directory);
 }
 

@@ -199,9 +199,9 @@ TEST_F(typeDescriptorTest, anInterfaceTypeCarriesTheBareNameItsScopeAndItsParame
       << relocations;
 }
 
-TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsWhateverTheDebugInformation) {
-  for (const char16_t* line : {u"/DEBUG:FULL t.cvx", u"/DEBUG:OFF t.cvx"}) {
-    startUnit(line);
+TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsOnlyWithFullDebugInformation) {
+  for (const bool full : {true, false}) {
+    startUnit(full ? u"/DEBUG:FULL t.cvx" : u"/DEBUG:LINENO t.cvx");
     written = false;
     newOwner();
     cgen::ISegment* section = objectSegment::_mk_ClassDescriptorAndDomainsSegment();
@@ -210,13 +210,17 @@ TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsWhateverTheDebugInfor
     generator::generate_TypeDescriptorIfNeed(*builtin(u"second", R::symboltype), generator::segment{section});
     cgen::GEN_FlushSymbolsToSegment(section);
     generator::generate_TypeDescriptorsDictionary();
-    ASSERT_EQ(sectionsNamed("CVXtpl$C").size(), 1u);
-    EXPECT_EQ(sectionsNamed("CVXtpl$C")[0].rawSize, 8u);
-    std::string relocations = objdump("-r -j 'CVXtpl$C'");
-    EXPECT_NE(relocations.find("00000000 dir32             $first$c$0$domain$"), std::string::npos)
-        << relocations;
-    EXPECT_NE(relocations.find("00000004 dir32             $second$c$0$domain$"), std::string::npos)
-        << relocations;
+    if (!full) {
+      EXPECT_TRUE(sectionsNamed("CVXtpl$C").empty());
+    } else {
+      ASSERT_EQ(sectionsNamed("CVXtpl$C").size(), 1u);
+      EXPECT_EQ(sectionsNamed("CVXtpl$C")[0].rawSize, 8u);
+      std::string relocations = objdump("-r -j 'CVXtpl$C'");
+      EXPECT_NE(relocations.find("00000000 dir32             $first$c$0$domain$"), std::string::npos)
+          << relocations;
+      EXPECT_NE(relocations.find("00000004 dir32             $second$c$0$domain$"), std::string::npos)
+          << relocations;
+    }
     generator::clear();
     generation::cleanup();
   }

@@ -80,16 +80,15 @@ TEST_F(unitSectionsTest, aGoalUnitWithFullDebugInformationFramesThreeDictionarie
   EXPECT_NE(unitRelocations.find("$t.cvx$$"), std::string::npos) << unitRelocations;
 }
 
-TEST_F(unitSectionsTest, withoutFullDebugInformationOnlyTheUnitDescriptionIsLeftOut) {
-  // The type-descriptor dictionary stays: without it the run time would refuse the type of every
-  // `any` value the program reads back.
+TEST_F(unitSectionsTest, withoutFullDebugInformationTheUnitDescriptionAndTheTypeDictionaryAreLeftOut) {
   writeUnit(true);
-  EXPECT_TRUE(sectionsNamed("CVXDBG").empty());
-  for (const char* piece : {"CVXtpl$A", "CVXtpl$E"}) EXPECT_EQ(sectionsNamed(piece).size(), 1u) << piece;
+  for (const char* absent : {"CVXDBG", "CVXtpl$A", "CVXtpl$C", "CVXtpl$E"})
+    EXPECT_TRUE(sectionsNamed(absent).empty()) << absent;
+  // Two pairs: (1, scopes), (2, symbols), then the end.
   std::string dictionary = contents(".rdata");
   EXPECT_NE(dictionary.find(" 0000 01000000 00000000 02000000 00000000  "), std::string::npos) << dictionary;
-  EXPECT_NE(dictionary.find(" 0010 03000000 00000000 feffffff  "), std::string::npos) << dictionary;
-  EXPECT_EQ(sectionsNamed(".rdata").at(0).rawSize, 28u);
+  EXPECT_NE(dictionary.find(" 0010 feffffff  "), std::string::npos) << dictionary;
+  EXPECT_EQ(sectionsNamed(".rdata").at(0).rawSize, 20u);
 }
 
 TEST_F(unitSectionsTest, aUnitWithoutAGoalHasNoDictionaryFraming) {

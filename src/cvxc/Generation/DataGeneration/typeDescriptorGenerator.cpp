@@ -10,6 +10,7 @@
 #include "cvxc/Generation/ObjectFile/cReferedEntitiesManagement.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -251,10 +252,11 @@ void generate_StaticTypeLibrary(eDomainInfo& domain, typeDescriptorSegment place
 }
 
 void saveTypeDescriptorRE(TReferedEntity* descriptor) {
-  typedescriptorre_db().push_back(descriptor);
+  if (compilerState::isDebugFull()) typedescriptorre_db().push_back(descriptor);
 }
 
 void generate_TypeDescriptorsDictionary() {
+  if (!compilerState::isDebugFull()) return;
   ISegment* previous = cgen::GEN_SetCurrentSegment(objectSegment::_getTypeDescriptorsDictionarySegment());
   for (TReferedEntity* descriptor : typedescriptorre_db())
     cReferedEntitiesManagement::fixUpDirect(descriptor);

@@ -51,9 +51,9 @@ bool needs2ObjectFile_Domain(const eTree::eDomainInfo& domain);
 void generate_InterfaceTypeDescriptor(eTree::eInterfaceDefinitionScope& interface);
 // The one-word static type library of the domain.
 void generate_StaticTypeLibrary(eTree::eDomainInfo& domain, typeDescriptorSegment placement);
-// Remembers the descriptor for the dictionary.
+// With full debug information: remembers the descriptor for the dictionary.
 void saveTypeDescriptorRE(cgen::TReferedEntity* descriptor);
-// One word per remembered descriptor in "CVXtpl$C".
+// With full debug information: one word per remembered descriptor in "CVXtpl$C".
 void generate_TypeDescriptorsDictionary();
 void clear();
 

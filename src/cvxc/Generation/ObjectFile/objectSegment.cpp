@@ -238,10 +238,12 @@ void generateSpecialSegments() {
   generateEndDictionarySegment(u"CVXini$E");
   starts[count++] = _generateStartDictionarySegment(u"CVXsym$A", u"_CVXStartOfSymbols", 0);
   generateEndDictionarySegment(u"CVXsym$E");
-  // Whatever the debug information: the run time accepts a type descriptor from outside (in an
-  // `any` value read back) only when a type-descriptor dictionary lists it.
-  starts[count++] = _generateStartDictionarySegment(u"CVXtpl$A", u"_CVXStartOfTypeLibraries", 0);
-  generateEndDictionarySegment(u"CVXtpl$E");
+  // The type-descriptor dictionary serves debuggers and memory profiles: only with full debug
+  // information.
+  if (compilerState::isDebugFull()) {
+    starts[count++] = _generateStartDictionarySegment(u"CVXtpl$A", u"_CVXStartOfTypeLibraries", 0);
+    generateEndDictionarySegment(u"CVXtpl$E");
+  }
   generateDictionaryOfDictionaries(std::span<TReferedEntity* const>(starts.data(), count));
 }
 
