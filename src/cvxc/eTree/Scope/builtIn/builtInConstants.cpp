@@ -69,12 +69,13 @@ const eTerm* uncheckedConversion(const constantRow& row, std::u16string_view ref
 
 // The value the unchecked conversion of an internal native constant calculates to: the native
 // constant's bits as a literal of the converting constant's own type ($zero for null and
-// nullHandle, all 32 bits of $negative_one for invalidHandle).
-const eTerm* calculatedConversion(const constantRow& row) {
+// nullHandle, all 32 bits of $negative_one for invalidHandle). The literal shares the constant's
+// declared type expression, so the resolution of that name holds for every copied use too.
+const eTerm* calculatedConversion(const constantRow& row, const eTypeExpression* declaredType) {
   const std::int64_t bits = row.value == valueKind::invalidHandle ? 0xFFFFFFFF : 0;
   const eTerm* literal = integralConstant(bits, false);
   eTermInfo* info = as<eTerm::constant>(literal).info;
-  info->resetTypeAndContextType(builtInTypeName(row.typeKey, row.typeDisplay));
+  info->resetTypeAndContextType(declaredType);
   info->convertedValueKindOpt(conversionKind::ck_unchecked);
   return literal;
 }
@@ -121,15 +122,15 @@ const eTerm* valueOf(const constantRow& row, const std::tm& now) {
 void addBuiltInConstants(eClassDeclarationScope* scope) {
   const std::tm now = stamps().clock(); // both compilation constants of one build from one instant
   for (const constantRow& row : constants) {
-    eConstantInfo* info =
-        eConstantInfo::_new(embeddedScopesBuilder::thecursor(), row.display, scope,
-                            builtInTypeName(row.typeKey, row.typeDisplay), valueOf(row, now));
+    const eTypeExpression* declaredType = builtInTypeName(row.typeKey, row.typeDisplay);
+    eConstantInfo* info = eConstantInfo::_new(embeddedScopesBuilder::thecursor(), row.display, scope,
+                                              declaredType, valueOf(row, now));
     info->isInternal(row.isInternal);
     // The conversions are calculated here: uses copy the value, as the internal constants the
     // definitions name are bound in no program's terms.
     if (row.value == valueKind::nullPointer || row.value == valueKind::nullHandle ||
         row.value == valueKind::invalidHandle)
-      info->setValue(calculate::value(calculatedConversion(row)));
+      info->setValue(calculate::value(calculatedConversion(row, declaredType)));
     addMember(scope, mkMemberDeclaration::constant(info, memberName(row.key, row.display)));
   }
 }
