@@ -3,9 +3,8 @@
 #include "platform/memoryProtection.h"
 
 #include "platform/executableMemory.h"
+#include "platform/memoryMaps.h"
 
-#include <cstdio>
-#include <cstring>
 #include <errno.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -37,21 +36,9 @@ std::uint32_t fromFlags(bool r, bool w, bool x) {
 }
 
 std::uint32_t currentProtection(std::uintptr_t address) {
-  std::FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return 0x01;
-  char line[512];
-  std::uint32_t result = 0x01;
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long start = 0, end = 0;
-    char perms[5] = {};
-    if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) != 3) continue;
-    if (address >= start && address < end) {
-      result = fromFlags(perms[0] == 'r', perms[1] == 'w', isExecutable(reinterpret_cast<void*>(address)));
-      break;
-    }
-  }
-  std::fclose(maps);
-  return result;
+  std::optional<mappedRegion> region = findMappedRegion(0, address);
+  if (!region) return 0x01;
+  return fromFlags(region->readable, region->writable, isExecutable(reinterpret_cast<void*>(address)));
 }
 
 } // namespace

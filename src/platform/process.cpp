@@ -1,6 +1,9 @@
 // Process services over POSIX.
 #include "platform/process.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sched.h>
 #include <unistd.h>
 
@@ -12,6 +15,17 @@ std::uint32_t getCurrentProcessId() {
 
 void yieldTimeSlice() {
   sched_yield();
+}
+
+std::string replaceProgram(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return "no program";
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // What the program wrote so far must come out before the one that replaces it writes.
+  std::fflush(nullptr);
+  execvp(argv[0], argv.data());
+  return std::strerror(errno);
 }
 
 } // namespace cvx::platform

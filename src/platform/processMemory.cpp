@@ -2,9 +2,10 @@
 // /proc/PID/maps tells its regions. A transfer stops at the first byte that cannot be moved.
 #include "platform/processMemory.h"
 
+#include "platform/memoryMaps.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -65,21 +66,9 @@ memoryTransfer writeProcessMemory(std::uintptr_t process, std::uint64_t address,
 }
 
 std::optional<memoryRegion> queryProcessMemory(std::uintptr_t process, std::uint64_t address) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%lu/maps", static_cast<unsigned long>(process));
-  FILE* maps = std::fopen(path, "r");
-  if (!maps) return {};
-  std::optional<memoryRegion> found;
-  char line[512];
-  while (!found && std::fgets(line, sizeof line, maps)) {
-    unsigned long long start = 0, end = 0;
-    char permissions[5] = {};
-    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) != 3) continue;
-    if (address >= start && address < end)
-      found = memoryRegion{start, end - start, permissions[0] == 'r', permissions[1] == 'w'};
-  }
-  std::fclose(maps);
-  return found;
+  std::optional<mappedRegion> region = findMappedRegion(static_cast<std::uint32_t>(process), address);
+  if (!region) return {};
+  return memoryRegion{region->start, region->end - region->start, region->readable, region->writable};
 }
 
 } // namespace cvx::platform

@@ -3,6 +3,9 @@
 // faults (a stack overflow included) can be dispatched on it.
 #include "platform/i386/threadBlock.h"
 
+#include "platform/memoryMaps.h"
+
+#include <algorithm>
 #include <asm/ldt.h>
 #include <atomic>
 #include <cerrno>
@@ -13,9 +16,13 @@
 #include <new>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+// Where the C library's start-up left the main thread's stack.
+extern "C" void* __libc_stack_end;
 
 namespace cvx::platform {
 namespace {
@@ -110,8 +117,27 @@ void makeCleanupKey() {
   pthread_key_create(&cleanupKey, detachAtThreadExit);
 }
 
-// The thread's stack range from the thread library (for the main thread it reads the process maps).
+// The main thread's stack as the thread library reckons it: its base is the page above where the
+// start-up left the stack, and it reaches down by the stack limit from the end of the region that
+// holds it, but not into the region below. Read here from the maps directly: the thread library
+// reads them through stdio's formatted input, which costs more at start-up than the reading.
+bool findMainThreadStack(ThreadBlock& block) {
+  auto startupStack = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+  std::optional<mappedRegion> region = findMappedRegion(0, startupStack);
+  rlimit limit{};
+  if (!region || getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uint64_t lowest = region->previousEnd;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < region->end)
+    lowest = std::max<std::uint64_t>(lowest, region->end - limit.rlim_cur);
+  block.stackBase = static_cast<std::uint32_t>((startupStack & ~(page - 1)) + page);
+  block.stackLimit = static_cast<std::uint32_t>(lowest);
+  return true;
+}
+
+// The thread's stack range from the thread library.
 void findStack(ThreadBlock& block) {
+  if (getpid() == static_cast<pid_t>(currentThreadId()) && findMainThreadStack(block)) return;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
   void* address = nullptr;
@@ -223,10 +249,16 @@ void* startWithoutInheritedBlock(void* argument) {
 
 } // namespace
 
+// The C library's own thread creation under its internal name, which only its static archive
+// exports: a program linked statically has no next object to look pthread_create up in.
+extern "C" int __pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+    __attribute__((weak));
+
 extern "C" __attribute__((visibility("default"))) int
 pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  static const auto create =
+      __pthread_create ? &__pthread_create : reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (!create) return EAGAIN;
   auto* start = new (std::nothrow) ThreadStart{routine, argument};
   if (!start) return EAGAIN;
