@@ -52,13 +52,10 @@ def build_tools():
 
 
 def import_libraries():
-    for library in ("cvxkern", "cvxrun"):
+    for library in ("cvxkern", "cvxrun", "kernel32"):
         with open(f"{library}.def", "w") as out:
             subprocess.run(["qemu-i386-static", CVXEXEC, "--print-def", library], check=True, stdout=out)
         run([CVXLINK, "-TP", f"-DefToImportLib:{library}.dll", f"-l{library}.lib", f"{library}.def"])
-    with open("kernel32.def", "w") as out:
-        out.write("EXPORTS\n  ExitProcess=_ExitProcess@4\n")
-    run([CVXLINK, "-TP", "-DefToImportLib:kernel32.dll", "-lkernel32.lib", "kernel32.def"])
 
 
 def build_corvex(name, rounds):

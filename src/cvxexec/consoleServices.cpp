@@ -140,13 +140,13 @@ std::uint32_t STDCALL setConsoleOutputCP(std::uint32_t codePage) {
 std::span<const systemService> consoleServices() {
   // Made on the first call, so that a look-up during static initialisation finds it.
   static const systemService consoleTable[] = {
-      {"GetStdHandle", reinterpret_cast<const void*>(&getStdHandle)},
-      {"WriteConsoleW", reinterpret_cast<const void*>(&writeConsoleW)},
-      {"ReadConsoleW", reinterpret_cast<const void*>(&readConsoleW)},
-      {"GetConsoleMode", reinterpret_cast<const void*>(&getConsoleMode)},
-      {"SetConsoleMode", reinterpret_cast<const void*>(&setConsoleMode)},
-      {"GetConsoleOutputCP", reinterpret_cast<const void*>(&getConsoleOutputCP)},
-      {"SetConsoleOutputCP", reinterpret_cast<const void*>(&setConsoleOutputCP)},
+      serviceEntry<&getStdHandle>("GetStdHandle"),
+      serviceEntry<&writeConsoleW>("WriteConsoleW"),
+      serviceEntry<&readConsoleW>("ReadConsoleW"),
+      serviceEntry<&getConsoleMode>("GetConsoleMode"),
+      serviceEntry<&setConsoleMode>("SetConsoleMode"),
+      serviceEntry<&getConsoleOutputCP>("GetConsoleOutputCP"),
+      serviceEntry<&setConsoleOutputCP>("SetConsoleOutputCP"),
   };
   return consoleTable;
 }

@@ -215,15 +215,15 @@ std::uint32_t STDCALL closeHandle(std::uint32_t handle) {
 std::span<const systemService> fileServices() {
   // Made on the first call, so that a look-up during static initialisation finds it.
   static const systemService fileTable[] = {
-      {"CreateFileW", reinterpret_cast<const void*>(&createFileW)},
-      {"ReadFile", reinterpret_cast<const void*>(&readFile)},
-      {"WriteFile", reinterpret_cast<const void*>(&writeFile)},
-      {"SetFilePointer", reinterpret_cast<const void*>(&setFilePointer)},
-      {"GetFileSize", reinterpret_cast<const void*>(&getFileSize)},
-      {"GetFileType", reinterpret_cast<const void*>(&getFileType)},
-      {"FlushFileBuffers", reinterpret_cast<const void*>(&flushFileBuffers)},
-      {"DeleteFileW", reinterpret_cast<const void*>(&deleteFileW)},
-      {"CloseHandle", reinterpret_cast<const void*>(&closeHandle)},
+      serviceEntry<&createFileW>("CreateFileW"),
+      serviceEntry<&readFile>("ReadFile"),
+      serviceEntry<&writeFile>("WriteFile"),
+      serviceEntry<&setFilePointer>("SetFilePointer"),
+      serviceEntry<&getFileSize>("GetFileSize"),
+      serviceEntry<&getFileType>("GetFileType"),
+      serviceEntry<&flushFileBuffers>("FlushFileBuffers"),
+      serviceEntry<&deleteFileW>("DeleteFileW"),
+      serviceEntry<&closeHandle>("CloseHandle"),
   };
   return fileTable;
 }

@@ -6,6 +6,7 @@
 #include "cvxexec/peImage.h"
 #include "cvxexec/programModules.h"
 #include "cvxexec/runner.h"
+#include "cvxexec/systemImports.h"
 #include "cvxexec/systemLibraries.h"
 #include "cvxexec/threadLocalStorage.h"
 #include "cvxkern/startup.h"
@@ -19,6 +20,19 @@
 
 namespace cvx::exec {
 
+namespace {
+
+std::function<void(const mappedImage&)>& imageAdmission() {
+  static std::function<void(const mappedImage&)> admit;
+  return admit;
+}
+
+} // namespace
+
+void setImageAdmission(std::function<void(const mappedImage&)> admit) {
+  imageAdmission() = std::move(admit);
+}
+
 int runImageCommandLine(int argc, char** argv, int first) {
   std::vector<std::u16string> nameAndArguments;
   for (int i = first; i < argc; ++i) nameAndArguments.push_back(platform::hostBytesToUtf16(argv[i]));
@@ -29,6 +43,7 @@ int runImageCommandLine(int argc, char** argv, int first) {
   mappedImage image;
   try {
     image = mapImage(*bytes, imageKind::program);
+    if (imageAdmission()) imageAdmission()(image);
   } catch (const loadError& error) {
     std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());
     return loadFailureExitCode;
@@ -65,11 +80,14 @@ int runImageCommandLine(int argc, char** argv, int first) {
 }
 
 int printDefinitionFile(const char* name) {
+  if (std::strcmp(name, "kernel32") == 0) {
+    std::fputs(kernel32Definition().c_str(), stdout);
+    return 0;
+  }
   systemLibrary* library = findSystemLibrary(name);
   if (!library) {
-    std::fprintf(
-        stderr,
-        "cvxexec: --print-def takes cvxkern, cvxrun, cvxchain, cvxgui, cvxedit, cvxdebug or cvxrtool\n");
+    std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, kernel32, cvxchain, cvxgui, cvxedit, "
+                         "cvxdebug or cvxrtool\n");
     return usageExitCode;
   }
   std::span<const libraryExport> exports;

@@ -7,12 +7,21 @@
 // writes the import library, so the two cannot drift apart.
 #pragma once
 
+#include "cvxexec/peImage.h"
+
+#include <functional>
+
 namespace cvx::exec {
+
+// Called with the mapped image before any of its imports is bound, when no code of the program
+// has run yet: the static loader hands the process over to the full loader there when the image
+// needs what only the full loader has. It may throw loadError.
+void setImageAdmission(std::function<void(const mappedImage&)> admit);
 
 // argv[first] is the image; refusals print "cvxexec: FILE: reason" and give loadFailureExitCode.
 int runImageCommandLine(int argc, char** argv, int first);
-// Prints the definition file of a library of the system; 2 for another name, 125 when the library
-// cannot be opened.
+// Prints the definition file of a library of the system or of kernel32's services; 2 for another
+// name, 125 when the library cannot be opened.
 int printDefinitionFile(const char* library);
 
 } // namespace cvx::exec

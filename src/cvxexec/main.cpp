@@ -2,6 +2,7 @@
 // definition file (`--print-def`), or loads COFF objects and calls one of their functions
 // (runner.h). Without arguments it shows its usage (exit 2), with --help too (exit 0).
 #include "cvxexec/imageRunner.h"
+#include "cvxexec/loaderForm.h"
 #include "cvxexec/runner.h"
 
 #include <cstdio>
@@ -15,13 +16,14 @@ constexpr const char* usageText =
     "       cvxexec --object A.obj [--object B.obj...] --call NAME:CONV [ARG...]\n"
     "         loads objects and calls NAME (CONV: stdcall, cdecl, cframe or ravave; ARG: an integer or out)\n"
     "       cvxexec --print-def LIBRARY\n"
-    "         prints the definition file of a library of the system (cvxkern, cvxrun, cvxchain, cvxgui,\n"
-    "         cvxedit, cvxdebug or cvxrtool), from which cvxlink makes its import library\n"
+    "         prints the definition file of a library of the system (cvxkern, cvxrun, kernel32, cvxchain,\n"
+    "         cvxgui, cvxedit, cvxdebug or cvxrtool), from which cvxlink makes its import library\n"
     "       cvxexec --help\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+  cvx::exec::prepareLoader(argc, argv);
   if (argc == 1) {
     std::fputs(usageText, stderr);
     return cvx::exec::usageExitCode;

@@ -49,9 +49,9 @@ std::uint32_t STDCALL freeLibrary(void* module) {
 std::span<const systemService> moduleServices() {
   // Made on the first call, so that a look-up during static initialisation finds it.
   static const systemService moduleTable[] = {
-      {"LoadLibraryW", reinterpret_cast<const void*>(&loadLibraryW)},
-      {"GetProcAddress", reinterpret_cast<const void*>(&getProcAddress)},
-      {"FreeLibrary", reinterpret_cast<const void*>(&freeLibrary)},
+      serviceEntry<&loadLibraryW>("LoadLibraryW"),
+      serviceEntry<&getProcAddress>("GetProcAddress"),
+      serviceEntry<&freeLibrary>("FreeLibrary"),
   };
   return moduleTable;
 }

@@ -196,8 +196,7 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
 
 void bindImage(const mappedImage& image, const importSource& source) {
   bindImports(ImageView{image.base, image.size}, image.importDirectory, image.importDirectorySize, source);
-  std::uint32_t previous;
-  if (!platform::protectPages(image.base, image.mappedSize, platform::kPageExecuteReadWrite, &previous))
+  if (!platform::protectPages(image.base, image.mappedSize, platform::kPageExecuteReadWrite, nullptr))
     throw loadError("the image cannot be made executable");
 }
 

@@ -87,11 +87,9 @@ std::uint32_t STDCALL getExitCodeThread(std::uint32_t handle, std::uint32_t* cod
 std::span<const systemService> processServices() {
   // Made on the first call, so that a look-up during static initialisation finds it.
   static const systemService processTable[] = {
-      {"ExitProcess", reinterpret_cast<const void*>(&exitProcess)},
-      {"GetCommandLineW", reinterpret_cast<const void*>(&getCommandLineW)},
-      {"lstrlenW", reinterpret_cast<const void*>(&lstrlenW)},
-      {"GetLastError", reinterpret_cast<const void*>(&getLastError)},
-      {"SetLastError", reinterpret_cast<const void*>(&setLastError)},
+      serviceEntry<&exitProcess>("ExitProcess"),   serviceEntry<&getCommandLineW>("GetCommandLineW"),
+      serviceEntry<&lstrlenW>("lstrlenW"),         serviceEntry<&getLastError>("GetLastError"),
+      serviceEntry<&setLastError>("SetLastError"),
   };
   return processTable;
 }
@@ -99,9 +97,9 @@ std::span<const systemService> processServices() {
 std::span<const systemService> threadServices() {
   // Made on the first call, so that a look-up during static initialisation finds it.
   static const systemService threadTable[] = {
-      {"CreateThread", reinterpret_cast<const void*>(&createThread)},
-      {"WaitForSingleObject", reinterpret_cast<const void*>(&waitForSingleObject)},
-      {"GetExitCodeThread", reinterpret_cast<const void*>(&getExitCodeThread)},
+      serviceEntry<&createThread>("CreateThread"),
+      serviceEntry<&waitForSingleObject>("WaitForSingleObject"),
+      serviceEntry<&getExitCodeThread>("GetExitCodeThread"),
   };
   return threadTable;
 }

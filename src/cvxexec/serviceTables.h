@@ -3,6 +3,7 @@
 // them all.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -11,7 +12,18 @@ namespace cvx::exec {
 struct systemService {
   std::string_view name;
   const void* address;
+  std::uint32_t argumentBytes; // what the service pops (stdcall): its decoration is _name@bytes
 };
+
+// The bytes a stdcall function pops: each argument takes whole 4-byte slots.
+template <typename F> struct stdcallArgumentBytes;
+template <typename R, typename... A> struct stdcallArgumentBytes<R(__attribute__((stdcall))*)(A...)> {
+  static constexpr std::uint32_t value = (0u + ... + static_cast<std::uint32_t>((sizeof(A) + 3) / 4 * 4));
+};
+// The table entry of `service`, a stdcall function, under `name`.
+template <auto service> constexpr systemService serviceEntry(std::string_view name) {
+  return {name, reinterpret_cast<const void*>(service), stdcallArgumentBytes<decltype(service)>::value};
+}
 
 // Standard handles, console reads and writes, console modes and code pages.
 std::span<const systemService> consoleServices();

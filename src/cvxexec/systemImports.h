@@ -5,11 +5,15 @@
 // Their handles share one table (handleTable.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace cvx::exec {
 
 // The address bound for kernel32.dll!`name`, or null when it is not one of them.
 const void* findSystemImport(std::string_view name);
+// The module-definition file of kernel32's import library: "LIBRARY kernel32", then each service
+// as `name=_name@bytes`, the decoration of a stdcall function that pops `bytes`.
+std::string kernel32Definition();
 
 } // namespace cvx::exec

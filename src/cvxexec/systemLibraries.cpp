@@ -36,6 +36,11 @@ systemLibrary libraries[] = {
 systemLibrary* const libraryList[] = {&libraries[0], &libraries[1], &libraries[2], &libraries[3],
                                       &libraries[4], &libraries[5], &libraries[6]};
 
+std::string& openingRefused() {
+  static std::string reason;
+  return reason;
+}
+
 char lowerCase(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
@@ -55,8 +60,16 @@ std::span<systemLibrary* const> systemLibraries() {
   return libraryList;
 }
 
+void refuseOpeningLibraries(std::string reason) {
+  openingRefused() = std::move(reason);
+}
+
 void systemLibrary::open() {
   tableFunction table = linked_;
+  if (!table && !openingRefused().empty()) {
+    failure_ = openingRefused();
+    return;
+  }
   if (!table) {
     void* handle = platform::openSharedLibrary(file_, failure_);
     if (!handle) return;
@@ -69,13 +82,15 @@ void systemLibrary::open() {
   std::uint32_t count = 0;
   const void* entries = table(&count);
   table_ = std::span(static_cast<const libraryExport*>(entries), count);
+  // The tables of the linked libraries come sorted by name and are searched as they are; the run
+  // time knows the kernel and itself. The others are indexed and registered with the run time,
+  // which finds their exports by name.
+  if (linked_) return;
   for (const libraryExport& entry : table_) index_.emplace(entry.decoratedName, entry.address);
-  // The run time knows the kernel and itself; the others it finds by name once opened.
-  if (!linked_)
-    runtime::registerLoadedModule(std::u16string(name_.begin(), name_.end()), [this](std::string_view name) {
-      auto at = index_.find(name);
-      return at == index_.end() ? nullptr : at->second;
-    });
+  runtime::registerLoadedModule(std::u16string(name_.begin(), name_.end()), [this](std::string_view name) {
+    auto at = index_.find(name);
+    return at == index_.end() ? nullptr : at->second;
+  });
 }
 
 std::span<const libraryExport> systemLibrary::exports() {
@@ -86,6 +101,13 @@ std::span<const libraryExport> systemLibrary::exports() {
 
 const void* systemLibrary::find(std::string_view decoratedName) {
   exports();
+  if (linked_) {
+    auto at = std::lower_bound(table_.begin(), table_.end(), decoratedName,
+                               [](const libraryExport& entry, std::string_view name) {
+                                 return std::string_view(entry.decoratedName) < name;
+                               });
+    return at != table_.end() && at->decoratedName == decoratedName ? at->address : nullptr;
+  }
   auto at = index_.find(decoratedName);
   return at == index_.end() ? nullptr : at->second;
 }

@@ -27,6 +27,9 @@ class systemLibrary;
 systemLibrary* findSystemLibrary(std::string_view dllName);
 // The libraries in binding order (for the object runner, which has no DLL names).
 std::span<systemLibrary* const> systemLibraries();
+// From now on a library that is not linked into the loader fails to open, with `reason` (the
+// static loader cannot open shared libraries).
+void refuseOpeningLibraries(std::string reason);
 
 class systemLibrary {
 public:

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
 # Writes the import libraries that compiled programs link with into one folder, once for every
-# program run of the tree: each system library from the definitions cvxexec prints (kernel32 with
-# the services the loader binds when cvxexec prints none; a library cvxexec does not bind yet is
-# left out), as scripts/run makes them.
+# program run of the tree: each system library and kernel32 from the definitions cvxexec prints (a
+# library cvxexec does not bind yet is left out), as scripts/run makes them.
 # usage: makeImportLibraries.sh CVXLINK CVXEXEC EMULATOR FOLDER
 set -eu
 cvxlink=$1 cvxexec=$2 emulator=$3 folder=$4
-services=$(sed -n '/^kernel32_services="/,/"$/p' "$(dirname "$0")/../../scripts/run" | tr -d '"' | sed 's/^kernel32_services=//')
 rm -rf "$folder" && mkdir -p "$folder" && cd "$folder"
 for library in cvxkern cvxrun kernel32 cvxgui cvxchain cvxedit cvxdebug cvxrtool; do
   if ! "$emulator" "$cvxexec" --print-def $library > $library.def 2> /dev/null; then
     case $library in
-    cvxkern | cvxrun) echo "cvxexec --print-def $library failed"; exit 1 ;;
-    kernel32) { echo "LIBRARY kernel32"; echo "EXPORTS"
-                for service in $services; do echo "  ${service%@*}=_$service"; done; } > $library.def ;;
+    cvxkern | cvxrun | kernel32) echo "cvxexec --print-def $library failed"; exit 1 ;;
     *) rm -f $library.def; continue ;;
     esac
   fi

@@ -14,13 +14,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Import libraries from the export tables.
-for library in cvxkern cvxrun; do
+for library in cvxkern cvxrun kernel32; do
   "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
   "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def || fail "import library $library"
 done
-printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n  CreateThread=_CreateThread@24\n  WaitForSingleObject=_WaitForSingleObject@8
-  GetExitCodeThread=_GetExitCodeThread@8\n  CloseHandle=_CloseHandle@4\n' > kernel32.def
-"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def || fail "kernel32.lib"
 printf 'EXPORTS\n  MessageBeep=_MessageBeep@4\n' > user32.def
 "$cvxlink" -TP -DefToImportLib:user32.dll -luser32.lib user32.def || fail "user32.lib"
 # The libraries' DLL names match in any case.
@@ -383,9 +380,18 @@ done
 goal usesGui "  movl \"__imp_$(sed -n 3p cvxgui.def | tr -d ' ')\", %eax"
 link usesGui.exe usesGui.obj cvxgui.lib $libraries
 expect usesGui.exe 0 ""
-opened() { "$emulator" -strace "$cvxexec" "$1" 2>&1 > /dev/null | grep -o 'libcvx[a-z]*\.so' | sort -u | tr '\n' ' '; }
-[ "$(opened seven.exe)" = "libcvxkern.so libcvxrun.so " ] || fail "seven.exe opens $(opened seven.exe)"
-[ "$(opened usesGui.exe)" = "libcvxgui.so libcvxkern.so libcvxrun.so " ] || fail "usesGui.exe opens $(opened usesGui.exe)"
+# cvxexec runs an image that imports only the kernel, the run time and kernel32 itself, opening no
+# shared object; it hands any other to cvxexec-full, which opens what the image imports.
+opened() { # loader image
+  "$emulator" -strace "$1" "$2" 2>&1 > /dev/null | grep -o 'libcvx[a-z]*\.so\|"[^"]*/cvxexec-full"' | sort -u | tr '\n' ' '
+}
+full=$(dirname "$cvxexec")/cvxexec-full
+[ "$(opened "$cvxexec" seven.exe)" = "" ] || fail "seven.exe opens $(opened "$cvxexec" seven.exe)"
+[ "$(opened "$cvxexec" usesGui.exe)" = "\"$full\" " ] ||
+  fail "cvxexec usesGui.exe: $(opened "$cvxexec" usesGui.exe)"
+[ "$(opened "$full" seven.exe)" = "libcvxkern.so libcvxrun.so " ] || fail "seven.exe opens $(opened "$full" seven.exe)"
+[ "$(opened "$full" usesGui.exe)" = "libcvxgui.so libcvxkern.so libcvxrun.so " ] ||
+  fail "usesGui.exe opens $(opened "$full" usesGui.exe)"
 
 # Damaged images: one field of a good image changed each, refused with the loader's text. Offsets
 # are those of our images: PE header at 0x90, optional header at 168, directories at 264, section

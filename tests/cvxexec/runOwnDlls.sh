@@ -15,16 +15,10 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for library in cvxkern cvxrun; do
+for library in cvxkern cvxrun kernel32; do
   "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
   "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
 done
-printf 'EXPORTS\n' > kernel32.def
-for service in ExitProcess@4 GetStdHandle@4 WriteFile@20 CreateThread@24 WaitForSingleObject@8 CloseHandle@4 \
-               LoadLibraryW@4 GetProcAddress@8 FreeLibrary@4 GetLastError@0; do
-  printf '  %s=_%s\n' "${service%@*}" "$service" >> kernel32.def
-done
-"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def > /dev/null || fail "kernel32.lib"
 libraries="cvxkern.lib cvxrun.lib kernel32.lib"
 
 expect() { # image, exit code, standard error, standard output
