@@ -2,8 +2,9 @@
 """Generated-code speed: nrev (naive reverse of a 30-element list), tak(18, 12, 6), fib(20) and all
 solutions of 8 queens, each repeated, in Corvex (compiled by cvxc, linked by cvxlink, run by cvxexec)
 and in C (yardsticks.c, gcc -m32 -O2), all under qemu-i386-static; plus the start-up of an empty
-Corvex program against a C hello. Prints the medians of several runs side by side and their ratios
-(a benchmark: it prints, it never fails on a figure).
+Corvex program against a C hello (under cvxexec, and under cvxexec-full, which loads the kernel and
+the run time as shared objects, for comparison). Prints the medians of several runs side by side
+and their ratios (a benchmark: it prints, it never fails on a figure).
 
 Each side's time per round is (median run - median start-up of that side) / rounds, so the C side
 can run more rounds than the Corvex side and still be measured above the emulator's noise. Wall
@@ -29,6 +30,7 @@ WORK = os.path.join(ROOT, "build", "bench", "programSpeed")
 CVXC = os.path.join(HOST, "src", "cvxc", "cvxc")
 CVXLINK = os.path.join(HOST, "src", "cvxlink", "cvxlink")
 CVXEXEC = os.path.join(I386, "src", "cvxexec", "cvxexec")
+CVXEXEC_FULL = os.path.join(I386, "src", "cvxexec", "cvxexec-full")
 STARTUP = os.path.join(I386, "src", "startup", "cvxstartup.obj")
 
 # name, Corvex rounds, C rounds, expected exit code, goal (at most this many times C)
@@ -48,7 +50,7 @@ def run(command, **kwargs):
 def build_tools():
     env = dict(os.environ, CCACHE_BASEDIR=os.environ.get("CCACHE_BASEDIR", ROOT))
     run(["cmake", "--build", HOST, "-j4", "--target", "cvxc", "cvxlink"], env=env)
-    run(["cmake", "--build", I386, "-j4", "--target", "cvxexec", "cvxstartup"], env=env)
+    run(["cmake", "--build", I386, "-j4", "--target", "cvxexec", "cvxexec-full", "cvxstartup"], env=env)
 
 
 def import_libraries():
@@ -99,11 +101,16 @@ def main():
     import_libraries()
     run(["gcc", "-m32", "-O2", os.path.join(HERE, "yardsticks.c"), "-o", "yardsticks"])
 
-    corvex_start = measure(build_corvex("empty", 0), 0, options.runs)
+    empty = build_corvex("empty", 0)
+    full_empty = [CVXEXEC_FULL if part == CVXEXEC else part for part in empty]
+    corvex_start = measure(empty, 0, options.runs)
     c_start = measure(["qemu-i386-static", "./yardsticks", "hello"], 0, options.runs)
+    full_start = measure(full_empty, 0, options.runs)
     print(f"{'':10} {'Corvex':>22} {'C (gcc -m32 -O2)':>22} {'ratio':>7} {'cpu ratio':>9} {'goal':>5}")
     print(f"{'start-up':10} {corvex_start[0] * 1e3:18.1f} ms {c_start[0] * 1e3:18.1f} ms "
           f"{corvex_start[0] / c_start[0]:7.2f} {corvex_start[1] / c_start[1]:9.2f} {STARTUP_GOAL:5}")
+    print(f"{'  (full)':10} {full_start[0] * 1e3:18.1f} ms {'':>21} "
+          f"{full_start[0] / c_start[0]:7.2f} {full_start[1] / c_start[1]:9.2f}")
     for name, corvex_rounds, c_rounds, expected, goal in BENCHMARKS:
         if only and name not in only:
             continue
