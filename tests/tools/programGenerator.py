@@ -186,10 +186,6 @@ class Generator:
         if pick < 0.85:
             bound = {INT: 1 << 20, UNS: 1 << 24, I64: 1 << 40, U64: 1 << 44}[typ]
             return r.randint(max(low, -bound), min(high, bound))
-        if typ in (I64, U64) and self.avoidKnown:
-            # A literal between 2^31 and 2^32 against a 64-bit type is refused today.
-            return r.choice([r.randint(1 << 33, 1 << 50), r.randint(max(low, -(1 << 50)), -(1 << 33))
-                             if typ == I64 else r.randint(1 << 33, 1 << 60)])
         return r.randint(low, high)
 
     # An expression of a type over the variables of env (name -> type), valid at every environment
@@ -396,17 +392,13 @@ class Generator:
         """Builds a list from its arguments (literal, comprehension, recursion) and folds it."""
         r = self.random
         name = self.fresh("list")
-        # Lists of 64-bit numbers are refused today.
-        typ = r.choice([INT, UNS, REAL] + ([] if self.avoidKnown else [I64, U64]))
+        typ = r.choice([INT, UNS, I64, U64, REAL])
         parameters = [typ] * r.randint(1, 3)
         names = ["A" + str(i) for i in range(len(parameters))]
         function = Function(name, parameters, INT)
         samples = self.samplesFor(parameters, names)
         scope = dict(zip(names, parameters))
         elements = [self.expression(typ, scope, samples, 1) for _ in range(r.randint(1, 5))]
-        if self.avoidKnown:
-            # A difference inside a list literal is miscompiled today: differences are bound first.
-            elements = [e if "-" not in e.text else variable(typ, names[0]) for e in elements]
         limit = self.value(typ)
         fold = r.choice(["length", "countAbove", "maxIndex", "reverseFirst", "comprehension"])
         listText = "[" + ", ".join(e.text for e in elements) + "]"
@@ -472,10 +464,6 @@ class Generator:
         def tree(depth):
             if depth == 0 or r.random() < 0.3:
                 e = self.expression(typ, scope, samples, 1)
-                # Differences in a functor argument and constant terms with 64-bit components are
-                # miscompiled today: such leaves become an argument.
-                if self.avoidKnown and ("-" in e.text or (typ == I64 and "A" not in e.text)):
-                    e = variable(typ, r.choice(names))
                 return (prefix + "leaf(" + e.text + ")", ("leaf", e))
             a, b = tree(depth - 1), tree(depth - 1)
             return (prefix + "node(" + a[0] + ", " + b[0] + ")", ("node", a[1], b[1]))
