@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 
 namespace cvx::compiler::typeConstraint {
 namespace {
@@ -37,7 +38,21 @@ struct searchContext {
   std::uint64_t budget;
   std::uint64_t steps = 0;
   bool exhausted = false;
+  // The isles whose whole search failed, as their texts. Choices in one part of an isle often
+  // leave another part as it was: when that part fails, the search would try it again under
+  // every combination of the choices before it. Met again, such an isle fails at once.
+  std::unordered_set<std::u16string> failed;
 };
+
+// Isles up to this many pieces are remembered when they fail; the text of a larger one would
+// cost more than the searches it saves.
+constexpr std::size_t rememberedIsleSize = 64;
+
+std::optional<std::u16string> failureKey(const isle& i) {
+  if (i.oneofs.size() + i.variables.size() + i.objectSelectors.size() > rememberedIsleSize)
+    return std::nullopt;
+  return traceTypeConstraint::isleText(i);
+}
 
 std::optional<tci::bound> mostSpecial(const tci::bound& a, const tci::bound& b) {
   if (tcs::isSubType(literalSubtype::normal, a.type, b.type)) return a;
@@ -133,8 +148,20 @@ isle copyForStep(const isle& i) {
               i.mergeRuns};
 }
 
+bool searchAll(isle& i, searchContext& context);
+
 // True when a path empties the isle (the search commits to it). On false the isle is as it came.
 bool search(isle& i, searchContext& context) {
+  if (i.isConflict() || tci::isEmpty_isle(i)) return searchAll(i, context);
+  const std::optional<std::u16string> key = failureKey(i);
+  if (key && context.failed.contains(*key)) return false;
+  if (searchAll(i, context)) return true;
+  // A search cut short by the budget proves nothing.
+  if (key && !context.exhausted) context.failed.insert(*key);
+  return false;
+}
+
+bool searchAll(isle& i, searchContext& context) {
   if (i.isConflict()) {
     maybeSetConflict_cd(*i.conflict);
     return false;
@@ -434,7 +461,7 @@ std::uint64_t lastSearchSteps() {
 
 isle _resolveIsle2(const isle& i, std::uint64_t budget) {
   clearConflictDB();
-  searchContext context{budget};
+  searchContext context{budget, 0, false, {}};
   struct recordSteps {
     searchContext& context;
     ~recordSteps() { stepsOfLastSearch() = context.steps; }

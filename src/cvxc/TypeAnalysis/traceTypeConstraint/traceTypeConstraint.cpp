@@ -3,6 +3,7 @@
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 
 #include "cvxc/PrettyPrint/eTreePPInternal.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace cvx::compiler::traceTypeConstraint {
 namespace {
@@ -20,6 +22,8 @@ using bound = eTypeMetaVariableInfo::bound;
 struct tracerState {
   bool on = false;
   std::unique_ptr<PrettyPrint::eTreePP_internal> printer;
+  // While an isle is rendered into a string, every write goes to this printer instead.
+  PrettyPrint::eTreePP* redirected = nullptr;
 };
 
 tracerState& state() {
@@ -35,12 +39,16 @@ bool active() {
 
 PrettyPrint::eTreePP& pp() {
   tracerState& s = state();
+  if (s.redirected) return *s.redirected;
   if (!s.printer) s.printer = std::make_unique<PrettyPrint::eTreePP_internal>(log::_getLogStream());
   return *s.printer;
 }
 
 void write(std::u16string_view text) {
-  log::write(text);
+  if (PrettyPrint::eTreePP* redirected = state().redirected)
+    redirected->write(text);
+  else
+    log::write(text);
 }
 void type(const eTypeExpression* t) {
   pp().pp_eTypeExpression(t);
@@ -164,6 +172,39 @@ void isleBody(const isle& i) {
 }
 
 } // namespace
+
+std::u16string isleText(const isle& i) {
+  PrettyPrint::stringOutput out;
+  PrettyPrint::eTreePP_internal printer(out);
+  struct redirect {
+    PrettyPrint::eTreePP* previous;
+    explicit redirect(PrettyPrint::eTreePP* to) : previous(std::exchange(state().redirected, to)) {}
+    ~redirect() { state().redirected = previous; }
+  } into(&printer);
+  if (i.isConflict()) return u"conflict";
+  for (const typeConstraintIsle::oneof& o : i.oneofs) {
+    write(o.name ? std::u16string_view(o.name) : std::u16string_view());
+    write(u" : ");
+    type(o.type);
+    for (const eTree::memberAndTypeInstance* candidate : o.candidates) {
+      write(u" | ");
+      type(candidate->type);
+    }
+    write(u"\n");
+  }
+  for (eTypeMetaVariableInfo* v : i.variables) variableConstraints(v);
+  for (const typeConstraintIsle::objSel& s : i.objectSelectors) {
+    pp().pp_eTerm(s.term);
+    write(u" : ");
+    type(s.objectType);
+    write(u" : ");
+    write(s.selector->name.symbol ? std::u16string_view(s.selector->name.symbol) : std::u16string_view());
+    write(u" : ");
+    type(s.memberType);
+    write(u"\n");
+  }
+  return out.take();
+}
 
 void trace(bool on) {
   state().on = on;

@@ -27,6 +27,10 @@ void traceState(std::u16string_view caption, const std::vector<isle>& isles);
 void traceState_term(const eTree::eTerm* term, const std::vector<isle>& isles);
 void traceIsle(std::u16string_view caption, const isle& i);
 void traceFailedIsle(const isle& i);
+// The isle as text, in the order of its lists, with each one-of's candidate types: two isles
+// with the same text hold the same constraints (bound meta-variables show as their types,
+// unbound ones by their own numbers). The log is not touched.
+std::u16string isleText(const isle& i);
 // A line of the log whether or not tracing is on (for the end of a search that ran out of steps).
 void logLine(std::u16string_view text);
 
