@@ -18,12 +18,15 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace cvx::compiler::typeAnalysis {
@@ -34,6 +37,86 @@ using eTree::is;
 using TE = eTypeExpression;
 using builtIn = eTree::builtIn::embeddedScopesBuilder;
 using transition = eTree::eVariableInfo::bindingTransition;
+
+// The exact value of a term built of integral literals with +, - and * (the operands of a sum of
+// literals), while it stays within the 64-bit kinds; none for any other term.
+__extension__ typedef __int128 exactInt;
+constexpr exactInt smallestExact = INT64_MIN;
+constexpr exactInt largestExact = UINT64_MAX;
+
+// Terms nested deeper are not looked into: each application of a long chain would walk the
+// rest of the chain again, on the machine stack.
+constexpr int literalArithmeticDepth = 8;
+
+std::optional<exactInt> literalArithmeticValue(const eTerm* term, int depth);
+
+std::optional<basicTypes::speciallyHandledPredicates> builtInOperation(const eTerm* applied) {
+  if (!is<eTerm::namedterm>(applied)) return std::nullopt;
+  const eTree::eNamedTermInfo& selector = *as<eTerm::namedterm>(applied).selector->info;
+  const auto& members = selector._getMemberDeclarationList();
+  if (members.size() == 0 || !is<eTree::eMemberDeclaration::predicate>(members[0])) return std::nullopt;
+  return eTree::eTools::_getPredicateInfo(members[0])->speciallyHandledPredicateOpt();
+}
+
+std::optional<exactInt> literalOperationValue(const eTerm* applied, eTree::eList<eTerm> arguments,
+                                              int depth) {
+  if (depth > literalArithmeticDepth) return std::nullopt;
+  using special = basicTypes::speciallyHandledPredicates;
+  const std::optional<special> operation = builtInOperation(applied);
+  if (!operation || arguments.size() == 0 || arguments.size() > 2) return std::nullopt;
+  const std::optional<exactInt> left = literalArithmeticValue(arguments[0], depth + 1);
+  if (!left) return std::nullopt;
+  if (arguments.size() == 1) {
+    if (*operation != special::minuspredicate) return std::nullopt;
+    return -*left;
+  }
+  const std::optional<exactInt> right = literalArithmeticValue(arguments[1], depth + 1);
+  if (!right) return std::nullopt;
+  exactInt value = 0;
+  switch (*operation) {
+  case special::pluspredicate:
+    value = *left + *right;
+    break;
+  case special::minuspredicate:
+    value = *left - *right;
+    break;
+  case special::mulpredicate:
+    value = *left * *right; // both within 65 bits: the product fits
+    break;
+  default:
+    return std::nullopt;
+  }
+  if (value < smallestExact || value > largestExact) return std::nullopt;
+  return value;
+}
+
+std::optional<exactInt> literalArithmeticValue(const eTerm* term, int depth) {
+  if (is<eTerm::constant>(term)) {
+    const eTree::eLiteral* literal = as<eTerm::constant>(term).literal;
+    if (!is<eTree::eLiteral::integral>(literal)) return std::nullopt;
+    const basicTypes::compileTimeInt_ex& v = as<eTree::eLiteral::integral>(literal).value;
+    return v.isSigned ? exactInt{v.value} : exactInt{static_cast<std::uint64_t>(v.value)};
+  }
+  if (is<eTerm::termapplication>(term)) {
+    const auto& t = as<eTerm::termapplication>(term);
+    return literalOperationValue(t.applied, t.arguments, depth);
+  }
+  return std::nullopt;
+}
+
+// A sum, difference or product of literals whose value an integer cannot hold has at least the
+// type a literal of that value has: an operator row whose result is an integer would only be
+// refused later as out of range, while a row of the value's kind computes it.
+state addWideLiteralValueBound(eTree::eApplicationInfo& info, const eTerm* applied,
+                               eTree::eList<eTerm> arguments, const eTypeExpression* returnType, state s) {
+  const std::optional<exactInt> value = literalOperationValue(applied, arguments, 0);
+  if (!value || (*value >= INT32_MIN && *value <= INT32_MAX)) return s;
+  const basicTypes::compileTimeInt_ex literalValue{static_cast<std::int64_t>(*value), *value < 0};
+  const eTypeExpression* valueType = eTree::eTools::_mk_typeName(
+      eTree::eTypeTools::_getIntegralTypeDeclaration_byValue(literalValue), info._getCursor());
+  return typeConstraintState::_addSubType_cursor_literal(literalSubtype::literal, info._getCursor(),
+                                                         valueType, returnType, std::move(s));
+}
 
 const eTypeExpression* factDbType() {
   eTree::eTypeNameInfo* info = eTree::eTypeNameInfo::_new(basicTypes::_createPredefinedCursor());
@@ -209,6 +292,7 @@ state type_application(eTree::eApplicationInfo& info, const eTerm* applied, eTre
   s = type_term(applied, arrow, literalSubtype::literal, std::move(s));
   removeFactDomainTest_IfNeed_typeApplication(applied, expected);
   s = typeConstraintState::addLiteralSubtype_info(info, returnType, expected, std::move(s));
+  s = addWideLiteralValueBound(info, applied, arguments, returnType, std::move(s));
   return type_term_list(arguments, argumentTypes, std::move(s));
 }
 
