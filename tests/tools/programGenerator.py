@@ -229,6 +229,23 @@ class Generator:
         return Node(node.typ, node.text, evaluate)
 
     @staticmethod
+    def signedDifference(node):
+        """A difference of two unsigned values has a second reading whose result is the signed
+        type of its family, and the overload search takes it where the first fitting comparison
+        or operation around it is a signed one (a difference compared with a literal is an
+        integer): its value stays within that signed range, where both readings agree."""
+        if node.typ not in (UNS, U64):
+            return node
+        highest = RANGES[INT if node.typ == UNS else I64][1]
+
+        def evaluate(env, inner=node.evaluate):
+            value = inner(env)
+            if value > highest:
+                raise Reject()
+            return value
+        return Node(node.typ, node.text, evaluate)
+
+    @staticmethod
     def literalOnly(node):
         """Literals and operators only: no variable and no call."""
         return not any(c.isupper() for c in node.text) and not CALL.search(node.text)
@@ -249,7 +266,8 @@ class Generator:
             op = r.choice(ops)
             left = self.expression(typ, scope, samples, depth - 1)
             right = self.expression(typ, scope, samples, depth - 1)
-            return self.signedSafe(binary(op, left, right), left, right)
+            node = self.signedSafe(binary(op, left, right), left, right)
+            return self.signedDifference(node) if op == "-" else node
         if pick < 0.7 and typ in (INT, I64, REAL):
             return negate(self.expression(typ, scope, samples, depth - 1))
         if pick < 0.85:
