@@ -3,9 +3,13 @@
 // internal annotations before code generation.
 #pragma once
 
-#include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "platform/textOutput.h"
+
+namespace cvx::compiler {
+// How a semantic tree is printed into the diagnostic log.
+enum class UnitPrint { full, internal, withTypes };
+} // namespace cvx::compiler
 
 namespace cvx::compiler::PrettyPrint {
 

@@ -5,7 +5,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
-#include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/compiler/phases.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 

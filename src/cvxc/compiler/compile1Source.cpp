@@ -5,14 +5,21 @@
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilationUnit.h"
+#include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/ideAnnouncement.h"
-#include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/compiler/phases.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
 #include "runtimeCore/format2String.h"
@@ -30,18 +37,18 @@ void statisticsStart() {
   compilerFacts& f = facts();
   f.startTime = clock::now();
   if (!f.startTime0) f.startTime0 = f.startTime;
-  f.startLines = phaseSeams().totalLines();
+  f.startLines = passesInUse().services.totalLines();
 }
 
 void statisticsEnd() {
   compilerFacts& f = facts();
   if (!f.startTime) return;
   double fileSeconds = std::chrono::duration<double>(clock::now() - *f.startTime).count();
-  std::uint32_t lines = phaseSeams().totalLines() - f.startLines;
+  std::uint32_t lines = passesInUse().services.totalLines() - f.startLines;
   if (fileSeconds == 0.0) return;
   auto linesPerSecond = static_cast<std::int64_t>(std::llround(lines / fileSeconds));
   double runSeconds = std::chrono::duration<double>(clock::now() - *f.startTime0).count();
-  koyListing::setStatistics(phaseSeams().totalLines(),
+  koyListing::setStatistics(passesInUse().services.totalLines(),
                             static_cast<std::uint32_t>(std::llround(runSeconds * 1000.0)));
   if (compilerState::options().isKoylisting()) return;
   listing().write(runtime::format2String(u"Compiled %d lines in %.3 sec (%d lines per second)\n",
@@ -58,31 +65,42 @@ void writeCompilingFile(const std::u16string& fileName) {
   listing().write(u"Compiling file '" + fileName + u"'\n");
 }
 
+// The unit hides the finished file's scopes and clears their per-file fields; only then may the
+// file's region, which held its implementations, be released. Generated names and meta-variable
+// numbers begin anew in each source file.
+void finishPreviousSource(CompilationUnit* unit) {
+  if (unit) unit->finish_compile1Source();
+  eTree::endSourceFile();
+  eTree::eTools::cleanup();
+}
+
 void startCompile1Source() {
   compilerFacts& f = facts();
-  PhaseSeams& seams = phaseSeams();
+  const phaseServices& services = passesInUse().services;
   if (f.semanticTree) {
     // The previous unit's declarations may be taken over by this file.
-    seams.storeRecycleData(*f.semanticTree, phaseRunner().flags().currDeclarationsCompiledWithoutErrors);
-    seams.finishCompile1Source(*f.semanticTree);
-    seams.cleanupTermTools();
+    services.storeRecycleData(*f.semanticTree, phaseRunner().flags().currDeclarationsCompiledWithoutErrors);
+    finishPreviousSource(*f.semanticTree);
   }
   // From here to the end of the file the highest severity is this file's own.
   f.savedMaximalSeverity = messageMgr::_setMaximalSeverity(message::severity::information);
   phaseRunner().startSourceFile();
   f.y2eTranslationStarted = false;
   forgetOutputFilesClaim();
-  seams.resetFileRoutines();
+  fileRoutines::reset();
   calculate::resetEvaluatorContext();
-  seams.refreshCompiledFileList();
+  compiledFileList::refresh();
+  // Each source file starts with the semantic tree's interface domains in force: the file's
+  // interfaces, its own and those it takes over, are domains of its global class declaration.
+  eTree::eCompilationUnit::setInterfaceDomainHooks(eTree::eCompilationUnit::standardInterfaceDomainHooks());
 }
 
 void stopCompile1Source() {
-  if (!messageMgr::toBeContinue()) phaseSeams().generationCleanup();
+  if (!messageMgr::toBeContinue()) passesInUse().services.generationCleanup();
   messageMgr::displayMessagesAndClear(listing());
   compilerState::options().restore();
   messageMgr::updateMaximalSeverity(facts().savedMaximalSeverity);
-  phaseSeams().cleanupConditionalBlocks();
+  conditionalBlocksStorage::cleanup();
 }
 
 void runAllPhasesTrapped() {

@@ -5,7 +5,7 @@
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/phaseRunner.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 
 #include <chrono>
 #include <cstdint>
@@ -46,10 +46,13 @@ struct compilerFacts {
 };
 
 compilerFacts& facts();
-// The runner over the compiler's phase table, bound to the driver's context.
+// The passes the driver runs: the standard ones, unless a test has replaced entries or services.
+compilerPasses& passesInUse();
+// The runner over the passes in use, bound to the driver's context.
 PhaseRunner& phaseRunner();
 
-// Back to the state at program start: facts, runner flags, listing, timer. For tests.
+// Back to the state at program start: facts, the standard passes, runner flags, listing, timer.
+// For tests.
 void resetDriverForTesting();
 
 } // namespace cvx::compiler

@@ -78,7 +78,7 @@ void printDiagnosticTimeCSV() {
   try {
     std::u16string title = runtime::format2String(
         u"%s;%s;%d", {platform::fileNamePart(compilerState::mainSourceName()), localDateTime(),
-                      phaseSeams().totalLines() - facts().startLines});
+                      passesInUse().services.totalLines() - facts().startLines});
     for (const costCentreTimer::centre& c : timer->centres())
       file->write(title + runtime::format2String(u";%s;%d;%f;%f;%f;%f\n", {c.name, c.calls, c.averageNet(),
                                                                            c.netto(), c.average(), c.total}));

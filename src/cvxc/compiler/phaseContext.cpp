@@ -1,16 +1,17 @@
 // The phase runner's context in the compiler: the runner's questions answered from the message
-// manager, the options, the compiler's facts and the phase seams, and the bracket around every
-// phase (timer, log lines, memory-profile bookmark).
+// manager, the options, the compiler's facts, the compilation unit and the passes in use, and the
+// bracket around every phase (timer, log lines, memory-profile bookmark, the unit's dump).
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/memoryProfile.h"
-#include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/compiler/phases.h"
 #include "cvxc/eTree/eRegion.h"
 
 namespace cvx::compiler {
@@ -31,10 +32,11 @@ public:
   bool isSemanticTreeSet() override { return facts().semanticTree.has_value(); }
   bool isTranslationStarted() override { return facts().y2eTranslationStarted; }
   bool visibleErroneousScopesArePresent() override {
-    return phaseSeams().visibleErroneousScopesArePresent(facts().semanticTree.value_or(nullptr));
+    CompilationUnit* unit = facts().semanticTree.value_or(nullptr);
+    return unit && unit->visibleErroneousScopesArePresent();
   }
   void actualizeImplementationsTable() override {
-    phaseSeams().actualizeImplementationsTable(facts().semanticTree.value_or(nullptr));
+    if (CompilationUnit* unit = facts().semanticTree.value_or(nullptr)) unit->actualizeImplementationsTable();
   }
   // The implementations live in the file region, and every node the phases make for them is read
   // before the file ends, so the file region is current: without it the nodes would go to the run
@@ -46,9 +48,9 @@ public:
     run();
   }
 
-  bool hasWaitingFiles() override { return phaseSeams().hasWaitingFiles(); }
+  bool hasWaitingFiles() override { return passesInUse().services.hasWaitingFiles(); }
   std::optional<WaitingFile> tryGetNextFile() override {
-    auto next = phaseSeams().tryGetNextFile();
+    auto next = passesInUse().services.tryGetNextFile();
     if (!next) return std::nullopt;
     return WaitingFile{std::move(next->first), std::move(next->second)};
   }
@@ -74,6 +76,9 @@ public:
   }
   // The host compiler has no collected heap: memory diagnostics force no collection here.
   void collectGarbageIfNeeded() override {}
+  void printUnitIntoLog(const phaseServices& services, UnitPrint kind) override {
+    if (log::isOn()) services.printUnit(facts().semanticTree.value_or(nullptr), kind, log::_getLogStream());
+  }
 };
 
 } // namespace
@@ -83,14 +88,20 @@ compilerFacts& facts() {
   return state;
 }
 
+compilerPasses& passesInUse() {
+  static compilerPasses passes = standardPasses();
+  return passes;
+}
+
 PhaseRunner& phaseRunner() {
   static compilerPhaseContext context;
-  static PhaseRunner runner(context, phaseTable(), browseInfoPhase());
+  static PhaseRunner runner(context, passesInUse());
   return runner;
 }
 
 void resetDriverForTesting() {
   facts() = compilerFacts{};
+  passesInUse() = standardPasses();
   phaseRunner().reset();
   compiledFileList::clearAll();
   resetIdeWindowForTesting();

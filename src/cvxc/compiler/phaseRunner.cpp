@@ -33,9 +33,8 @@ std::u16string phaseIdentifier(PhaseNumber number, std::u16string_view name) {
 PhaseException::PhaseException(std::u16string phaseId)
     : phaseId_(std::move(phaseId)), description_(describePhase(phaseId_)) {}
 
-PhaseRunner::PhaseRunner(PhaseRunnerContext& context, std::span<const PhaseEntry> table,
-                         const PhaseEntry& browseInfo)
-    : context_(context), table_(table), browseInfo_(browseInfo) {}
+PhaseRunner::PhaseRunner(PhaseRunnerContext& context, const compilerPasses& passes)
+    : context_(context), passes_(passes) {}
 
 void PhaseRunner::startSourceFile() {
   flags_.semanticTreeSavedErrorCount = 0;
@@ -93,7 +92,7 @@ PhaseNumber PhaseRunner::prepareProcessingClassImplementationsSeparately(PhaseNu
 }
 
 void PhaseRunner::generateBrowseInformation() {
-  runPhase(browseInfo_, false);
+  runPhase(passes_.browseInfo, false);
 }
 
 PhaseNumber PhaseRunner::runPhasesWithRestarts(PhaseNumber from, PhaseNumber to, bool implementationsRun) {
@@ -132,7 +131,7 @@ PhaseNumber PhaseRunner::preIncludedFile(const WaitingFile& file, PhaseNumber to
 
 PhaseNumber PhaseRunner::runPhases(PhaseNumber from, PhaseNumber to, bool implementationsRun) {
   runningTo_ = to;
-  for (const PhaseEntry& entry : table_) {
+  for (const PhaseEntry& entry : passes_.phases) {
     if (entry.number < from) continue;
     if (!stopOrContinuePrePhase(entry.number, to)) continue;
     runPhase(entry, implementationsRun);
@@ -145,7 +144,7 @@ PhaseNumber PhaseRunner::runPhases(PhaseNumber from, PhaseNumber to, bool implem
 bool PhaseRunner::nextPhaseFollows(PhaseNumber phase) const {
   if (phase >= runningTo_ || flags_.phasesRestartFlag == ContinueOrRestart::restart) return false;
   if (flags_.includeFileSavedErrorCount > 0 || context_.isSyntaxOnly()) return false;
-  return std::any_of(table_.begin(), table_.end(),
+  return std::any_of(passes_.phases.begin(), passes_.phases.end(),
                      [&](const PhaseEntry& entry) { return entry.number == phase + 1; });
 }
 
@@ -183,7 +182,10 @@ void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
   context_.profileTimeStart(phaseId);
   context_.phaseBegin(phaseId);
   try {
-    entry.step(implementationsRun);
+    if (!entry.runsWhen || entry.runsWhen()) entry.run(passes_.services, implementationsRun);
+    // A phase that asked for a restart hands over to an included file before its unit is shown.
+    if (entry.logPrint && flags_.phasesRestartFlag == ContinueOrRestart::continueRun)
+      context_.printUnitIntoLog(passes_.services, *entry.logPrint);
   } catch (...) {
     // No "Ended" line: the exception goes on to the per-file driver with the phase named.
     std::throw_with_nested(PhaseException(std::u16string(phaseId)));

@@ -1,4 +1,4 @@
-// The phase runner: which phases run, in which order, for which file, and when a run stops. It runs
+// The phase runner: which phases of the pass table run, for which file, and when a run stops. It runs
 // the first run over a unit's declarations (with restarts that take each waiting included file
 // through the early phases), the second run over the unit's class implementations, and phase 17.
 // The per-file driver creates one runner per process and calls runAllPhasesWithRestarts per file.
@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +62,9 @@ public:
   virtual void phaseBegin(std::u16string_view phaseId) = 0;
   virtual void phaseEnd(std::u16string_view phaseId) = 0;
   virtual void collectGarbageIfNeeded() = 0;
+  // After a phase whose entry asks for it: the unit's dump into the diagnostic log, while the log
+  // is on, by the printer of `services`.
+  virtual void printUnitIntoLog(const phaseServices& /*services*/, UnitPrint /*kind*/) {}
 };
 
 // Thrown on from a phase whose step raised: names the phase in its description ("Exception in
@@ -95,7 +97,9 @@ struct PhaseRunFlags {
 
 class PhaseRunner {
 public:
-  PhaseRunner(PhaseRunnerContext& context, std::span<const PhaseEntry> table, const PhaseEntry& browseInfo);
+  // Runs the phases of `passes`, which must outlive the runner (a change of its entries applies
+  // from the next phase on).
+  PhaseRunner(PhaseRunnerContext& context, const compilerPasses& passes);
 
   // The per-file resets of the runner's counters.
   void startSourceFile();
@@ -136,8 +140,7 @@ public:
 
 private:
   PhaseRunnerContext& context_;
-  std::span<const PhaseEntry> table_;
-  const PhaseEntry& browseInfo_;
+  const compilerPasses& passes_;
   PhaseRunFlags flags_;
   // The last phase of the phases running now (runPhases' `to`).
   PhaseNumber runningTo_ = 0;

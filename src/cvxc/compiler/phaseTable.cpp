@@ -1,44 +1,131 @@
-// The phase table, bound to the phase steps. Every entry stops the run after errors (break).
+// The pass table with the phase functions of phases.h, and the order rules it is checked against
+// when the driver first asks for it. Every entry stops the run after errors (break).
 #include "cvxc/compiler/phaseTable.h"
 
-#include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/phases.h"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace cvx::compiler {
 namespace {
 
-constexpr std::array<std::u16string_view, 17> names = {
-    u"Syntax Tree",           u"Syntax Tree Check", u"Semantic Tree",        u"Semantic Analysis",
-    u"Box Declaration",       u"Bind Analysis",     u"Type Analysis",        u"Normalize",
-    u"Mode Analysis",         u"Bind Analysis2",    u"Normalize2",           u"Optimization",
-    u"TailCallAnalyze",       u"Internal Check",    u"Pre-Generation Check", u"Codes Generation",
-    u"Browse Info Generation"};
+// Phase `before` runs before phase `after`, for the reason given.
+struct orderRule {
+  std::u16string_view before;
+  std::u16string_view after;
+  const char* reason;
+};
 
-PhaseEntry entry(PhaseNumber number, void (*step)(bool)) {
-  return {number, names[static_cast<std::size_t>(number - 1)], step, ContinueAfterError::breakRun};
+constexpr orderRule orderRules[] = {
+    {u"Syntax Tree", u"Syntax Tree Check", "the check reads the syntax tree"},
+    {u"Syntax Tree Check", u"Semantic Tree", "only a checked syntax tree is translated"},
+    {u"Semantic Tree", u"Semantic Analysis", "the analyses work on the unit the translation makes"},
+    {u"Semantic Analysis", u"Type Analysis", "types are computed over linked scopes"},
+    {u"Bind Analysis", u"Type Analysis", "type analysis asks for the flow variants bind analysis made"},
+    {u"Type Analysis", u"Normalize", "the normal form is built from typed clauses"},
+    {u"Normalize", u"Mode Analysis", "mode analysis needs one clause per predicate"},
+    {u"Normalize", u"Normalize2", "the second normalisation starts from the normal form"},
+    {u"Normalize2", u"Optimization", "the late passes expect clauses in the second normal form"},
+    {u"Pre-Generation Check", u"Codes Generation", "generation receives checked clauses"},
+};
+
+// The phases the runner treats by number: 1 and 2 run alone in a syntax-only run, and 3 makes the
+// unit that the second run and the restarts for included files depend on.
+constexpr std::array<std::u16string_view, 3> runnerPhases = {u"Syntax Tree", u"Syntax Tree Check",
+                                                             u"Semantic Tree"};
+
+std::string narrow(std::u16string_view text) {
+  return std::string(text.begin(), text.end());
+}
+
+bool logIsOn() {
+  return log::isOn();
+}
+
+// The table. Phase 12 may begin phase 13's marking of last calls in its own walk over the clause
+// families, and the developer's internal check runs only while the diagnostic log is on.
+compilerPasses makeStandardPasses() {
+  using enum UnitPrint;
+  compilerPasses passes{
+      .phases =
+          {
+              {.number = 1, .name = u"Syntax Tree", .run = phases::buildSyntaxTree},
+              {.number = 2, .name = u"Syntax Tree Check", .run = phases::checkSyntaxTree},
+              {.number = 3, .name = u"Semantic Tree", .run = phases::buildSemanticTree, .logPrint = full},
+              {.number = 4, .name = u"Semantic Analysis", .run = phases::analyseSemantics, .logPrint = full},
+              {.number = 5, .name = u"Box Declaration", .run = phases::declareBoxes},
+              {.number = 6, .name = u"Bind Analysis", .run = phases::analyseBindings},
+              {.number = 7, .name = u"Type Analysis", .run = phases::analyseTypes, .logPrint = withTypes},
+              {.number = 8, .name = u"Normalize", .run = phases::normalize, .logPrint = full},
+              {.number = 9, .name = u"Mode Analysis", .run = phases::analyseModes},
+              {.number = 10, .name = u"Bind Analysis2", .run = phases::analyseBindings2},
+              {.number = 11, .name = u"Normalize2", .run = phases::normalize2, .logPrint = full},
+              {.number = 12, .name = u"Optimization", .run = phases::optimize, .beginsWorkOf = 13},
+              {.number = 13, .name = u"TailCallAnalyze", .run = phases::analyseTailCalls},
+              {.number = 14, .name = u"Internal Check", .run = phases::checkInternally, .runsWhen = logIsOn},
+              {.number = 15,
+               .name = u"Pre-Generation Check",
+               .run = phases::checkBeforeGeneration,
+               .logPrint = internal},
+              {.number = 16, .name = u"Codes Generation", .run = phases::generateCode},
+          },
+      .browseInfo = {.number = 17, .name = u"Browse Info Generation", .run = phases::writeBrowseInfo},
+      .services = standardPhaseServices(),
+  };
+  checkPhaseOrder(passes.phases);
+  phases::connectTreeToAnalyses();
+  return passes;
 }
 
 } // namespace
 
-std::u16string_view phaseName(PhaseNumber number) {
-  return number >= 1 && number <= 17 ? names[static_cast<std::size_t>(number - 1)] : std::u16string_view{};
+const PhaseEntry& compilerPasses::phase(PhaseNumber number) const {
+  auto found =
+      std::find_if(phases.begin(), phases.end(), [&](const PhaseEntry& e) { return e.number == number; });
+  if (found == phases.end())
+    throw std::out_of_range("compilerPasses::phase: no phase " + std::to_string(number));
+  return *found;
 }
 
-std::span<const PhaseEntry> phaseTable() {
-  static const std::array<PhaseEntry, 16> table = {
-      entry(1, p01_syntaxTree),       entry(2, p02_syntaxTreeCheck), entry(3, p03_semanticTree),
-      entry(4, p04_semanticAnalyser), entry(5, p05_boxDeclaration),  entry(6, p06_bindAnalyze),
-      entry(7, p07_typeAnalyze),      entry(8, p08_normalize),       entry(9, p09_modeAnalyze),
-      entry(10, p10_bindAnalyze2),    entry(11, p11_normalize2),     entry(12, p12_optimization1),
-      entry(13, p13_tailCallAnalyze), entry(14, p14_internalCheck),  entry(15, p15_preGenerationCheck),
-      entry(16, p16_codesGeneration)};
-  return table;
+PhaseEntry& compilerPasses::phase(PhaseNumber number) {
+  return const_cast<PhaseEntry&>(std::as_const(*this).phase(number));
 }
 
-const PhaseEntry& browseInfoPhase() {
-  static const PhaseEntry browse = entry(17, p17_browseInfo);
-  return browse;
+const compilerPasses& standardPasses() {
+  static const compilerPasses passes = makeStandardPasses();
+  return passes;
+}
+
+void checkPhaseOrder(const std::vector<PhaseEntry>& phases) {
+  auto positionOf = [&](std::u16string_view name) {
+    return std::find_if(phases.begin(), phases.end(), [&](const PhaseEntry& e) { return e.name == name; });
+  };
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    const PhaseEntry& phase = phases[i];
+    if (phase.number != static_cast<PhaseNumber>(i + 1))
+      throw std::logic_error("phase table: '" + narrow(phase.name) + "' is entry " + std::to_string(i + 1) +
+                             " but numbered " + std::to_string(phase.number));
+    // The runner knows the syntax phases and the translation by number.
+    if (i < runnerPhases.size() && phase.name != runnerPhases[i])
+      throw std::logic_error("phase table: phase " + std::to_string(i + 1) + " must be '" +
+                             narrow(runnerPhases[i]) + "', not '" + narrow(phase.name) + "'");
+    if (phase.beginsWorkOf != 0 && (i + 1 == phases.size() || phases[i + 1].number != phase.beginsWorkOf))
+      throw std::logic_error("phase table: '" + narrow(phase.name) + "' begins the work of phase " +
+                             std::to_string(phase.beginsWorkOf) + ", which must follow it directly");
+  }
+  for (const orderRule& rule : orderRules) {
+    auto before = positionOf(rule.before);
+    auto after = positionOf(rule.after);
+    if (before == phases.end() || after == phases.end()) continue;
+    if (before > after)
+      throw std::logic_error("phase table: '" + narrow(rule.before) + "' must run before '" +
+                             narrow(rule.after) + "': " + rule.reason);
+  }
 }
 
 } // namespace cvx::compiler

@@ -9,7 +9,7 @@ namespace cvx::compiler {
 namespace {
 
 struct realRun : scratchRun {
-  realRun() : scratchRun(compilerSeams()) {}
+  realRun() : scratchRun() {}
 };
 
 // The text between the log's start and end lines of the phase, as UTF-8 with LF line ends, for

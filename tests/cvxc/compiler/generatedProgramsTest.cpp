@@ -4,7 +4,6 @@
 // check of the tree). With CVX_GENERATION_OUTPUT set, the default objects are also left there: the
 // i386 tree's generation_source_programs links and runs them, compiled by cvxc.
 #include "../y2eTranslatorRun/programCases.h"
-#include "normalFormSeams.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -50,8 +49,7 @@ TEST_P(generatedProgram, compilesToAnObjectWithItsGoal) {
     // Each compilation in a process of its own: a compiler run leaves run-wide state behind.
     EXPECT_EXIT(
         {
-          normalFormSeams seams(true, true);
-          scratchRun r(seams);
+          scratchRun r;
           fs::copy_file(source, name + ".cvx");
           std::u16string command = u"/L:STAT- /LISTINGFILE:out.lst ";
           for (const char* c = set.options; *c; ++c) command += char16_t(*c);

@@ -3,11 +3,12 @@
 // the file announcements.
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/mainEntry.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/namedEvent.h"
 #include "platform/process.h"
 #include "scratchRun.h"
+#include "scriptedPasses.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -20,13 +21,12 @@ constexpr std::u16string_view ideName = u"cvxcTestIde";
 
 // Phase 1 of a.cvx plays the development environment: it signals the stop event and waits until
 // the communication thread has recorded the request.
-class stoppingSeams : public PhaseSeams {
-public:
+struct stoppingParse {
   bool signalDuringFirstFile = false;
   bool eventFound = false;
   std::vector<std::u16string> parsed;
 
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source) {
     parsed.push_back(source._getFileName());
     if (signalDuringFirstFile && parsed.size() == 1) {
       auto event =
@@ -39,10 +39,17 @@ public:
     }
     return nullptr;
   }
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    passes.services.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string) {
+      return parse(source);
+    };
+    return passes;
+  }
 };
 
-struct ideRun : stoppingSeams, scratchRun {
-  ideRun() : scratchRun(static_cast<stoppingSeams&>(*this)) {}
+struct ideRun : stoppingParse, scratchRun {
+  ideRun() : scratchRun(stoppingParse::passes()) {}
 };
 
 TEST(IdeLink, TheStopEventNameIsTheCommunicationNameAndTheProcessInHex) {

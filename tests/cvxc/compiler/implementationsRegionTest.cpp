@@ -36,7 +36,7 @@ std::string source(const std::string& name) {
 std::string lastObject(bool regionChecks) {
   const bool previous = eTree::regionChecksEnabled();
   eTree::setRegionChecks(regionChecks);
-  scratchRun r(compilerSeams());
+  scratchRun r;
   // Lifted anonymous predicates are numbered through the process: each run starts anew, as a
   // process of its own would.
   eTree::runContext().anonymousPredicateCounter = 0;
@@ -78,7 +78,7 @@ TEST(ImplementationsRegion, WhatRefersToAnImplementationIsMadeInTheFileRegion) {
   const bool previous = eTree::regionChecksEnabled();
   eTree::setRegionChecks(true);
   for (const row& r : rows) {
-    scratchRun run(compilerSeams());
+    scratchRun run;
     std::ofstream("probe.cvx") << r.source;
     run.run(r.options);
     const std::string listing = scratchRun::read("out.lst");

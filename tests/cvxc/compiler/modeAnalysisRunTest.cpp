@@ -1,7 +1,7 @@
 // Mode analysis end to end: the programs of tests/programs/modes compile through the compiler's
-// own seams, and each gives its determinism diagnostics (c631, c632, c634, c636) at the places
+// own passes, and each gives its determinism diagnostics (c631, c632, c634, c636) at the places
 // the rules name, with the see-also lines.
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -66,7 +66,7 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
     ASSERT_FALSE(source.empty());
     EXPECT_EXIT(
         {
-          scratchRun r(compilerSeams());
+          scratchRun r;
           std::ofstream("t.cvx") << source;
           r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
           const bool same = scratchRun::diagnostics("out.lst") == c.expected;

@@ -2,7 +2,6 @@
 // analysis, late passes and programs that run) with lines dropped, repeated or swapped and words
 // cut go through the compiler in-process. Every run must end with exit code 0 or 1 and without an
 // internal error (c098).
-#include "normalFormSeams.h"
 #include "scratchRun.h"
 
 #include <algorithm>
@@ -81,8 +80,7 @@ TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
     SCOPED_TRACE(source);
     EXPECT_EXIT(
         {
-          normalFormSeams seams;
-          scratchRun r(seams);
+          scratchRun r;
           std::ofstream("t.cvx") << source;
           const std::uint32_t code = r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
           const std::string listing = scratchRun::read("out.lst");

@@ -1,9 +1,8 @@
-// The normal form end to end: through the compiler's own seams, the log's P08 section shows the
+// The normal form end to end: through the compiler's own passes, the log's P08 section shows the
 // joined clause of each family: head arguments as argument locations, the result location bound to
 // the result (directly or through the variable a call was moved into), and the input literals of
 // a family's heads arranged into a case tree with a default branch. With phase 11 on as well, its
 // P11 section shows the hidden arguments, the hoisted calls, the foreach loop and the type libraries.
-#include "normalFormSeams.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -64,7 +63,7 @@ TEST(NormalFormRun, EachProgramShowsItsNormalForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          scratchRun r(compilerSeams());
+          scratchRun r;
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
           const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P08: Normalize");
@@ -122,8 +121,7 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          normalFormSeams seams;
-          scratchRun r(seams);
+          scratchRun r;
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
           const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P11: Normalize2");
@@ -171,8 +169,7 @@ TEST(NormalFormRun, ObjectsAndConstructorsPassTheLatePassesAndTheSelfCheck) {
     EXPECT_EXIT(
         {
           setenv("CVXC_SELFCHECK", "1", 1);
-          normalFormSeams seams(true);
-          scratchRun r(seams);
+          scratchRun r;
           std::ofstream("t.cvx") << counter << c.source;
           const std::uint32_t code = r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
           const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P11: Normalize2");

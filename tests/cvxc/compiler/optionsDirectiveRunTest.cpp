@@ -3,10 +3,11 @@
 // settings again, the per-number warning list in its order included.
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "runtimeCore/packedCursor.h"
 #include "scratchRun.h"
+#include "scriptedPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@ using basicTypes::cursor;
 
 // Every file reports the same unused variable; a.cvx first applies its directives, as the
 // translator does for each #options it meets.
-class directiveSeams : public PhaseSeams {
-public:
+struct directiveParse {
   std::vector<std::u16string> directivesOfA;
   std::vector<std::vector<warningSetting>> warningsSeen;
   std::vector<std::uint32_t> maxErrorsSeen;
 
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source) {
     cursor where{&source, runtime::packCursor(1, 10), runtime::packCursor(1, 20)};
     if (source._getFileName() == u"a.cvx")
       for (const std::u16string& text : directivesOfA) compilerState::options().expand(where, text);
@@ -32,10 +32,17 @@ public:
     messageMgr::warning(where, message::unusedvariable(u"X"));
     return nullptr;
   }
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    passes.services.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string) {
+      return parse(source);
+    };
+    return passes;
+  }
 };
 
-struct directiveRun : directiveSeams, scratchRun {
-  directiveRun() : scratchRun(static_cast<directiveSeams&>(*this)) {}
+struct directiveRun : directiveParse, scratchRun {
+  directiveRun() : scratchRun(directiveParse::passes()) {}
 };
 
 TEST(OptionsDirective, ChangesLastForOneSourceFileAndTheWarningListKeepsItsOrder) {

@@ -3,6 +3,7 @@
 // traces are the orders of phases that the restart and two-run rules give.
 #include "cvxc/compiler/phaseRunner.h"
 
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
@@ -21,10 +22,10 @@ public:
     static const char16_t* names[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I",
                                       u"J", u"K", u"L", u"M", u"N", u"O", u"P", u"Q"};
     for (PhaseNumber n = 1; n <= 16; ++n)
-      table_.push_back(
-          {n, names[n - 1], [this, n](bool impl) { step(n, impl); }, ContinueAfterError::breakRun});
-    browse_ = {17, names[16], [this](bool impl) { step(17, impl); }, ContinueAfterError::breakRun};
-    runner_.emplace(*this, table_, browse_);
+      passes_.phases.push_back(
+          {n, names[n - 1], [this, n](const phaseServices&, bool impl) { step(n, impl); }});
+    passes_.browseInfo = {17, names[16], [this](const phaseServices&, bool impl) { step(17, impl); }};
+    runner_.emplace(*this, passes_);
   }
 
   // Starts a source file: its name, the included files that its phase 3 finds waiting, and the
@@ -51,6 +52,7 @@ public:
   }
 
   PhaseRunner& runner() { return *runner_; }
+  compilerPasses& passes() { return passes_; }
   bool browseRequired = false;
   bool syntaxOnly = false;
   bool erroneousScopes = false;
@@ -79,6 +81,7 @@ public:
   void profileTimeStop(std::u16string_view) override {}
   void phaseBegin(std::u16string_view) override {}
   void phaseEnd(std::u16string_view id) override { ended_.emplace_back(id); }
+  void printUnitIntoLog(const phaseServices&, UnitPrint) override { trace_.push_back("print"); }
   void collectGarbageIfNeeded() override {}
 
   std::vector<std::u16string> ended_;
@@ -111,8 +114,7 @@ private:
     }
   }
 
-  std::vector<PhaseEntry> table_;
-  PhaseEntry browse_;
+  compilerPasses passes_;
   std::optional<PhaseRunner> runner_;
   std::u16string file_;
   std::map<std::u16string, std::vector<std::u16string>> includesOf_;
@@ -278,6 +280,30 @@ TEST(PhaseRunner, AnExceptionLeavesWithThePhaseNamedAndNoEndLine) {
   }
   ASSERT_EQ(p.ended_.size(), 5u);
   EXPECT_EQ(p.ended_.back(), u"P05: E");
+}
+
+// An entry's condition leaves out its work but not its bracket; its dump into the log follows the
+// work, except where the phase handed over to an included file.
+TEST(PhaseRunner, EntriesRunWhenTheirConditionHoldsAndPrintUnlessARestartIsAskedFor) {
+  static bool workWanted = false;
+  scriptedPhases p;
+  p.passes().phase(3).logPrint = UnitPrint::full;
+  p.passes().phase(5).runsWhen = [] { return workWanted; };
+  p.startFile(u"a", {u"b"});
+  const std::vector<std::string> withoutPhase5 = p.run();
+  EXPECT_EQ(withoutPhase5, concat({phases("a", 1, 3),
+                                   phases("b", 1, 3),
+                                   {"print"},
+                                   phases("b", 4, 4),
+                                   phases("b", 6, 16),
+                                   phases("b", 4, 4, true),
+                                   phases("b", 6, 16, true),
+                                   {"b:17"}}));
+  EXPECT_EQ(std::count(p.ended_.begin(), p.ended_.end(), u"P05: E"), 2);
+  workWanted = true;
+  p.startFile(u"c");
+  EXPECT_EQ(p.run(),
+            concat({phases("c", 1, 3), {"print"}, phases("c", 4, 16), phases("c", 4, 16, true), {"c:17"}}));
 }
 
 } // namespace

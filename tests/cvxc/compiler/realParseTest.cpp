@@ -1,8 +1,8 @@
-// Phase 1 and 2 over the real parser and syntax tree (the compiler's own seams): the line count
+// Phase 1 and 2 over the real parser and syntax tree (the compiler's own passes): the line count
 // of the statistics, and what phase 1 keeps of a file whose parse recorded errors.
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/phaseSeams.h"
-#include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/compiler/phaseTable.h"
+#include "cvxc/compiler/phases.h"
 #include "cvxc/yTree/yTree.h"
 #include "scratchRun.h"
 
@@ -14,7 +14,7 @@ namespace cvx::compiler {
 namespace {
 
 struct realRun : scratchRun {
-  realRun() : scratchRun(compilerSeams()) {}
+  realRun() : scratchRun() {}
 };
 
 TEST(RealParse, AFileWithSyntaxErrorsKeepsItsUnitsOnlyWhenItMayDeclareSomething) {

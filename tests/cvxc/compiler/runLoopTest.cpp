@@ -1,13 +1,14 @@
-// The run loop over source files with scripted phases installed through the phase seams: which
+// The run loop over source files with scripted phases replaced in the pass table: which
 // files are compiled, the exit code of the run, the stop request of Ctrl+C, and an exception that
 // escapes a phase becoming a fatal error of its file.
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/mainEntry.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textEncoding.h"
 #include "scratchRun.h"
+#include "scriptedPasses.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -21,13 +22,12 @@ namespace {
 enum class fault { none, error, fatal, raise, ctrlC, twoCtrlC };
 
 // Phase 1 of each file does what the script says; phase 4 counts the files that went on to it.
-class scriptedSeams : public PhaseSeams {
-public:
+struct scriptedPhases {
   std::map<std::u16string, fault> script;
   std::vector<std::u16string> parsed;
   int analysedInFirstRun = 0;
 
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source) {
     const std::u16string fileName = source._getFileName();
     parsed.push_back(fileName);
     switch (script[fileName]) {
@@ -51,14 +51,21 @@ public:
     }
     return nullptr;
   }
-  void semanticAnalyser(CompilationUnit*, bool implementationsRun) override {
-    if (!implementationsRun) ++analysedInFirstRun;
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    passes.services.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string) {
+      return parse(source);
+    };
+    passes.phase(4).run = [this](const phaseServices&, bool implementationsRun) {
+      if (!implementationsRun) ++analysedInFirstRun;
+    };
+    return passes;
   }
 };
 
-struct scriptedRun : scriptedSeams, scratchRun {
-  scriptedRun() : scratchRun(static_cast<scriptedSeams&>(*this)) {}
-  scriptedSeams& seams = *this;
+struct scriptedRun : scriptedPhases, scratchRun {
+  scriptedRun() : scratchRun(scriptedPhases::passes()) {}
+  scriptedPhases& phases = *this;
 };
 
 TEST(RunLoop, ExitCodeAndFilesCompiledFollowTheWorstFile) {
@@ -76,15 +83,15 @@ TEST(RunLoop, ExitCodeAndFilesCompiledFollowTheWorstFile) {
   };
   for (const Case& c : cases) {
     scriptedRun r;
-    r.seams.script[u"b.cvx"] = c.second;
+    r.phases.script[u"b.cvx"] = c.second;
     EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx c.cvx"), c.exitCode) << c.what;
-    EXPECT_EQ(r.seams.parsed, c.parsed) << c.what;
+    EXPECT_EQ(r.phases.parsed, c.parsed) << c.what;
   }
 }
 
 TEST(RunLoop, AnEscapingExceptionIsRecordedAsAnInternalErrorNamingThePhase) {
   scriptedRun r;
-  r.seams.script[u"a.cvx"] = fault::raise;
+  r.phases.script[u"a.cvx"] = fault::raise;
   EXPECT_EQ(r.run(u"/L:STAT- /LISTINGFILE:out.lst a.cvx b.cvx"), 2u);
   std::string listing = r.read("out.lst");
   EXPECT_EQ(listing.rfind("Compiling file 'a.cvx'\r\nfatal c098: Internal error: \r\n\r\n=====", 0), 0u)
@@ -97,30 +104,30 @@ TEST(RunLoop, AnEscapingExceptionIsRecordedAsAnInternalErrorNamingThePhase) {
 
 TEST(RunLoop, ErrorsOfAFileStopItAfterThePhaseThatRecordedThem) {
   scriptedRun r;
-  r.seams.script[u"a.cvx"] = fault::error;
+  r.phases.script[u"a.cvx"] = fault::error;
   EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx"), 1u);
-  EXPECT_EQ(r.seams.parsed, (std::vector<std::u16string>{u"a.cvx", u"b.cvx"}));
+  EXPECT_EQ(r.phases.parsed, (std::vector<std::u16string>{u"a.cvx", u"b.cvx"}));
   // The erroneous file never reached phase 4; the clean one did, in its first run.
-  EXPECT_EQ(r.seams.analysedInFirstRun, 1);
+  EXPECT_EQ(r.phases.analysedInFirstRun, 1);
 }
 
 TEST(RunLoop, BadOptionsCompileNothingAndEndWithCode2) {
   scriptedRun r;
   EXPECT_EQ(r.run(u"/NOLISTING /bogus a.cvx"), 2u);
-  EXPECT_TRUE(r.seams.parsed.empty());
+  EXPECT_TRUE(r.phases.parsed.empty());
 }
 
 TEST(RunLoop, CtrlCFinishesTheCurrentFileAndSkipsTheRest) {
   scriptedRun r;
-  r.seams.script[u"a.cvx"] = fault::ctrlC;
+  r.phases.script[u"a.cvx"] = fault::ctrlC;
   EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx c.cvx"), 2u);
-  EXPECT_EQ(r.seams.parsed, std::vector<std::u16string>{u"a.cvx"});
+  EXPECT_EQ(r.phases.parsed, std::vector<std::u16string>{u"a.cvx"});
   EXPECT_TRUE(main::isStopRequested());
 }
 
 TEST(RunLoop, ASecondCtrlCGetsTheDefaultHandling) {
   scriptedRun r;
-  r.seams.script[u"a.cvx"] = fault::twoCtrlC;
+  r.phases.script[u"a.cvx"] = fault::twoCtrlC;
   EXPECT_EXIT(r.run(u"/NOLISTING a.cvx b.cvx"), ::testing::KilledBySignal(SIGINT), "");
 }
 

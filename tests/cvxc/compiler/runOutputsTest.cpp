@@ -5,12 +5,13 @@
 #include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/memoryProfile.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textEncoding.h"
 #include "runtimeCore/packedCursor.h"
 #include "scratchRun.h"
+#include "scriptedPasses.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,24 +27,30 @@ using basicTypes::cursor;
 using runtime::packCursor;
 
 // Phase 1 runs the script of the file it parses, with the file's source object at hand.
-class scriptedParse : public PhaseSeams {
-public:
+struct scriptedParse {
   using step = std::function<void(const cgen::inputSourceFile_interface&)>;
   std::map<std::u16string, step> script;
   std::vector<std::u16string> parsed;
   std::uint32_t lines = 0;
 
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string text) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, const std::u16string& text) {
     parsed.push_back(source._getFileName());
     for (char16_t c : text) lines += c == u'\n';
     if (auto it = script.find(source._getFileName()); it != script.end()) it->second(source);
     return nullptr;
   }
-  std::uint32_t totalLines() override { return lines; }
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    passes.services.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string text) {
+      return parse(source, text);
+    };
+    passes.services.totalLines = [this] { return lines; };
+    return passes;
+  }
 };
 
 struct parseRun : scriptedParse, scratchRun {
-  parseRun() : scratchRun(static_cast<scriptedParse&>(*this)) {}
+  parseRun() : scratchRun(scriptedParse::passes()) {}
 };
 
 std::string twelveLines() {

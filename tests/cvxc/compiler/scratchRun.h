@@ -1,6 +1,6 @@
 // A compiler run in a scratch directory for the driver's tests: the directory holds a.cvx, b.cvx
-// and c.cvx, the compiler's run-wide state is back at program start, and the given phase seams
-// are installed for the object's lifetime.
+// and c.cvx, the compiler's run-wide state is back at program start, and the driver runs the
+// given passes (the standard ones by default) for the object's lifetime.
 #pragma once
 
 #include "cvxc/compiler/Support/log/log.h"
@@ -8,7 +8,7 @@
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "platform/process.h"
 
@@ -60,7 +60,7 @@ inline scratchRoot theScratchRoot;
 
 class scratchRun {
 public:
-  explicit scratchRun(PhaseSeams& seams) {
+  explicit scratchRun(const compilerPasses& passes = standardPasses()) {
     namespace fs = std::filesystem;
     static int serial = 0;
     directory_ = theScratchRoot.path() /
@@ -77,10 +77,10 @@ public:
     log::resetForTesting();
     main::resetForTesting();
     resetDriverForTesting();
-    installPhaseSeams(&seams);
+    passesInUse() = passes;
   }
   ~scratchRun() {
-    installPhaseSeams(nullptr);
+    passesInUse() = standardPasses();
     log::resetForTesting();
     main::resetForTesting();
     std::filesystem::current_path(previous_);

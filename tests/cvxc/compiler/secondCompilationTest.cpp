@@ -10,7 +10,7 @@ namespace cvx::compiler {
 namespace {
 
 std::string compileOnce(const std::string& source) {
-  scratchRun r(compilerSeams());
+  scratchRun r;
   std::ofstream("t.cvx") << source;
   r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
   return scratchRun::read("out.lst");

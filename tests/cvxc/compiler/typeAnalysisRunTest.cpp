@@ -1,7 +1,7 @@
-// Phase 7 end to end: the compiler's own seams compile small programs in a scratch directory;
+// Phase 7 end to end: the compiler's own passes compile small programs in a scratch directory;
 // each program gives its type diagnostics (code, line and column, text, see-also lines) and a
 // clean program gives none.
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -76,7 +76,7 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          scratchRun r(compilerSeams());
+          scratchRun r;
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
           const bool same = scratchRun::diagnostics("out.lst") == c.expected;

@@ -8,6 +8,8 @@
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/compiler/compilationUnit.h"
+#include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/phaseTable.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
@@ -110,9 +112,10 @@ std::u16string printed(eTree::eCompilationUnit* unit,
   return out.take();
 }
 
-// The compiler's own seams, with the walks run over the implementations as phase 3 made them: when
-// the implementations run reaches phase 4, or, for a file that stopped after phase 3, at its end.
-class walkingSeams final : public PhaseSeams {
+// The compiler's own passes, with the walks run over the implementations as phase 3 made them:
+// when the implementations run reaches phase 4, or, for a file that stopped after phase 3, at the
+// end of its phases.
+class walkingPhases {
 public:
   struct outcome {
     std::u16string printedBefore;
@@ -121,74 +124,40 @@ public:
   };
   std::vector<outcome> runs;
 
-  void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
-    real().semanticAnalyser(unit, implementationsRun);
-    if (!implementationsRun || !unit) return;
-    auto* semantic = static_cast<eTree::eCompilationUnit*>(unit);
-    std::vector<eTree::eClassImplementation*> implementations;
-    semantic->_getClassImplementation_nd(
-        [&](eTree::eClassImplementation* i) { return implementations.push_back(i), true; });
-    walk(semantic, implementations);
-  }
-  // The end of the source file: the implementations of a file that stopped after phase 3.
-  void cleanupConditionalBlocks() override {
-    if (runs.empty() && unit_) {
+  compilerPasses passes() {
+    compilerPasses passes = standardPasses();
+    passes.phase(4).run = [this, analyse = passes.phase(4).run](const phaseServices& services,
+                                                                bool implementationsRun) {
+      analyse(services, implementationsRun);
+      CompilationUnit* unit = facts().semanticTree.value_or(nullptr);
+      if (!implementationsRun || !unit) return;
+      auto* semantic = static_cast<eTree::eCompilationUnit*>(unit);
       std::vector<eTree::eClassImplementation*> implementations;
-      unit_->_getDelayedClassImplementation_nd(
+      semantic->_getClassImplementation_nd(
           [&](eTree::eClassImplementation* i) { return implementations.push_back(i), true; });
-      walk(nullptr, implementations);
-    }
-    real().cleanupConditionalBlocks();
+      walk(semantic, implementations);
+    };
+    // The end of the source file's phases: the implementations of a file that stopped after phase 3.
+    passes.browseInfo.run = [this, browse = passes.browseInfo.run](const phaseServices& services,
+                                                                   bool implementationsRun) {
+      if (runs.empty() && unit_) {
+        std::vector<eTree::eClassImplementation*> implementations;
+        unit_->_getDelayedClassImplementation_nd(
+            [&](eTree::eClassImplementation* i) { return implementations.push_back(i), true; });
+        walk(nullptr, implementations);
+      }
+      browse(services, implementationsRun);
+    };
+    passes.services.createAndTranslate = [this,
+                                          translate = passes.services.createAndTranslate](SyntaxTree* tree) {
+      CompilationUnit* unit = translate(tree);
+      unit_ = static_cast<eTree::eCompilationUnit*>(unit);
+      return unit;
+    };
+    return passes;
   }
-  CompilationUnit* createAndTranslate(SyntaxTree* tree) override {
-    CompilationUnit* unit = real().createAndTranslate(tree);
-    unit_ = static_cast<eTree::eCompilationUnit*>(unit);
-    return unit;
-  }
-
-  void resetFileRoutines() override { real().resetFileRoutines(); }
-  void refreshCompiledFileList() override { real().refreshCompiledFileList(); }
-  void storeRecycleData(CompilationUnit* u, bool ok) override { real().storeRecycleData(u, ok); }
-  bool hasWaitingFiles() override { return real().hasWaitingFiles(); }
-  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
-    return real().tryGetNextFile();
-  }
-  std::u16string originalFileName(const std::u16string& fullName) override {
-    return real().originalFileName(fullName);
-  }
-  bool claimOutputFileNames() override { return real().claimOutputFileNames(); }
-  std::uint64_t fileTimeStamp(const std::u16string& fileName) override {
-    return real().fileTimeStamp(fileName);
-  }
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string text) override {
-    return real().parse(source, std::move(text));
-  }
-  bool maybeHasScopeDeclaration(SyntaxTree* tree) override { return real().maybeHasScopeDeclaration(tree); }
-  SyntaxTree* withoutUnits(SyntaxTree* tree) override { return real().withoutUnits(tree); }
-  void checkSyntaxTree(SyntaxTree* tree) override { real().checkSyntaxTree(tree); }
-  void translateOnRecycling(SyntaxTree* tree, CompilationUnit* u) override {
-    real().translateOnRecycling(tree, u);
-  }
-  void translateAddition(SyntaxTree* tree, CompilationUnit* u) override { real().translateAddition(tree, u); }
-  bool translateOneConditionalBlock(CompilationUnit* u) override {
-    return real().translateOneConditionalBlock(u);
-  }
-  void finishCompile1Source(CompilationUnit* u) override { real().finishCompile1Source(u); }
-  void cleanupTermTools() override { real().cleanupTermTools(); }
-  void actualizeImplementationsTable(CompilationUnit* u) override { real().actualizeImplementationsTable(u); }
-  bool visibleErroneousScopesArePresent(CompilationUnit* u) override {
-    return real().visibleErroneousScopesArePresent(u);
-  }
-  void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
-    real().printSyntaxTree(tree, log);
-  }
-  void printUnit(CompilationUnit* u, UnitPrint kind, platform::textOutput& log) override {
-    real().printUnit(u, kind, log);
-  }
-  std::uint32_t totalLines() override { return real().totalLines(); }
 
 private:
-  static PhaseSeams& real() { return compilerSeams(); }
   eTree::eCompilationUnit* unit_ = nullptr;
   void walk(eTree::eCompilationUnit* unit, const std::vector<eTree::eClassImplementation*>& implementations) {
     eTree::regionGuard guard(eTree::fileRegion());
@@ -215,15 +184,15 @@ TEST(CorpusWalkers, IdentityWalksLeaveEveryCorpusClauseAndThePrintedUnitAsTheyWe
   int clauses = 0;
   for (const fs::path& source : sources) {
     SCOPED_TRACE(source.filename().string());
-    walkingSeams seams;
-    scratchRun run(seams);
+    walkingPhases phases;
+    scratchRun run(phases.passes());
     fs::copy(source.parent_path(), fs::current_path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // Each source is a run of its own: the built-in scopes start anew, as in a new process.
     eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
     run.run(u"/NOLISTING " + platform::utf8ToUtf16(source.filename().string()));
-    EXPECT_EQ(seams.runs.size(), 1u);
-    for (const walkingSeams::outcome& o : seams.runs) {
+    EXPECT_EQ(phases.runs.size(), 1u);
+    for (const walkingPhases::outcome& o : phases.runs) {
       for (std::size_t w = 0; w < o.records.size(); ++w) {
         SCOPED_TRACE(o.records[w].walk);
         EXPECT_EQ(platform::utf16ToUtf8(o.printedAfter[w]), platform::utf16ToUtf8(o.printedBefore));

@@ -1,10 +1,11 @@
 // Recycling through the real driver: a scripted translation stands in for the translator (it
 // makes scopes as the translator will and hands each include to the compiled-file list), the
-// compiler's own seams keep one unit across source files and release each file's region. Three
+// compiler's own passes keep one unit across source files and release each file's region. Three
 // files in one run, two of them including one header: the second takes the header's scopes over
 // (the same objects, the header not read again), the third does not see them, a taken-over scope
 // whose dependency stayed behind reports it, and a file's region is poisoned before the next.
 #include "../../compiler/scratchRun.h"
+#include "../../compiler/scriptedPasses.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
@@ -28,7 +29,7 @@ std::u16string leaf(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-class recyclingSeams final : public PhaseSeams {
+class recyclingPhases {
 public:
   // What each translation saw, by file.
   struct seen {
@@ -47,52 +48,47 @@ public:
   eCompilationUnit* unit = nullptr;
   int headerTranslations = 0;
 
-  // The compiled-file list and the unit's life between files: the compiler's own.
-  void resetFileRoutines() override { real().resetFileRoutines(); }
-  void refreshCompiledFileList() override { real().refreshCompiledFileList(); }
-  void storeRecycleData(CompilationUnit* u, bool ok) override { real().storeRecycleData(u, ok); }
-  bool hasWaitingFiles() override { return real().hasWaitingFiles(); }
-  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
-    return real().tryGetNextFile();
-  }
-  std::u16string originalFileName(const std::u16string& fullName) override {
-    return real().originalFileName(fullName);
-  }
-  void finishCompile1Source(CompilationUnit* u) override { real().finishCompile1Source(u); }
-  void actualizeImplementationsTable(CompilationUnit* u) override { real().actualizeImplementationsTable(u); }
-  bool visibleErroneousScopesArePresent(CompilationUnit* u) override {
-    return real().visibleErroneousScopesArePresent(u);
+  // The compiled-file list and the unit's life between files are the compiler's own; the parse and
+  // the translation are scripted, and phases 4 to 16 do nothing.
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    const phaseServices& own = standardPasses().services;
+    phaseServices& s = passes.services;
+    s.hasWaitingFiles = own.hasWaitingFiles;
+    s.tryGetNextFile = own.tryGetNextFile;
+    s.originalFileName = own.originalFileName;
+    s.storeRecycleData = own.storeRecycleData;
+    s.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string) { return parse(source); };
+    s.maybeHasScopeDeclaration = [](SyntaxTree*) { return true; };
+    s.createAndTranslate = [this](SyntaxTree*) -> CompilationUnit* {
+      unit = eCompilationUnit::_new(here(1));
+      main_ = file_;
+      translate();
+      return unit;
+    };
+    s.translateOnRecycling = [this](SyntaxTree*, CompilationUnit*) {
+      main_ = file_;
+      translate();
+    };
+    s.translateAddition = [this](SyntaxTree*, CompilationUnit*) { translate(); };
+    // The rest of a file whose translation stopped at an include, once the header is in.
+    s.translateOneConditionalBlock = [this](CompilationUnit*) {
+      if (!pending_) return false;
+      pending_ = false;
+      finish();
+      return true;
+    };
+    return passes;
   }
 
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+private:
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source) {
     source_ = &source;
     file_ = leaf(source._getFileName());
     parsed.push_back(file_);
     static const yTree::ySyntaxTree tree{};
     return &tree;
   }
-  bool maybeHasScopeDeclaration(SyntaxTree*) override { return true; }
-  CompilationUnit* createAndTranslate(SyntaxTree*) override {
-    unit = eCompilationUnit::_new(here(1));
-    main_ = file_;
-    translate();
-    return unit;
-  }
-  void translateOnRecycling(SyntaxTree*, CompilationUnit*) override {
-    main_ = file_;
-    translate();
-  }
-  void translateAddition(SyntaxTree*, CompilationUnit*) override { translate(); }
-  // The rest of a file whose translation stopped at an include, once the header is in.
-  bool translateOneConditionalBlock(CompilationUnit*) override {
-    if (!pending_) return false;
-    pending_ = false;
-    finish();
-    return true;
-  }
-
-private:
-  static PhaseSeams& real() { return compilerSeams(); }
   basicTypes::cursor here(std::uint32_t line, std::uint32_t column = 1) const {
     return basicTypes::cursor{source_, (line << 12) | column, (line << 12) | (column + 1)};
   }
@@ -183,24 +179,24 @@ private:
 
 TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeThem) {
   setRegionChecks(true);
-  recyclingSeams seams;
+  recyclingPhases phases;
   {
-    scratchRun run(seams);
+    scratchRun run(phases.passes());
     std::ofstream("h.cvh") << "interface shape\nend interface shape\n";
     run.run(u"/NOLISTING a.cvx b.cvx c.cvx");
   }
   // The header is read once: b.cvx takes its scopes over.
-  EXPECT_EQ(seams.parsed, (std::vector<std::u16string>{u"a.cvx", u"h.cvh", u"b.cvx", u"c.cvx"}));
-  EXPECT_EQ(seams.headerTranslations, 1);
-  const auto& a = seams.byFile[u"a.cvx"];
-  const auto& b = seams.byFile[u"b.cvx"];
-  const auto& c = seams.byFile[u"c.cvx"];
-  EXPECT_EQ(a.shape, seams.made[u"shape"]);
-  EXPECT_EQ(a.circle, seams.made[u"circle"]);
+  EXPECT_EQ(phases.parsed, (std::vector<std::u16string>{u"a.cvx", u"h.cvh", u"b.cvx", u"c.cvx"}));
+  EXPECT_EQ(phases.headerTranslations, 1);
+  const auto& a = phases.byFile[u"a.cvx"];
+  const auto& b = phases.byFile[u"b.cvx"];
+  const auto& c = phases.byFile[u"c.cvx"];
+  EXPECT_EQ(a.shape, phases.made[u"shape"]);
+  EXPECT_EQ(a.circle, phases.made[u"circle"]);
   EXPECT_TRUE(a.reports.empty()) << a.reports.front();
   // The same objects, visible again; circle's dependency tool stayed behind with a.cvx.
-  EXPECT_EQ(b.shape, seams.made[u"shape"]);
-  EXPECT_EQ(b.circle, seams.made[u"circle"]);
+  EXPECT_EQ(b.shape, phases.made[u"shape"]);
+  EXPECT_EQ(b.circle, phases.made[u"circle"]);
   EXPECT_EQ(b.reports, (std::vector<std::string>{"c218 Unknown class 'tool' @5"}));
   // Without the include the header's scopes stay hidden.
   EXPECT_EQ(c.shape, nullptr);
@@ -210,10 +206,11 @@ TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeTh
   // Each file's region was released, and poisoned, before the next file's translation.
   EXPECT_TRUE(b.implementationPoisoned);
   EXPECT_TRUE(c.implementationPoisoned);
-  EXPECT_EQ(static_cast<eScope*>(seams.made[u"shape"])->getRecyclingState(),
+  EXPECT_EQ(static_cast<eScope*>(phases.made[u"shape"])->getRecyclingState(),
             eScope::recyclingState::rs_processedok);
   // The interface's domain belongs to the global class of each file that sees the interface.
-  const eMemberDeclaration* domain = seams.made[u"shape"]->_isInterfaceDefinition()->_tryGetInterfaceDomain();
+  const eMemberDeclaration* domain =
+      phases.made[u"shape"]->_isInterfaceDefinition()->_tryGetInterfaceDomain();
   ASSERT_NE(domain, nullptr);
   EXPECT_EQ(a.shapeDomain, domain);
   EXPECT_EQ(a.shapeDomainOwner, a.global);
@@ -223,13 +220,13 @@ TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeTh
   EXPECT_EQ(c.shapeDomain, nullptr);
   eCompilationUnit::setInterfaceDomainHooks({});
   // The unit as it stands after the run; another process writes the same text.
-  const std::u16string dump = seams.unit->_dump();
+  const std::u16string dump = phases.unit->_dump();
   EXPECT_NE(dump.find(u"interface shape hidden recorded\n"), std::u16string::npos)
       << platform::utf16ToUtf8(dump);
   EXPECT_NE(dump.find(u"class circle hidden recorded\n  depends on tool\n"), std::u16string::npos);
   if (const char* file = std::getenv("CVX_UNIT_DUMP_FILE"))
     std::ofstream(file) << platform::utf16ToUtf8(dump);
-  delete seams.unit;
+  delete phases.unit;
   fileRegion().release();
   runRegion().release();
   messageMgr::reset();

@@ -1,6 +1,5 @@
-// The driver's seam between source files resets the tools' counters: the next file's first
-// generated name carries 0 again and its first meta-variable the number 1.
-#include "cvxc/compiler/phaseSeams.h"
+// The tools' cleanup, which the driver runs between source files, resets their counters: the next
+// file's first generated name carries 0 again and its first meta-variable the number 1.
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "eTreeTestSupport.h"
@@ -17,7 +16,7 @@ TEST_F(cleanupSeamTest, theNextSourceFileStartsItsNumbersAgain) {
   const eTypeExpression* before = eTools::_mk_eTypeMetaVariable(u"T");
   EXPECT_GT(as<eTypeExpression::typemetavariable>(before).number, 0u);
   eTools::_mk_eTypeMetaVariable(u"T");
-  compilerSeams().cleanupTermTools();
+  eTools::cleanup();
   EXPECT_EQ(std::u16string(eTools::_nextVarName(u"V")), u"V#0");
   EXPECT_EQ(as<eTypeExpression::typemetavariable>(eTools::_mk_eTypeMetaVariable(u"T")).number, 1u);
 }

@@ -1,9 +1,13 @@
-// The phase steps through recording seams: which neighbouring subsystem each phase calls, in
-// which run, with what, and what goes into the diagnostic log, for whole runs of the compiler.
+// The phases through recording services and entries: which neighbouring subsystem each phase
+// calls, in which run, with what, and what goes into the diagnostic log, for whole runs of the
+// compiler.
+#include "cvxc/compiler/phases.h"
+
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/compilerFacts.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "scratchRun.h"
+#include "scriptedPasses.h"
 
 #include <algorithm>
 #include <deque>
@@ -16,9 +20,9 @@ namespace cvx::compiler {
 namespace {
 
 // Records every call as a short text; a.cvx includes the files in `includes`, which wait after
-// its translation.
-class recordingSeams : public PhaseSeams {
-public:
+// its translation. Phases 7, 14 and 16 are recorders in the table; the rest are the compiler's own
+// steps over recording services.
+struct recordingPhases {
   std::vector<std::string> calls;
   std::deque<std::u16string> includes;
   bool errorInTypeAnalysis = false;
@@ -26,41 +30,21 @@ public:
   std::deque<bool> claimAnswers;
   int claims = 0;
 
-  bool hasWaitingFiles() override { return translated_ && !includes.empty(); }
-  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
+  bool hasWaitingFiles() const { return translated_ && !includes.empty(); }
+  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() {
     if (!hasWaitingFiles()) return std::nullopt;
     std::u16string next = includes.front();
     includes.pop_front();
     return std::pair{next, u"written " + next};
   }
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
-    const std::u16string fileName = source._getFileName();
-    calls.push_back("parse " + narrow(fileName));
-    return nullptr;
-  }
-  CompilationUnit* createAndTranslate(SyntaxTree*) override {
-    translated_ = true;
-    calls.push_back("create unit");
-    return nullptr;
-  }
-  void translateAddition(SyntaxTree*, CompilationUnit*) override { calls.push_back("add to unit"); }
-  void translateOnRecycling(SyntaxTree*, CompilationUnit*) override { calls.push_back("recycle unit"); }
-  void doCvx2c(CompilationUnit*) override { calls.push_back("cvx2c"); }
-  void typeAnalyze(CompilationUnit*, bool implementationsRun) override {
+  void analyseTypes(bool implementationsRun) {
     calls.push_back(implementationsRun ? "types 2" : "types 1");
     if (errorInTypeAnalysis && !implementationsRun) {
       errorInTypeAnalysis = false; // in the first file only
       messageMgr::errorAndContinueWithoutCursor(message::typeerror());
     }
   }
-  void internalCheck(CompilationUnit*, bool implementationsRun) override {
-    calls.push_back(implementationsRun ? "check 2" : "check 1");
-  }
-  void generate(CompilationUnit*, bool implementationsRun) override {
-    calls.push_back(implementationsRun ? "generate 2" : "generate 1");
-  }
-  void generationCleanup() override { calls.push_back("generation cleanup"); }
-  bool claimOutputFileNames() override {
+  bool claimOutputFileNames() {
     ++claims;
     const bool granted = claimAnswers.empty() || claimAnswers.front();
     if (!claimAnswers.empty()) claimAnswers.pop_front();
@@ -68,15 +52,47 @@ public:
       messageMgr::errorAndContinueWithoutCursor(message::fileerror(u"a.obj", u"Create", u"claimed"));
     return granted;
   }
-  void storeRecycleData(CompilationUnit*, bool ok) override {
-    calls.push_back(ok ? "store ok" : "store errors");
-  }
-  void flushUnitBrowseInfo(CompilationUnit*) override { calls.push_back("browse unit"); }
-  void clearBrowseInfo() override { calls.push_back("browse clear"); }
-  void printUnit(CompilationUnit*, UnitPrint kind, platform::textOutput& log) override {
-    const char* names[] = {"full", "internal", "types"};
-    log.write(u"[unit printed]\n");
-    calls.push_back(std::string("print ") + names[static_cast<int>(kind)]);
+
+  compilerPasses passes() {
+    compilerPasses passes = scriptedPasses();
+    passes.phase(4).run = standardPasses().phase(4).run;
+    passes.phase(7).run = [this](const phaseServices&, bool implementationsRun) {
+      analyseTypes(implementationsRun);
+    };
+    passes.phase(14).run = [this](const phaseServices&, bool implementationsRun) {
+      calls.push_back(implementationsRun ? "check 2" : "check 1");
+    };
+    passes.phase(16).run = [this](const phaseServices& services, bool implementationsRun) {
+      if (claimOutputFilesOnce(services)) calls.push_back(implementationsRun ? "generate 2" : "generate 1");
+    };
+    phaseServices& s = passes.services;
+    s.hasWaitingFiles = [this] { return hasWaitingFiles(); };
+    s.tryGetNextFile = [this] { return tryGetNextFile(); };
+    s.parse = [this](const cgen::inputSourceFile_interface& source, std::u16string) -> SyntaxTree* {
+      calls.push_back("parse " + narrow(source._getFileName()));
+      return nullptr;
+    };
+    s.createAndTranslate = [this](SyntaxTree*) -> CompilationUnit* {
+      translated_ = true;
+      calls.push_back("create unit");
+      return nullptr;
+    };
+    s.translateAddition = [this](SyntaxTree*, CompilationUnit*) { calls.push_back("add to unit"); };
+    s.translateOnRecycling = [this](SyntaxTree*, CompilationUnit*) { calls.push_back("recycle unit"); };
+    s.writeCppHeaders = [this](CompilationUnit*) { calls.push_back("cvx2c"); };
+    s.generationCleanup = [this] { calls.push_back("generation cleanup"); };
+    s.claimOutputFileNames = [this] { return claimOutputFileNames(); };
+    s.storeRecycleData = [this](CompilationUnit*, bool ok) {
+      calls.push_back(ok ? "store ok" : "store errors");
+    };
+    s.flushUnitBrowseInfo = [this](CompilationUnit*) { calls.push_back("browse unit"); };
+    s.clearBrowseInfo = [this] { calls.push_back("browse clear"); };
+    s.printUnit = [this](CompilationUnit*, UnitPrint kind, platform::textOutput& log) {
+      const char* names[] = {"full", "internal", "types"};
+      log.write(u"[unit printed]\n");
+      calls.push_back(std::string("print ") + names[static_cast<int>(kind)]);
+    };
+    return passes;
   }
 
 private:
@@ -84,20 +100,20 @@ private:
   bool translated_ = false;
 };
 
-struct recordingRun : recordingSeams, scratchRun {
-  recordingRun() : scratchRun(static_cast<recordingSeams&>(*this)) {}
+struct recordingRun : recordingPhases, scratchRun {
+  recordingRun() : scratchRun(recordingPhases::passes()) {}
 };
 
 using calls = std::vector<std::string>;
 
-TEST(PhaseSteps, ACleanFileGoesToEverySubsystemInBothRuns) {
+TEST(Phases, ACleanFileGoesToEverySubsystemInBothRuns) {
   recordingRun r;
   EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
   EXPECT_EQ(r.calls,
             (calls{"parse a.cvx", "create unit", "cvx2c", "types 1", "generate 1", "types 2", "generate 2"}));
 }
 
-TEST(PhaseSteps, IncludedFilesAreParsedUnderTheirNamesAndAddedToTheUnit) {
+TEST(Phases, IncludedFilesAreParsedUnderTheirNamesAndAddedToTheUnit) {
   recordingRun r;
   r.includes = {u"b.cvx", u"c.cvx"};
   EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
@@ -105,7 +121,7 @@ TEST(PhaseSteps, IncludedFilesAreParsedUnderTheirNamesAndAddedToTheUnit) {
                             "add to unit", "cvx2c", "types 1", "generate 1", "types 2", "generate 2"}));
 }
 
-TEST(PhaseSteps, ErrorsDropTheGeneratorStateAndMarkTheDeclarationsForTheNextFile) {
+TEST(Phases, ErrorsDropTheGeneratorStateAndMarkTheDeclarationsForTheNextFile) {
   recordingRun r;
   r.errorInTypeAnalysis = true;
   EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx"), 1u);
@@ -117,7 +133,7 @@ TEST(PhaseSteps, ErrorsDropTheGeneratorStateAndMarkTheDeclarationsForTheNextFile
                             "types 2", "generate 2"}));
 }
 
-TEST(PhaseSteps, TheLogGetsTheTreesAndTheInternalCheckRuns) {
+TEST(Phases, TheLogGetsTheTreesAndTheInternalCheckRuns) {
   recordingRun r;
   EXPECT_EQ(r.run(u"/NOLISTING /DIAG:LOG a.cvx"), 0u);
   EXPECT_EQ(r.calls, (calls{"parse a.cvx",    "create unit", "print full", "cvx2c",          "print full",
@@ -128,7 +144,7 @@ TEST(PhaseSteps, TheLogGetsTheTreesAndTheInternalCheckRuns) {
   EXPECT_EQ(log.rfind("\xFF\xFE=\0", 0), 0u);
 }
 
-TEST(PhaseSteps, BrowseInformationIsWrittenWithFullDebugInformationOnly) {
+TEST(Phases, BrowseInformationIsWrittenWithFullDebugInformationOnly) {
   {
     recordingRun r;
     EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj /SYNTAX a.cvx"), 0u);
@@ -142,7 +158,7 @@ TEST(PhaseSteps, BrowseInformationIsWrittenWithFullDebugInformationOnly) {
   }
 }
 
-TEST(PhaseSteps, OutputNamesAreClaimedOncePerSourceFileBeforeAnythingIsWritten) {
+TEST(Phases, OutputNamesAreClaimedOncePerSourceFileBeforeAnythingIsWritten) {
   {
     recordingRun r;
     EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj a.cvx b.cvx"), 0u);
@@ -170,27 +186,28 @@ TEST(PhaseSteps, OutputNamesAreClaimedOncePerSourceFileBeforeAnythingIsWritten) 
   }
 }
 
-// Records how phases 12 and 13 reach their subsystems: one after the other ("optimize", "tail
-// calls") or in one walk that phase 13 finishes ("optimize with last calls", "finish last calls").
-// The walk is refused when `refuseJoinedWalk` is set, as the compiler's seams refuse it while phase
-// 12 may record an error; `errorInFirstWalk` makes the first phase 12 record one.
-struct latePassesSeams : recordingSeams {
+// Records how phases 12 and 13 do their work: one after the other ("optimize", "tail calls") or in
+// one walk that phase 13 finishes ("optimize with last calls", "finish last calls"), as the
+// compiler decides between them. The walk is refused when `refuseJoinedWalk` is set, as the
+// compiler refuses it while phase 12 may record an error; `errorInFirstWalk` makes the first phase
+// 12 record one.
+struct latePassesPhases : recordingPhases {
   std::vector<std::string> late;
   bool refuseJoinedWalk = false;
   bool errorInFirstWalk = false;
 
-  void optimize(CompilationUnit*) override {
-    late.push_back("optimize");
-    recordErrorOnce();
+  compilerPasses passes() {
+    compilerPasses passes = recordingPhases::passes();
+    passes.phase(12).run = [this](const phaseServices&, bool) {
+      facts().lastCallMarkingBegun = phases::lastCallsMayJoinOptimization() && !refuseJoinedWalk;
+      late.push_back(facts().lastCallMarkingBegun ? "optimize with last calls" : "optimize");
+      recordErrorOnce();
+    };
+    passes.phase(13).run = [this](const phaseServices&, bool) {
+      late.push_back(std::exchange(facts().lastCallMarkingBegun, false) ? "finish last calls" : "tail calls");
+    };
+    return passes;
   }
-  void tailCallAnalyze(CompilationUnit*) override { late.push_back("tail calls"); }
-  bool optimizeMarkingLastCalls(CompilationUnit*) override {
-    if (refuseJoinedWalk) return false;
-    late.push_back("optimize with last calls");
-    recordErrorOnce();
-    return true;
-  }
-  void finishLastCallMarking(CompilationUnit*) override { late.push_back("finish last calls"); }
 
 private:
   void recordErrorOnce() {
@@ -199,11 +216,11 @@ private:
   }
 };
 
-struct latePassesRun : latePassesSeams, scratchRun {
-  latePassesRun() : scratchRun(static_cast<latePassesSeams&>(*this)) {}
+struct latePassesRun : latePassesPhases, scratchRun {
+  latePassesRun() : scratchRun(latePassesPhases::passes()) {}
 };
 
-TEST(PhaseSteps, LastCallMarkingJoinsPhase12sWalkOnlyWhenNothingComesBetweenThem) {
+TEST(Phases, LastCallMarkingJoinsPhase12sWalkOnlyWhenNothingComesBetweenThem) {
   const calls joined = {"optimize with last calls", "finish last calls"};
   const calls apart = {"optimize", "tail calls"};
   const struct {
@@ -228,7 +245,7 @@ TEST(PhaseSteps, LastCallMarkingJoinsPhase12sWalkOnlyWhenNothingComesBetweenThem
   }
 }
 
-TEST(PhaseSteps, PhasesRefusedOneWalkOrEndingAtPhase12RunApart) {
+TEST(Phases, PhasesRefusedOneWalkOrEndingAtPhase12RunApart) {
   {
     latePassesRun r;
     r.refuseJoinedWalk = true;
