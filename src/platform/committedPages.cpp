@@ -48,6 +48,13 @@ void offerLargePages(void* address, std::size_t bytes) {
 #endif
 }
 
+void discardPages(void* address, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t first = (start + pageSize() - 1) & ~(pageSize() - 1);
+  const std::uintptr_t last = (start + bytes) & ~(pageSize() - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void releasePages(void* address, std::size_t bytes) {
   munmap(address, bytes);
   // Pages made executable are no longer: a later mapping there starts plain, and the record of

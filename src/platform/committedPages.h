@@ -29,6 +29,11 @@ void* mapAlignedToLargePage(std::size_t bytes, int protection, int flags);
 // more than the filling. A hint: the memory is good whatever the system does.
 void offerLargePages(void* address, std::size_t bytes);
 
+// Gives the memory of the whole pages inside [address, address + bytes) back to the system while
+// they stay mapped: for memory that is read no more but belongs to a larger block still in use.
+// Touched again, such a page reads as zeros.
+void discardPages(void* address, std::size_t bytes);
+
 // Returns pages that commitPages or commitLargePages gave (the same address and size).
 void releasePages(void* address, std::size_t bytes);
 

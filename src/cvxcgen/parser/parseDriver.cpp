@@ -10,6 +10,7 @@
 #include "cvxcgen/parser/parseSession.h"
 #include "cvxcgen/parser/tokenMemory.h"
 #include "cvxcgen/parser/tokenReader.h"
+#include "platform/committedPages.h"
 
 #include <algorithm>
 #include <array>
@@ -147,8 +148,32 @@ TokenRecord* ParseSession::collectRecords() {
   for (std::size_t i = 0; i < stack_.size(); ++i) records_.mark(stack_[i].value.node);
   records_.mark(currentToken_);
   records_.mark(pushedBackToken_);
+  releaseTextBehindReadingPoint();
   records_.sweep();
   return records_.take();
+}
+
+void ParseSession::releaseTextBehindReadingPoint() {
+  // The reading point, also while the lexer reads a text aside.
+  const char16_t* at = pos_ == asideMark_ ? parkedPoint_ : pos_;
+  if (at < textStart_ || at > end_ ||
+      static_cast<std::size_t>(at - releasedUpTo_) < textKeptBehind + textReleaseStep)
+    return;
+  char16_t* limit = const_cast<char16_t*>(at) - textKeptBehind;
+  records_.forEachMarked([&](TokenRecord& r) {
+    keepOutsideReleasedText(r.text, limit);
+    std::u16string_view symbol(r.symbol, r.symbolLength);
+    if (r.symbol && keepOutsideReleasedText(symbol, limit)) r.symbol = symbol.data();
+  });
+  cvx::platform::discardPages(releasedUpTo_,
+                              static_cast<std::size_t>(limit - releasedUpTo_) * sizeof(char16_t));
+  releasedUpTo_ = limit;
+}
+
+bool ParseSession::keepOutsideReleasedText(std::u16string_view& text, const char16_t* limit) {
+  if (text.data() < textStart_ || text.data() >= limit) return false;
+  text = movedTexts_.emplace_front(text);
+  return true;
 }
 
 using predicateMode = cvx::compiler::basicTypes::predicateMode;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -267,6 +268,16 @@ private:
     return r ? r : collectRecords();
   }
   TokenRecord* collectRecords();
+  // The text far behind the reading point is read no more, but for the texts and symbols of the
+  // token records the driver still holds (marked by the collection under way): those are copied
+  // to the session's own memory, and the pages behind the reading point, all but the last
+  // textKeptBehind units, go back to the system, once textReleaseStep units or more can go. A
+  // large file's text then does not stay whole beside its tree until the parse ends.
+  void releaseTextBehindReadingPoint();
+  // Copies a text that begins in [textStart_, limit) to movedTexts_ and points `text` there.
+  bool keepOutsideReleasedText(std::u16string_view& text, const char16_t* limit);
+  static constexpr std::size_t textKeptBehind = std::size_t{1} << 18;
+  static constexpr std::size_t textReleaseStep = std::size_t{1} << 20;
   void scanBlockComment(std::uint32_t line, std::uint32_t column);
   RawToken scanNumber(std::uint32_t line, std::uint32_t column);
   RawToken scanQuoted(std::uint32_t line, std::uint32_t column);
@@ -457,6 +468,10 @@ private:
   char16_t* textStart_;
   char16_t* pos_;
   char16_t* end_;
+  // The text before this point is given back (releaseTextBehindReadingPoint); the texts of
+  // records that lay there are kept in movedTexts_.
+  char16_t* releasedUpTo_ = textStart_;
+  std::forward_list<std::u16string> movedTexts_;
   // The address of the unit before the current line's first (the line's column 0): a column is
   // then half the distance to it, with no 1 to add.
   std::uintptr_t columnOrigin_;

@@ -57,6 +57,10 @@ public:
   void startMarking();
   void mark(const void* p);
   void sweep();
+  // Between marking and sweep: calls `visit` with each record marked so far.
+  template <class Visit> void forEachMarked(Visit visit) {
+    for (Kept& k : kept_) visit(*k.slot);
+  }
 
   std::size_t capacity() const { return capacity_; }
 

@@ -200,6 +200,20 @@ TEST(TokenRecycling, LongAndDeepSourcesParseAlike) {
   }
 }
 
+// A long text is given back behind the reading point while it is parsed; the tokens the driver
+// still holds from far behind keep their texts: a clause head's name stays a token on the stack
+// until its closing parenthesis, here after a long comment. The comment in front puts the name on
+// a whole page, which is given back with the rest.
+TEST(TokenRecycling, TextGivenBackBehindTheReadingPointLeavesHeldTokensWhole) {
+  const std::string source =
+      "/*" + std::string(std::size_t{1} << 14, '-') + "*/\nimplement m\nclauses\n  far_Head(/*" +
+      std::string(std::size_t{3} << 19, '*') + "*/X) :- X = \"Text\".\nend implement m\n";
+  const Outcome outcome = parseWithRecords(fromUtf8(source), 1);
+  EXPECT_TRUE(outcome.messages.empty()) << outcome.messages.front();
+  EXPECT_NE(outcome.tree.find(R"(Name(@4:3-4:11, "far_head", "far_Head"))"), std::string::npos)
+      << outcome.tree;
+}
+
 // The test hook reads tokens without the driver: each record holds until the next read, also
 // when every read recycles the one before.
 std::vector<std::string> lexAll(std::u16string text, std::size_t firstRecordBlock) {
