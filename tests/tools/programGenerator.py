@@ -89,8 +89,11 @@ def literalText(typ, value):
 
 
 class Node:
-    def __init__(self, typ, text, evaluate):
-        self.typ, self.text, self.evaluate = typ, text, evaluate
+    """signedReading: an unsigned value that the overload search may compute in the signed type
+    of its family (a difference, or an operation or variable that holds one)."""
+
+    def __init__(self, typ, text, evaluate, signedReading=False):
+        self.typ, self.text, self.evaluate, self.signedReading = typ, text, evaluate, signedReading
 
 
 def literal(typ, value):
@@ -169,6 +172,8 @@ class Generator:
         self.facts = []
         self.avoidKnown = avoidKnown
         self.counter = 0
+        # The locals of the function being written that hold a value of two readings.
+        self.signedLocals = set()
 
     def fresh(self, prefix):
         self.counter += 1
@@ -229,12 +234,14 @@ class Generator:
         return Node(node.typ, node.text, evaluate)
 
     @staticmethod
-    def signedDifference(node):
+    def signedReadings(node, op, left, right):
         """A difference of two unsigned values has a second reading whose result is the signed
         type of its family, and the overload search takes it where the first fitting comparison
-        or operation around it is a signed one (a difference compared with a literal is an
-        integer): its value stays within that signed range, where both readings agree."""
-        if node.typ not in (UNS, U64):
+        around it is a signed one (a difference compared with a literal is an integer); a sum or
+        product with such a value then takes the mixed row whose result is signed too, and so
+        does a variable bound to one. Such values stay within the signed range, where both
+        readings agree. A type named by a conversion or a declaration ends the second reading."""
+        if node.typ not in (UNS, U64) or not (op == "-" or left.signedReading or right.signedReading):
             return node
         highest = RANGES[INT if node.typ == UNS else I64][1]
 
@@ -243,7 +250,7 @@ class Generator:
             if value > highest:
                 raise Reject()
             return value
-        return Node(node.typ, node.text, evaluate)
+        return Node(node.typ, node.text, evaluate, signedReading=True)
 
     @staticmethod
     def literalOnly(node):
@@ -253,7 +260,10 @@ class Generator:
     def leaf(self, typ, scope):
         names = [n for n, t in scope.items() if t == typ]
         if names and self.random.random() < 0.7:
-            return variable(typ, self.random.choice(names))
+            name = self.random.choice(names)
+            node = variable(typ, name)
+            node.signedReading = name in self.signedLocals
+            return node
         return literal(typ, self.value(typ))
 
     def tryExpression(self, typ, scope, samples, depth):
@@ -267,7 +277,7 @@ class Generator:
             left = self.expression(typ, scope, samples, depth - 1)
             right = self.expression(typ, scope, samples, depth - 1)
             node = self.signedSafe(binary(op, left, right), left, right)
-            return self.signedDifference(node) if op == "-" else node
+            return self.signedReadings(node, op, left, right)
         if pick < 0.7 and typ in (INT, I64, REAL):
             return negate(self.expression(typ, scope, samples, depth - 1))
         if pick < 0.85:
@@ -325,6 +335,7 @@ class Generator:
         function = Function(name, parameters, result)
         samples = self.samplesFor(parameters, names)
         scope = dict(zip(names, parameters))
+        self.signedLocals = set()
         steps = []  # (text, run(env))
         for i in range(r.randint(1, 4)):
             local = "V" + str(i)
@@ -338,16 +349,20 @@ class Generator:
 
                 def run(env, test=test, yes=yes, no=no, local=local):
                     env[local] = yes.evaluate(env) if test[1](env) else no.evaluate(env)
+                signed = yes.signedReading or no.signedReading
             else:
                 node = self.typed(self.expression(typ, scope, samples, 3))
                 text = local + " = " + node.text
 
                 def run(env, node=node, local=local):
                     env[local] = node.evaluate(env)
+                signed = node.signedReading
             for env in samples:
                 run(env)
             steps.append((text, run))
             scope[local] = typ
+            if signed:
+                self.signedLocals.add(local)
         final = self.expression(result, scope, samples, 3)
         unusedParameters = [n for n in names if not any(n in s[0] for s in steps) and n not in final.text]
         shownNames = ["_" + n if n in unusedParameters else n for n in names]
