@@ -208,11 +208,12 @@ class Generator:
                 depth = max(0, depth - 1)
         return self.leaf(typ, scope)
 
-    def typed(self, node):
-        """An unsigned binding of literals only gets its type named: a variable bound to a sum of
-        literals that only an unsigned type holds is typed integer once it is compared, and
-        refused, today."""
-        if not self.avoidKnown or not self.literalOnly(node) or node.typ not in (UNS, U64):
+    @classmethod
+    def typed(cls, node):
+        """An unsigned binding of literals only gets its type named: a variable bound to literals
+        only (in one binding or in both branches of an if-then-else) takes the first type that
+        holds their values, integer or integer64 where they fit, so that 3 * V overflows there."""
+        if not cls.literalOnly(node) or node.typ not in (UNS, U64):
             return node
         return Node(node.typ, "convert(" + node.typ + ", " + node.text + ")", node.evaluate)
 
@@ -342,8 +343,8 @@ class Generator:
             typ = r.choice(INTEGRAL + [REAL])
             if r.random() < 0.35:
                 test = self.condition(scope, samples, 1)
-                yes = self.expression(typ, scope, samples, 2)
-                no = self.expression(typ, scope, samples, 2)
+                yes = self.typed(self.expression(typ, scope, samples, 2))
+                no = self.typed(self.expression(typ, scope, samples, 2))
                 text = ("if " + test[0] + " then " + local + " = " + yes.text + " else " + local + " = " +
                         no.text + " end if")
 
