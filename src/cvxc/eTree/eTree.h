@@ -2,6 +2,4 @@
 #pragma once
 
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/eTree/eTreeScopes.h"
-#include "cvxc/eTree/eTreeTerms.h"
-#include "cvxc/eTree/eTreeTypes.h"
+#include "cvxc/eTree/eTreeNodes.h"

@@ -61,77 +61,23 @@ class eScopeInfo;
 class eScope;
 class eInterfaceDefinition;
 
-// Node types (eTreeScopes.h, eTreeTypes.h, eTreeTerms.h).
-struct classKind;
-struct eScopeExprOpt;
-struct eScopeExpr;
-struct eNamespaceName;
-struct ePredicatesOrPropertiesFrom;
-struct ePredicateResolution;
-struct ePredicateResolutionProperties;
-struct eResolution;
-struct eDelegation;
-struct eMemberDeclaration;
-struct eMemberName;
-struct eClause;
-struct eClauseName;
-struct eTypeExpression;
-struct eTypeAttributes;
-struct eTypeName;
-struct eTypeVariable;
-struct eEllipsisType;
-struct eFlowPattern;
-struct eFlow;
-struct eBindingState;
-struct eRange;
-struct eTerm;
-struct eSelector;
-struct eFunctor;
-struct eLiteral;
-struct eMatch;
-struct eCaseMatch;
-struct eLocation;
-struct eFactLocation;
-struct eArgumentLibraryDescriptor;
-struct declSubst;
-struct memberAndTypeInstance;
+// Node types (eTreeNodes.h), and which type of the model a node belongs to; the dumper and the
+// generic walkers dispatch on it.
+#define CHOICE(Type, Maker, number) struct Type;
+#define ALT(Type, alternative, number, ...)
+#define ALT_BY_HAND(Type, alternative, number)
+#define END_CHOICE(Type)
+#define RECORD(Type, spelling, number, ...) struct Type;
+#include "cvxc/eTree/eTreeModel.def"
 class eTypeExpressionList;
 
-// Which type of the model a node belongs to; the dumper and the generic walkers dispatch on it.
 enum class nodeType : std::uint8_t {
-  classKind = 1,
-  eScopeExprOpt,
-  eScopeExpr,
-  eNamespaceName,
-  ePredicatesOrPropertiesFrom,
-  ePredicateResolution,
-  ePredicateResolutionProperties,
-  eResolution,
-  eDelegation,
-  eMemberDeclaration,
-  eMemberName,
-  eClause,
-  eClauseName,
-  eTypeExpression,
-  eTypeAttributes,
-  eTypeName,
-  eTypeVariable,
-  eEllipsisType,
-  eFlowPattern,
-  eFlow,
-  eBindingState,
-  eRange,
-  eTerm,
-  eSelector,
-  eFunctor,
-  eLiteral,
-  eMatch,
-  eCaseMatch,
-  eLocation,
-  eFactLocation,
-  eArgumentLibraryDescriptor,
-  declSubst,
-  memberAndTypeInstance
+#define CHOICE(Type, Maker, number) Type = number,
+#define ALT(Type, alternative, number, ...)
+#define ALT_BY_HAND(Type, alternative, number)
+#define END_CHOICE(Type)
+#define RECORD(Type, spelling, number, ...) Type = number,
+#include "cvxc/eTree/eTreeModel.def"
 };
 
 // Every node starts with its type and its alternative number (0 for a record).

@@ -11,7 +11,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
-#include "cvxc/eTree/eTreeTypes.h"
+#include "cvxc/eTree/eTreeNodes.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // The table of meta-variable names: texts kept for the run, found by text or by number.
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 
-#include "cvxc/eTree/eTreeTypes.h"
+#include "cvxc/eTree/eTreeNodes.h"
 
 #include <deque>
 #include <iterator>

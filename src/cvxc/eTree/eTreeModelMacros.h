@@ -1,0 +1,30 @@
+// The forms the expansions of the model's table (eTreeModel.def) are made of. In the table a
+// field list is a sequence `(type, name)(type, name)...`; each form below closes the sequence
+// with an empty element `()` and walks it with two macros that call each other in turn, so a
+// list of any length expands in one pass and the empty element ends the walk.
+#pragma once
+
+// `type name;` for each field: the members of a struct.
+#define CVX_MODEL_MEMBERS(fields) CVX_MODEL_MEMBER_A fields()
+#define CVX_MODEL_MEMBER_A(...) __VA_OPT__(CVX_MODEL_MEMBER(__VA_ARGS__) CVX_MODEL_MEMBER_B)
+#define CVX_MODEL_MEMBER_B(...) __VA_OPT__(CVX_MODEL_MEMBER(__VA_ARGS__) CVX_MODEL_MEMBER_A)
+#define CVX_MODEL_MEMBER(type, name) type name;
+
+// `type name, type name`: the parameters of a factory.
+#define CVX_MODEL_PARAMETERS(fields) CVX_MODEL_PARAMETER_FIRST fields()
+#define CVX_MODEL_PARAMETER_FIRST(...) __VA_OPT__(CVX_MODEL_PARAMETER(__VA_ARGS__) CVX_MODEL_PARAMETER_A)
+#define CVX_MODEL_PARAMETER_A(...) __VA_OPT__(, CVX_MODEL_PARAMETER(__VA_ARGS__) CVX_MODEL_PARAMETER_B)
+#define CVX_MODEL_PARAMETER_B(...) __VA_OPT__(, CVX_MODEL_PARAMETER(__VA_ARGS__) CVX_MODEL_PARAMETER_A)
+#define CVX_MODEL_PARAMETER(type, name) type name
+
+// `n->name = name;` for each field: a factory's body.
+#define CVX_MODEL_STORES(fields) CVX_MODEL_STORE_A fields()
+#define CVX_MODEL_STORE_A(...) __VA_OPT__(CVX_MODEL_STORE(__VA_ARGS__) CVX_MODEL_STORE_B)
+#define CVX_MODEL_STORE_B(...) __VA_OPT__(CVX_MODEL_STORE(__VA_ARGS__) CVX_MODEL_STORE_A)
+#define CVX_MODEL_STORE(type, name) n->name = name;
+
+// `visitField(v, "name", n.name);` for each field: the field reflection.
+#define CVX_MODEL_VISITS(fields) CVX_MODEL_VISIT_A fields()
+#define CVX_MODEL_VISIT_A(...) __VA_OPT__(CVX_MODEL_VISIT(__VA_ARGS__) CVX_MODEL_VISIT_B)
+#define CVX_MODEL_VISIT_B(...) __VA_OPT__(CVX_MODEL_VISIT(__VA_ARGS__) CVX_MODEL_VISIT_A)
+#define CVX_MODEL_VISIT(type, name) visitField(v, #name, n.name);
