@@ -16,6 +16,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTreeFieldWalk.h"
 #include "cvxc/eTree/eTreeModelMacros.h"
 
 #include <type_traits>
@@ -122,16 +123,12 @@ std::u16string_view nodeTypeName(const eNode* node) {
 
 std::u16string_view alternativeName(const eNode* node) {
   switch (node->ntype) {
-#define CHOICE(Type, Maker, number)                                                                          \
-  case nodeType::Type:                                                                                       \
-    switch (static_cast<Type::Kind>(node->kind)) {
+#define CHOICE(Type, Maker, number) CVX_MODEL_SWITCH_ON_ALTERNATIVE(Type)
 #define ALT(Type, alternative, number, ...)                                                                  \
   case Type::Kind::alternative:                                                                              \
     return spelling(u"" #alternative);
 #define ALT_BY_HAND(Type, alternative, number) ALT(Type, alternative, number)
-#define END_CHOICE(Type)                                                                                     \
-  }                                                                                                          \
-  break;
+#define END_CHOICE(Type) CVX_MODEL_END_SWITCH_ON_ALTERNATIVE
 #define RECORD(Type, name, number, ...)                                                                      \
   case nodeType::Type:                                                                                       \
     return u"" #name;
@@ -141,31 +138,13 @@ std::u16string_view alternativeName(const eNode* node) {
 }
 
 void visitFields(const eNode* node, eFieldVisitor& v) {
-  switch (node->ntype) {
-#define CHOICE(Type, Maker, number)                                                                          \
-  case nodeType::Type:                                                                                       \
-    switch (static_cast<Type::Kind>(node->kind)) {
-#define ALT(Type, alternative, number, ...)                                                                  \
-  case Type::Kind::alternative: {                                                                            \
-    [[maybe_unused]] const auto& n = as<Type::alternative>(static_cast<const Type*>(node));                  \
-    CVX_MODEL_VISITS(Type##_shared __VA_ARGS__)                                                              \
-    break;                                                                                                   \
-  }
-#define ALT_BY_HAND(Type, alternative, number)                                                               \
-  case Type::Kind::alternative:                                                                              \
-    visitFieldsByHand(as<Type::alternative>(static_cast<const Type*>(node)), v);                             \
-    break;
-#define END_CHOICE(Type)                                                                                     \
-  }                                                                                                          \
-  break;
-#define RECORD(Type, spelling, number, ...)                                                                  \
-  case nodeType::Type: {                                                                                     \
-    [[maybe_unused]] const auto& n = static_cast<const Type&>(*node);                                        \
-    CVX_MODEL_VISITS(__VA_ARGS__)                                                                            \
-    break;                                                                                                   \
-  }
-#include "cvxc/eTree/eTreeModel.def"
-  }
+  withAlternative(node, [&](const auto& n) {
+    using Node = std::remove_cvref_t<decltype(n)>;
+    if constexpr (std::is_same_v<Node, eTypeExpression::typemetavariable>)
+      visitFieldsByHand(n, v);
+    else if constexpr (!std::is_same_v<Node, eNode>)
+      forEachField(n, [&](const char* name, const auto& value) { visitField(v, name, value); });
+  });
 }
 
 } // namespace cvx::compiler::eTree

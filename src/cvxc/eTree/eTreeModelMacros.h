@@ -23,8 +23,8 @@
 #define CVX_MODEL_STORE_B(...) __VA_OPT__(CVX_MODEL_STORE(__VA_ARGS__) CVX_MODEL_STORE_A)
 #define CVX_MODEL_STORE(type, name) n->name = name;
 
-// `visitField(v, "name", n.name);` for each field: the field reflection.
-#define CVX_MODEL_VISITS(fields) CVX_MODEL_VISIT_A fields()
-#define CVX_MODEL_VISIT_A(...) __VA_OPT__(CVX_MODEL_VISIT(__VA_ARGS__) CVX_MODEL_VISIT_B)
-#define CVX_MODEL_VISIT_B(...) __VA_OPT__(CVX_MODEL_VISIT(__VA_ARGS__) CVX_MODEL_VISIT_A)
-#define CVX_MODEL_VISIT(type, name) visitField(v, #name, n.name);
+// `visit("name", n.name);` for each field: the typed field walk.
+#define CVX_MODEL_FIELD_CALLS(fields) CVX_MODEL_FIELD_CALL_A fields()
+#define CVX_MODEL_FIELD_CALL_A(...) __VA_OPT__(CVX_MODEL_FIELD_CALL(__VA_ARGS__) CVX_MODEL_FIELD_CALL_B)
+#define CVX_MODEL_FIELD_CALL_B(...) __VA_OPT__(CVX_MODEL_FIELD_CALL(__VA_ARGS__) CVX_MODEL_FIELD_CALL_A)
+#define CVX_MODEL_FIELD_CALL(type, name) visit(#name, n.name);

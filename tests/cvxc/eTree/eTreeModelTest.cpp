@@ -1,7 +1,11 @@
-// The numbering of the tree model's alternatives, which every pass and printer switches on, and
-// the shared constants of field-less alternatives.
+// The numbering of the tree model's alternatives, which every pass and printer switches on, the
+// shared constants of field-less alternatives, and the typed walk over a node's fields.
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/eTreeFieldWalk.h"
 #include "eTreeTestSupport.h"
+
+#include <string>
+#include <type_traits>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -76,6 +80,48 @@ TEST_F(treeModelTest, listsAndNamesLiveInTheCurrentRegion) {
   EXPECT_TRUE(fileRegion().contains(name.text.data()));
   EXPECT_EQ(name.symbol, runtime::InsertSymbol(u"Xyz"));
   EXPECT_TRUE(mkList<eTerm>({}).empty());
+}
+
+// The field names of a node in the order the walk hands them over (shared fields first).
+std::string fieldNames(const eNode* node) {
+  std::string names;
+  const auto add = [&](const char* name, const auto&) {
+    names += names.empty() ? name : std::string(" ") + name;
+  };
+  withAlternative(node, [&](const auto& n) {
+    if constexpr (requires { forEachField(n, add); }) forEachField(n, add);
+  });
+  return names;
+}
+
+TEST_F(treeModelTest, theFieldWalkHandsOverEveryFieldInLayoutOrder) {
+  regionGuard guard(fileRegion());
+  const eTerm* noterm = mkTerm::noterm();
+  const struct {
+    const eNode* node;
+    const char* names;
+  } rows[] = {
+      {noterm, ""},
+      {mkTerm::ifthenelseterm(nullptr, noterm, noterm, noterm), "info condition thenPart elsePart"},
+      {mkLocation::functorcomponent(nullptr, nullptr, nullptr, 2), "info parent functor index"},
+      {mkMemberDeclaration::predicate(nullptr, nullptr, eMemberKind::classmember, noterm),
+       "info name memberKind linkName"},
+      {mkPredicatesOrPropertiesFrom::propertiesfrom(nullptr, {}), "scope resolutions"},
+      {mk_eClause(nullptr, nullptr, {}, noterm, noterm), "info name arguments result body"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(fieldNames(row.node), row.names) << row.names;
+}
+
+TEST_F(treeModelTest, theFieldWalkWritesThroughToTheNode) {
+  // A generic copy that redirects every term field: what a relocating copy is built from.
+  regionGuard guard(fileRegion());
+  const eTerm* cut = mkTerm::cutterm(nullptr);
+  auto copy = as<eTerm::orterm>(mkTerm::orterm(nullptr, mkTerm::noterm(), mkTerm::noterm()));
+  forEachField(copy, [&](const char*, auto& field) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, const eTerm*>) field = cut;
+  });
+  EXPECT_EQ(copy.left, cut);
+  EXPECT_EQ(copy.right, cut);
 }
 
 } // namespace
