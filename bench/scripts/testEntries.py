@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+# What ctest entries per GoogleTest case would cost: for each test program of a built tree, the
+# processor time (user + system, its children included) of one run of the whole program against
+# the sum over its cases, each run in a process of its own as an entry per case runs it. Prints a
+# row per program, largest extra first, and the ratio of the totals; the extra of a program over
+# its cases is its start-up (process start, static tables, set-up made once per process).
+# Usage: bench/scripts/testEntries.py [--tree TREE] [--jobs N] [PROGRAM...]   (TREE: build/host)
+import argparse
+import concurrent.futures
+import json
+import os
+import subprocess
+
+
+def processor_seconds(command, cwd, env):
+    """Runs command; returns its processor time and its standard output."""
+    child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    output = child.stdout.read()
+    _, _, usage = os.wait4(child.pid, 0)
+    return usage.ru_utime + usage.ru_stime, output
+
+
+def test_programs(tree, wanted):
+    """The GoogleTest programs that ctest runs as one entry each: (name, command, folder, environment)."""
+    listing = subprocess.run(["ctest", "--test-dir", tree, "--show-only=json-v1"], capture_output=True, text=True,
+                             check=True)
+    for test in json.loads(listing.stdout)["tests"]:
+        command = test.get("command", [])
+        if not command or not command[-1].endswith("_tests") or (wanted and test["name"] not in wanted):
+            continue
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        env = dict(os.environ)
+        for setting in properties.get("ENVIRONMENT", []):
+            key, value = setting.split("=", 1)
+            env[key] = value
+        yield test["name"], command, properties.get("WORKING_DIRECTORY", os.path.dirname(command[-1])), env
+
+
+def cases_of(command, cwd, env):
+    _, listing = processor_seconds(command + ["--gtest_list_tests"], cwd, env)
+    cases, suite = [], None
+    for line in listing.splitlines():
+        if line.startswith("Running main") or not line.strip():
+            continue
+        if not line.startswith(" "):
+            suite = line.split()[0]
+        else:
+            cases.append(suite + line.split()[0])
+    return cases
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tree", default="build/host")
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("programs", nargs="*")
+    args = parser.parse_args()
+    programs = list(test_programs(args.tree, set(args.programs)))
+    pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
+    whole = {name: pool.submit(processor_seconds, command, cwd, env) for name, command, cwd, env in programs}
+    split = {}
+    for name, command, cwd, env in programs:
+        split[name] = [pool.submit(processor_seconds, command + ["--gtest_filter=" + case], cwd, env)
+                       for case in cases_of(command, cwd, env)]
+    rows = []
+    for name, _, _, _ in programs:
+        one = whole[name].result()[0]
+        each = sum(f.result()[0] for f in split[name])
+        rows.append((each - one, name, len(split[name]), one, each))
+    rows.sort(reverse=True)
+    print(f"{'program':40s} {'cases':>6s} {'whole s':>9s} {'per case s':>11s} {'extra s':>8s} {'ms a case':>9s}")
+    for extra, name, count, one, each in rows:
+        print(f"{name:40s} {count:6d} {one:9.1f} {each:11.1f} {extra:8.1f} {1000 * extra / max(count, 1):9.0f}")
+    total_whole = sum(r[3] for r in rows)
+    total_split = sum(r[4] for r in rows)
+    print(f"total: whole programs {total_whole:.1f} s, an entry per case {total_split:.1f} s, "
+          f"ratio {total_split / max(total_whole, 1e-9):.2f}")
+
+
+if __name__ == "__main__":
+    main()
