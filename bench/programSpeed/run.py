@@ -49,8 +49,8 @@ def run(command, **kwargs):
 
 def build_tools():
     env = dict(os.environ, CCACHE_BASEDIR=os.environ.get("CCACHE_BASEDIR", ROOT))
-    run(["cmake", "--build", HOST, "-j4", "--target", "cvxc", "cvxlink"], env=env)
-    run(["cmake", "--build", I386, "-j4", "--target", "cvxexec", "cvxexec-full", "cvxstartup"], env=env)
+    run(["cmake", "--build", HOST, "-j3", "--target", "cvxc", "cvxlink"], env=env)
+    run(["cmake", "--build", I386, "-j3", "--target", "cvxexec", "cvxexec-full", "cvxstartup"], env=env)
 
 
 def import_libraries():

@@ -18,6 +18,7 @@
 #include "objectExports.h"
 #include "realExports.h"
 #include "runtimeCore/builtinLinkNames.h"
+#include "runtimeCore/sortedExportTable.h"
 #include "streamExports.h"
 #include "stringExports.h"
 #include "symbolAndRandomExports.h"
@@ -27,19 +28,10 @@
 #include "termTextReadExports.h"
 #include "unitExports.h"
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
-
 namespace cvx::runtime {
 namespace {
 
 using namespace api;
-
-// address<Signature>(&f) picks one overload of f.
-template <class F> const void* address(F* function) {
-  return reinterpret_cast<const void*>(function);
-}
 
 #define R(name) "?" name "@RunTime@CVX@@"
 #define BOOLEAN "W4boolean@_builtIn_class@@"
@@ -50,262 +42,258 @@ template <class F> const void* address(F* function) {
 using Text = const char16_t*;
 using Boolean = LanguageBoolean;
 
-RunTimeExport rExports[] = {
+constexpr std::tuple rEntries{
     // Binaries: compression, checksum, reals inside binaries.
-    {R("CompressBinary") "YGPBVTBinary@@PBV3@@Z", address(&CompressBinary)},
-    {R("ExpandBinary") "YGPBVTBinary@@PBV3@@Z", address(&ExpandBinary)},
-    {R("ExpandBinaryNonAtomic") "YGPBVTBinary@@PBV3@@Z", address(&ExpandBinaryNonAtomic)},
-    {R("Crc32Binary_ii") "YGIPBXH@Z", address(&Crc32Binary_ii)},
-    {R("Crc32Binary_i") "YGIPBVTBinary@@@Z", address(&Crc32Binary_i)},
-    {R("SetReal") "YGXPAVTBinary@@IN@Z", address(&SetReal)},
-    {R("GetReal") "YGNPBVTBinary@@I@Z", address(&GetReal)},
+    exported(R("CompressBinary") "YGPBVTBinary@@PBV3@@Z", &CompressBinary),
+    exported(R("ExpandBinary") "YGPBVTBinary@@PBV3@@Z", &ExpandBinary),
+    exported(R("ExpandBinaryNonAtomic") "YGPBVTBinary@@PBV3@@Z", &ExpandBinaryNonAtomic),
+    exported(R("Crc32Binary_ii") "YGIPBXH@Z", &Crc32Binary_ii),
+    exported(R("Crc32Binary_i") "YGIPBVTBinary@@@Z", &Crc32Binary_i),
+    exported(R("SetReal") "YGXPAVTBinary@@IN@Z", &SetReal),
+    exported(R("GetReal") "YGNPBVTBinary@@I@Z", &GetReal),
     // Entries in the compiled-predicate convention.
-    {R("getReal10_Ravave") "YAXXZ", address(&cvxr_getReal10_Ravave)},
-    {R("HashValueString_Ravave") "YAXXZ", address(&cvxr_HashValueString_Ravave)},
+    exported(R("getReal10_Ravave") "YAXXZ", &cvxr_getReal10_Ravave),
+    exported(R("HashValueString_Ravave") "YAXXZ", &cvxr_HashValueString_Ravave),
     // 64-bit arithmetic, powers, rounding and bit operations.
-    {R("addInteger64") "YGPB_JPB_J0@Z", address(&addInteger64)},
-    {R("subInteger64") "YGPB_JPB_J0@Z", address(&subInteger64)},
-    {R("addUnsigned64") "YGPB_KPB_K0@Z", address(&addUnsigned64)},
-    {R("subUnsigned64") "YGPB_KPB_K0@Z", address(&subUnsigned64)},
-    {R("addInteger64_ravave") "YG_J_J0@Z", address(&addInteger64_ravave)},
-    {R("addUnsigned64_ravave") "YG_K_K0@Z", address(&addUnsigned64_ravave)},
-    {R("subInteger64_ravave") "YG_J_J0@Z", address(&subInteger64_ravave)},
-    {R("subUnsigned64_ravave") "YG_K_K0@Z", address(&subUnsigned64_ravave)},
-    {R("mulInteger64_ravave") "YG_J_J0@Z", address(&mulInteger64_ravave)},
-    {R("mulUnsigned64_ravave") "YG_K_K0@Z", address(&mulUnsigned64_ravave)},
-    {R("int64div_ravave") "YG_J_J0@Z", address(&int64div_ravave)},
+    exported(R("addInteger64") "YGPB_JPB_J0@Z", &addInteger64),
+    exported(R("subInteger64") "YGPB_JPB_J0@Z", &subInteger64),
+    exported(R("addUnsigned64") "YGPB_KPB_K0@Z", &addUnsigned64),
+    exported(R("subUnsigned64") "YGPB_KPB_K0@Z", &subUnsigned64),
+    exported(R("addInteger64_ravave") "YG_J_J0@Z", &addInteger64_ravave),
+    exported(R("addUnsigned64_ravave") "YG_K_K0@Z", &addUnsigned64_ravave),
+    exported(R("subInteger64_ravave") "YG_J_J0@Z", &subInteger64_ravave),
+    exported(R("subUnsigned64_ravave") "YG_K_K0@Z", &subUnsigned64_ravave),
+    exported(R("mulInteger64_ravave") "YG_J_J0@Z", &mulInteger64_ravave),
+    exported(R("mulUnsigned64_ravave") "YG_K_K0@Z", &mulUnsigned64_ravave),
+    exported(R("int64div_ravave") "YG_J_J0@Z", &int64div_ravave),
     // Unsigned division rounds toward zero and toward minus infinity alike: div is quot, mod is rem.
-    {R("uint64div_ravave") "YG_K_K0@Z", address(&uint64quot_ravave)},
-    {R("int64mod_ravave") "YG_J_J0@Z", address(&int64mod_ravave)},
-    {R("uint64mod_ravave") "YG_K_K0@Z", address(&uint64rem_ravave)},
-    {R("int64rem_ravave") "YG_J_J0@Z", address(&int64rem_ravave)},
-    {R("uint64rem_ravave") "YG_K_K0@Z", address(&uint64rem_ravave)},
-    {R("int64quot_ravave") "YG_J_J0@Z", address(&int64quot_ravave)},
-    {R("uint64quot_ravave") "YG_K_K0@Z", address(&uint64quot_ravave)},
-    {R("int64div32") "YGXPB_JHPAPB_JPAH@Z", address(&int64div32)},
-    {R("int64xReal") "YGPB_JPB_JN@Z", address(&int64xReal)},
-    {R("Power") "YGHHI@Z", address<std::int32_t CVX_STDCALL(std::int32_t, std::uint32_t)>(&Power)},
-    {R("Power") "YGIII@Z", address<std::uint32_t CVX_STDCALL(std::uint32_t, std::uint32_t)>(&Power)},
-    {R("Power") "YGNNN@Z", address<double CVX_STDCALL(double, double)>(&Power)},
-    {R("Power32") "YGMMM@Z", address(&Power32)},
-    {R("Power64i") "YG_J_JI@Z", address(&Power64i)},
-    {R("Power64u") "YG_K_KI@Z", address(&Power64u)},
-    {R("roundToInteger") "YGHN@Z", address(&roundToInteger)},
-    {R("roundToInteger64") "YG_JN@Z", address(&roundToInteger64)},
-    {R("roundToUnsigned") "YGIN@Z", address(&roundToUnsigned)},
-    {R("roundToUnsigned64") "YG_KN@Z", address(&roundToUnsigned64)},
-    {R("abs_ii") "YGHH@Z", address(&abs_ii)},
-    {R("abs_iu") "YGIH@Z", address(&abs_iu)},
-    {R("bitAnd") "YGIII@Z", address(&bitAnd)},
-    {R("bitOr") "YGIII@Z", address(&bitOr)},
-    {R("bitXor") "YGIII@Z", address(&bitXor)},
-    {R("bitNot") "YGII@Z", address(&bitNot)},
-    {R("bitLeft") "YGIII@Z", address(&bitLeft)},
-    {R("bitRight") "YGIII@Z", address(&bitRight)},
+    exported(R("uint64div_ravave") "YG_K_K0@Z", &uint64quot_ravave),
+    exported(R("int64mod_ravave") "YG_J_J0@Z", &int64mod_ravave),
+    exported(R("uint64mod_ravave") "YG_K_K0@Z", &uint64rem_ravave),
+    exported(R("int64rem_ravave") "YG_J_J0@Z", &int64rem_ravave),
+    exported(R("uint64rem_ravave") "YG_K_K0@Z", &uint64rem_ravave),
+    exported(R("int64quot_ravave") "YG_J_J0@Z", &int64quot_ravave),
+    exported(R("uint64quot_ravave") "YG_K_K0@Z", &uint64quot_ravave),
+    exported(R("int64div32") "YGXPB_JHPAPB_JPAH@Z", &int64div32),
+    exported(R("int64xReal") "YGPB_JPB_JN@Z", &int64xReal),
+    exported<std::int32_t CVX_STDCALL(std::int32_t, std::uint32_t)>(R("Power") "YGHHI@Z", &Power),
+    exported<std::uint32_t CVX_STDCALL(std::uint32_t, std::uint32_t)>(R("Power") "YGIII@Z", &Power),
+    exported<double CVX_STDCALL(double, double)>(R("Power") "YGNNN@Z", &Power),
+    exported(R("Power32") "YGMMM@Z", &Power32),
+    exported(R("Power64i") "YG_J_JI@Z", &Power64i),
+    exported(R("Power64u") "YG_K_KI@Z", &Power64u),
+    exported(R("roundToInteger") "YGHN@Z", &roundToInteger),
+    exported(R("roundToInteger64") "YG_JN@Z", &roundToInteger64),
+    exported(R("roundToUnsigned") "YGIN@Z", &roundToUnsigned),
+    exported(R("roundToUnsigned64") "YG_KN@Z", &roundToUnsigned64),
+    exported(R("abs_ii") "YGHH@Z", &abs_ii),
+    exported(R("abs_iu") "YGIH@Z", &abs_iu),
+    exported(R("bitAnd") "YGIII@Z", &bitAnd),
+    exported(R("bitOr") "YGIII@Z", &bitOr),
+    exported(R("bitXor") "YGIII@Z", &bitXor),
+    exported(R("bitNot") "YGII@Z", &bitNot),
+    exported(R("bitLeft") "YGIII@Z", &bitLeft),
+    exported(R("bitRight") "YGIII@Z", &bitRight),
     // Numeric domains.
-    {R("ConvertII") "YGHPB" NUMERIC("H") "0H@Z", address(&ConvertII)},
-    {R("ConvertIU") "YGIPB" NUMERIC("H") "PB" NUMERIC("I") "H@Z", address(&ConvertIU)},
-    {R("ConvertIR") "YGNPB" NUMERIC("H") "PB" NUMERIC("N") "H@Z", address(&ConvertIR)},
-    {R("ConvertUU") "YGIPB" NUMERIC("I") "0I@Z", address(&ConvertUU)},
-    {R("ConvertUI") "YGHPB" NUMERIC("I") "PB" NUMERIC("H") "I@Z", address(&ConvertUI)},
-    {R("ConvertUR") "YGNPB" NUMERIC("I") "PB" NUMERIC("N") "I@Z", address(&ConvertUR)},
-    {R("ConvertRR") "YGNPB" NUMERIC("N") "0N@Z", address(&ConvertRR)},
-    {R("ConvertRI") "YGHPB" NUMERIC("N") "PB" NUMERIC("H") "N@Z", address(&ConvertRI)},
-    {R("ConvertRU") "YGIPB" NUMERIC("N") "PB" NUMERIC("I") "N@Z", address(&ConvertRU)},
-    {R("checkRealRange") "YGXPB" NUMERIC("N") "N@Z", address(&checkRealRange)},
-    {R("checkIntegralRange") "YGXPB" NUMERIC("H") "I@Z", address(&checkIntegralRange)},
-    {R("ErrorRangeSigned") "YGXQB" NUMERIC("H") "H@Z", address(&ErrorRangeSigned)},
-    {R("ErrorRangeUnsigned") "YGXQB" NUMERIC("I") "I@Z", address(&ErrorRangeUnsigned)},
-    {R("UniversalNumericConvert4_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0HPAX@Z",
-     address(&UniversalNumericConvert4_ravave)},
-    {R("UniversalNumericConvert8_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0_JPAX@Z",
-     address(&UniversalNumericConvert8_ravave)},
+    exported(R("ConvertII") "YGHPB" NUMERIC("H") "0H@Z", &ConvertII),
+    exported(R("ConvertIU") "YGIPB" NUMERIC("H") "PB" NUMERIC("I") "H@Z", &ConvertIU),
+    exported(R("ConvertIR") "YGNPB" NUMERIC("H") "PB" NUMERIC("N") "H@Z", &ConvertIR),
+    exported(R("ConvertUU") "YGIPB" NUMERIC("I") "0I@Z", &ConvertUU),
+    exported(R("ConvertUI") "YGHPB" NUMERIC("I") "PB" NUMERIC("H") "I@Z", &ConvertUI),
+    exported(R("ConvertUR") "YGNPB" NUMERIC("I") "PB" NUMERIC("N") "I@Z", &ConvertUR),
+    exported(R("ConvertRR") "YGNPB" NUMERIC("N") "0N@Z", &ConvertRR),
+    exported(R("ConvertRI") "YGHPB" NUMERIC("N") "PB" NUMERIC("H") "N@Z", &ConvertRI),
+    exported(R("ConvertRU") "YGIPB" NUMERIC("N") "PB" NUMERIC("I") "N@Z", &ConvertRU),
+    exported(R("checkRealRange") "YGXPB" NUMERIC("N") "N@Z", &checkRealRange),
+    exported(R("checkIntegralRange") "YGXPB" NUMERIC("H") "I@Z", &checkIntegralRange),
+    exported(R("ErrorRangeSigned") "YGXQB" NUMERIC("H") "H@Z", &ErrorRangeSigned),
+    exported(R("ErrorRangeUnsigned") "YGXQB" NUMERIC("I") "I@Z", &ErrorRangeUnsigned),
+    exported(R("UniversalNumericConvert4_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0HPAX@Z",
+             &UniversalNumericConvert4_ravave),
+    exported(R("UniversalNumericConvert8_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0_JPAX@Z",
+             &UniversalNumericConvert8_ravave),
     // Reals.
-    {R("ln") "YGNN@Z", address(&ln)},
-    {R("log") "YGNN@Z", address(&api::log)},
-    {R("exp") "YGNN@Z", address(&api::exp)},
-    {R("sqrt") "YGNN@Z", address(&api::sqrt)},
-    {R("round") "YGNN@Z", address(&api::round)},
-    {R("trunc") "YGNN@Z", address(&api::trunc)},
-    {R("sin") "YGNN@Z", address(&api::sin)},
-    {R("cos") "YGNN@Z", address(&api::cos)},
-    {R("tan") "YGNN@Z", address(&api::tan)},
-    {R("arctan") "YGNN@Z", address(&arctan)},
-    {R("abs_rr") "YGNN@Z", address(&abs_rr)},
-    {R("GetFPUcontrol87") "YGGXZ", address(&GetFPUcontrol87)},
-    {R("GetFPUcontrol") "YGIXZ", address(&GetFPUcontrol)},
+    exported(R("ln") "YGNN@Z", &ln),
+    exported(R("log") "YGNN@Z", &api::log),
+    exported(R("exp") "YGNN@Z", &api::exp),
+    exported(R("sqrt") "YGNN@Z", &api::sqrt),
+    exported(R("round") "YGNN@Z", &api::round),
+    exported(R("trunc") "YGNN@Z", &api::trunc),
+    exported(R("sin") "YGNN@Z", &api::sin),
+    exported(R("cos") "YGNN@Z", &api::cos),
+    exported(R("tan") "YGNN@Z", &api::tan),
+    exported(R("arctan") "YGNN@Z", &arctan),
+    exported(R("abs_rr") "YGNN@Z", &abs_rr),
+    exported(R("GetFPUcontrol87") "YGGXZ", &GetFPUcontrol87),
+    exported(R("GetFPUcontrol") "YGIXZ", &GetFPUcontrol),
     // Streams.
-    {R("InitWrite") "YGPAVROutputStreamImpl@12@PAVRBufferProvider@12@@Z", address(&InitWrite)},
-    {R("writeBytes2Stream") "YGXPAVROutputStreamImpl@12@PBXI@Z", address(&writeBytes2Stream)},
-    {R("InitInputParser") "YGPAVRInputStreamImpl@12@PAVRROBufferProvider@12@@Z",
-     address<RInputStreamImpl * CVX_STDCALL(RROBufferProvider*)>(&InitInputParser)},
-    {R("InitInputParser") "YGPAVRInputStreamImpl@12@PAVRROBufferProvider@12@PBEI@Z",
-     address<RInputStreamImpl * CVX_STDCALL(RROBufferProvider*, const std::uint8_t*, std::uint32_t)>(
-         &InitInputParser)},
-    {R("ungetChar") "YGXPAVRInputStreamImpl@12@@Z", address(&ungetChar)},
-    {R("ParseChar") "YGGPAVRInputStreamImpl@12@@Z", address(&ParseChar)},
-    {R("ParseBytes") "YGPBXPAVRInputStreamImpl@12@I@Z", address(&ParseBytes)},
-    {R("ParseString") "YGPBGPAVRInputStreamImpl@12@I@Z", address(&ParseString)},
-    {R("ParseLine") "YGPBGPAVRInputStreamImpl@12@@Z", address(&ParseLine)},
+    exported(R("InitWrite") "YGPAVROutputStreamImpl@12@PAVRBufferProvider@12@@Z", &InitWrite),
+    exported(R("writeBytes2Stream") "YGXPAVROutputStreamImpl@12@PBXI@Z", &writeBytes2Stream),
+    exported<RInputStreamImpl * CVX_STDCALL(RROBufferProvider*)>(
+        R("InitInputParser") "YGPAVRInputStreamImpl@12@PAVRROBufferProvider@12@@Z", &InitInputParser),
+    exported<RInputStreamImpl * CVX_STDCALL(RROBufferProvider*, const std::uint8_t*, std::uint32_t)>(
+        R("InitInputParser") "YGPAVRInputStreamImpl@12@PAVRROBufferProvider@12@PBEI@Z", &InitInputParser),
+    exported(R("ungetChar") "YGXPAVRInputStreamImpl@12@@Z", &ungetChar),
+    exported(R("ParseChar") "YGGPAVRInputStreamImpl@12@@Z", &ParseChar),
+    exported(R("ParseBytes") "YGPBXPAVRInputStreamImpl@12@I@Z", &ParseBytes),
+    exported(R("ParseString") "YGPBGPAVRInputStreamImpl@12@I@Z", &ParseString),
+    exported(R("ParseLine") "YGPBGPAVRInputStreamImpl@12@@Z", &ParseLine),
     // Strings and binaries.
-    {R("create") "YGPBGI@Z", address<Text CVX_STDCALL(std::uint32_t)>(&create)},
-    {R("create") "YGPBGIPBG@Z", address<Text CVX_STDCALL(std::uint32_t, Text)>(&create)},
-    {R("create8") "YGPBDI@Z", address(&create8)},
-    {R("search") "YG" RETURNS_BOOLEAN "PBG0PAI@Z", address(&search)},
-    {R("searchch") "YG" RETURNS_BOOLEAN "PBGGPAI@Z", address(&searchch)},
-    {R("searchBack") "YG" RETURNS_BOOLEAN "PBG0PAI@Z", address(&searchBack)},
-    {R("searchBackCh") "YGIPBGG@Z", address(&searchBackCh)},
-    {R("searchForChar") "YGIPBGGI@Z", address(&searchForChar)},
-    {R("searchForChar8") "YGIPBDDI@Z", address(&searchForChar8)},
-    {R("replace") "YGPBGPBG00H" BOOLEAN "@Z",
-     address<Text CVX_STDCALL(Text, Text, Text, std::int32_t, Boolean)>(&replace)},
-    {R("replace") "YGPBGPBG00H" BOOLEAN "PAI@Z",
-     address<Text CVX_STDCALL(Text, Text, Text, std::int32_t, Boolean, std::uint32_t*)>(&replace)},
-    {R("trimFront") "YGPBGPBG@Z", address(&trimFront)},
-    {R("trimLast") "YGPBGPBG@Z", address(&trimLast)},
-    {R("trimInner") "YGPBGPBG@Z", address(&trimInner)},
-    {R("isAlpha") "YG" RETURNS_BOOLEAN "PBG@Z", address(&isAlpha)},
-    {R("compareN") "YGHPBG0I@Z", address(&compareN)},
-    {R("frontToken") "YG" RETURNS_BOOLEAN "PBGPAPBG1@Z", address(&frontToken)},
-    {R("tryCheckPosition") "YGXIPBG@Z", address(&tryCheckPosition)},
-    {R("toStringCompact") "YGPBGPBVTBinary@@@Z", address(&toStringCompact)},
-    {R("toBinaryCompact") "YGPBVTBinary@@PBG@Z", address(&toBinaryCompact)},
-    {R("toBinaryCompactNonAtomic") "YGPBVTBinary@@PBG@Z", address(&toBinaryCompactNonAtomic)},
-    {R("binarySearch") "YGIPBEI0I@Z", address(&binarySearch)},
-    {R("getRavaveStringLength") "YGIPBG@Z", address(&getRavaveStringLength)},
-    {R("toString") "YGXPBGPAG@Z", address<void CVX_STDCALL(Text, char16_t*)>(&toString)},
-    {R("toBstr") "YGPAGPBG@Z", address(&toBstr)},
+    exported<Text CVX_STDCALL(std::uint32_t)>(R("create") "YGPBGI@Z", &create),
+    exported<Text CVX_STDCALL(std::uint32_t, Text)>(R("create") "YGPBGIPBG@Z", &create),
+    exported(R("create8") "YGPBDI@Z", &create8),
+    exported(R("search") "YG" RETURNS_BOOLEAN "PBG0PAI@Z", &search),
+    exported(R("searchch") "YG" RETURNS_BOOLEAN "PBGGPAI@Z", &searchch),
+    exported(R("searchBack") "YG" RETURNS_BOOLEAN "PBG0PAI@Z", &searchBack),
+    exported(R("searchBackCh") "YGIPBGG@Z", &searchBackCh),
+    exported(R("searchForChar") "YGIPBGGI@Z", &searchForChar),
+    exported(R("searchForChar8") "YGIPBDDI@Z", &searchForChar8),
+    exported<Text CVX_STDCALL(Text, Text, Text, std::int32_t, Boolean)>(
+        R("replace") "YGPBGPBG00H" BOOLEAN "@Z", &replace),
+    exported<Text CVX_STDCALL(Text, Text, Text, std::int32_t, Boolean, std::uint32_t*)>(
+        R("replace") "YGPBGPBG00H" BOOLEAN "PAI@Z", &replace),
+    exported(R("trimFront") "YGPBGPBG@Z", &trimFront),
+    exported(R("trimLast") "YGPBGPBG@Z", &trimLast),
+    exported(R("trimInner") "YGPBGPBG@Z", &trimInner),
+    exported(R("isAlpha") "YG" RETURNS_BOOLEAN "PBG@Z", &isAlpha),
+    exported(R("compareN") "YGHPBG0I@Z", &compareN),
+    exported(R("frontToken") "YG" RETURNS_BOOLEAN "PBGPAPBG1@Z", &frontToken),
+    exported(R("tryCheckPosition") "YGXIPBG@Z", &tryCheckPosition),
+    exported(R("toStringCompact") "YGPBGPBVTBinary@@@Z", &toStringCompact),
+    exported(R("toBinaryCompact") "YGPBVTBinary@@PBG@Z", &toBinaryCompact),
+    exported(R("toBinaryCompactNonAtomic") "YGPBVTBinary@@PBG@Z", &toBinaryCompactNonAtomic),
+    exported(R("binarySearch") "YGIPBEI0I@Z", &binarySearch),
+    exported(R("getRavaveStringLength") "YGIPBG@Z", &getRavaveStringLength),
+    exported<void CVX_STDCALL(Text, char16_t*)>(R("toString") "YGXPBGPAG@Z", &toString),
+    exported(R("toBstr") "YGPAGPBG@Z", &toBstr),
     // Symbols, hashing and random numbers.
-    {R("InsertSymbol") "YGPBGQBG@Z", address(&InsertSymbol)},
-    {R("InsertSymbolWithLength") "YGPBGQBGI@Z", address(&InsertSymbolWithLength)},
-    {R("HashValueString") "YGIQBG@Z", address(&HashValueString)},
-    {R("randomInit") "YGXI@Z", address(&randomInit)},
-    {R("random_0") "YGNXZ", address(&random_0)},
-    {R("random_1") "YGII@Z", address(&random_1)},
+    exported(R("InsertSymbol") "YGPBGQBG@Z", &InsertSymbol),
+    exported(R("InsertSymbolWithLength") "YGPBGQBGI@Z", &InsertSymbolWithLength),
+    exported(R("HashValueString") "YGIQBG@Z", &HashValueString),
+    exported(R("randomInit") "YGXI@Z", &randomInit),
+    exported(R("random_0") "YGNXZ", &random_0),
+    exported(R("random_1") "YGII@Z", &random_1),
     // Term layout and text.
-    {R("sizeOfTerm") "YGIQBVrTypeLibrary@12@PBX@Z", address(&sizeOfTerm)},
-    {R("stringOverrunCheck") "YGXQBXII@Z", address(&stringOverrunCheck)},
-    {R("copyString2inline") "YGXQAXQBXII@Z", address(&copyString2inline)},
-    {R("Length") "YGIPBU?$__list_struct@E@@I@Z", address(&Length)},
-    {R("AllocListElementByType") "YGPBU?$__list_struct@E@@QBVrTypeLibrary@12@@Z",
-     address(&AllocListElementByType)},
-    {R("setMemory8") "YGXPAXE@Z", address(&setMemory8)},
-    {R("setMemory16") "YGXPAXG@Z", address(&setMemory16)},
-    {R("setMemory32") "YGXPAXI@Z", address(&setMemory32)},
-    {R("setMemory64") "YGXPAXN@Z", address(&setMemory64)},
-    {R("packCursor") "YGIII@Z", address(&packCursor)},
-    {R("unpackCursor") "YGXIPAI0@Z", address(&unpackCursor)},
+    exported(R("sizeOfTerm") "YGIQBVrTypeLibrary@12@PBX@Z", &sizeOfTerm),
+    exported(R("stringOverrunCheck") "YGXQBXII@Z", &stringOverrunCheck),
+    exported(R("copyString2inline") "YGXQAXQBXII@Z", &copyString2inline),
+    exported(R("Length") "YGIPBU?$__list_struct@E@@I@Z", &Length),
+    exported(R("AllocListElementByType") "YGPBU?$__list_struct@E@@QBVrTypeLibrary@12@@Z",
+             &AllocListElementByType),
+    exported(R("setMemory8") "YGXPAXE@Z", &setMemory8),
+    exported(R("setMemory16") "YGXPAXG@Z", &setMemory16),
+    exported(R("setMemory32") "YGXPAXI@Z", &setMemory32),
+    exported(R("setMemory64") "YGXPAXN@Z", &setMemory64),
+    exported(R("packCursor") "YGIII@Z", &packCursor),
+    exported(R("unpackCursor") "YGXIPAI0@Z", &unpackCursor),
     // Comparison and unification.
-    {R("compareTerms") "YG" RETURNS_COMPARE "QBVrTypeLibrary@12@PBX1@Z", address(&compareTerms)},
-    {R("CompareTerms_Ravave") "YAXXZ", address(&cvxr_CompareTerms_Ravave)},
-    {R("CompareTermsRavave") "YAXXZ", address(&cvxr_CompareTerms_Ravave)},
-    {R("Comparison") "YG" RETURNS_COMPARE "PBVTBinary@@0@Z",
-     address<CompareResultWord CVX_STDCALL(const TBinary*, const TBinary*)>(&Comparison)},
-    {R("Comparison") "YG" RETURNS_COMPARE "PBVRObject@12@0@Z",
-     address<CompareResultWord CVX_STDCALL(const RObject*, const RObject*)>(&Comparison)},
-    {R("Comparison_I64") "YG" RETURNS_COMPARE "_J0@Z", address(&Comparison_I64)},
-    {R("Comparison_U64") "YG" RETURNS_COMPARE "_K0@Z", address(&Comparison_U64)},
-    {R("Unify") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Unify)},
-    {R("MustUnify") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&MustUnify)},
-    {R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Error_TermsCannotBeMatched)},
-    {R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z",
-     address(&Error_TermsCannotBeMatched2)},
+    exported(R("compareTerms") "YG" RETURNS_COMPARE "QBVrTypeLibrary@12@PBX1@Z", &compareTerms),
+    exported(R("CompareTerms_Ravave") "YAXXZ", &cvxr_CompareTerms_Ravave),
+    exported(R("CompareTermsRavave") "YAXXZ", &cvxr_CompareTerms_Ravave),
+    exported<CompareResultWord CVX_STDCALL(const TBinary*, const TBinary*)>(
+        R("Comparison") "YG" RETURNS_COMPARE "PBVTBinary@@0@Z", &Comparison),
+    exported<CompareResultWord CVX_STDCALL(const RObject*, const RObject*)>(
+        R("Comparison") "YG" RETURNS_COMPARE "PBVRObject@12@0@Z", &Comparison),
+    exported(R("Comparison_I64") "YG" RETURNS_COMPARE "_J0@Z", &Comparison_I64),
+    exported(R("Comparison_U64") "YG" RETURNS_COMPARE "_K0@Z", &Comparison_U64),
+    exported(R("Unify") "YGXQBVrTypeLibrary@12@PBX1@Z", &Unify),
+    exported(R("MustUnify") "YGXQBVrTypeLibrary@12@PBX1@Z", &MustUnify),
+    exported(R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", &Error_TermsCannotBeMatched),
+    exported(R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z", &Error_TermsCannotBeMatched2),
     // Units.
-    {R("RunUnitInitialization") "YGIPAX@Z", address(&RunUnitInitialization)},
-    {R("InitializationDictionaries") "YGIPAX@Z", address(&InitializationDictionaries)},
-    {R("RunUnitTermination") "YGXPAX@Z", address(&RunUnitTermination)},
-    {R("CVXDllGetHandleModule") "YGPAXXZ", address(&CVXDllGetHandleModule)},
-    {R("buildModuleList") "YGPBU?$__list_struct@PBUmodule_t@RunTime@CVX@@@@XZ", address(&buildModuleList)},
+    exported(R("RunUnitInitialization") "YGIPAX@Z", &RunUnitInitialization),
+    exported(R("InitializationDictionaries") "YGIPAX@Z", &InitializationDictionaries),
+    exported(R("RunUnitTermination") "YGXPAX@Z", &RunUnitTermination),
+    exported(R("CVXDllGetHandleModule") "YGPAXXZ", &CVXDllGetHandleModule),
+    exported(R("buildModuleList") "YGPBU?$__list_struct@PBUmodule_t@RunTime@CVX@@@@XZ", &buildModuleList),
     // The universal type and conversion.
-    {R("toAny") "YGPBVanyTermValue@12@QBVrTypeLibrary@12@PBX@Z", address(&toAny)},
-    {R("convertFromUniversalType") "YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@" BOOLEAN "@Z",
-     address(&convertFromUniversalType)},
-    {R("convertFromUniversalType2numericType") "YGXQBVrNumericTypeDescriptor_common@12@QBVanyTermValue@"
-                                               "12@" BOOLEAN "PAX@Z",
-     address(&convertFromUniversalType2numericType)},
-    {R("generalConversion") "YGXQBVrTypeLibrary@12@0PBXI" BOOLEAN "QAX@Z", address(&generalConversion)},
+    exported(R("toAny") "YGPBVanyTermValue@12@QBVrTypeLibrary@12@PBX@Z", &toAny),
+    exported(R("convertFromUniversalType") "YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@" BOOLEAN "@Z",
+             &convertFromUniversalType),
+    exported(
+        R("convertFromUniversalType2numericType") "YGXQBVrNumericTypeDescriptor_common@12@QBVanyTermValue@"
+                                                  "12@" BOOLEAN "PAX@Z",
+        &convertFromUniversalType2numericType),
+    exported(R("generalConversion") "YGXQBVrTypeLibrary@12@0PBXI" BOOLEAN "QAX@Z", &generalConversion),
 // Fact databases.
 #define DATABASE "QBVrTypeLibrary@12@"
 #define TERM "TRTerm@12@"
 #define OBJECT "QAVRObject@12@"
-    {R("AssertANonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", address(&AssertANonDetermFactWCTS)},
-    {R("AssertZNonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", address(&AssertZNonDetermFactWCTS)},
-    {R("AssertAFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&AssertAFullTermClassWCTS)},
-    {R("AssertZFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&AssertZFullTermClassWCTS)},
-    {R("AssertAFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", address(&AssertAFullTermObjectWCTS)},
-    {R("AssertZFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", address(&AssertZFullTermObjectWCTS)},
-    {R("RetractAllFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&RetractAllFullTermClassWCTS)},
-    {R("RetractAllFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
-     address(&RetractAllFullTermObjectWCTS)},
-    {R("RetractFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&cvxr_RetractFullTermClassWCTS)},
-    {R("RetractFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
-     address(&cvxr_RetractFullTermObjectWCTS)},
-    {R("RetractClassFactWithAssignmentWCTS") "YGX" DATABASE "PAPA" TERM "@Z",
-     address(&cvxr_RetractClassFactWithAssignmentWCTS)},
-    {R("RetractObjectFactWithAssignmentWCTS") "YGX" DATABASE OBJECT "PAPA" TERM "@Z",
-     address(&cvxr_RetractObjectFactWithAssignmentWCTS)},
-    {R("FinishRetractWCTS") "YGXPAVrFactItem@12@PAPAV312@@Z", address(&FinishRetractWCTS)},
-    {R("RetractFactDataBaseWCTS") "YGXQBVfactDbValue@12@@Z", address(&RetractFactDataBaseWCTS)},
-    {R("Error_DetermFactIsAlreadyAsserted") "YAX" DATABASE "I@Z",
-     address(&Error_DetermFactIsAlreadyAsserted)},
-    {R("Error_SingleFactHasNoValue") "YAX" DATABASE "I@Z", address(&Error_SingleFactHasNoValue)},
-    {R("checkNotInitializedSingleFact") "YGX" DATABASE "I0PBX@Z", address(&checkNotInitializedSingleFact)},
-    {R("getSemiSingleOrDetermArityOneFactValue") "YGPBX" DATABASE "I0QAPBXPBX@Z",
-     address(&getSemiSingleOrDetermArityOneFactValue)},
-    {R("setFactArity1Value") "YGXQBVrFactFunctorDescriptor@12@" DATABASE "PBXQAPBX@Z",
-     address(&setFactArity1Value)},
-    {R("consultDatabase") "YGXPBVfactDbValue@12@PAVRInputStreamImpl@12@@Z", address(&consultDatabase)},
-    {R("string2Database") "YGXPBVfactDbValue@12@PBG@Z", address(&string2Database)},
-    {R("saveDatabase") "YGXPBVfactDbValue@12@PAVROutputStreamImpl@12@@Z", address(&saveDatabase)},
-    {R("database2String") "YGPBGPBVfactDbValue@12@@Z", address(&database2String)},
+    exported(R("AssertANonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", &AssertANonDetermFactWCTS),
+    exported(R("AssertZNonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", &AssertZNonDetermFactWCTS),
+    exported(R("AssertAFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &AssertAFullTermClassWCTS),
+    exported(R("AssertZFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &AssertZFullTermClassWCTS),
+    exported(R("AssertAFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &AssertAFullTermObjectWCTS),
+    exported(R("AssertZFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &AssertZFullTermObjectWCTS),
+    exported(R("RetractAllFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &RetractAllFullTermClassWCTS),
+    exported(R("RetractAllFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
+             &RetractAllFullTermObjectWCTS),
+    exported(R("RetractFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &cvxr_RetractFullTermClassWCTS),
+    exported(R("RetractFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &cvxr_RetractFullTermObjectWCTS),
+    exported(R("RetractClassFactWithAssignmentWCTS") "YGX" DATABASE "PAPA" TERM "@Z",
+             &cvxr_RetractClassFactWithAssignmentWCTS),
+    exported(R("RetractObjectFactWithAssignmentWCTS") "YGX" DATABASE OBJECT "PAPA" TERM "@Z",
+             &cvxr_RetractObjectFactWithAssignmentWCTS),
+    exported(R("FinishRetractWCTS") "YGXPAVrFactItem@12@PAPAV312@@Z", &FinishRetractWCTS),
+    exported(R("RetractFactDataBaseWCTS") "YGXQBVfactDbValue@12@@Z", &RetractFactDataBaseWCTS),
+    exported(R("Error_DetermFactIsAlreadyAsserted") "YAX" DATABASE "I@Z", &Error_DetermFactIsAlreadyAsserted),
+    exported(R("Error_SingleFactHasNoValue") "YAX" DATABASE "I@Z", &Error_SingleFactHasNoValue),
+    exported(R("checkNotInitializedSingleFact") "YGX" DATABASE "I0PBX@Z", &checkNotInitializedSingleFact),
+    exported(R("getSemiSingleOrDetermArityOneFactValue") "YGPBX" DATABASE "I0QAPBXPBX@Z",
+             &getSemiSingleOrDetermArityOneFactValue),
+    exported(R("setFactArity1Value") "YGXQBVrFactFunctorDescriptor@12@" DATABASE "PBXQAPBX@Z",
+             &setFactArity1Value),
+    exported(R("consultDatabase") "YGXPBVfactDbValue@12@PAVRInputStreamImpl@12@@Z", &consultDatabase),
+    exported(R("string2Database") "YGXPBVfactDbValue@12@PBG@Z", &string2Database),
+    exported(R("saveDatabase") "YGXPBVfactDbValue@12@PAVROutputStreamImpl@12@@Z", &saveDatabase),
+    exported(R("database2String") "YGPBGPBVfactDbValue@12@@Z", &database2String),
 #undef DATABASE
 #undef TERM
 #undef OBJECT
     // Monitors, dynamic binding, custom output.
-    {linkNames::createMonitor, address(&createMonitor)},
-    {linkNames::enterMonitor, address(&enterMonitor)},
-    {linkNames::leaveMonitor, address(&leaveMonitor)},
-    {linkNames::createEntryGuard, address(&createEntryGuard)},
-    {linkNames::setSignaled, address(&setSignaled)},
-    {linkNames::enterGuardedMonitor, address(&enterGuardedMonitor)},
-    {R("LoadProcAddress") "YGP6GHXZQBGQBDPAP6GHXZ@Z", address(&LoadProcAddress)},
-    {R("CustomOutputThread") "YGKPAX@Z", address(&CustomOutputThread)},
+    exported(linkNames::createMonitor, &createMonitor),
+    exported(linkNames::enterMonitor, &enterMonitor),
+    exported(linkNames::leaveMonitor, &leaveMonitor),
+    exported(linkNames::createEntryGuard, &createEntryGuard),
+    exported(linkNames::setSignaled, &setSignaled),
+    exported(linkNames::enterGuardedMonitor, &enterGuardedMonitor),
+    exported(R("LoadProcAddress") "YGP6GHXZQBGQBDPAP6GHXZ@Z", &LoadProcAddress),
+    exported(R("CustomOutputThread") "YGKPAX@Z", &CustomOutputThread),
     // Objects.
-    {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
-    {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},
-    {R("TryConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-     address(&TryConvertObject)},
-    {R("FirstBranchConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-     address(&FirstBranchConvertObject)},
-    {linkNames::toString, address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&toString)},
+    exported(R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", &AllocateObject),
+    exported(R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", &ConvertObject),
+    exported(R("TryConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", &TryConvertObject),
+    exported(R("FirstBranchConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+             &FirstBranchConvertObject),
+    exported<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(linkNames::toString, &toString),
     // The built-in predicates' names of functions that the compiler's routine table also names with
     // other pointer qualifiers or result types (the same functions: terms are one word either way).
-    {linkNames::unify, address(&Unify)},
-    {linkNames::mustUnify, address(&MustUnify)},
-    {linkNames::compareTermsRavave, address(&cvxr_CompareTerms_Ravave)},
-    {linkNames::toAny, address(&toAny)},
+    exported(linkNames::unify, &Unify),
+    exported(linkNames::mustUnify, &MustUnify),
+    exported(linkNames::compareTermsRavave, &cvxr_CompareTerms_Ravave),
+    exported(linkNames::toAny, &toAny),
     // Binary forms of terms.
-    {linkNames::toBinary, address(&toBinary)},
-    {linkNames::binary2Term, address(&binary2Term)},
-    {linkNames::tryBinary2Term, address(&tryBinary2Term)},
-    {R("toBinary6x") "YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z", address(&toBinary6x)},
-    {R("binary6x2Term") "YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z", address(&binary6x2Term)},
+    exported(linkNames::toBinary, &toBinary),
+    exported(linkNames::binary2Term, &binary2Term),
+    exported(linkNames::tryBinary2Term, &tryBinary2Term),
+    exported(R("toBinary6x") "YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z", &toBinary6x),
+    exported(R("binary6x2Term") "YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z", &binary6x2Term),
     // Terms read from text and from streams.
-    {linkNames::string2Term, address(&string2Term)},
-    {linkNames::tryString2Term, address(&tryString2Term)},
-    {R("ParseFromStream") "YGPBXPBVrTypeLibrary@12@PAVRInputStreamImpl@12@I@Z", address(&ParseFromStream)},
+    exported(linkNames::string2Term, &string2Term),
+    exported(linkNames::tryString2Term, &tryString2Term),
+    exported(R("ParseFromStream") "YGPBXPBVrTypeLibrary@12@PAVRInputStreamImpl@12@I@Z", &ParseFromStream),
 // Formatted output and variable argument lists.
 #define ARGUMENTS "PBVrEllipsisArguments@12@"
 #define ANY_LIST "PBU?$__list_struct@PBVanyTermValue@RunTime@CVX@@@@"
-    {R("format2Stream") "YGXPAVROutputStreamImpl@12@PBG" ARGUMENTS "@Z", address(&format2Stream)},
-    {R("format2String") "YGPBGPBG" ARGUMENTS "@Z", address(&format2String)},
-    {R("write2Stream") "YGXPAVROutputStreamImpl@12@II" ARGUMENTS "@Z", address(&write2Stream)},
-    {R("write2String") "YGPBGII" ARGUMENTS "@Z", address(&write2String)},
-    {R("fromEllipsis") "YG" ANY_LIST ARGUMENTS "@Z", address(&fromEllipsis)},
-    {R("toEllipsis") "YG" ARGUMENTS ANY_LIST "@Z", address(&toEllipsis)},
+    exported(R("format2Stream") "YGXPAVROutputStreamImpl@12@PBG" ARGUMENTS "@Z", &format2Stream),
+    exported(R("format2String") "YGPBGPBG" ARGUMENTS "@Z", &format2String),
+    exported(R("write2Stream") "YGXPAVROutputStreamImpl@12@II" ARGUMENTS "@Z", &write2Stream),
+    exported(R("write2String") "YGPBGII" ARGUMENTS "@Z", &write2String),
+    exported(R("fromEllipsis") "YG" ANY_LIST ARGUMENTS "@Z", &fromEllipsis),
+    exported(R("toEllipsis") "YG" ARGUMENTS ANY_LIST "@Z", &toEllipsis),
     // The same two under the names the built-in predicates fromEllipsis and toEllipsis are bound to.
-    {linkNames::fromEllipsis, address(&fromEllipsis)},
-    {linkNames::toEllipsis, address(&toEllipsis)},
+    exported(linkNames::fromEllipsis, &fromEllipsis),
+    exported(linkNames::toEllipsis, &toEllipsis),
 #undef ARGUMENTS
 #undef ANY_LIST
 };
@@ -316,34 +304,17 @@ RunTimeExport rExports[] = {
 #undef RETURNS_COMPARE
 #undef NUMERIC
 
-bool byName(const RunTimeExport& a, const RunTimeExport& b) {
-  return std::strcmp(a.decoratedName, b.decoratedName) < 0;
-}
-
-const RunTimeExport* sortedExports() {
-  static const bool sorted = [] {
-    std::sort(std::begin(rExports), std::end(rExports), byName);
-    return true;
-  }();
-  (void)sorted;
-  return rExports;
-}
+using runTimeTable = sortedExportTable<RunTimeExport, rEntries>;
 
 } // namespace
 
 const RunTimeExport* runTimeExports(std::uint32_t* count) {
-  *count = static_cast<std::uint32_t>(std::size(rExports));
-  return sortedExports();
+  *count = static_cast<std::uint32_t>(runTimeTable::size);
+  return runTimeTable::table;
 }
 
 const void* findRunTimeExport(std::string_view decoratedName) {
-  const RunTimeExport* table = sortedExports();
-  const RunTimeExport* end = table + std::size(rExports);
-  const RunTimeExport* it =
-      std::lower_bound(table, end, decoratedName, [](const RunTimeExport& e, std::string_view name) {
-        return std::string_view(e.decoratedName) < name;
-      });
-  return it != end && it->decoratedName == decoratedName ? it->address : nullptr;
+  return runTimeTable::find(decoratedName);
 }
 
 } // namespace cvx::runtime

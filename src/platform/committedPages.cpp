@@ -57,9 +57,9 @@ void discardPages(void* address, std::size_t bytes) {
 
 void releasePages(void* address, std::size_t bytes) {
   munmap(address, bytes);
-  // Pages made executable are no longer: a later mapping there starts plain, and the record of
-  // executable ranges does not grow with every block released.
-  notePagesExecutable(address, bytes, false);
+  // The protections recorded for the pages are forgotten: a later mapping there starts plain, and
+  // the record does not grow with every block released.
+  notePagesProtection(address, bytes, 0);
 }
 
 std::size_t pageSize() {

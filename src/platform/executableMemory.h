@@ -13,8 +13,12 @@ namespace cvx::platform {
 // Thread-safe; no system call for code of loaded modules.
 bool isExecutable(const void* address);
 
-// Records that the pages covering [address, address + size) now are (or are no longer)
-// executable. protectPages calls it; other code that maps code itself calls it too.
-void notePagesExecutable(const void* address, std::size_t size, bool executable);
+// Records that the pages covering [address, address + size) now have `protection` (the values of
+// memoryProtection.h), or with 0 forgets them (released, or mapped afresh). protectPages calls it.
+void notePagesProtection(const void* address, std::size_t size, std::uint32_t protection);
+
+// The protection recorded for the page holding `address`, or 0 when none is (then only the
+// system knows it). Thread-safe, no system call.
+std::uint32_t recordedProtection(const void* address);
 
 } // namespace cvx::platform

@@ -1,5 +1,6 @@
-// Implements protectPages over mprotect; the previous protection is read from /proc/self/maps,
-// except its execute bit, which comes from isExecutable (the emulator's list loses it).
+// Implements protectPages over mprotect. The previous protection is the one recorded when it was
+// set through protectPages; for other pages it is read from /proc/self/maps, except its execute
+// bit, which comes from isExecutable (the emulator's list loses it).
 #include "platform/memoryProtection.h"
 
 #include "platform/executableMemory.h"
@@ -36,6 +37,7 @@ std::uint32_t fromFlags(bool r, bool w, bool x) {
 }
 
 std::uint32_t currentProtection(std::uintptr_t address) {
+  if (std::uint32_t recorded = recordedProtection(reinterpret_cast<void*>(address))) return recorded;
   std::optional<mappedRegion> region = findMappedRegion(0, address);
   if (!region) return 0x01;
   return fromFlags(region->readable, region->writable, isExecutable(reinterpret_cast<void*>(address)));
@@ -50,7 +52,8 @@ bool protectPages(void* address, std::size_t size, std::uint32_t protection, std
   if (previous) *previous = currentProtection(start);
   int posix = toPosix(protection);
   if (mprotect(reinterpret_cast<void*>(start), end - start, posix) != 0) return false;
-  notePagesExecutable(reinterpret_cast<void*>(start), end - start, (posix & PROT_EXEC) != 0);
+  notePagesProtection(reinterpret_cast<void*>(start), end - start,
+                      fromFlags(posix & PROT_READ, posix & PROT_WRITE, posix & PROT_EXEC));
   return true;
 }
 
