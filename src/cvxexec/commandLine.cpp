@@ -1,13 +1,16 @@
 // The image's command line (see commandLine.h).
 #include "cvxexec/commandLine.h"
 
+#include "platform/textEncoding.h"
+
+#include <mutex>
+
 namespace cvx::exec {
 namespace {
 
-std::u16string& storedLine() {
-  static std::u16string line;
-  return line;
-}
+std::mutex lineMutex;
+std::u16string storedLine;
+char** pendingArguments = nullptr; // the loader's arguments, until the line is made from them
 
 void appendArgument(std::u16string& line, const std::u16string& argument) {
   if (!argument.empty() && argument.find_first_of(u" \t\n\v\"") == std::u16string::npos) {
@@ -49,11 +52,26 @@ std::u16string quoteCommandLine(const std::vector<std::u16string>& nameAndArgume
 }
 
 void setImageCommandLine(std::u16string line) {
-  storedLine() = std::move(line);
+  std::lock_guard hold(lineMutex);
+  storedLine = std::move(line);
+  pendingArguments = nullptr;
+}
+
+void setImageArguments(char** nameAndArguments) {
+  std::lock_guard hold(lineMutex);
+  pendingArguments = nameAndArguments;
 }
 
 const char16_t* imageCommandLine() {
-  return storedLine().c_str();
+  std::lock_guard hold(lineMutex);
+  if (pendingArguments) {
+    std::vector<std::u16string> parts;
+    for (char** argument = pendingArguments; *argument; ++argument)
+      parts.push_back(platform::hostBytesToUtf16(*argument));
+    storedLine = quoteCommandLine(parts);
+    pendingArguments = nullptr;
+  }
+  return storedLine.c_str();
 }
 
 } // namespace cvx::exec

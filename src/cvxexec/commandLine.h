@@ -12,8 +12,11 @@
 namespace cvx::exec {
 
 std::u16string quoteCommandLine(const std::vector<std::u16string>& nameAndArguments);
-// The command line of the running image (set once before its entry is called).
+// The command line of the running image (set once before its entry is called): as it stands, or
+// from the loader's arguments (the image's name first, null-terminated, kept by the caller), which
+// are quoted only when the program first asks for its command line.
 void setImageCommandLine(std::u16string line);
+void setImageArguments(char** nameAndArguments);
 const char16_t* imageCommandLine();
 
 } // namespace cvx::exec

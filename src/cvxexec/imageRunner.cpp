@@ -22,28 +22,31 @@ namespace cvx::exec {
 
 namespace {
 
-std::function<void(const mappedImage&)>& imageAdmission() {
-  static std::function<void(const mappedImage&)> admit;
-  return admit;
+std::function<void(std::string_view, const importedName&)> importAdmission;
+
+// The program's imports, each admitted first when an admission is set.
+importSource admittedImportSource() {
+  if (!importAdmission) return programImportSource();
+  return [bind = programImportSource()](std::string_view dll, importedName imported) {
+    importAdmission(dll, imported);
+    return bind(dll, imported);
+  };
 }
 
 } // namespace
 
-void setImageAdmission(std::function<void(const mappedImage&)> admit) {
-  imageAdmission() = std::move(admit);
+void setImportAdmission(std::function<void(std::string_view dll, const importedName& imported)> admit) {
+  importAdmission = std::move(admit);
 }
 
-int runImageCommandLine(int argc, char** argv, int first) {
-  std::vector<std::u16string> nameAndArguments;
-  for (int i = first; i < argc; ++i) nameAndArguments.push_back(platform::hostBytesToUtf16(argv[i]));
-  setImageCommandLine(quoteCommandLine(nameAndArguments));
-  const char* path = argv[first];
+int runImageCommandLine(char** nameAndArguments) {
+  setImageArguments(nameAndArguments);
+  const char* path = nameAndArguments[0];
   std::optional<std::vector<std::uint8_t>> bytes = readInputFile(path);
   if (!bytes) return loadFailureExitCode;
   mappedImage image;
   try {
     image = mapImage(*bytes, imageKind::program);
-    if (imageAdmission()) imageAdmission()(image);
   } catch (const loadError& error) {
     std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());
     return loadFailureExitCode;
@@ -65,7 +68,7 @@ int runImageCommandLine(int argc, char** argv, int first) {
     }
   });
   try {
-    bindImage(image, programImportSource());
+    bindImage(image, admittedImportSource());
     startThreadLocalStorage(image, planThreadLocalStorage(image));
   } catch (const loadError& error) {
     std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());

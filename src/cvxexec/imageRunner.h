@@ -13,13 +13,14 @@
 
 namespace cvx::exec {
 
-// Called with the mapped image before any of its imports is bound, when no code of the program
-// has run yet: the static loader hands the process over to the full loader there when the image
-// needs what only the full loader has. It may throw loadError.
-void setImageAdmission(std::function<void(const mappedImage&)> admit);
+// Called with each import of the image before it is bound, when no code of the program has run
+// yet (not even a DLL's entry): the static loader hands the process over to the full loader there
+// when the image needs what only the full loader has. It may throw loadError.
+void setImportAdmission(std::function<void(std::string_view dll, const importedName& imported)> admit);
 
-// argv[first] is the image; refusals print "cvxexec: FILE: reason" and give loadFailureExitCode.
-int runImageCommandLine(int argc, char** argv, int first);
+// nameAndArguments: the image and the program's arguments, ending with a null entry. Refusals
+// print "cvxexec: FILE: reason" and give loadFailureExitCode.
+int runImageCommandLine(char** nameAndArguments);
 // Prints the definition file of a library of the system or of kernel32's services; 2 for another
 // name, 125 when the library cannot be opened.
 int printDefinitionFile(const char* library);

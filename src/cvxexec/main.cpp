@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--print-def") == 0) return cvx::exec::printDefinitionFile(argv[2]);
-  if (std::strncmp(argv[1], "--", 2) != 0) return cvx::exec::runImageCommandLine(argc, argv, 1);
+  if (std::strncmp(argv[1], "--", 2) != 0) return cvx::exec::runImageCommandLine(argv + 1);
   return cvx::exec::runCommandLine(argc, argv);
 }

@@ -93,8 +93,9 @@ std::uint32_t CVX_STDCALL isTypeDescriptor(const void* word) {
   return runtime::isRegisteredTypeDescriptor(word) ? 1 : 0;
 }
 
+// Constant data: a name held as a pointer needs no code at start-up to measure it.
 struct probe {
-  std::string_view name;
+  const char* name;
   const void* address;
 };
 
@@ -115,7 +116,7 @@ const probe probes[] = {
 
 const void* findRunnerProbe(std::string_view decoratedName) {
   for (const probe& p : probes)
-    if (p.name == decoratedName) return p.address;
+    if (decoratedName == p.name) return p.address;
   return nullptr;
 }
 

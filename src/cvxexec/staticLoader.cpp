@@ -2,10 +2,10 @@
 // C++ library linked in, so that starting it runs no dynamic loader. It runs an image that imports
 // only from cvxkern, cvxrun and kernel32 (and loads no DLL by name); every other command line (other
 // libraries of the system, the program's own DLLs, the object runner, their definition files) is
-// handed, unchanged, to the full loader before any code of the program runs.
+// handed, unchanged, to the full loader before any code of the program runs: while the image's
+// imports are bound, at the first one that only the full loader binds.
 #include "cvxexec/fullLoaderFile.h"
 #include "cvxexec/imageRunner.h"
-#include "cvxexec/imageView.h"
 #include "cvxexec/loaderForm.h"
 #include "cvxexec/runner.h"
 #include "cvxexec/systemLibraries.h"
@@ -40,27 +40,14 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   std::exit(loadFailureExitCode);
 }
 
-// Whether this loader binds every import of the image: DLLs of these names only, and from kernel32
-// no service that loads a DLL by name (the DLL could import a library not linked in here).
-bool importsOnlyLinkedLibraries(const mappedImage& image) {
-  if (image.importDirectory == 0 || image.importDirectorySize == 0) return true;
-  ImageView view{image.base, image.size};
-  for (std::uint32_t entry = image.importDirectory;; entry += 20) {
-    std::uint32_t lookup = view.u32(entry, "the import directory");
-    std::uint32_t nameRva = view.u32(entry + 12, "the import directory");
-    std::uint32_t table = view.u32(entry + 16, "the import directory");
-    if (nameRva == 0 && table == 0) return true;
-    std::string_view dll = view.name(nameRva, "an imported DLL's name");
-    if (sameIgnoringCase(dll, "cvxkern.dll") || sameIgnoringCase(dll, "cvxrun.dll")) continue;
-    if (!sameIgnoringCase(dll, "kernel32.dll")) return false;
-    std::uint32_t names = lookup ? lookup : table;
-    for (std::uint32_t i = 0;; ++i) {
-      std::uint32_t hintName = view.u32(names + 4ull * i, "an import lookup table");
-      if (hintName == 0) break;
-      if (hintName & 0x80000000u) continue; // refused when bound
-      if (view.name(hintName + 2, "an imported name").starts_with("LoadLibrary")) return false;
-    }
-  }
+// Whether this loader binds the import: from the linked libraries only, and none of the services
+// that load a DLL by name (kernel32's LoadLibrary, the run time's LoadProcAddress), since the DLL
+// could import a library that is not linked in here.
+bool bindsHere(std::string_view dll, const importedName& imported) {
+  if (sameIgnoringCase(dll, "cvxkern.dll")) return true;
+  if (sameIgnoringCase(dll, "cvxrun.dll"))
+    return !imported.name.starts_with("?LoadProcAddress@RunTime@CVX@@");
+  return sameIgnoringCase(dll, "kernel32.dll") && !imported.name.starts_with("LoadLibrary");
 }
 
 bool printsLinkedDefinition(const char* library) {
@@ -78,8 +65,8 @@ void prepareLoader(int argc, char** argv) {
     return;
   }
   refuseOpeningLibraries("only the full loader (cvxexec-full) opens this library");
-  setImageAdmission([argv](const mappedImage& image) {
-    if (!importsOnlyLinkedLibraries(image)) handToFullLoader(argv);
+  setImportAdmission([argv](std::string_view dll, const importedName& imported) {
+    if (!bindsHere(dll, imported)) handToFullLoader(argv);
   });
 }
 

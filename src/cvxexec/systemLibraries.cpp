@@ -24,7 +24,7 @@ const void* runTimeTable(std::uint32_t* count) {
 }
 
 // The linkage names are those of `const T* cvx::NS::nameExports(std::uint32_t*)`.
-systemLibrary libraries[] = {
+constinit systemLibrary libraries[] = {
     {"cvxkern", &kernelTable, nullptr, nullptr},
     {"cvxrun", &runTimeTable, nullptr, nullptr},
     {"cvxchain", nullptr, libraryFiles::cvxchain, "_ZN3cvx5chain12chainExportsEPj"},
@@ -86,10 +86,11 @@ void systemLibrary::open() {
   // time knows the kernel and itself. The others are indexed and registered with the run time,
   // which finds their exports by name.
   if (linked_) return;
-  for (const libraryExport& entry : table_) index_.emplace(entry.decoratedName, entry.address);
+  index_ = new std::unordered_map<std::string_view, const void*>();
+  for (const libraryExport& entry : table_) index_->emplace(entry.decoratedName, entry.address);
   runtime::registerLoadedModule(std::u16string(name_.begin(), name_.end()), [this](std::string_view name) {
-    auto at = index_.find(name);
-    return at == index_.end() ? nullptr : at->second;
+    auto at = index_->find(name);
+    return at == index_->end() ? nullptr : at->second;
   });
 }
 
@@ -108,8 +109,8 @@ const void* systemLibrary::find(std::string_view decoratedName) {
                                });
     return at != table_.end() && at->decoratedName == decoratedName ? at->address : nullptr;
   }
-  auto at = index_.find(decoratedName);
-  return at == index_.end() ? nullptr : at->second;
+  auto at = index_->find(decoratedName);
+  return at == index_->end() ? nullptr : at->second;
 }
 
 } // namespace cvx::exec

@@ -36,7 +36,9 @@ public:
   using tableFunction = const void* (*)(std::uint32_t* count);
   // A library linked into the loader gives its table function; one opened on demand its file and
   // the linkage name of that function.
-  systemLibrary(std::string_view name, tableFunction linked, const char* file, const char* tableSymbol)
+  // Constant: the table of libraries needs no code at start-up.
+  constexpr systemLibrary(std::string_view name, tableFunction linked, const char* file,
+                          const char* tableSymbol)
       : name_(name), linked_(linked), file_(file), tableSymbol_(tableSymbol) {}
   std::string_view name() const { return name_; }
   // The export table, the library opened first when it is not yet. Throws loadError when the
@@ -54,7 +56,8 @@ private:
   const char* tableSymbol_;
   std::once_flag opened_;
   std::span<const libraryExport> table_;
-  std::unordered_map<std::string_view, const void*> index_;
+  // Of a library opened on demand, which stays open for the process.
+  std::unordered_map<std::string_view, const void*>* index_ = nullptr;
   std::string failure_;
 };
 

@@ -26,12 +26,13 @@ struct ModuleTable {
   ModuleHandle module;
   const ErrorText* texts;
   std::uint32_t count;
+  ErrorTextSource source; // gives texts and count when they are first needed
 };
 
 std::mutex tablesMutex;
 std::vector<ModuleTable>& tables() {
   static std::vector<ModuleTable> registered{
-      {&kernelModuleTag, kKernelTexts, static_cast<std::uint32_t>(std::size(kKernelTexts))}};
+      {&kernelModuleTag, kKernelTexts, static_cast<std::uint32_t>(std::size(kKernelTexts)), nullptr}};
   return registered;
 }
 
@@ -41,15 +42,26 @@ ModuleHandle KernelModule() {
   return &kernelModuleTag;
 }
 
-void RegisterErrorTexts(ModuleHandle module, const ErrorText* texts, std::uint32_t count) {
+namespace {
+
+void registerTable(const ModuleTable& registered) {
   std::lock_guard lock(tablesMutex);
   for (auto& table : tables())
-    if (table.module == module) {
-      table.texts = texts;
-      table.count = count;
+    if (table.module == registered.module) {
+      table = registered;
       return;
     }
-  tables().push_back({module, texts, count});
+  tables().push_back(registered);
+}
+
+} // namespace
+
+void RegisterErrorTexts(ModuleHandle module, const ErrorText* texts, std::uint32_t count) {
+  registerTable({module, texts, count, nullptr});
+}
+
+void RegisterErrorTextSource(ModuleHandle module, ErrorTextSource source) {
+  registerTable({module, nullptr, 0, source});
 }
 
 namespace detail {
@@ -57,8 +69,12 @@ namespace detail {
 const char16_t* findErrorText(ModuleHandle module, std::uint32_t code) {
   if (!module) return nullptr;
   std::lock_guard lock(tablesMutex);
-  for (const auto& table : tables()) {
+  for (auto& table : tables()) {
     if (table.module != module) continue;
+    if (table.source) {
+      table.texts = table.source(&table.count);
+      table.source = nullptr;
+    }
     for (std::uint32_t i = 0; i < table.count; ++i)
       if (table.texts[i].code == code) return table.texts[i].text;
   }

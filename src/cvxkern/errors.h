@@ -32,6 +32,11 @@ struct ErrorText {
 };
 // Makes `texts` (count entries, kept by the caller for the process) the string table of `module`.
 void RegisterErrorTexts(ModuleHandle module, const ErrorText* texts, std::uint32_t count);
+// Makes the table that `source` gives (and keeps) the string table of `module`, asked for when a
+// text of the module is first looked up: a library that builds its texts at run time builds them
+// only in a program that raises one of its errors.
+using ErrorTextSource = const ErrorText* (*)(std::uint32_t* count);
+void RegisterErrorTextSource(ModuleHandle module, ErrorTextSource source);
 // The kernel's own module handle.
 ModuleHandle KernelModule();
 

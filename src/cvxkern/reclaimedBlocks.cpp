@@ -24,61 +24,74 @@ struct Slot {
   const void* block = nullptr;
 };
 
+// Made when a profile first records a block: most programs never profile.
+struct SlotTable {
+  std::deque<Slot> slots;
+  std::vector<std::size_t> freeSlots;
+  std::unordered_map<const void*, std::size_t> slotOfBlock;
+};
+
 std::mutex tableMutex;
-std::deque<Slot> slots;
-std::vector<std::size_t> freeSlots;
-std::unordered_map<const void*, std::size_t> slotOfBlock;
 std::atomic<GC_word> collectionsSeen{0};
 
+SlotTable& slotTable() {
+  static auto* table = new SlotTable;
+  return *table;
+}
+
 void releaseSlotLocked(std::size_t index) {
-  Slot& slot = slots[index];
-  slotOfBlock.erase(slot.block);
+  SlotTable& table = slotTable();
+  Slot& slot = table.slots[index];
+  table.slotOfBlock.erase(slot.block);
   slot = Slot{};
-  freeSlots.push_back(index);
+  table.freeSlots.push_back(index);
 }
 
 void reportReclaimedLocked() {
+  SlotTable& table = slotTable();
   GC_word collections = GC_get_gc_no();
   if (collections == collectionsSeen.load(std::memory_order_relaxed)) return;
   collectionsSeen.store(collections, std::memory_order_relaxed);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i].block || slots[i].link) continue;
-    memProf_WriteDeAlloc(slots[i].block);
+  for (std::size_t i = 0; i < table.slots.size(); ++i) {
+    if (!table.slots[i].block || table.slots[i].link) continue;
+    memProf_WriteDeAlloc(table.slots[i].block);
     releaseSlotLocked(i);
   }
 }
 
 void watchLocked(const void* block) {
+  SlotTable& table = slotTable();
   void* base = GC_base(const_cast<void*>(block));
   if (!base) return;
   std::size_t index;
-  if (!freeSlots.empty()) {
-    index = freeSlots.back();
-    freeSlots.pop_back();
+  if (!table.freeSlots.empty()) {
+    index = table.freeSlots.back();
+    table.freeSlots.pop_back();
   } else {
-    index = slots.size();
-    slots.emplace_back();
+    index = table.slots.size();
+    table.slots.emplace_back();
   }
-  Slot& slot = slots[index];
+  Slot& slot = table.slots[index];
   slot.block = block;
   slot.link = base;
   if (GC_register_long_link(&slot.link, base) != GC_SUCCESS) {
     slot.link = nullptr;
     slot.block = nullptr;
-    freeSlots.push_back(index);
+    table.freeSlots.push_back(index);
     return;
   }
-  slotOfBlock.emplace(block, index);
+  table.slotOfBlock.emplace(block, index);
 }
 
 } // namespace
 
 void recordAllocation(const void* block, std::uint32_t size) {
   std::lock_guard lock(tableMutex);
+  SlotTable& table = slotTable();
   reportReclaimedLocked();
-  auto known = slotOfBlock.find(block);
-  if (known != slotOfBlock.end()) {
-    Slot& slot = slots[known->second];
+  auto known = table.slotOfBlock.find(block);
+  if (known != table.slotOfBlock.end()) {
+    Slot& slot = table.slots[known->second];
     if (slot.link) { // the same block again (reallocated in place): still one block
       memProf_WriteAlloc(block, size);
       return;
@@ -93,10 +106,11 @@ void recordAllocation(const void* block, std::uint32_t size) {
 
 void recordRelease(const void* block) {
   std::lock_guard lock(tableMutex);
+  SlotTable& table = slotTable();
   reportReclaimedLocked();
-  auto known = slotOfBlock.find(block);
-  if (known != slotOfBlock.end()) {
-    Slot& slot = slots[known->second];
+  auto known = table.slotOfBlock.find(block);
+  if (known != table.slotOfBlock.end()) {
+    Slot& slot = table.slots[known->second];
     if (slot.link) GC_unregister_long_link(&slot.link);
     releaseSlotLocked(known->second);
   }
@@ -110,11 +124,12 @@ void reportReclaimedBlocks() {
 
 void forgetProfiledBlocks() {
   std::lock_guard lock(tableMutex);
-  for (Slot& slot : slots)
+  SlotTable& table = slotTable();
+  for (Slot& slot : table.slots)
     if (slot.link) GC_unregister_long_link(&slot.link);
-  slots.clear();
-  freeSlots.clear();
-  slotOfBlock.clear();
+  table.slots.clear();
+  table.freeSlots.clear();
+  table.slotOfBlock.clear();
   collectionsSeen.store(GC_get_gc_no(), std::memory_order_relaxed);
 }
 

@@ -49,19 +49,23 @@ constexpr ErrorCode ownCodes[] = {
     ErrorCode::wrongArgumentCount,
 };
 
-// Registers the texts once, when the library is loaded.
-struct TextRegistration {
-  TextRegistration() {
-    static std::vector<std::u16string> texts;
-    static std::vector<kernel::ErrorText> table;
-    for (ErrorCode code : ownCodes) {
-      const std::string_view pattern = errorTemplate(code);
-      texts.emplace_back(pattern.begin(), pattern.end());
-    }
-    for (std::size_t i = 0; i < std::size(ownCodes); ++i)
-      table.push_back({static_cast<std::uint32_t>(ownCodes[i]), texts[i].c_str()});
-    kernel::RegisterErrorTexts(&runtimeModuleTag, table.data(), static_cast<std::uint32_t>(table.size()));
+// The texts of the run time's codes, made from their templates when the first is looked up.
+const kernel::ErrorText* ownTexts(std::uint32_t* count) {
+  static std::vector<std::u16string> texts;
+  static std::vector<kernel::ErrorText> table;
+  for (ErrorCode code : ownCodes) {
+    const std::string_view pattern = errorTemplate(code);
+    texts.emplace_back(pattern.begin(), pattern.end());
   }
+  for (std::size_t i = 0; i < std::size(ownCodes); ++i)
+    table.push_back({static_cast<std::uint32_t>(ownCodes[i]), texts[i].c_str()});
+  *count = static_cast<std::uint32_t>(table.size());
+  return table.data();
+}
+
+// Registers the texts' source once, when the library is loaded.
+struct TextRegistration {
+  TextRegistration() { kernel::RegisterErrorTextSource(&runtimeModuleTag, &ownTexts); }
 } registration;
 
 // Copies of argument texts on the collected heap: UTF-16 for "%s", 8-bit for "%S".

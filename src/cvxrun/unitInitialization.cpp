@@ -1,12 +1,11 @@
 // Unit registration: the dictionary walk, unit termination, the library's own load-time work and
 // the module reports (memory-profile contexts, buildModuleList).
 #include "classLayout.h"
+#include "platform/paths.h"
 #include "runtimeCore/symbolTable.h"
 #include "runtimeCore/typeLibrary.h"
 #include "runtimeErrors.h"
 #include "unitExports.h"
-
-#include <filesystem>
 
 namespace cvx::runtime::api {
 namespace {
@@ -197,8 +196,7 @@ const std::uint32_t* factDatabaseReport(const std::uint32_t* type) {
 
 std::uint32_t CVX_STDCALL RunUnitInitialization(kernel::ModuleHandle module) {
   currentUnit = module;
-  std::error_code ignored;
-  if (std::filesystem::exists("__trace_.log", ignored)) {
+  if (platform::hostPathExists("__trace_.log")) {
     if (kernel::ExceptionLogLevel() <= traceLevel) kernel::SetExceptionLogLevel(traceLevel + 1);
     kernel::cvxLogPrintf(traceLevel, "cvxrun __trace_log ON\n");
   }

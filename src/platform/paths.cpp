@@ -343,6 +343,11 @@ bool pathExists(std::u16string_view name) {
   return statName(name, info);
 }
 
+bool hostPathExists(const char* hostPath) {
+  struct stat info {};
+  return ::stat(hostPath, &info) == 0;
+}
+
 std::u16string currentDirectory() {
   std::string path = hostCurrentDirectory();
   return path.empty() ? std::u16string() : compilerPath(path);
@@ -363,10 +368,11 @@ std::uint32_t driveType(std::u16string_view root) {
 }
 
 namespace {
-std::u16string& loadedExecutableName() {
-  static std::u16string name;
-  return name;
-}
+// The image a program loader runs: its absolute host path, and its name in compiler form, made
+// when first asked for (most programs never ask).
+std::mutex loadedExecutableLock;
+std::string loadedExecutablePath;
+std::u16string loadedExecutableName;
 } // namespace
 
 void setRunningExecutable(std::string_view hostPath) {
@@ -375,11 +381,19 @@ void setRunningExecutable(std::string_view hostPath) {
     std::string directory = hostCurrentDirectory();
     if (!directory.empty()) absolute = directory + (directory.back() == '/' ? "" : "/") + absolute;
   }
-  loadedExecutableName() = compilerPath(absolute);
+  std::lock_guard hold(loadedExecutableLock);
+  loadedExecutablePath = std::move(absolute);
+  loadedExecutableName.clear();
 }
 
 std::u16string runningExecutableName() {
-  if (!loadedExecutableName().empty()) return loadedExecutableName();
+  {
+    std::lock_guard hold(loadedExecutableLock);
+    if (!loadedExecutablePath.empty()) {
+      if (loadedExecutableName.empty()) loadedExecutableName = compilerPath(loadedExecutablePath);
+      return loadedExecutableName;
+    }
+  }
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length <= 0) return {};

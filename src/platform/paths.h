@@ -65,6 +65,9 @@ bool fileExists(std::u16string_view name);
 bool directoryExists(std::u16string_view name);
 // Whether the name resolves to anything that exists: file, directory or other entry.
 bool pathExists(std::u16string_view name);
+// Whether anything exists at this host path, taken as it is (relative to the current directory):
+// one system call, for what a program checks at start-up.
+bool hostPathExists(const char* hostPath);
 
 // The current directory in compiler form (Z:\...), without a trailing backslash except for the
 // root itself (Z:\). Empty when the host cannot tell it.

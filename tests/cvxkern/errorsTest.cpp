@@ -200,6 +200,22 @@ TEST(Errors, ModuleTextsAreFormattedWithTheArguments) {
   EXPECT_EQ(positioned->getErrorAddress(), nullptr);
 }
 
+TEST(Errors, ATextSourceIsAskedOnceWhenItsFirstTextIsLookedUp) {
+  static int asked = 0;
+  static char sourceTag;
+  RegisterErrorTextSource(&sourceTag, [](std::uint32_t* count) {
+    ++asked;
+    *count = 1;
+    return kModuleTexts;
+  });
+  EXPECT_EQ(asked, 0) << "asked before a text was needed";
+  trapInfo_interface* first = trapped([] { RunTimeErrorFromModule(&sourceTag, 500, 7, u"z"); });
+  EXPECT_EQ(text(first->getDescription()), "Bad value 7 in 'z'");
+  trapInfo_interface* second = trapped([] { RunTimeErrorFromModule(&sourceTag, 500, 8, u"w"); });
+  EXPECT_EQ(text(second->getDescription()), "Bad value 8 in 'w'");
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(Errors, SystemApiErrorNamesTheCallAndCode) {
   trapInfo_interface* error = trapped([] {
     platform::setLastSystemError(2);
