@@ -9,6 +9,7 @@
 #include "platform/i386/threadBlock.h"
 #include "platform/wideFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -69,6 +70,22 @@ void captureCallStack(std::uint32_t* entries, const void* framePointer) {
 TrapInfo* allocateError() {
   void* memory = tryAllocate(sizeof(TrapInfo), false, kErrorManagementContext);
   return memory ? new (memory) TrapInfo() : nullptr;
+}
+
+// The text on the collected heap; when the heap has no room for it (the error being raised may be
+// that one), a copy in this thread's last-resort buffer, cut to its size. Never raises: an error
+// that raised while describing itself would describe itself again, without end.
+const char16_t* keptText(const std::u16string& text) {
+  std::size_t units = text.size();
+  auto* copy = static_cast<char16_t*>(tryAllocate(2 * (units + 1), true, kErrorManagementContext));
+  if (!copy) {
+    thread_local char16_t lastResortText[kMaximumDescription + 1];
+    copy = lastResortText;
+    units = std::min(units, kMaximumDescription);
+  }
+  std::memcpy(copy, text.data(), 2 * units);
+  copy[units] = 0;
+  return copy;
 }
 
 TrapInfo* lastResortError(std::uint32_t code) {
@@ -132,8 +149,7 @@ void describeFromModule(TrapInfo* error, ModuleHandle module, std::uint32_t code
   std::u16string description = platform::formatWide(
       format, [&] { return va_arg(copy, std::uint32_t); }, kMaximumDescription);
   va_end(copy);
-  error->setDescription(
-      CopyStringToHeapWithLength(description.c_str(), static_cast<std::uint32_t>(description.size())));
+  error->setDescription(keptText(description));
 }
 
 TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer,

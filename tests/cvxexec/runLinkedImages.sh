@@ -296,6 +296,26 @@ _kept: .long 0
 keptBlock rooted '.gcroot,"dw"'
 keptBlock unrooted '.data'
 
+# At the heap limit (the collector's GC_MAXIMUM_HEAP_SIZE) a program that keeps every block it
+# allocates, each holding the one before, ends with error 206 on every allocation path: small
+# blocks from the thread's free lists, larger and uncollectable ones from the collector.
+heapLimitCases=("smallBlocks ?AllocHeap@Kernel@CVX@@YGPAEI@Z 16"
+                "listCells ?MEM_alloc_listElement@Kernel@CVX@@YGPBU?\$__list_struct@E@@XZ 0"
+                "pageBlocks ?AllocHeap@Kernel@CVX@@YGPAEI@Z 4096"
+                "largeBlocks ?AllocHeap@Kernel@CVX@@YGPAEI@Z 300000"
+                "uncollectable ?AllocUncollectableHeap@Kernel@CVX@@YGPAEI@Z 4096")
+for row in "${heapLimitCases[@]}"; do
+  read -r name routine size <<< "$row"
+  argument=$([ "$size" = 0 ] || echo "pushl \$$size")
+  goal "$name" "  pushl %esi
+  xorl %esi, %esi
+1:$argument
+  call \"$routine\"
+  movl %esi, 4(%eax)
+  movl %eax, %esi
+  jmp 1b"
+done
+
 # A goal of the compiler's object writer that divides by zero on line 12 of divide.cvx.
 cat > divide.vi <<'VI'
 options linenumbers
@@ -330,6 +350,7 @@ link movedThreadLocal.exe -b0x10000 threadLocal.obj $libraries
 link threads.exe threads.obj $libraries
 link threadAllocates.exe threadAllocates.obj $libraries
 link rooted.exe rooted.obj $libraries
+for row in "${heapLimitCases[@]}"; do link "${row%% *}.exe" "${row%% *}.obj" $libraries; done
 link unrooted.exe unrooted.obj $libraries
 link divide.exe -d divide.obj $libraries
 mkdir -p plain && link plain/divide.exe divide.obj $libraries
@@ -368,6 +389,13 @@ expect threads.exe 0 ""
 expect threadAllocates.exe 0 ""
 expect rooted.exe 0 ""
 expect unrooted.exe 2 ""
+for row in "${heapLimitCases[@]}"; do
+  name=${row%% *}
+  GC_MAXIMUM_HEAP_SIZE=8000000 timeout 120 "$emulator" "$cvxexec" $name.exe > /dev/null 2> err.txt
+  code=$?
+  [ $code = 206 ] && grep -q "^error r206: Heap exhausted" err.txt ||
+    fail "$name.exe at the heap limit: exit code $code ($(head -c 300 err.txt))"
+done
 
 # The libraries of the system: each prints its definition file, and a program opens only the
 # libraries it imports (the emulator's trace of system calls shows the shared objects opened).
