@@ -11,11 +11,17 @@ can run more rounds than the Corvex side and still be measured above the emulato
 clock is the figure the goals speak of; processor time (user + system of the run, every thread)
 shows what parallel marking costs besides.
 
+With --instructions the start-up row is measured a second way, repeatable on a loaded machine:
+the host instructions the emulator runs to start and end each program (valgrind's callgrind
+counts them; the emulator's translation of every guest instruction run for the first time is
+most of a start-up).
+
 Uses build/host (cvxc, cvxlink) and build/i386 (cvxexec, the start-up object), which it builds.
-  bench/programSpeed/run.py [--runs 5] [--scale 1.0] [--only nrev,tak,...]
+  bench/programSpeed/run.py [--runs 5] [--scale 1.0] [--only nrev,tak,...] [--instructions]
 """
 import argparse
 import os
+import re
 import resource
 import statistics
 import subprocess
@@ -87,11 +93,23 @@ def measure(command, expected, runs):
     return statistics.median(walls), statistics.median(processors)
 
 
+def emulator_instructions(command):
+    """The host instructions that running COMMAND (under the emulator) takes, by callgrind."""
+    result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    found = re.search(r"Collected : (\d+)", result.stderr)
+    if not found:
+        sys.exit(f"callgrind gave no count for {' '.join(command)}:\n{result.stderr[-2000:]}")
+    return int(found.group(1))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     parser.add_argument("--scale", type=float, default=1.0, help="multiplies every round count")
     parser.add_argument("--only", default="", help="comma-separated benchmarks to run")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count the emulator's instructions for the start-up (valgrind)")
     options = parser.parse_args()
     only = set(filter(None, options.only.split(",")))
 
@@ -111,6 +129,11 @@ def main():
           f"{corvex_start[0] / c_start[0]:7.2f} {corvex_start[1] / c_start[1]:9.2f} {STARTUP_GOAL:5}")
     print(f"{'  (full)':10} {full_start[0] * 1e3:18.1f} ms {'':>21} "
           f"{full_start[0] / c_start[0]:7.2f} {full_start[1] / c_start[1]:9.2f}")
+    if options.instructions:
+        corvex_count = emulator_instructions(empty)
+        c_count = emulator_instructions(["qemu-i386-static", "./yardsticks", "hello"])
+        print(f"{'  (instr.)':10} {corvex_count / 1e6:19.1f}M {c_count / 1e6:20.1f}M "
+              f"{corvex_count / c_count:7.2f} {'':>9} {STARTUP_GOAL:5}")
     for name, corvex_rounds, c_rounds, expected, goal in BENCHMARKS:
         if only and name not in only:
             continue

@@ -176,6 +176,63 @@ link dynamic.exe dynamic.obj
 expect threads.exe 42 "" "1230"
 expect dynamic.exe 248 "" "10"
 
+# A DLL that imports a library of the system which cvxexec does not link in (cvxgui), loaded by
+# name through LoadLibraryW or through the run time's LoadProcAddress: cvxexec hands the program
+# to cvxexec-full before any of its code runs, and twice(21) through the DLL gives exit 42.
+"$emulator" "$cvxexec" --print-def cvxgui > cvxgui.def || fail "--print-def cvxgui"
+"$cvxlink" -TP -DefToImportLib:cvxgui.dll -lcvxgui.lib cvxgui.def > /dev/null || fail "cvxgui.lib"
+cat > guiTally.s <<S
+  .text
+  .globl _guiEntry@12
+_guiEntry@12:
+  movl \$1, %eax
+  ret \$12
+  .globl _guiTwice@4
+_guiTwice@4:
+  movl "__imp_$(sed -n 3p cvxgui.def | tr -d ' ')", %eax
+  movl 4(%esp), %eax
+  addl %eax, %eax
+  ret \$4
+S
+printf 'LIBRARY guiTally\nEXPORTS\n  twice=_guiTwice@4\n' > guiTally.def
+$as guiTally.s -o guiTally.obj &&
+  "$cvxlink" -TPD -E_guiEntry@12 -Oguitally.dll guiTally.obj guiTally.def cvxgui.lib > /dev/null ||
+  fail "linking guitally.dll"
+byName=$(cat <<'S'
+  .data
+_guiTallyName: .short 'g', 'u', 'i', 'T', 'a', 'l', 'l', 'y', 0
+_twiceName: .asciz "twice"
+_procedure: .long 0
+  .text
+9:
+S
+)
+goal libraryByName "  pushl \$_guiTallyName
+  call _LoadLibraryW@4
+  pushl \$_twiceName
+  pushl %eax
+  call _GetProcAddress@8
+  pushl \$21
+  call *%eax
+$setExit
+  jmp 9f
+$byName"
+goal procedureByName "  pushl \$_procedure
+  pushl \$_twiceName
+  pushl \$_guiTallyName
+  call \"?LoadProcAddress@RunTime@CVX@@YGP6GHXZQBGQBDPAP6GHXZ@Z\"
+  pushl \$21
+  call *%eax
+$setExit
+  jmp 9f
+$byName"
+for program in libraryByName procedureByName; do
+  link $program.exe $program.obj
+  expect $program.exe 42 ""
+  "$emulator" -strace "$cvxexec" $program.exe 2>&1 > /dev/null | grep -q 'execve.*cvxexec-full' ||
+    fail "$program.exe: cvxexec did not hand it to cvxexec-full"
+done
+
 # An import cycle: cycA.dll imports cycB.dll, which imports cycA.dll.
 for name in cycA cycB; do
   other=$([ $name = cycA ] && echo cycB || echo cycA)
