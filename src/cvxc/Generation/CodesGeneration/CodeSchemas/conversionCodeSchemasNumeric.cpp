@@ -197,6 +197,9 @@ void code_NumericConvert(const eConversionInfo* info, const eTypeExpression* tar
                          const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
   if (eTypeTools::is_BoxedType(target))
     return code_NumericConvert_boxed(info, target, source, operand, parameter);
+  // A boxed source (a wide number that a call returned in a box) is coded through its box, so
+  // the value converted is of the boxed type.
+  if (eTypeTools::is_BoxedType(source)) source = eTypeTools::_tryGetOriginalBoxedType(source);
   if (tryFoldIntegralConstant(target, source, operand)) return;
   if (tryCodeInlineNumericConvert(info, target, source, operand, parameter)) return;
   if (isUniversal(target) || isUniversal(source))
