@@ -149,6 +149,9 @@ struct boundPlace {
   std::optional<conflictDescriptor> conflict = std::nullopt;
 };
 
+// The meta-variables that comparing object bounds bound (their bindings stay).
+using boundByComparison = std::vector<eTypeMetaVariableInfo*>;
+
 // Two bounds of one kind that some type can meet: by their kinds, or for lower bounds a literal
 // value whose literal form is a subtype of the other bound's kind (the unsigned literal
 // 4294967295 next to an integer64: integer64 holds both).
@@ -161,12 +164,13 @@ bool areCompatibleBounds(const bound& b, const bound& h) {
          (h.literal == literalSubtype::literal && tcs::isSubtype_IfLiteral(kh, kb));
 }
 
-boundPlace placeOfBound(eUndoSource& undo, const bound& b, boundsView list) {
+boundPlace placeOfBound(eUndoSource& undo, const bound& b, boundsView list,
+                        boundByComparison* bindings = nullptr) {
   using K = boundPlace::Kind;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const bound& h = list[k];
-    if (isBetterOrSameBound(undo, h, b)) return {K::none};
-    if (isBetterOrSameBound(undo, b, h)) return {K::replace, k};
+    if (isBetterOrSameBound(undo, h, b, bindings)) return {K::none};
+    if (isBetterOrSameBound(undo, b, h, bindings)) return {K::replace, k};
     if (!areCompatibleBounds(b, h))
       return {K::conflict, k, incompatibleKindMismatch(b.kind, b.position, b.type, h.type)};
   }
@@ -210,11 +214,19 @@ std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eT
     v->getBounds(presentLower, presentUpper);
     const bool lower = b.kind == boundKind::lower;
     const eTypeMetaVariableInfo::boundList& present = lower ? presentLower : presentUpper;
-    boundPlace place = placeOfBound(undo, b, boundsView(present));
-    if (place.kind == boundPlace::Kind::none) return std::nullopt;
+    // Comparing object bounds may bind type arguments (bag{string} below container{A} gives A =
+    // string); such a binding goes to the variables related to A like any other.
+    boundByComparison bindings;
+    boundPlace place = placeOfBound(undo, b, boundsView(present), &bindings);
     if (place.kind == boundPlace::Kind::conflict) return std::move(place.conflict);
-    const eTypeMetaVariableInfo::boundList changed = storedWith(v->recordRegion(), present, b, place.at);
-    v->setBounds(undo, lower ? changed : presentLower, lower ? presentUpper : changed);
+    if (place.kind != boundPlace::Kind::none) {
+      const eTypeMetaVariableInfo::boundList changed = storedWith(v->recordRegion(), present, b, place.at);
+      v->setBounds(undo, lower ? changed : presentLower, lower ? presentUpper : changed);
+    }
+    for (eTypeMetaVariableInfo* w : bindings)
+      if (const eTypeExpression* binding = w->_tryGetType())
+        if (descriptor d = propagateBinding(undo, w, eTree::eTools::_getEffectiveType(binding))) return d;
+    if (place.kind == boundPlace::Kind::none) return std::nullopt;
   }
   if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return d;
   return propagateBound(undo, v, b);
@@ -235,25 +247,33 @@ std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const
   return boundInsertion{std::move(result), std::nullopt};
 }
 
-bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2) {
+bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2,
+                         std::vector<eTypeMetaVariableInfo*>* bindings) {
   if (b1.kind != b2.kind || b1.literal != b2.literal) return false;
   const eTypeExpression* t1 = eTree::eTools::_getEffectiveType(eTree::eTools::_removeBoxType(b1.type));
   const eTypeExpression* t2 = eTree::eTools::_getEffectiveType(eTree::eTools::_removeBoxType(b2.type));
   if (typeUnification::isEqualWithoutBinding(t1, t2)) return true;
-  return b1.kind == boundKind::upper ? isSubtype_undo(undo, t1, t2) : isSubtype_undo(undo, t2, t1);
+  return b1.kind == boundKind::upper ? isSubtype_undo(undo, t1, t2, bindings)
+                                     : isSubtype_undo(undo, t2, t1, bindings);
 }
 
-bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super) {
+bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super,
+                    std::vector<eTypeMetaVariableInfo*>* bindings) {
   if (!is<TE::objecttype>(sub) || !is<TE::objecttype>(super))
     return tcs::isSubType(literalSubtype::normal, sub, super);
   const auto& object = as<TE::objecttype>(sub);
+  const auto unifies = [&](const eTypeExpression* a, const eTypeExpression* b) {
+    std::optional<typeUnification::boundVariables> variables = typeUnification::tryUnify(undo, a, b);
+    if (variables && bindings) bindings->insert(bindings->end(), variables->begin(), variables->end());
+    return variables.has_value();
+  };
   eTree::eScopeSupport* support = object.scope->_scopeSupport();
-  if (!support) return typeUnification::unifies(undo, sub, super);
+  if (!support) return unifies(sub, super);
   bool found = false;
   // A candidate that does not unify leaves nothing behind; the one that does keeps its bindings
   // on the source.
   support->_getSuperType_nd(object.parameters, [&](const eTypeExpression* candidate) {
-    found = typeUnification::unifies(undo, candidate, super);
+    found = unifies(candidate, super);
     return !found;
   });
   return found;

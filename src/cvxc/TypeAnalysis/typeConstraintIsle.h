@@ -264,8 +264,12 @@ struct boundInsertion {
 };
 std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const bound& b,
                                                         const boundList& list);
-bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2);
-bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super);
+// A test that may bind meta-variables: an object type reaches its supertype by unification,
+// whose bindings stay on the source. Where `bindings` is given, the variables bound are appended.
+bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2,
+                         std::vector<eTypeMetaVariableInfo*>* bindings = nullptr);
+bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super,
+                    std::vector<eTypeMetaVariableInfo*>* bindings = nullptr);
 bool isCompatible_kind(boundKind kind, eTree::eTypeTools::typeKind k1, eTree::eTypeTools::typeKind k2);
 boxUnbox _boxUnbox_fromTo(boxedVariable own, boxedVariable other);
 std::pair<boxedVariable, boxedVariable> boxUnbox2boxed(boxUnbox relation);
