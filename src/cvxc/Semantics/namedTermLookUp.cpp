@@ -240,8 +240,13 @@ declSubstList clauseTermLinker::candidatesOf(const eScopeExprOpt* scope, const l
   return filtered;
 }
 
+// A qualifier whose type arguments its scope does not take (c219 when it was linked) names no
+// scope to look in.
 eScope* clauseTermLinker::lookUpScope(const eScopeExpr* scope) const {
-  if (isLookUpFromCurrentScope(scope)) return currentScope_;
+  if (isLookUpFromCurrentScope(scope)) {
+    const std::uint32_t written = scope->parameters.size();
+    return written == 0 || written == currentScope_->arity() ? currentScope_ : nullptr;
+  }
   eScope* bound = scope->info->_tryGetScope();
   if (!bound) return nullptr;
   eScopeSupport* support = bound->_scopeSupport();
