@@ -70,8 +70,6 @@ const ePredicateResolution* mkPredicateResolution(const basicTypes::cursor& at,
 // from the component.
 void addExternallyFromImplementation(eClassDeclarationScope* declaration, const eScopeExpr* expr,
                                      const eTerm* component, eCompilationUnit* unit) {
-  eTools::ensureNoArgList(u"Semantics/semanticsAnalysis", u"mk_ExternallyFromClassImplementation",
-                          expr->parameters);
   const std::u16string componentName = calculate::services().getFromComponentName(component);
   const basicTypes::cursor at = expr->info->_getCursor();
   regionGuard inFile(fileRegion());
@@ -137,7 +135,8 @@ void processExportAndExternallyDirectives(eCompilationUnit* unit) {
   for (const eCompilationUnit::externalScope& record : external)
     if (eClassDeclarationScope* declaration = linkedClass(record.scope)) {
       checkNotObject(declaration, record.scope);
-      processDirectiveExternallySubject(declaration, record, unit);
+      // A class named with type arguments is generic, so it constructs objects (c320 above).
+      if (record.scope->parameters.empty()) processDirectiveExternallySubject(declaration, record, unit);
     }
 }
 

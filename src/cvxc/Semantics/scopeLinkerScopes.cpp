@@ -48,10 +48,6 @@ void warnRefersToItself(const eScopeExpr* expr) {
 
 // The namespace path an open names: rooted, followed by the open's own name.
 namespacePath scopeExpr2Namespace(const eScopeExpr* expr) {
-  if (!expr->parameters.empty())
-    messageMgr::notImplemented(classInfo(), u"scopeExpr2Namespace",
-                               eTools::_getCursor_eTypeExpression(expr->parameters[0]),
-                               u"Scope expressions with arguments");
   std::vector<const eNamespaceName*> path;
   if (!eTools::startsFromRootNamespaceName(expr->namespacePath))
     path.push_back(eTools::_mk_RootNamespaceName(expr->info->_getCursor()));
@@ -100,6 +96,10 @@ void onlyLinkNamespace(phase4Context& context, const eScopeExpr* expr, eScope* s
   if (context.unit->existsClassOrInterface(expr, namespaces)) return;
   const std::optional<namespacePath> path = tryGetNamespace(expr, context.unit);
   if (!path) return;
+  // A namespace takes no type arguments (c219); it is opened all the same.
+  if (!expr->parameters.empty())
+    messageMgr::errorAndContinue(eTools::_getCursor_eScopeExpr(expr),
+                                 message::expectscopearity(u"namespace", std::u16string(expr->name.text), 0));
   scope->_scopeSupport()->removeOpenedScope(expr);
   scope->_scopeSupport()->addOpenedNamespace(*path);
   expr->info->setScope(_getVeryWellInterface(expr));

@@ -142,15 +142,6 @@ void eCompilationUnit::addNamespace(namespacePath path) {
 
 namespace {
 
-// c998 at the first type argument of a scope named by a directive; the directive goes on
-// without them.
-void ensureNoArgList(const eScopeExpr* scope, std::u16string_view operation) {
-  if (scope->parameters.empty()) return;
-  messageMgr::notImplemented(eCompilationUnit::classNameText, operation,
-                             eTools::_getCursor_eTypeExpression(scope->parameters[0]),
-                             u"Scope expressions with arguments");
-}
-
 // Appends unless a reference of the same name and path is there already (warning c214).
 template <class Entry, class ScopeOf>
 void addWithCheck(std::vector<Entry>& list, std::unordered_map<std::u16string, const eScopeExpr*>& byKey,
@@ -169,12 +160,10 @@ void addWithCheck(std::vector<Entry>& list, std::unordered_map<std::u16string, c
 } // namespace
 
 void eCompilationUnit::addExportClassesWithCheck(const eScopeExpr* scope) {
-  ensureNoArgList(scope, u"addExportClassesWithCheck");
   addWithCheck(exportclasses_db_, exportclassesbykey_, scope, [](const eScopeExpr* s) { return s; });
 }
 
 void eCompilationUnit::addExternallyClassesWithCheck(externalScope scope) {
-  ensureNoArgList(scope.scope, u"addExternallyClassesWithCheck");
   addWithCheck(externallyclasses_db_, externallyclassesbykey_, scope,
                [](const externalScope& s) { return s.scope; });
 }

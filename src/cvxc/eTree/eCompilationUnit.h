@@ -66,8 +66,8 @@ public:
   // Kept aside in reverse order of addition until actualizeImplementationsTable.
   void addClassImplementation(eClassImplementation* implementation);
   void addNamespace(namespacePath path);
-  // Warning c214 (with a "See also" at the earlier one) for a class named twice; c998 for type
-  // arguments.
+  // Warning c214 (with a "See also" at the earlier one) for a class named twice; type arguments
+  // are kept for the linker to judge.
   void addExportClassesWithCheck(const eScopeExpr* scope);
   void addExternallyClassesWithCheck(externalScope scope);
 

@@ -374,10 +374,9 @@ bool eScopeSupport::isSupportedInterface(eScope* interface) {
   return false;
 }
 
+// The supports cycle is reported (c235); the entries naming the scope go, whatever their type
+// arguments.
 void eScopeSupport::breakRecursion_supportedInterface(eScope* scope) {
-  if (scope->arity() != 0)
-    messageMgr::notImplemented(classNameText, u"breakRecursion_supportedInterface", scope->_getCursor(),
-                               u"Scope expressions with arguments");
   std::erase_if(supportedinterface_, [&](const eScopeExpr* e) {
     return e->name.symbol == scope->name() && equalPaths(e->namespacePath, scope->eNamespace());
   });
