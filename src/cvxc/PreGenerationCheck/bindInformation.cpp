@@ -223,7 +223,7 @@ void commonPass::tr_CalculatePossibleLocalSubroutine(eTermReferenceInfo* info) {
   currentclause_->registerLocalSubroutine(info);
 }
 
-void commonPass::visit_typeLib(eBaseInfo* info, const eTypeName* name, eList<eTerm> parameterLibraries) {
+void commonPass::visit_typeLib(eTermInfo* info, const eTypeName* name, eList<eTerm> parameterLibraries) {
   eTermVisitorSupport::visit_typeLib(info, name, parameterLibraries);
   visit_eTypeName(name);
   visit_eTerm_list(parameterLibraries);

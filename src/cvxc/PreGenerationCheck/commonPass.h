@@ -56,7 +56,7 @@ public:
   void visit_commonCase(eBaseInfo* info, const eLocation* value, eList<eCaseMatch> cases,
                         const eTerm* otherwise) override;
   void visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) override;
-  void visit_typeLib(eBaseInfo* info, const eTypeName* name, eList<eTerm> parameterLibraries) override;
+  void visit_typeLib(eTermInfo* info, const eTypeName* name, eList<eTerm> parameterLibraries) override;
   void visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* result,
                            const eTerm* second, eFactOperationKind operation) override;
   void visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,

@@ -1,7 +1,8 @@
 // Typed access to every node's fields, expanded from the model's table: withAlternative hands a
-// node to a callable as its own alternative (or record) struct, and forEachField hands each field
-// of such a struct to a callable as a reference of its own type, in layout order. Code that
-// treats all nodes alike (reflection, copying, relocation) is written once over these two.
+// node to a callable as its own alternative (or record) struct, forEachField hands each field
+// of such a struct to a callable as a reference of its own type, in layout order, and withFields
+// hands all of them at once, as the arguments of one call. Code that
+// treats all nodes alike (reflection, copying, relocation, dispatch) is written once over these.
 #pragma once
 
 #include "cvxc/eTree/eTreeModelMacros.h"
@@ -30,6 +31,23 @@ concept nodeStructOf = std::is_same_v<std::remove_const_t<Node>, Alternative>;
   template <nodeStructOf<Type> Node, class Visit>                                                            \
   void forEachField([[maybe_unused]] Node& n, [[maybe_unused]] Visit&& visit) {                              \
     CVX_MODEL_FIELD_CALLS(__VA_ARGS__)                                                                       \
+  }
+#include "cvxc/eTree/eTreeModel.def"
+
+// Returns use(fields...) with the fields of the alternative or record struct `node`, shared fields
+// first: the node unpacked into the arguments of a call.
+#define CHOICE(Type, Maker, number)
+#define ALT(Type, alternative, number, ...)                                                                  \
+  template <nodeStructOf<Type::alternative> Node, class Use>                                                 \
+  decltype(auto) withFields([[maybe_unused]] Node& n, Use&& use) {                                           \
+    return use(CVX_MODEL_ARGUMENTS(Type##_shared __VA_ARGS__));                                              \
+  }
+#define ALT_BY_HAND(Type, alternative, number)
+#define END_CHOICE(Type)
+#define RECORD(Type, spelling, number, ...)                                                                  \
+  template <nodeStructOf<Type> Node, class Use>                                                              \
+  decltype(auto) withFields([[maybe_unused]] Node& n, Use&& use) {                                           \
+    return use(CVX_MODEL_ARGUMENTS(__VA_ARGS__));                                                            \
   }
 #include "cvxc/eTree/eTreeModel.def"
 

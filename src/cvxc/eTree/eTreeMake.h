@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTreeFieldWalk.h"
 #include "cvxc/eTree/eTreeModelMacros.h"
 #include "cvxc/eTree/eTreeNodes.h"
 
@@ -35,6 +36,23 @@ template <class T> const T* sharedNode() {
   return &node;
 }
 
+// A node of the alternative or record T with the given fields in layout order, made as T's
+// factory makes it (the one shared node of a field-less alternative).
+template <class T, class... Values> const T* makeNode(const Values&... values) {
+  if constexpr (requires { T::tag; } && sizeof(T) == sizeof(eNode)) {
+    return sharedNode<T>();
+  } else {
+    T* n = allocNode<T>();
+    withFields(*n, [&](auto&... fields) { ((fields = values), ...); });
+    return n;
+  }
+}
+
+// A node equal to `node` in the current region, made as its factory makes it.
+template <class T> const T* remake(const T& node) {
+  return withFields(node, [](const auto&... fields) { return makeNode<T>(fields...); });
+}
+
 // A list in the current region.
 template <class T> eList<T> mkList(std::span<const T* const> items) {
   eList<T> list;
@@ -57,7 +75,7 @@ eName mkName(std::u16string_view text);
 #define CHOICE(Type, Maker, number) namespace mk##Maker {
 #define ALT(Type, alternative, number, ...)                                                                  \
   inline const Type* alternative(CVX_MODEL_PARAMETERS(Type##_shared __VA_ARGS__)) {                          \
-    if constexpr (sizeof(Type::alternative) == sizeof(eNode)) {                                               \
+    if constexpr (sizeof(Type::alternative) == sizeof(eNode)) {                                              \
       return sharedNode<Type::alternative>();                                                                \
     } else {                                                                                                 \
       auto* n = allocNode<Type::alternative>();                                                              \

@@ -17,6 +17,13 @@
 #define CVX_MODEL_PARAMETER_B(...) __VA_OPT__(, CVX_MODEL_PARAMETER(__VA_ARGS__) CVX_MODEL_PARAMETER_A)
 #define CVX_MODEL_PARAMETER(type, name) type name
 
+// `n.name, n.name`: a node's fields as the arguments of a call.
+#define CVX_MODEL_ARGUMENTS(fields) CVX_MODEL_ARGUMENT_FIRST fields()
+#define CVX_MODEL_ARGUMENT_FIRST(...) __VA_OPT__(CVX_MODEL_ARGUMENT(__VA_ARGS__) CVX_MODEL_ARGUMENT_A)
+#define CVX_MODEL_ARGUMENT_A(...) __VA_OPT__(, CVX_MODEL_ARGUMENT(__VA_ARGS__) CVX_MODEL_ARGUMENT_B)
+#define CVX_MODEL_ARGUMENT_B(...) __VA_OPT__(, CVX_MODEL_ARGUMENT(__VA_ARGS__) CVX_MODEL_ARGUMENT_A)
+#define CVX_MODEL_ARGUMENT(type, name) n.name
+
 // `n->name = name;` for each field: a factory's body.
 #define CVX_MODEL_STORES(fields) CVX_MODEL_STORE_A fields()
 #define CVX_MODEL_STORE_A(...) __VA_OPT__(CVX_MODEL_STORE(__VA_ARGS__) CVX_MODEL_STORE_B)

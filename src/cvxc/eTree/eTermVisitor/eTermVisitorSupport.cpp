@@ -2,19 +2,20 @@
 // visitor, except three direct calls of the base walk (a predicate literal's term, a binary
 // literal's bytes, a closure's captured terms). The recursive entries run through deepStack, so
 // a walk of the deepest term continues on a fresh stack segment instead of overrunning.
-// The late passes walk trees that are cold, one node behind the other: where a node holds the
-// parts visited next (conjunctions, disjunctions, binds, conditionals, calls, locations), all of
-// them are asked for as the node is read, so that their lines come in together rather than each
-// after the walk of the part before it.
+// The late passes walk trees that are cold, one node behind the other: the nested terms and
+// locations of a node, which its default visits next, are all asked for as the node is read, so
+// that their lines come in together rather than each after the walk of the part before it.
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/readAhead.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -22,6 +23,16 @@ namespace {
 
 template <class T> eList<T> tail(eList<T> list) {
   return eList<T>{list.items + 1, list.count - 1};
+}
+
+// Asks for the nested terms and locations of `node`, which its default visits next.
+template <class Node> void readAheadParts(const Node& node) {
+  forEachField(node, []<class Field>(const char*, const Field& field) {
+    if constexpr (std::is_same_v<Field, const eTerm*> || std::is_same_v<Field, const eLocation*>)
+      readAhead(field);
+    else if constexpr (std::is_same_v<Field, eList<eTerm>>)
+      for (const eTerm* term : field) readAhead(term);
+  });
 }
 
 } // namespace
@@ -40,153 +51,10 @@ void eTermVisitorSupport::visit_eTerm_list(eList<eTerm> terms) {
 
 void eTermVisitorSupport::visit_eTerm(const eTerm* term) {
   deepStack::call([&] {
-    using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
-    case K::noterm:
-      return visit_noTerm();
-    case K::failterm:
-      return visit_failTerm(as<eTerm::failterm>(term).info);
-    case K::succeedterm:
-      return visit_succeedTerm(as<eTerm::succeedterm>(term).info);
-    case K::cutterm:
-      return visit_cutTerm(as<eTerm::cutterm>(term).info);
-    case K::erroneousvalue:
-      return visit_erroneousValue(as<eTerm::erroneousvalue>(term).info);
-    case K::typeexpressionterm: {
-      const auto& t = as<eTerm::typeexpressionterm>(term);
-      return visit_termTypeExpression(t.info, t.type);
-    }
-    case K::literalmatch: {
-      const auto& t = as<eTerm::literalmatch>(term);
-      return visit_literalMatch(t.info, t.matched, t.literal);
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      return visit_commonCase(t.info, t.value, t.cases, t.otherwise);
-    }
-    case K::functormatch: {
-      const auto& t = as<eTerm::functormatch>(term);
-      return visit_functorMatch(t.info, t.matched, t.functor);
-    }
-    case K::bind: {
-      const auto& t = as<eTerm::bind>(term);
-      readAhead(t.where);
-      readAhead(t.value);
-      return visit_bind(t.info, t.where, t.value);
-    }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      return visit_unify(t.info, t.left, t.right);
-    }
-    case K::cutscope: {
-      const auto& t = as<eTerm::cutscope>(term);
-      return visit_cutScope(t.info, t.goal);
-    }
-    case K::andterm: {
-      const auto& t = as<eTerm::andterm>(term);
-      readAhead(t.left);
-      readAhead(t.right);
-      return visit_andTerm(t.info, t.left, t.right);
-    }
-    case K::orterm: {
-      const auto& t = as<eTerm::orterm>(term);
-      readAhead(t.left);
-      readAhead(t.right);
-      return visit_orTerm(t.info, t.left, t.right);
-    }
-    case K::notterm: {
-      const auto& t = as<eTerm::notterm>(term);
-      return visit_notTerm(t.info, t.goal);
-    }
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      readAhead(t.condition);
-      readAhead(t.thenPart);
-      readAhead(t.elsePart);
-      return visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart);
-    }
-    case K::foreachterm: {
-      const auto& t = as<eTerm::foreachterm>(term);
-      return visit_forEach(t.info, t.generator, t.body);
-    }
-    case K::hasdomainterm: {
-      const auto& t = as<eTerm::hasdomainterm>(term);
-      return visit_hasDomain(t.info, t.type, t.term);
-    }
-    case K::trapterm: {
-      const auto& t = as<eTerm::trapterm>(term);
-      return visit_trapTerm(t.info, t.goal, t.error, t.handler);
-    }
-    case K::finallyterm: {
-      const auto& t = as<eTerm::finallyterm>(term);
-      return visit_finallyTerm(t.info, t.goal, t.always);
-    }
-    case K::location: {
-      const auto& t = as<eTerm::location>(term);
-      readAhead(t.where);
-      return visit_location(t.info, t.where);
-    }
-    case K::namedterm: {
-      const auto& t = as<eTerm::namedterm>(term);
-      return visit_namedTerm(t.info, t.scope, t.selector);
-    }
-    case K::objectselectorapplication: {
-      const auto& t = as<eTerm::objectselectorapplication>(term);
-      return visit_objectSelectorApplication(t.info, t.object, t.selector);
-    }
-    case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      readAhead(t.applied);
-      for (const eTerm* argument : t.arguments) readAhead(argument);
-      return visit_termApplication(t.info, t.applied, t.arguments);
-    }
-    case K::box: {
-      const auto& t = as<eTerm::box>(term);
-      return visit_box(t.info, t.value);
-    }
-    case K::unbox: {
-      const auto& t = as<eTerm::unbox>(term);
-      return visit_unbox(t.info, t.value);
-    }
-    case K::typelib: {
-      const auto& t = as<eTerm::typelib>(term);
-      return visit_typeLib(t.info, t.name, t.parameterLibraries);
-    }
-    case K::factoperation: {
-      const auto& t = as<eTerm::factoperation>(term);
-      return visit_factOperation(t.info, t.fact, t.result, t.second, t.operation);
-    }
-    case K::childthis: {
-      const auto& t = as<eTerm::childthis>(term);
-      return visit_childThis(t.info, t.where);
-    }
-    case K::findalloperation: {
-      const auto& t = as<eTerm::findalloperation>(term);
-      return visit_findallOperation(t.info, t.collected, t.goal);
-    }
-    case K::tobooleanoperation: {
-      const auto& t = as<eTerm::tobooleanoperation>(term);
-      return visit_toBooleanOperation(t.info, t.goal);
-    }
-    case K::constant: {
-      const auto& t = as<eTerm::constant>(term);
-      return visit_constant(t.info, t.literal);
-    }
-    case K::boundnessoperation: {
-      const auto& t = as<eTerm::boundnessoperation>(term);
-      return visit_boundnessOperation(t.info, t.variable, t.name);
-    }
-    case K::conversionoperation: {
-      const auto& t = as<eTerm::conversionoperation>(term);
-      return visit_conversionOperation(t.info, t.type, t.term);
-    }
-    case K::termreference:
-      return visit_termReference(as<eTerm::termreference>(term).info);
-    case K::anonymouspredicateterm: {
-      const auto& t = as<eTerm::anonymouspredicateterm>(term);
-      return visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body);
-    }
-    }
+    withTermOperation(term, [&](const auto& node, auto operation) {
+      readAheadParts(node);
+      operation(*this, node);
+    });
   });
 }
 
@@ -257,7 +125,7 @@ void eTermVisitorSupport::visit_unbox(eTermInfo*, const eTerm* value) {
 void eTermVisitorSupport::visit_cutScope(eFormulaInfo*, const eTerm* goal) {
   visit_eTerm(goal);
 }
-void eTermVisitorSupport::visit_typeLib(eBaseInfo*, const eTypeName* name, eList<eTerm> parameterLibraries) {
+void eTermVisitorSupport::visit_typeLib(eTermInfo*, const eTypeName* name, eList<eTerm> parameterLibraries) {
   visit_eTypeName(name);
   visit_eTerm_list(parameterLibraries);
 }
@@ -291,7 +159,7 @@ void eTermVisitorSupport::visit_findallOperation(eTermInfo*, const eTerm* collec
 void eTermVisitorSupport::visit_toBooleanOperation(eTermInfo*, const eTerm* goal) {
   visit_eTerm(goal);
 }
-void eTermVisitorSupport::visit_hasDomain(eFormulaInfo*, const eTypeExpression* type, const eTerm* term) {
+void eTermVisitorSupport::visit_hasDomainTerm(eFormulaInfo*, const eTypeExpression* type, const eTerm* term) {
   visit_eTypeExpression(type);
   visit_eTerm(term);
 }

@@ -6,9 +6,11 @@
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -30,6 +32,9 @@ const eTerm* eTermFlattenerSupport::_getPreTerm(state s) {
 }
 
 namespace {
+template <class Node, class... Alternatives>
+constexpr bool isAnyOf = (std::is_same_v<Node, Alternatives> || ...);
+
 const eTerm* withPreTerms(eTermFlattener::state s, const eTerm* term) {
   return eTools::_mk_andTerm(s.first, eTools::_mk_andTerm(s.second, term));
 }
@@ -44,184 +49,23 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const e
   result<const eTerm*> out{s, term};
   const eTerm* outer = enterTerm(term);
   deepStack::call([&] {
-    using K = eTerm::Kind;
-    const auto kind = static_cast<K>(term->kind);
-    // Nodes without parts are their own copies.
-    if (keepsUnchangedTerms_ && (kind == K::noterm || kind == K::failterm || kind == K::succeedterm ||
-                                 kind == K::cutterm || kind == K::erroneousvalue ||
-                                 kind == K::typeexpressionterm || kind == K::typelib || kind == K::constant))
-      return;
-    switch (kind) {
-    case K::noterm:
-      out = {s, mkTerm::noterm()};
-      return;
-    case K::failterm:
-      out = {s, mkTerm::failterm(as<eTerm::failterm>(term).info)};
-      return;
-    case K::succeedterm:
-      out = {s, mkTerm::succeedterm(as<eTerm::succeedterm>(term).info)};
-      return;
-    case K::cutterm:
-      out = {s, mkTerm::cutterm(as<eTerm::cutterm>(term).info)};
-      return;
-    case K::erroneousvalue:
-      out = {s, mkTerm::erroneousvalue(as<eTerm::erroneousvalue>(term).info)};
-      return;
-    case K::typeexpressionterm: {
-      const auto& t = as<eTerm::typeexpressionterm>(term);
-      out = {s, mkTerm::typeexpressionterm(t.info, t.type)};
-      return;
-    }
-    case K::typelib: {
-      const auto& t = as<eTerm::typelib>(term);
-      out = {s, mkTerm::typelib(t.info, t.name, t.parameterLibraries)};
-      return;
-    }
-    case K::constant: {
-      const auto& t = as<eTerm::constant>(term);
-      out = {s, mkTerm::constant(t.info, t.literal)};
-      return;
-    }
-    case K::cutscope: {
-      const auto& t = as<eTerm::cutscope>(term);
-      const eTerm* goal = _visit_eTerm(t.goal);
-      out = {s, keepsUnchangedTerms_ && goal == t.goal ? term : mkTerm::cutscope(t.info, goal)};
-      return;
-    }
-    case K::andterm: {
-      const auto& t = as<eTerm::andterm>(term);
-      out = {s, _visit_andTerm(t.info, t.left, t.right)};
-      return;
-    }
-    case K::orterm: {
-      const auto& t = as<eTerm::orterm>(term);
-      out = {s, _visit_orTerm(t.info, t.left, t.right)};
-      return;
-    }
-    case K::notterm: {
-      const auto& t = as<eTerm::notterm>(term);
-      out = {s, _visit_notTerm(t.info, t.goal)};
-      return;
-    }
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      out = {s, _visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart)};
-      return;
-    }
-    case K::foreachterm: {
-      const auto& t = as<eTerm::foreachterm>(term);
-      out = {s, _visit_forEach(t.info, t.generator, t.body)};
-      return;
-    }
-    case K::trapterm: {
-      const auto& t = as<eTerm::trapterm>(term);
-      out = {s, _visit_trapTerm(t.info, t.goal, t.error, t.handler)};
-      return;
-    }
-    case K::finallyterm: {
-      const auto& t = as<eTerm::finallyterm>(term);
-      out = {s, _visit_finallyTerm(t.info, t.goal, t.always)};
-      return;
-    }
-    case K::tobooleanoperation: {
-      const auto& t = as<eTerm::tobooleanoperation>(term);
-      out = {s, _visit_toBooleanOperation(t.info, t.goal)};
-      return;
-    }
-    case K::literalmatch: {
-      const auto& t = as<eTerm::literalmatch>(term);
-      out = _visit_literalMatch(t.info, t.matched, t.literal, s);
-      return;
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      out = _visit_commonCase(t.info, t.value, t.cases, t.otherwise, s);
-      return;
-    }
-    case K::functormatch: {
-      const auto& t = as<eTerm::functormatch>(term);
-      out = _visit_functorMatch(t.info, t.matched, t.functor, s);
-      return;
-    }
-    case K::bind: {
-      const auto& t = as<eTerm::bind>(term);
-      out = _visit_bind(t.info, t.where, t.value, s);
-      return;
-    }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      out = _visit_unify(t.info, t.left, t.right, s);
-      return;
-    }
-    case K::hasdomainterm: {
-      const auto& t = as<eTerm::hasdomainterm>(term);
-      out = _visit_hasDomainTerm(t.info, t.type, t.term, s);
-      return;
-    }
-    case K::location: {
-      const auto& t = as<eTerm::location>(term);
-      out = _visit_location(t.info, t.where, s);
-      return;
-    }
-    case K::namedterm: {
-      const auto& t = as<eTerm::namedterm>(term);
-      out = _visit_namedTerm(t.info, t.scope, t.selector, s);
-      return;
-    }
-    case K::objectselectorapplication: {
-      const auto& t = as<eTerm::objectselectorapplication>(term);
-      out = _visit_objectSelectorApplication(t.info, t.object, t.selector, s);
-      return;
-    }
-    case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      out = _visit_termApplication(t.info, t.applied, t.arguments, s);
-      return;
-    }
-    case K::box: {
-      const auto& t = as<eTerm::box>(term);
-      out = _visit_box(t.info, t.value, s);
-      return;
-    }
-    case K::unbox: {
-      const auto& t = as<eTerm::unbox>(term);
-      out = _visit_unbox(t.info, t.value, s);
-      return;
-    }
-    case K::factoperation: {
-      const auto& t = as<eTerm::factoperation>(term);
-      out = _visit_factOperation(t.info, t.fact, t.result, t.second, t.operation, s);
-      return;
-    }
-    case K::childthis: {
-      const auto& t = as<eTerm::childthis>(term);
-      out = _visit_childThis(t.info, t.where, s);
-      return;
-    }
-    case K::findalloperation: {
-      const auto& t = as<eTerm::findalloperation>(term);
-      out = _visit_findallOperation(t.info, t.collected, t.goal, s);
-      return;
-    }
-    case K::boundnessoperation: {
-      const auto& t = as<eTerm::boundnessoperation>(term);
-      out = _visit_boundnessOperation(t.info, t.variable, t.name, s);
-      return;
-    }
-    case K::conversionoperation: {
-      const auto& t = as<eTerm::conversionoperation>(term);
-      out = _visit_conversionOperation(t.info, t.type, t.term, s);
-      return;
-    }
-    case K::termreference:
-      out = _visit_termReference(as<eTerm::termreference>(term).info, s);
-      return;
-    case K::anonymouspredicateterm: {
-      const auto& t = as<eTerm::anonymouspredicateterm>(term);
-      out = _visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body, s);
-      return;
-    }
-    }
+    withTermRewriteOperation(term, [&]<class Node>(const Node& node, auto operation) {
+      if constexpr (isAnyOf<Node, eTerm::noterm, eTerm::failterm, eTerm::succeedterm, eTerm::cutterm,
+                            eTerm::erroneousvalue, eTerm::typeexpressionterm, eTerm::typelib,
+                            eTerm::constant>) {
+        // Nodes without parts to flatten are their own copies.
+        if (!keepsUnchangedTerms_) out = {s, remake(node)};
+      } else if constexpr (std::is_same_v<Node, eTerm::cutscope>) {
+        const eTerm* goal = _visit_eTerm(node.goal);
+        out = {s, keepsUnchangedTerms_ && goal == node.goal ? term : mkTerm::cutscope(node.info, goal)};
+      } else if constexpr (isAnyOf<Node, eTerm::andterm, eTerm::orterm, eTerm::notterm, eTerm::ifthenelseterm,
+                                   eTerm::foreachterm, eTerm::trapterm, eTerm::finallyterm,
+                                   eTerm::tobooleanoperation>) {
+        out = {s, operation(*this, node)}; // a boundary
+      } else {
+        out = operation(*this, node, s);
+      }
+    });
   });
   leaveTerm(outer);
   return out;
@@ -256,72 +100,47 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_CallArgument(
 
 const eTerm* eTermFlattenerSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
   const eTerm* g = _visit_eTerm(goal);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::notterm>([&](const auto& t) { return t.info == info && t.goal == g; }))
-    return same;
-  return mkTerm::notterm(info, g);
+  return keptOrMade<eTerm::notterm>(info, g);
 }
 const eTerm* eTermFlattenerSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
                                                    const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
   const eTerm* r = _visit_eTerm(right);
-  if (const eTerm* same = unchangedTerm<eTerm::andterm>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::andterm(info, l, r);
+  return keptOrMade<eTerm::andterm>(info, l, r);
 }
 const eTerm* eTermFlattenerSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
   const eTerm* r = _visit_eTerm(right);
-  if (const eTerm* same = unchangedTerm<eTerm::orterm>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::orterm(info, l, r);
+  return keptOrMade<eTerm::orterm>(info, l, r);
 }
 const eTerm* eTermFlattenerSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                           const eTerm* thenPart, const eTerm* elsePart) {
   const eTerm* c = _visit_eTerm(condition);
   const eTerm* t = _visit_eTerm(thenPart);
   const eTerm* e = _visit_eTerm(elsePart);
-  if (const eTerm* same = unchangedTerm<eTerm::ifthenelseterm>([&](const auto& n) {
-        return n.info == info && n.condition == c && n.thenPart == t && n.elsePart == e;
-      }))
-    return same;
-  return mkTerm::ifthenelseterm(info, c, t, e);
+  return keptOrMade<eTerm::ifthenelseterm>(info, c, t, e);
 }
 const eTerm* eTermFlattenerSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
                                                    const eTerm* body) {
   const eTerm* g = _visit_eTerm(generator);
   const eTerm* b = _visit_eTerm(body);
-  if (const eTerm* same = unchangedTerm<eTerm::foreachterm>(
-          [&](const auto& t) { return t.info == info && t.generator == g && t.body == b; }))
-    return same;
-  return mkTerm::foreachterm(info, g, b);
+  return keptOrMade<eTerm::foreachterm>(info, g, b);
 }
 const eTerm* eTermFlattenerSupport::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) {
   const eTerm* g = _visit_eTerm(goal);
-  if (const eTerm* same = unchangedTerm<eTerm::tobooleanoperation>(
-          [&](const auto& t) { return t.info == info && t.goal == g; }))
-    return same;
-  return mkTerm::tobooleanoperation(info, g);
+  return keptOrMade<eTerm::tobooleanoperation>(info, g);
 }
 const eTerm* eTermFlattenerSupport::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
                                                     const eLocation* error, const eTerm* handler) {
   const eTerm* g = _visit_eTerm(goal);
   const eTerm* h = _visit_eTerm(handler);
-  if (const eTerm* same = unchangedTerm<eTerm::trapterm>(
-          [&](const auto& t) { return t.info == info && t.goal == g && t.error == error && t.handler == h; }))
-    return same;
-  return mkTerm::trapterm(info, g, error, h);
+  return keptOrMade<eTerm::trapterm>(info, g, error, h);
 }
 const eTerm* eTermFlattenerSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
                                                        const eTerm* always) {
   const eTerm* g = _visit_eTerm(goal);
   const eTerm* a = _visit_eTerm(always);
-  if (const eTerm* same = unchangedTerm<eTerm::finallyterm>(
-          [&](const auto& t) { return t.info == info && t.goal == g && t.always == a; }))
-    return same;
-  return mkTerm::finallyterm(info, g, a);
+  return keptOrMade<eTerm::finallyterm>(info, g, a);
 }
 
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_location(eTermInfo* info,

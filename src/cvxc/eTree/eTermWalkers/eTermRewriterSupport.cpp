@@ -9,6 +9,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eListInPlace.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
 #include "cvxc/eTree/eTools/nestedLinkWalk.h"
@@ -47,177 +48,8 @@ const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {
   const eTerm* result = nullptr;
   const eTerm* outer = enterTerm(term);
   deepStack::call([&] {
-    using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
-    case K::noterm:
-      result = _visit_noTerm();
-      return;
-    case K::failterm:
-      result = _visit_failTerm(as<eTerm::failterm>(term).info);
-      return;
-    case K::succeedterm:
-      result = _visit_succeedTerm(as<eTerm::succeedterm>(term).info);
-      return;
-    case K::cutterm:
-      result = _visit_cutTerm(as<eTerm::cutterm>(term).info);
-      return;
-    case K::erroneousvalue:
-      result = _visit_erroneousValue(as<eTerm::erroneousvalue>(term).info);
-      return;
-    case K::typeexpressionterm: {
-      const auto& t = as<eTerm::typeexpressionterm>(term);
-      result = _visit_termTypeExpression(t.info, t.type);
-      return;
-    }
-    case K::literalmatch: {
-      const auto& t = as<eTerm::literalmatch>(term);
-      result = _visit_literalMatch(t.info, t.matched, t.literal);
-      return;
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      result = _visit_commonCase(t.info, t.value, t.cases, t.otherwise);
-      return;
-    }
-    case K::functormatch: {
-      const auto& t = as<eTerm::functormatch>(term);
-      result = _visit_functorMatch(t.info, t.matched, t.functor);
-      return;
-    }
-    case K::bind: {
-      const auto& t = as<eTerm::bind>(term);
-      result = _visit_bind(t.info, t.where, t.value);
-      return;
-    }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      result = _visit_unify(t.info, t.left, t.right);
-      return;
-    }
-    case K::cutscope: {
-      const auto& t = as<eTerm::cutscope>(term);
-      result = _visit_cutScope(t.info, t.goal);
-      return;
-    }
-    case K::andterm: {
-      const auto& t = as<eTerm::andterm>(term);
-      result = _visit_andTerm(t.info, t.left, t.right);
-      return;
-    }
-    case K::orterm: {
-      const auto& t = as<eTerm::orterm>(term);
-      result = _visit_orTerm(t.info, t.left, t.right);
-      return;
-    }
-    case K::notterm: {
-      const auto& t = as<eTerm::notterm>(term);
-      result = _visit_notTerm(t.info, t.goal);
-      return;
-    }
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      result = _visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart);
-      return;
-    }
-    case K::foreachterm: {
-      const auto& t = as<eTerm::foreachterm>(term);
-      result = _visit_forEach(t.info, t.generator, t.body);
-      return;
-    }
-    case K::hasdomainterm: {
-      const auto& t = as<eTerm::hasdomainterm>(term);
-      result = _visit_hasDomainTerm(t.info, t.type, t.term);
-      return;
-    }
-    case K::trapterm: {
-      const auto& t = as<eTerm::trapterm>(term);
-      result = _visit_trapTerm(t.info, t.goal, t.error, t.handler);
-      return;
-    }
-    case K::finallyterm: {
-      const auto& t = as<eTerm::finallyterm>(term);
-      result = _visit_finallyTerm(t.info, t.goal, t.always);
-      return;
-    }
-    case K::location: {
-      const auto& t = as<eTerm::location>(term);
-      result = _visit_location(t.info, t.where);
-      return;
-    }
-    case K::namedterm: {
-      const auto& t = as<eTerm::namedterm>(term);
-      result = _visit_namedTerm(t.info, t.scope, t.selector);
-      return;
-    }
-    case K::objectselectorapplication: {
-      const auto& t = as<eTerm::objectselectorapplication>(term);
-      result = _visit_objectSelectorApplication(t.info, t.object, t.selector);
-      return;
-    }
-    case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      result = _visit_termApplication(t.info, t.applied, t.arguments);
-      return;
-    }
-    case K::box: {
-      const auto& t = as<eTerm::box>(term);
-      result = _visit_box(t.info, t.value);
-      return;
-    }
-    case K::unbox: {
-      const auto& t = as<eTerm::unbox>(term);
-      result = _visit_unbox(t.info, t.value);
-      return;
-    }
-    case K::typelib: {
-      const auto& t = as<eTerm::typelib>(term);
-      result = _visit_typeLib(t.info, t.name, t.parameterLibraries);
-      return;
-    }
-    case K::factoperation: {
-      const auto& t = as<eTerm::factoperation>(term);
-      result = _visit_factOperation(t.info, t.fact, t.result, t.second, t.operation);
-      return;
-    }
-    case K::childthis: {
-      const auto& t = as<eTerm::childthis>(term);
-      result = _visit_childThis(t.info, t.where);
-      return;
-    }
-    case K::findalloperation: {
-      const auto& t = as<eTerm::findalloperation>(term);
-      result = _visit_findallOperation(t.info, t.collected, t.goal);
-      return;
-    }
-    case K::tobooleanoperation: {
-      const auto& t = as<eTerm::tobooleanoperation>(term);
-      result = _visit_toBooleanOperation(t.info, t.goal);
-      return;
-    }
-    case K::constant: {
-      const auto& t = as<eTerm::constant>(term);
-      result = _visit_constant(t.info, t.literal);
-      return;
-    }
-    case K::boundnessoperation: {
-      const auto& t = as<eTerm::boundnessoperation>(term);
-      result = _visit_boundnessOperation(t.info, t.variable, t.name);
-      return;
-    }
-    case K::conversionoperation: {
-      const auto& t = as<eTerm::conversionoperation>(term);
-      result = _visit_conversionOperation(t.info, t.type, t.term);
-      return;
-    }
-    case K::termreference:
-      result = _visit_termReference(as<eTerm::termreference>(term).info);
-      return;
-    case K::anonymouspredicateterm: {
-      const auto& t = as<eTerm::anonymouspredicateterm>(term);
-      result = _visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body);
-      return;
-    }
-    }
+    withTermRewriteOperation(term,
+                             [&](const auto& node, auto operation) { result = operation(*this, node); });
   });
   leaveTerm(outer);
   return result;
@@ -227,19 +59,13 @@ const eTerm* eTermRewriterSupport::_visit_noTerm() {
   return mkTerm::noterm();
 }
 const eTerm* eTermRewriterSupport::_visit_failTerm(eBaseTermInfo* info) {
-  if (const eTerm* same = unchangedTerm<eTerm::failterm>([&](const auto& t) { return t.info == info; }))
-    return same;
-  return mkTerm::failterm(info);
+  return keptOrMade<eTerm::failterm>(info);
 }
 const eTerm* eTermRewriterSupport::_visit_succeedTerm(eSucceedTermInfo* info) {
-  if (const eTerm* same = unchangedTerm<eTerm::succeedterm>([&](const auto& t) { return t.info == info; }))
-    return same;
-  return mkTerm::succeedterm(info);
+  return keptOrMade<eTerm::succeedterm>(info);
 }
 const eTerm* eTermRewriterSupport::_visit_cutTerm(eBaseTermInfo* info) {
-  if (const eTerm* same = unchangedTerm<eTerm::cutterm>([&](const auto& t) { return t.info == info; }))
-    return same;
-  return mkTerm::cutterm(info);
+  return keptOrMade<eTerm::cutterm>(info);
 }
 const eTerm* eTermRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   if (conjunctionsInOneLoop_) {
@@ -250,10 +76,7 @@ const eTerm* eTermRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTer
   return conjunctionOf(info, l, _visit_eTerm(right));
 }
 const eTerm* eTermRewriterSupport::conjunctionOf(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
-  if (const eTerm* same = unchangedTerm<eTerm::andterm>(
-          [&](const auto& t) { return t.info == info && t.left == left && t.right == right; }))
-    return same;
-  return mkTerm::andterm(info, left, right);
+  return keptOrMade<eTerm::andterm>(info, left, right);
 }
 // A nested conjunction is joined as its own _visit_eTerm would join it: with itself as the term
 // being walked.
@@ -271,45 +94,29 @@ const eTerm* eTermRewriterSupport::_visit_conjunct(const eTerm* term) {
 const eTerm* eTermRewriterSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
   const eTerm* r = _visit_eTerm(right);
-  if (const eTerm* same = unchangedTerm<eTerm::orterm>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::orterm(info, l, r);
+  return keptOrMade<eTerm::orterm>(info, l, r);
 }
 const eTerm* eTermRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                          const eTerm* thenPart, const eTerm* elsePart) {
   const eTerm* c = _visit_eTerm(condition);
   const eTerm* t = _visit_eTerm(thenPart);
   const eTerm* e = _visit_eTerm(elsePart);
-  if (const eTerm* same = unchangedTerm<eTerm::ifthenelseterm>([&](const auto& n) {
-        return n.info == info && n.condition == c && n.thenPart == t && n.elsePart == e;
-      }))
-    return same;
-  return mkTerm::ifthenelseterm(info, c, t, e);
+  return keptOrMade<eTerm::ifthenelseterm>(info, c, t, e);
 }
 const eTerm* eTermRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal) {
   const eLiteral* l = _visit_eLiteral(literal);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::constant>([&](const auto& t) { return t.info == info && t.literal == l; }))
-    return same;
-  return mkTerm::constant(info, l);
+  return keptOrMade<eTerm::constant>(info, l);
 }
 const eTerm* eTermRewriterSupport::_visit_erroneousValue(eBaseInfo* info) {
   return mkTerm::erroneousvalue(info);
 }
 const eTerm* eTermRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where) {
   const eLocation* w = _visit_eLocation(where);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == w; }))
-    return same;
-  return mkTerm::location(info, w);
+  return keptOrMade<eTerm::location>(info, w);
 }
 const eTerm* eTermRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                     const eSelector* selector) {
-  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
-          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
-    return same;
-  return mkTerm::namedterm(info, scope, selector);
+  return keptOrMade<eTerm::namedterm>(info, scope, selector);
 }
 const eTerm* eTermRewriterSupport::_visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type) {
   return mkTerm::typeexpressionterm(info, type);
@@ -317,21 +124,13 @@ const eTerm* eTermRewriterSupport::_visit_termTypeExpression(eBaseInfo* info, co
 const eTerm* eTermRewriterSupport::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                                     const eSelector* selector) {
   const eTerm* o = _visit_eTerm(object);
-  if (const eTerm* same = unchangedTerm<eTerm::objectselectorapplication>(
-          [&](const auto& t) { return t.info == info && t.object == o && t.selector == selector; }))
-    return same;
-  return mkTerm::objectselectorapplication(info, o, selector);
+  return keptOrMade<eTerm::objectselectorapplication>(info, o, selector);
 }
 const eTerm* eTermRewriterSupport::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                           eList<eTerm> arguments) {
   const eTerm* callee = _visit_eTerm(applied);
   const eList<eTerm> walked = _visit_eTerm_list(arguments);
-  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
-        return t.info == info && t.applied == callee && t.arguments.items == walked.items &&
-               t.arguments.size() == walked.size();
-      }))
-    return same;
-  return mkTerm::termapplication(info, callee, walked);
+  return keptOrMade<eTerm::termapplication>(info, callee, walked);
 }
 const eTerm* eTermRewriterSupport::_visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
                                                        const eLiteral* literal) {
@@ -351,18 +150,12 @@ const eTerm* eTermRewriterSupport::_visit_functorMatch(eUnifyTermInfo* info, con
 const eTerm* eTermRewriterSupport::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) {
   const eLocation* l = _visit_eLocation(where);
   const eTerm* v = _visit_eTerm(value);
-  if (const eTerm* same = unchangedTerm<eTerm::bind>(
-          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
-    return same;
-  return mkTerm::bind(info, l, v);
+  return keptOrMade<eTerm::bind>(info, l, v);
 }
 const eTerm* eTermRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
   const eTerm* r = _visit_eTerm(right);
-  if (const eTerm* same = unchangedTerm<eTerm::unify>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::unify(info, l, r);
+  return keptOrMade<eTerm::unify>(info, l, r);
 }
 const eTerm* eTermRewriterSupport::_visit_box(eTermInfo* info, const eTerm* value) {
   return mkTerm::box(info, _visit_eTerm(value));
@@ -372,10 +165,7 @@ const eTerm* eTermRewriterSupport::_visit_unbox(eTermInfo* info, const eTerm* va
 }
 const eTerm* eTermRewriterSupport::_visit_cutScope(eFormulaInfo* info, const eTerm* goal) {
   const eTerm* g = _visit_eTerm(goal);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::cutscope>([&](const auto& t) { return t.info == info && t.goal == g; }))
-    return same;
-  return mkTerm::cutscope(info, g);
+  return keptOrMade<eTerm::cutscope>(info, g);
 }
 const eTerm* eTermRewriterSupport::_visit_typeLib(eTermInfo* info, const eTypeName* name,
                                                   eList<eTerm> parameterLibraries) {
@@ -394,10 +184,7 @@ const eTerm* eTermRewriterSupport::_visit_forEach(eFormulaInfo* info, const eTer
                                                   const eTerm* body) {
   const eTerm* g = _visit_eTerm(generator);
   const eTerm* b = _visit_eTerm(body);
-  if (const eTerm* same = unchangedTerm<eTerm::foreachterm>(
-          [&](const auto& t) { return t.info == info && t.generator == g && t.body == b; }))
-    return same;
-  return mkTerm::foreachterm(info, g, b);
+  return keptOrMade<eTerm::foreachterm>(info, g, b);
 }
 const eTerm* eTermRewriterSupport::_visit_conversionOperation(eConversionInfo* info,
                                                               const eTypeExpression* type,
@@ -409,10 +196,7 @@ const eTerm* eTermRewriterSupport::_visit_childThis(eTermInfo* info, const eLoca
 }
 const eTerm* eTermRewriterSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
   const eTerm* g = _visit_eTerm(goal);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::notterm>([&](const auto& t) { return t.info == info && t.goal == g; }))
-    return same;
-  return mkTerm::notterm(info, g);
+  return keptOrMade<eTerm::notterm>(info, g);
 }
 const eTerm* eTermRewriterSupport::_visit_boundnessOperation(eBoundnessInfo* info, eVariableInfo* variable,
                                                              eName name) {
@@ -435,19 +219,13 @@ const eTerm* eTermRewriterSupport::_visit_trapTerm(eFormulaInfo* info, const eTe
   const eTerm* g = _visit_eTerm(goal);
   const eLocation* e = _visit_eLocation(error);
   const eTerm* h = _visit_eTerm(handler);
-  if (const eTerm* same = unchangedTerm<eTerm::trapterm>(
-          [&](const auto& n) { return n.info == info && n.goal == g && n.error == e && n.handler == h; }))
-    return same;
-  return mkTerm::trapterm(info, g, e, h);
+  return keptOrMade<eTerm::trapterm>(info, g, e, h);
 }
 const eTerm* eTermRewriterSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
                                                       const eTerm* always) {
   const eTerm* g = _visit_eTerm(goal);
   const eTerm* a = _visit_eTerm(always);
-  if (const eTerm* same = unchangedTerm<eTerm::finallyterm>(
-          [&](const auto& n) { return n.info == info && n.goal == g && n.always == a; }))
-    return same;
-  return mkTerm::finallyterm(info, g, a);
+  return keptOrMade<eTerm::finallyterm>(info, g, a);
 }
 
 const eTerm* eTermRewriterSupport::_visit_termReference(eTermReferenceInfo* info) {
@@ -457,9 +235,7 @@ const eTerm* eTermRewriterSupport::_visit_termReference(eTermReferenceInfo* info
     info->visitLabel(label_.value());
     info->term(_visit_eTerm(info->term()));
   }
-  if (const eTerm* same = unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
-    return same;
-  return mkTerm::termreference(info);
+  return keptOrMade<eTerm::termreference>(info);
 }
 
 const eTerm* eTermRewriterSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,

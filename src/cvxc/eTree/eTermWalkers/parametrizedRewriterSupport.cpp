@@ -8,9 +8,11 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -93,173 +95,14 @@ const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseP
     return result != term && rebuiltUnchanged(result, term) ? term : result;
   }
   deepStack::call([&] {
-    using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
-    case K::noterm:
-      result = _visit_noTerm(parameter);
-      return;
-    case K::failterm:
-      result = _visit_failTerm(as<eTerm::failterm>(term).info, parameter);
-      return;
-    case K::succeedterm:
-      result = _visit_succeedTerm(as<eTerm::succeedterm>(term).info, parameter);
-      return;
-    case K::cutterm:
-      result = _visit_cutTerm(as<eTerm::cutterm>(term).info, parameter);
-      return;
-    case K::erroneousvalue:
-      result = _visit_erroneousValue(as<eTerm::erroneousvalue>(term).info, parameter);
-      return;
-    case K::typeexpressionterm: {
-      const auto& t = as<eTerm::typeexpressionterm>(term);
-      result = _visit_termTypeExpression(t.info, t.type, parameter);
-      return;
-    }
-    case K::literalmatch: {
-      const auto& t = as<eTerm::literalmatch>(term);
-      result = _visit_literalMatch(t.info, t.matched, t.literal, parameter);
-      return;
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      result = _visit_commonCase(t.info, t.value, t.cases, t.otherwise, parameter);
-      return;
-    }
-    case K::functormatch: {
-      const auto& t = as<eTerm::functormatch>(term);
-      result = _visit_functorMatch(t.info, t.matched, t.functor, parameter);
-      return;
-    }
-    case K::bind: {
-      const auto& t = as<eTerm::bind>(term);
-      result = _visit_bind(t.info, t.where, t.value, parameter);
-      return;
-    }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      result = _visit_unify(t.info, t.left, t.right, parameter);
-      return;
-    }
-    case K::cutscope: {
-      const auto& t = as<eTerm::cutscope>(term);
-      result = _visit_cutScope(t.info, t.goal, parameter);
-      return;
-    }
-    case K::andterm:
-      result = _visit_conjunctionTerm(term, parameter);
-      return;
-    case K::orterm: {
-      const auto& t = as<eTerm::orterm>(term);
-      result = _visit_orTerm(t.info, t.left, t.right, parameter);
-      return;
-    }
-    case K::notterm: {
-      const auto& t = as<eTerm::notterm>(term);
-      result = _visit_notTerm(t.info, t.goal, parameter);
-      return;
-    }
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      result = _visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart, parameter);
-      return;
-    }
-    case K::foreachterm: {
-      const auto& t = as<eTerm::foreachterm>(term);
-      result = _visit_forEach(t.info, t.generator, t.body, parameter);
-      return;
-    }
-    case K::hasdomainterm: {
-      const auto& t = as<eTerm::hasdomainterm>(term);
-      result = _visit_hasDomainTerm(t.info, t.type, t.term, parameter);
-      return;
-    }
-    case K::trapterm: {
-      const auto& t = as<eTerm::trapterm>(term);
-      result = _visit_trapTerm(t.info, t.goal, t.error, t.handler, parameter);
-      return;
-    }
-    case K::finallyterm: {
-      const auto& t = as<eTerm::finallyterm>(term);
-      result = _visit_finallyTerm(t.info, t.goal, t.always, parameter);
-      return;
-    }
-    case K::location:
-      result = _visit_locationTerm(term, parameter);
-      return;
-    case K::namedterm: {
-      const auto& t = as<eTerm::namedterm>(term);
-      result = _visit_namedTerm(t.info, t.scope, t.selector, parameter);
-      return;
-    }
-    case K::objectselectorapplication: {
-      const auto& t = as<eTerm::objectselectorapplication>(term);
-      result = _visit_objectSelectorApplication(t.info, t.object, t.selector, parameter);
-      return;
-    }
-    case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      result = _visit_termApplication(t.info, t.applied, t.arguments, parameter);
-      return;
-    }
-    case K::box: {
-      const auto& t = as<eTerm::box>(term);
-      result = _visit_box(t.info, t.value, parameter);
-      return;
-    }
-    case K::unbox: {
-      const auto& t = as<eTerm::unbox>(term);
-      result = _visit_unbox(t.info, t.value, parameter);
-      return;
-    }
-    case K::typelib: {
-      const auto& t = as<eTerm::typelib>(term);
-      result = _visit_typeLib(t.info, t.name, t.parameterLibraries, parameter);
-      return;
-    }
-    case K::factoperation: {
-      const auto& t = as<eTerm::factoperation>(term);
-      result = _visit_factOperation(t.info, t.fact, t.result, t.second, t.operation, parameter);
-      return;
-    }
-    case K::childthis: {
-      const auto& t = as<eTerm::childthis>(term);
-      result = _visit_childThis(t.info, t.where, parameter);
-      return;
-    }
-    case K::findalloperation: {
-      const auto& t = as<eTerm::findalloperation>(term);
-      result = _visit_findallOperation(t.info, t.collected, t.goal, parameter);
-      return;
-    }
-    case K::tobooleanoperation: {
-      const auto& t = as<eTerm::tobooleanoperation>(term);
-      result = _visit_toBooleanOperation(t.info, t.goal, parameter);
-      return;
-    }
-    case K::constant: {
-      const auto& t = as<eTerm::constant>(term);
-      result = _visit_constant(t.info, t.literal, parameter);
-      return;
-    }
-    case K::boundnessoperation: {
-      const auto& t = as<eTerm::boundnessoperation>(term);
-      result = _visit_boundnessOperation(t.info, t.variable, t.name, parameter);
-      return;
-    }
-    case K::conversionoperation: {
-      const auto& t = as<eTerm::conversionoperation>(term);
-      result = _visit_conversionOperation(t.info, t.type, t.term, parameter);
-      return;
-    }
-    case K::termreference:
-      result = _visit_termReference(as<eTerm::termreference>(term).info, parameter);
-      return;
-    case K::anonymouspredicateterm: {
-      const auto& t = as<eTerm::anonymouspredicateterm>(term);
-      result = _visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body, parameter);
-      return;
-    }
-    }
+    withTermRewriteOperation(term, [&]<class Node>(const Node& node, auto operation) {
+      if constexpr (std::is_same_v<Node, eTerm::andterm>)
+        result = _visit_conjunctionTerm(term, parameter);
+      else if constexpr (std::is_same_v<Node, eTerm::location>)
+        result = _visit_locationTerm(term, parameter);
+      else
+        result = operation(*this, node, parameter);
+    });
   });
   leaveTerm(outer);
   return result != term && rebuiltUnchanged(result, term) ? term : result;
@@ -297,10 +140,7 @@ const eTerm* parametrizedRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* in
 const eTerm* parametrizedRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal,
                                                           phaseParameter& parameter) {
   const eLiteral* l = _visit_eLiteral(literal, parameter);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::constant>([&](const auto& t) { return t.info == info && t.literal == l; }))
-    return same;
-  return mkTerm::constant(info, l);
+  return keptOrMade<eTerm::constant>(info, l);
 }
 const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info, phaseParameter&) {
   return mkTerm::erroneousvalue(info);
@@ -308,10 +148,7 @@ const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info,
 const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
                                                           phaseParameter& parameter) {
   const eLocation* w = _visit_eLocation(where, parameter);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == w; }))
-    return same;
-  return mkTerm::location(info, w);
+  return keptOrMade<eTerm::location>(info, w);
 }
 const eTerm* parametrizedRewriterSupport::_visit_conjunctionTerm(const eTerm* term,
                                                                  phaseParameter& parameter) {
@@ -324,10 +161,7 @@ const eTerm* parametrizedRewriterSupport::_visit_locationTerm(const eTerm* term,
 }
 const eTerm* parametrizedRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                            const eSelector* selector, phaseParameter&) {
-  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
-          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
-    return same;
-  return mkTerm::namedterm(info, scope, selector);
+  return keptOrMade<eTerm::namedterm>(info, scope, selector);
 }
 const eTerm* parametrizedRewriterSupport::_visit_termTypeExpression(eBaseInfo* info,
                                                                     const eTypeExpression* type,
@@ -346,11 +180,7 @@ const eTerm* parametrizedRewriterSupport::_visit_termApplication(eApplicationInf
                                                                  phaseParameter& parameter) {
   const eTerm* callee = parametrizedRewriterSupport::_visit_eTerm(applied, parameter);
   const eList<eTerm> walked = parametrizedRewriterSupport::_visit_eTerm_list(arguments, parameter);
-  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
-        return t.info == info && t.applied == callee && sameList(t.arguments, walked);
-      }))
-    return same;
-  return mkTerm::termapplication(info, callee, walked);
+  return keptOrMade<eTerm::termapplication>(info, callee, walked);
 }
 const eTerm* parametrizedRewriterSupport::_visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
                                                               const eLiteral* literal,
@@ -374,10 +204,7 @@ const eTerm* parametrizedRewriterSupport::_visit_bind(eBaseInfo* info, const eLo
                                                       const eTerm* value, phaseParameter& parameter) {
   const eLocation* l = _visit_eLocation(where, parameter);
   const eTerm* v = parametrizedRewriterSupport::_visit_eTerm(value, parameter);
-  if (const eTerm* same = unchangedTerm<eTerm::bind>(
-          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
-    return same;
-  return mkTerm::bind(info, l, v);
+  return keptOrMade<eTerm::bind>(info, l, v);
 }
 const eTerm* parametrizedRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
                                                        const eTerm* right, phaseParameter& parameter) {
@@ -422,10 +249,7 @@ const eTerm* parametrizedRewriterSupport::_visit_conversionOperation(eConversion
                                                                      const eTerm* term,
                                                                      phaseParameter& parameter) {
   const eTerm* converted = parametrizedRewriterSupport::_visit_eTerm(term, parameter);
-  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
-          [&](const auto& t) { return t.info == info && t.type == type && t.term == converted; }))
-    return same;
-  return mkTerm::conversionoperation(info, type, converted);
+  return keptOrMade<eTerm::conversionoperation>(info, type, converted);
 }
 const eTerm* parametrizedRewriterSupport::_visit_childThis(eTermInfo* info, const eLocation* where,
                                                            phaseParameter& parameter) {

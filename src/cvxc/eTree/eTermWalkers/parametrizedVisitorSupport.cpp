@@ -5,6 +5,7 @@
 
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 
 namespace cvx::compiler::eTree {
@@ -15,141 +16,7 @@ void parametrizedVisitorSupport::visit_eTerm_list(eList<eTerm> terms, phaseParam
 
 void parametrizedVisitorSupport::visit_eTerm(const eTerm* term, phaseParameter& parameter) {
   deepStack::call([&] {
-    using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
-    case K::noterm:
-      return visit_noTerm(parameter);
-    case K::failterm:
-      return visit_failTerm(as<eTerm::failterm>(term).info, parameter);
-    case K::succeedterm:
-      return visit_succeedTerm(as<eTerm::succeedterm>(term).info, parameter);
-    case K::cutterm:
-      return visit_cutTerm(as<eTerm::cutterm>(term).info, parameter);
-    case K::erroneousvalue:
-      return visit_erroneousValue(as<eTerm::erroneousvalue>(term).info, parameter);
-    case K::typeexpressionterm: {
-      const auto& t = as<eTerm::typeexpressionterm>(term);
-      return visit_termTypeExpression(t.info, t.type, parameter);
-    }
-    case K::literalmatch: {
-      const auto& t = as<eTerm::literalmatch>(term);
-      return visit_literalMatch(t.info, t.matched, t.literal, parameter);
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      return visit_commonCase(t.info, t.value, t.cases, t.otherwise, parameter);
-    }
-    case K::functormatch: {
-      const auto& t = as<eTerm::functormatch>(term);
-      return visit_functorMatch(t.info, t.matched, t.functor, parameter);
-    }
-    case K::bind: {
-      const auto& t = as<eTerm::bind>(term);
-      return visit_bind(t.info, t.where, t.value, parameter);
-    }
-    case K::unify: {
-      const auto& t = as<eTerm::unify>(term);
-      return visit_unify(t.info, t.left, t.right, parameter);
-    }
-    case K::cutscope: {
-      const auto& t = as<eTerm::cutscope>(term);
-      return visit_cutScope(t.info, t.goal, parameter);
-    }
-    case K::andterm: {
-      const auto& t = as<eTerm::andterm>(term);
-      return visit_andTerm(t.info, t.left, t.right, parameter);
-    }
-    case K::orterm: {
-      const auto& t = as<eTerm::orterm>(term);
-      return visit_orTerm(t.info, t.left, t.right, parameter);
-    }
-    case K::notterm: {
-      const auto& t = as<eTerm::notterm>(term);
-      return visit_notTerm(t.info, t.goal, parameter);
-    }
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      return visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart, parameter);
-    }
-    case K::foreachterm: {
-      const auto& t = as<eTerm::foreachterm>(term);
-      return visit_forEach(t.info, t.generator, t.body, parameter);
-    }
-    case K::hasdomainterm: {
-      const auto& t = as<eTerm::hasdomainterm>(term);
-      return visit_hasDomainTerm(t.info, t.type, t.term, parameter);
-    }
-    case K::trapterm: {
-      const auto& t = as<eTerm::trapterm>(term);
-      return visit_trapTerm(t.info, t.goal, t.error, t.handler, parameter);
-    }
-    case K::finallyterm: {
-      const auto& t = as<eTerm::finallyterm>(term);
-      return visit_finallyTerm(t.info, t.goal, t.always, parameter);
-    }
-    case K::location: {
-      const auto& t = as<eTerm::location>(term);
-      return visit_location(t.info, t.where, parameter);
-    }
-    case K::namedterm: {
-      const auto& t = as<eTerm::namedterm>(term);
-      return visit_namedTerm(t.info, t.scope, t.selector, parameter);
-    }
-    case K::objectselectorapplication: {
-      const auto& t = as<eTerm::objectselectorapplication>(term);
-      return visit_objectSelectorApplication(t.info, t.object, t.selector, parameter);
-    }
-    case K::termapplication: {
-      const auto& t = as<eTerm::termapplication>(term);
-      return visit_termApplication(t.info, t.applied, t.arguments, parameter);
-    }
-    case K::box: {
-      const auto& t = as<eTerm::box>(term);
-      return visit_box(t.info, t.value, parameter);
-    }
-    case K::unbox: {
-      const auto& t = as<eTerm::unbox>(term);
-      return visit_unbox(t.info, t.value, parameter);
-    }
-    case K::typelib: {
-      const auto& t = as<eTerm::typelib>(term);
-      return visit_typeLib(t.info, t.name, t.parameterLibraries, parameter);
-    }
-    case K::factoperation: {
-      const auto& t = as<eTerm::factoperation>(term);
-      return visit_factOperation(t.info, t.fact, t.result, t.second, t.operation, parameter);
-    }
-    case K::childthis: {
-      const auto& t = as<eTerm::childthis>(term);
-      return visit_childThis(t.info, t.where, parameter);
-    }
-    case K::findalloperation: {
-      const auto& t = as<eTerm::findalloperation>(term);
-      return visit_findallOperation(t.info, t.collected, t.goal, parameter);
-    }
-    case K::tobooleanoperation: {
-      const auto& t = as<eTerm::tobooleanoperation>(term);
-      return visit_toBooleanOperation(t.info, t.goal, parameter);
-    }
-    case K::constant: {
-      const auto& t = as<eTerm::constant>(term);
-      return visit_constant(t.info, t.literal, parameter);
-    }
-    case K::boundnessoperation: {
-      const auto& t = as<eTerm::boundnessoperation>(term);
-      return visit_boundnessOperation(t.info, t.variable, t.name, parameter);
-    }
-    case K::conversionoperation: {
-      const auto& t = as<eTerm::conversionoperation>(term);
-      return visit_conversionOperation(t.info, t.type, t.term, parameter);
-    }
-    case K::termreference:
-      return visit_termReference(as<eTerm::termreference>(term).info, parameter);
-    case K::anonymouspredicateterm: {
-      const auto& t = as<eTerm::anonymouspredicateterm>(term);
-      return visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body, parameter);
-    }
-    }
+    withTermOperation(term, [&](const auto& node, auto operation) { operation(*this, node, parameter); });
   });
 }
 

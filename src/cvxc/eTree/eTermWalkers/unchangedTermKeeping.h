@@ -18,6 +18,15 @@ protected:
       return nullptr;
     return visited_;
   }
+  // The term being walked when it is a Node with exactly these fields (lists the same items),
+  // otherwise a new Node made of them.
+  template <class Node, class... Values> const eTerm* keptOrMade(const Values&... values) const {
+    if (const eTerm* same = unchangedTerm<Node>([&](const Node& node) {
+          return withFields(node, [&](const auto&... fields) { return (sameField(fields, values) && ...); });
+        }))
+      return same;
+    return makeNode<Node>(values...);
+  }
   // The walk enters a term: it becomes the visited one; the one it replaces is handed back to
   // leaveTerm once the term's operation is done.
   const eTerm* enterTerm(const eTerm* term) {
@@ -28,6 +37,11 @@ protected:
   void leaveTerm(const eTerm* outer) { visited_ = outer; }
 
 private:
+  template <class A, class B> static bool sameField(const A& a, const B& b) { return a == b; }
+  template <class T> static bool sameField(eList<T> a, eList<T> b) {
+    return a.items == b.items && a.size() == b.size();
+  }
+
   const eTerm* visited_ = nullptr; // the term whose kind's operation runs
 };
 

@@ -7,11 +7,13 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTermOperations.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 namespace cvx::compiler::eTree::eTools {
@@ -25,6 +27,44 @@ thread_local std::unordered_map<const eTermReferenceInfo*, const eTerm*> referen
 
 const eTerm* shareTermReference(const eTerm* term) {
   return term;
+}
+
+// The fields a copy shares with its source.
+template <class Field>
+constexpr bool sharedByCopies =
+    std::is_same_v<Field, const eTypeExpression*> || std::is_same_v<Field, const eTypeName*> ||
+    std::is_same_v<Field, eName> || std::is_same_v<Field, eFactOperationKind>;
+
+// New information made from the source's, of the field's own class.
+template <class Info>
+requires std::is_base_of_v<eInfoObject, Info> Info* copyOf(Info* info) {
+  return Info::_new_info(*info);
+}
+eSucceedTermInfo* copyOf(eSucceedTermInfo* info) {
+  return eSucceedTermInfo::_new_succeedInfo(*info);
+}
+eConversionInfo* copyOf(eConversionInfo* info) {
+  return eConversionInfo::_new_Info(*info);
+}
+
+// The copies of the parts of terms.
+const eLocation* copyOf(const eLocation* location) {
+  return _copyLocation(location);
+}
+const eLiteral* copyOf(const eLiteral* literal) {
+  return _copyLiteral(literal);
+}
+const eFunctor* copyOf(const eFunctor* functor) {
+  return _copyFunctor(functor);
+}
+const eSelector* copyOf(const eSelector* selector) {
+  return _copySelector(selector);
+}
+const eScopeExprOpt* copyOf(const eScopeExprOpt* scope) {
+  return _copyScopeExprOpt(scope);
+}
+const eFactLocation* copyOf(const eFactLocation* location) {
+  return _copyFactLocation(location);
 }
 
 template <class T> T* newNode() {
@@ -77,241 +117,69 @@ private:
   // Places the copy of `term` (all but its last nested term) in *slot. Returns the last nested
   // term still to be copied, with `slot` pointing at its place, or nullptr when the copy is whole.
   const eTerm* step(const eTerm* term, const eTerm**& slot) {
-    using K = eTerm::Kind;
-    switch (static_cast<K>(term->kind)) {
-    case K::noterm:
-      *slot = term;
-      return nullptr;
-    case K::failterm: {
-      auto* n = newNode<eTerm::failterm>();
-      n->info = eBaseTermInfo::_new_info(*as<eTerm::failterm>(term).info);
-      *slot = n;
-      return nullptr;
-    }
-    case K::succeedterm: {
-      auto* n = newNode<eTerm::succeedterm>();
-      n->info = eSucceedTermInfo::_new_succeedInfo(*as<eTerm::succeedterm>(term).info);
-      *slot = n;
-      return nullptr;
-    }
-    case K::cutterm: {
-      auto* n = newNode<eTerm::cutterm>();
-      n->info = eBaseTermInfo::_new_info(*as<eTerm::cutterm>(term).info);
-      *slot = n;
-      return nullptr;
-    }
-    case K::erroneousvalue: {
-      auto* n = newNode<eTerm::erroneousvalue>();
-      n->info = eBaseInfo::_new_info(*as<eTerm::erroneousvalue>(term).info);
-      *slot = n;
-      return nullptr;
-    }
-    case K::typeexpressionterm: {
-      const auto& s = as<eTerm::typeexpressionterm>(term);
-      auto* n = newNode<eTerm::typeexpressionterm>();
-      n->info = eBaseInfo::_new_info(*s.info);
-      n->type = s.type;
-      *slot = n;
-      return nullptr;
-    }
-    case K::literalmatch: {
-      const auto& s = as<eTerm::literalmatch>(term);
-      auto* n = newNode<eTerm::literalmatch>();
-      n->info = eUnifyTermInfo::_new_info(*s.info);
-      n->matched = _copyLocation(s.matched);
-      n->literal = _copyLiteral(s.literal);
-      *slot = n;
-      return nullptr;
-    }
-    case K::commoncase: {
-      const auto& s = as<eTerm::commoncase>(term);
-      auto* n = newNode<eTerm::commoncase>();
-      n->info = eBaseInfo::_new_info(*s.info);
-      n->value = _copyLocation(s.value);
-      n->cases = caseMatches(s.cases);
-      return last(n, n->otherwise, s.otherwise, slot);
-    }
-    case K::functormatch: {
-      const auto& s = as<eTerm::functormatch>(term);
-      auto* n = newNode<eTerm::functormatch>();
-      n->info = eUnifyTermInfo::_new_info(*s.info);
-      n->matched = _copyLocation(s.matched);
-      n->functor = _copyFunctor(s.functor);
-      *slot = n;
-      return nullptr;
-    }
-    case K::bind: {
-      const auto& s = as<eTerm::bind>(term);
-      auto* n = newNode<eTerm::bind>();
-      n->info = eBaseInfo::_new_info(*s.info);
-      n->where = _copyLocation(s.where);
-      return last(n, n->value, s.value, slot);
-    }
-    case K::unify: {
-      const auto& s = as<eTerm::unify>(term);
-      auto* n = newNode<eTerm::unify>();
-      n->info = eUnifyTermInfo::_new_info(*s.info);
-      n->left = nested(s.left);
-      return last(n, n->right, s.right, slot);
-    }
-    case K::cutscope:
-      return formula1<eTerm::cutscope>(term, slot);
-    case K::andterm:
-      return formula2<eTerm::andterm>(term, slot);
-    case K::orterm:
-      return formula2<eTerm::orterm>(term, slot);
-    case K::notterm:
-      return formula1<eTerm::notterm>(term, slot);
-    case K::ifthenelseterm: {
-      const auto& s = as<eTerm::ifthenelseterm>(term);
-      auto* n = newNode<eTerm::ifthenelseterm>();
-      n->info = eFormulaInfo::_new_info(*s.info);
-      n->condition = nested(s.condition);
-      n->thenPart = nested(s.thenPart);
-      return last(n, n->elsePart, s.elsePart, slot);
-    }
-    case K::foreachterm: {
-      const auto& s = as<eTerm::foreachterm>(term);
-      auto* n = newNode<eTerm::foreachterm>();
-      n->info = eFormulaInfo::_new_info(*s.info);
-      n->generator = nested(s.generator);
-      return last(n, n->body, s.body, slot);
-    }
-    case K::hasdomainterm: {
-      const auto& s = as<eTerm::hasdomainterm>(term);
-      auto* n = newNode<eTerm::hasdomainterm>();
-      n->info = eFormulaInfo::_new_info(*s.info);
-      n->type = s.type;
-      return last(n, n->term, s.term, slot);
-    }
-    case K::trapterm: {
-      const auto& s = as<eTerm::trapterm>(term);
-      auto* n = newNode<eTerm::trapterm>();
-      n->info = eFormulaInfo::_new_info(*s.info);
-      n->goal = nested(s.goal);
-      n->error = _copyLocation(s.error);
-      return last(n, n->handler, s.handler, slot);
-    }
-    case K::finallyterm: {
-      const auto& s = as<eTerm::finallyterm>(term);
-      auto* n = newNode<eTerm::finallyterm>();
-      n->info = eFormulaInfo::_new_info(*s.info);
-      n->goal = nested(s.goal);
-      return last(n, n->always, s.always, slot);
-    }
-    case K::location: {
-      const auto& s = as<eTerm::location>(term);
-      auto* n = newNode<eTerm::location>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->where = _copyLocation(s.where);
-      *slot = n;
-      return nullptr;
-    }
-    case K::namedterm: {
-      const auto& s = as<eTerm::namedterm>(term);
-      auto* n = newNode<eTerm::namedterm>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->scope = _copyScopeExprOpt(s.scope);
-      n->selector = _copySelector(s.selector);
-      *slot = n;
-      return nullptr;
-    }
-    case K::objectselectorapplication: {
-      const auto& s = as<eTerm::objectselectorapplication>(term);
-      auto* n = newNode<eTerm::objectselectorapplication>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->object = nested(s.object);
-      n->selector = _copySelector(s.selector);
-      *slot = n;
-      return nullptr;
-    }
-    case K::termapplication: {
-      const auto& s = as<eTerm::termapplication>(term);
-      auto* n = newNode<eTerm::termapplication>();
-      n->info = eApplicationInfo::_new_info(*s.info);
-      if (s.arguments.empty()) return last(n, n->applied, s.applied, slot);
-      n->applied = nested(s.applied);
-      return lastOfList(n, n->arguments, s.arguments, slot);
-    }
-    case K::box:
-      return term1<eTerm::box>(term, slot);
-    case K::unbox:
-      return term1<eTerm::unbox>(term, slot);
-    case K::typelib: {
-      const auto& s = as<eTerm::typelib>(term);
-      auto* n = newNode<eTerm::typelib>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->name = s.name;
-      return lastOfList(n, n->parameterLibraries, s.parameterLibraries, slot);
-    }
-    case K::factoperation: {
-      const auto& s = as<eTerm::factoperation>(term);
-      auto* n = newNode<eTerm::factoperation>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->fact = nested(s.fact);
-      n->result = _copyFactLocation(s.result);
-      n->operation = s.operation;
-      return last(n, n->second, s.second, slot);
-    }
-    case K::childthis: {
-      const auto& s = as<eTerm::childthis>(term);
-      auto* n = newNode<eTerm::childthis>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->where = _copyLocation(s.where);
-      *slot = n;
-      return nullptr;
-    }
-    case K::findalloperation: {
-      const auto& s = as<eTerm::findalloperation>(term);
-      auto* n = newNode<eTerm::findalloperation>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->collected = nested(s.collected);
-      return last(n, n->goal, s.goal, slot);
-    }
-    case K::tobooleanoperation:
-      return term1<eTerm::tobooleanoperation>(term, slot);
-    case K::constant: {
-      const auto& s = as<eTerm::constant>(term);
-      auto* n = newNode<eTerm::constant>();
-      n->info = eTermInfo::_new_info(*s.info);
-      n->literal = _copyLiteral(s.literal);
-      *slot = n;
-      return nullptr;
-    }
-    case K::boundnessoperation: {
-      const auto& s = as<eTerm::boundnessoperation>(term);
-      auto* n = newNode<eTerm::boundnessoperation>();
-      n->info = eBoundnessInfo::_new_info(*s.info);
-      n->variable = eVariableInfo::_new_info(*s.variable);
-      n->name = s.name;
-      *slot = n;
-      return nullptr;
-    }
-    case K::conversionoperation: {
-      const auto& s = as<eTerm::conversionoperation>(term);
-      auto* n = newNode<eTerm::conversionoperation>();
-      n->info = eConversionInfo::_new_Info(*s.info);
-      n->type = s.type;
-      return last(n, n->term, s.term, slot);
-    }
-    case K::termreference:
-      *slot = copier_(term);
-      return nullptr;
-    case K::anonymouspredicateterm: {
-      const auto& s = as<eTerm::anonymouspredicateterm>(term);
-      const eList<eTerm>* arguments = s.arguments;
-      if (arguments) {
-        auto* copied = currentRegion().make<eList<eTerm>>();
-        *copied = list(*arguments);
-        arguments = copied;
+    const eTerm* rest = nullptr;
+    withTermOperation(term, [&]<class Node>(const Node& source, auto) {
+      if constexpr (std::is_same_v<Node, eTerm::noterm>) {
+        *slot = term;
+      } else if constexpr (std::is_same_v<Node, eTerm::termreference>) {
+        *slot = copier_(term);
+      } else if constexpr (std::is_same_v<Node, eTerm::anonymouspredicateterm>) {
+        // The argument list is copied before the node and its information.
+        const eList<eTerm>* arguments = source.arguments;
+        if (arguments) {
+          auto* copied = currentRegion().make<eList<eTerm>>();
+          *copied = list(*arguments);
+          arguments = copied;
+        }
+        auto* n = newNode<eTerm::anonymouspredicateterm>();
+        n->info = eAnonymousPredicateTermInfo::_new_info(*source.info);
+        n->arguments = arguments;
+        n->result = nested(source.result);
+        rest = last(n, n->body, source.body, slot);
+      } else {
+        rest = copyFields(source, slot);
       }
-      auto* n = newNode<eTerm::anonymouspredicateterm>();
-      n->info = eAnonymousPredicateTermInfo::_new_info(*s.info);
-      n->arguments = arguments;
-      n->result = nested(s.result);
-      return last(n, n->body, s.body, slot);
-    }
-    }
+    });
+    return rest;
+  }
+
+  // The copy of a node made field by field in layout order: information objects anew, the parts
+  // by their copies, types, type names and plain values shared. A nested term is copied when the
+  // next field that needs a copy is reached, so that everything is made in field order; the last
+  // nested term (or the last element of a last term list) is left to the loop.
+  template <class Node> const eTerm* copyFields(const Node& source, const eTerm**& slot) {
+    Node* n = newNode<Node>();
+    *n = source;
+    const eTerm** pendingTerm = nullptr;
+    eList<eTerm>* pendingList = nullptr;
+    auto copyPending = [&] {
+      if (pendingTerm) *pendingTerm = nested(*pendingTerm);
+      if (pendingList) *pendingList = list(*pendingList);
+      pendingTerm = nullptr;
+      pendingList = nullptr;
+    };
+    forEachField(*n, [&]<class Field>(const char*, Field& field) {
+      if constexpr (std::is_same_v<Field, const eTerm*>) {
+        copyPending();
+        pendingTerm = &field;
+      } else if constexpr (std::is_same_v<Field, eList<eTerm>>) {
+        if (field.empty()) {
+          field = {};
+        } else {
+          copyPending();
+          pendingList = &field;
+        }
+      } else if constexpr (std::is_same_v<Field, eList<eCaseMatch>>) {
+        copyPending();
+        field = caseMatches(field);
+      } else if constexpr (!sharedByCopies<Field>) {
+        copyPending();
+        field = copyOf(field);
+      }
+    });
+    if (pendingTerm) return last(n, *pendingTerm, *pendingTerm, slot);
+    if (pendingList) return lastOfList(n, *pendingList, *pendingList, slot);
+    *slot = n;
     return nullptr;
   }
 
@@ -334,29 +202,6 @@ private:
     field = eList<eTerm>{items, source.size()};
     slot = &items[source.size() - 1];
     return source[source.size() - 1];
-  }
-
-  template <class T> const eTerm* formula1(const eTerm* term, const eTerm**& slot) {
-    const auto& s = as<T>(term);
-    auto* n = newNode<T>();
-    n->info = eFormulaInfo::_new_info(*s.info);
-    return last(n, n->goal, s.goal, slot);
-  }
-  template <class T> const eTerm* formula2(const eTerm* term, const eTerm**& slot) {
-    const auto& s = as<T>(term);
-    auto* n = newNode<T>();
-    n->info = eFormulaInfo::_new_info(*s.info);
-    n->left = nested(s.left);
-    return last(n, n->right, s.right, slot);
-  }
-  template <class T> const eTerm* term1(const eTerm* term, const eTerm**& slot) {
-    const auto& s = as<T>(term);
-    auto* n = newNode<T>();
-    n->info = eTermInfo::_new_info(*s.info);
-    if constexpr (requires { s.value; })
-      return last(n, n->value, s.value, slot);
-    else
-      return last(n, n->goal, s.goal, slot);
   }
 
   termReferenceCopier copier_;

@@ -43,7 +43,7 @@ public:
   CVX_RECORD(visit_box, (eTermInfo * a, const eTerm* b), (a, b))
   CVX_RECORD(visit_unbox, (eTermInfo * a, const eTerm* b), (a, b))
   CVX_RECORD(visit_cutScope, (eFormulaInfo * a, const eTerm* b), (a, b))
-  CVX_RECORD(visit_typeLib, (eBaseInfo * a, const eTypeName* b, eList<eTerm> c), (a, b, c))
+  CVX_RECORD(visit_typeLib, (eTermInfo * a, const eTypeName* b, eList<eTerm> c), (a, b, c))
   CVX_RECORD(visit_factOperation,
              (eTermInfo * a, const eTerm* b, const eFactLocation* c, const eTerm* d, eFactOperationKind e),
              (a, b, c, d, e))
@@ -56,7 +56,7 @@ public:
   CVX_RECORD(visit_boundnessOperation, (eBoundnessInfo * a, eVariableInfo* b, eName c), (a, b, c))
   CVX_RECORD(visit_findallOperation, (eTermInfo * a, const eTerm* b, const eTerm* c), (a, b, c))
   CVX_RECORD(visit_toBooleanOperation, (eTermInfo * a, const eTerm* b), (a, b))
-  CVX_RECORD(visit_hasDomain, (eFormulaInfo * a, const eTypeExpression* b, const eTerm* c), (a, b, c))
+  CVX_RECORD(visit_hasDomainTerm, (eFormulaInfo * a, const eTypeExpression* b, const eTerm* c), (a, b, c))
   CVX_RECORD(visit_trapTerm, (eFormulaInfo * a, const eTerm* b, const eLocation* c, const eTerm* d),
              (a, b, c, d))
   CVX_RECORD(visit_finallyTerm, (eFormulaInfo * a, const eTerm* b, const eTerm* c), (a, b, c))

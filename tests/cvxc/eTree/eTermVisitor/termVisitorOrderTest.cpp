@@ -98,7 +98,7 @@ TEST_F(termVisitorOrderTest, eachTermKindVisitsItsPartsInOrder) {
       {"foreachterm", [](pieces& p) { return mkTerm::foreachterm(p.formula(), p.fail(), p.succeed()); },
        "eTerm forEach eTerm failTerm eTerm succeedTerm"},
       {"hasdomainterm", [](pieces& p) { return mkTerm::hasdomainterm(p.formula(), p.named(), p.succeed()); },
-       "eTerm hasDomain eTypeExpression eTypeName eTerm succeedTerm"},
+       "eTerm hasDomainTerm eTypeExpression eTypeName eTerm succeedTerm"},
       {"trapterm", [](pieces& p) { return mkTerm::trapterm(p.formula(), p.fail(), p.where(), p.succeed()); },
        "eTerm trapTerm eTerm failTerm eLocation eTerm succeedTerm"},
       {"finallyterm", [](pieces& p) { return mkTerm::finallyterm(p.formula(), p.succeed(), p.fail()); },
