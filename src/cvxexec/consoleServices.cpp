@@ -138,15 +138,15 @@ std::uint32_t STDCALL setConsoleOutputCP(std::uint32_t codePage) {
 } // namespace
 
 std::span<const systemService> consoleServices() {
-  // Made on the first call, so that a look-up during static initialisation finds it.
+  // Constant data, ready for a look-up during static initialisation too.
   static const systemService consoleTable[] = {
-      serviceEntry<&getStdHandle>("GetStdHandle"),
-      serviceEntry<&writeConsoleW>("WriteConsoleW"),
-      serviceEntry<&readConsoleW>("ReadConsoleW"),
-      serviceEntry<&getConsoleMode>("GetConsoleMode"),
-      serviceEntry<&setConsoleMode>("SetConsoleMode"),
-      serviceEntry<&getConsoleOutputCP>("GetConsoleOutputCP"),
-      serviceEntry<&setConsoleOutputCP>("SetConsoleOutputCP"),
+      CVX_SERVICE_ENTRY(getStdHandle, "GetStdHandle"),
+      CVX_SERVICE_ENTRY(writeConsoleW, "WriteConsoleW"),
+      CVX_SERVICE_ENTRY(readConsoleW, "ReadConsoleW"),
+      CVX_SERVICE_ENTRY(getConsoleMode, "GetConsoleMode"),
+      CVX_SERVICE_ENTRY(setConsoleMode, "SetConsoleMode"),
+      CVX_SERVICE_ENTRY(getConsoleOutputCP, "GetConsoleOutputCP"),
+      CVX_SERVICE_ENTRY(setConsoleOutputCP, "SetConsoleOutputCP"),
   };
   return consoleTable;
 }

@@ -213,17 +213,17 @@ std::uint32_t STDCALL closeHandle(std::uint32_t handle) {
 } // namespace
 
 std::span<const systemService> fileServices() {
-  // Made on the first call, so that a look-up during static initialisation finds it.
+  // Constant data, ready for a look-up during static initialisation too.
   static const systemService fileTable[] = {
-      serviceEntry<&createFileW>("CreateFileW"),
-      serviceEntry<&readFile>("ReadFile"),
-      serviceEntry<&writeFile>("WriteFile"),
-      serviceEntry<&setFilePointer>("SetFilePointer"),
-      serviceEntry<&getFileSize>("GetFileSize"),
-      serviceEntry<&getFileType>("GetFileType"),
-      serviceEntry<&flushFileBuffers>("FlushFileBuffers"),
-      serviceEntry<&deleteFileW>("DeleteFileW"),
-      serviceEntry<&closeHandle>("CloseHandle"),
+      CVX_SERVICE_ENTRY(createFileW, "CreateFileW"),
+      CVX_SERVICE_ENTRY(readFile, "ReadFile"),
+      CVX_SERVICE_ENTRY(writeFile, "WriteFile"),
+      CVX_SERVICE_ENTRY(setFilePointer, "SetFilePointer"),
+      CVX_SERVICE_ENTRY(getFileSize, "GetFileSize"),
+      CVX_SERVICE_ENTRY(getFileType, "GetFileType"),
+      CVX_SERVICE_ENTRY(flushFileBuffers, "FlushFileBuffers"),
+      CVX_SERVICE_ENTRY(deleteFileW, "DeleteFileW"),
+      CVX_SERVICE_ENTRY(closeHandle, "CloseHandle"),
   };
   return fileTable;
 }

@@ -47,11 +47,11 @@ std::uint32_t STDCALL freeLibrary(void* module) {
 } // namespace
 
 std::span<const systemService> moduleServices() {
-  // Made on the first call, so that a look-up during static initialisation finds it.
+  // Constant data, ready for a look-up during static initialisation too.
   static const systemService moduleTable[] = {
-      serviceEntry<&loadLibraryW>("LoadLibraryW"),
-      serviceEntry<&getProcAddress>("GetProcAddress"),
-      serviceEntry<&freeLibrary>("FreeLibrary"),
+      CVX_SERVICE_ENTRY(loadLibraryW, "LoadLibraryW"),
+      CVX_SERVICE_ENTRY(getProcAddress, "GetProcAddress"),
+      CVX_SERVICE_ENTRY(freeLibrary, "FreeLibrary"),
   };
   return moduleTable;
 }

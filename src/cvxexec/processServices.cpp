@@ -85,21 +85,21 @@ std::uint32_t STDCALL getExitCodeThread(std::uint32_t handle, std::uint32_t* cod
 } // namespace
 
 std::span<const systemService> processServices() {
-  // Made on the first call, so that a look-up during static initialisation finds it.
+  // Constant data, ready for a look-up during static initialisation too.
   static const systemService processTable[] = {
-      serviceEntry<&exitProcess>("ExitProcess"),   serviceEntry<&getCommandLineW>("GetCommandLineW"),
-      serviceEntry<&lstrlenW>("lstrlenW"),         serviceEntry<&getLastError>("GetLastError"),
-      serviceEntry<&setLastError>("SetLastError"),
+      CVX_SERVICE_ENTRY(exitProcess, "ExitProcess"),   CVX_SERVICE_ENTRY(getCommandLineW, "GetCommandLineW"),
+      CVX_SERVICE_ENTRY(lstrlenW, "lstrlenW"),         CVX_SERVICE_ENTRY(getLastError, "GetLastError"),
+      CVX_SERVICE_ENTRY(setLastError, "SetLastError"),
   };
   return processTable;
 }
 
 std::span<const systemService> threadServices() {
-  // Made on the first call, so that a look-up during static initialisation finds it.
+  // Constant data, ready for a look-up during static initialisation too.
   static const systemService threadTable[] = {
-      serviceEntry<&createThread>("CreateThread"),
-      serviceEntry<&waitForSingleObject>("WaitForSingleObject"),
-      serviceEntry<&getExitCodeThread>("GetExitCodeThread"),
+      CVX_SERVICE_ENTRY(createThread, "CreateThread"),
+      CVX_SERVICE_ENTRY(waitForSingleObject, "WaitForSingleObject"),
+      CVX_SERVICE_ENTRY(getExitCodeThread, "GetExitCodeThread"),
   };
   return threadTable;
 }

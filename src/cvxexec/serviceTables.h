@@ -10,7 +10,7 @@
 namespace cvx::exec {
 
 struct systemService {
-  std::string_view name;
+  const char* name;
   const void* address;
   std::uint32_t argumentBytes; // what the service pops (stdcall): its decoration is _name@bytes
 };
@@ -20,10 +20,14 @@ template <typename F> struct stdcallArgumentBytes;
 template <typename R, typename... A> struct stdcallArgumentBytes<R(__attribute__((stdcall))*)(A...)> {
   static constexpr std::uint32_t value = (0u + ... + static_cast<std::uint32_t>((sizeof(A) + 3) / 4 * 4));
 };
-// The table entry of `service`, a stdcall function, under `name`.
-template <auto service> constexpr systemService serviceEntry(std::string_view name) {
-  return {name, reinterpret_cast<const void*>(service), stdcallArgumentBytes<decltype(service)>::value};
-}
+// The table entry of `service`, a stdcall function, under `name`. A macro: written out in place, the
+// entry is constant data, where a call of a function that converts the address would be run (under
+// a guard) when the table is first used.
+#define CVX_SERVICE_ENTRY(service, name)                                                                     \
+  ::cvx::exec::systemService {                                                                               \
+    name, reinterpret_cast<const void*>(&service),                                                           \
+        ::cvx::exec::stdcallArgumentBytes<decltype(&service)>::value                                         \
+  }
 
 // Standard handles, console reads and writes, console modes and code pages.
 std::span<const systemService> consoleServices();

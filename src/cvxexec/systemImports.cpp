@@ -4,30 +4,29 @@
 #include "cvxexec/systemImports.h"
 
 #include "cvxexec/serviceTables.h"
+#include "runtimeCore/sortedExportTable.h"
 
 namespace cvx::exec {
 
 namespace {
 
-std::span<const std::span<const systemService>> serviceGroups() {
-  static const std::span<const systemService> groups[] = {
-      consoleServices(), fileServices(), processServices(), threadServices(), moduleServices()};
-  return groups;
-}
+using serviceGroup = std::span<const systemService> (*)();
+constexpr serviceGroup serviceGroups[] = {&consoleServices, &fileServices, &processServices, &threadServices,
+                                          &moduleServices};
 
 } // namespace
 
 const void* findSystemImport(std::string_view name) {
-  for (std::span<const systemService> group : serviceGroups())
-    for (const systemService& entry : group)
-      if (entry.name == name) return entry.address;
+  for (serviceGroup group : serviceGroups)
+    for (const systemService& entry : group())
+      if (runtime::sameExportName(entry.name, name)) return entry.address;
   return nullptr;
 }
 
 std::string kernel32Definition() {
   std::string text = "LIBRARY kernel32\nEXPORTS\n";
-  for (std::span<const systemService> group : serviceGroups())
-    for (const systemService& entry : group)
+  for (serviceGroup group : serviceGroups)
+    for (const systemService& entry : group())
       text.append("  ")
           .append(entry.name)
           .append("=_")

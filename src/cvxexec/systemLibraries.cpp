@@ -9,8 +9,7 @@
 #include "cvxrun/exportTable.h"
 #include "cvxrun/monitorExports.h"
 #include "platform/sharedLibrary.h"
-
-#include <algorithm>
+#include "runtimeCore/sortedExportTable.h"
 
 namespace cvx::exec {
 
@@ -45,14 +44,24 @@ char lowerCase(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
+// Whether the DLL name is the library's, in any letter case and with or without ".dll" (a loop of
+// our own: see exportNameBefore).
+bool namesLibrary(std::string_view dllName, std::string_view library) {
+  if (dllName.size() == library.size() + 4 && lowerCase(dllName[library.size()]) == '.' &&
+      lowerCase(dllName[library.size() + 1]) == 'd' && lowerCase(dllName[library.size() + 2]) == 'l' &&
+      lowerCase(dllName[library.size() + 3]) == 'l')
+    dllName = dllName.substr(0, library.size());
+  if (dllName.size() != library.size()) return false;
+  for (std::size_t i = 0; i < library.size(); ++i)
+    if (lowerCase(dllName[i]) != library[i]) return false;
+  return true;
+}
+
 } // namespace
 
 systemLibrary* findSystemLibrary(std::string_view dllName) {
-  std::string name(dllName);
-  std::transform(name.begin(), name.end(), name.begin(), lowerCase);
-  if (name.ends_with(".dll")) name.resize(name.size() - 4);
   for (systemLibrary* library : libraryList)
-    if (library->name() == name) return library;
+    if (namesLibrary(dllName, library->name())) return library;
   return nullptr;
 }
 
@@ -102,13 +111,7 @@ std::span<const libraryExport> systemLibrary::exports() {
 
 const void* systemLibrary::find(std::string_view decoratedName) {
   exports();
-  if (linked_) {
-    auto at = std::lower_bound(table_.begin(), table_.end(), decoratedName,
-                               [](const libraryExport& entry, std::string_view name) {
-                                 return std::string_view(entry.decoratedName) < name;
-                               });
-    return at != table_.end() && at->decoratedName == decoratedName ? at->address : nullptr;
-  }
+  if (linked_) return runtime::findSortedExport(table_.data(), table_.size(), decoratedName);
   auto at = index_->find(decoratedName);
   return at == index_->end() ? nullptr : at->second;
 }

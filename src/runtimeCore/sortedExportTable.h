@@ -24,6 +24,30 @@ template <class Function> constexpr namedFunction<Function> exported(const char*
   return {name, function};
 }
 
+// Plain loops over the bytes of a table's name and a looked-up one. The library's comparisons are
+// hundreds of instructions of vector code, and under an emulator every path of them that a
+// program's start runs is translated first; export names are short.
+inline bool exportNameBefore(const char* name, std::string_view key) {
+  std::size_t i = 0;
+  for (; i < key.size() && name[i]; ++i)
+    if (name[i] != key[i]) return static_cast<unsigned char>(name[i]) < static_cast<unsigned char>(key[i]);
+  return i < key.size();
+}
+inline bool sameExportName(const char* name, std::string_view key) {
+  std::size_t i = 0;
+  for (; i < key.size() && name[i]; ++i)
+    if (name[i] != key[i]) return false;
+  return i == key.size() && !name[i];
+}
+
+// The address exported under `name` in `table`, sorted by name (byte order), or null.
+template <class Export>
+const void* findSortedExport(const Export* table, std::size_t size, std::string_view name) {
+  const Export* at = std::partition_point(
+      table, table + size, [&](const Export& entry) { return exportNameBefore(entry.decoratedName, name); });
+  return at != table + size && sameExportName(at->decoratedName, name) ? at->address : nullptr;
+}
+
 namespace detail {
 
 // The indexes of `names` in the order of their texts; throws (a compile error where it is
