@@ -6,6 +6,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -153,8 +154,12 @@ void set_argLibDescriptorForArguments_ClassesAndImplementations(eCompilationUnit
       return true;
     });
   } else {
+    // Every declaration: a unit that does not implement a class still writes the descriptors of
+    // the class's domains it uses.
     unit._getClassDeclaration_nd([&](eClassDeclaration* declaration) {
-      if (unit._isClassImplementation_maybeDelayed(declaration)) scopes.push_back(declaration);
+      if (!builtIn::embeddedScopesBuilder::isEmbeddedScope(declaration) ||
+          unit._isClassImplementation_maybeDelayed(declaration))
+        scopes.push_back(declaration);
       return true;
     });
     unit._getInterfaceDefinitionNew_nd([&](eInterfaceDefinition* interface) {

@@ -1,9 +1,11 @@
 // The scope structures of a unit: each new interface's descriptor in a "CVXInter" section of its
 // own, followed by the type descriptors of its object type and its domains, each in a section of
-// its own; each class implementation's descriptor and the type descriptors of the domains of its
-// declaration and implementation in the unit's "CVXClass" section for it, followed by the
-// object-class data of a class with objects (whose generated predicates go to the code section),
-// the texts of each section pooled after its descriptors.
+// its own; each class implementation's descriptor and the type descriptors of its implementation's
+// domains in the unit's "CVXClass" section for it, followed by the object-class data of a class
+// with objects (whose generated predicates go to the code section), the texts of each section
+// pooled after its descriptors. The domains of a class declaration are written by every unit that
+// uses them, each in a COMDAT section of its own that the linker keeps once, since a class may have
+// no implementation to write them with.
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 
 #include "cvxc/Generation/DataGeneration/objectClassDataGenerator.h"
@@ -11,13 +13,16 @@
 #include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
 #include "cvxc/Generation/DataGeneration/specialClassPredicates.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxcgen/backend/generation.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::Generation::classStructures {
@@ -43,8 +48,12 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
       scopeDescriptorGenerator::_generate_ClassDescriptor(implementation, section));
   // The predefined global classes' domains are the run time's own.
   if (!eTree::builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(declaration)) {
-    typeDescriptorGenerator::generate_ScopeTypeDescriptors(*declaration,
-                                                           typeDescriptorGenerator::segment{section});
+    // Another unit may write the declaration's domains too (generate_DeclaredDomains); the
+    // built-in class's are written with its implementation alone.
+    typeDescriptorGenerator::typeDescriptorSegment placement = typeDescriptorGenerator::separatesegment{};
+    if (eTree::builtIn::embeddedScopesBuilder::isEmbeddedScope(declaration))
+      placement = typeDescriptorGenerator::segment{section};
+    typeDescriptorGenerator::generate_ScopeTypeDescriptors(*declaration, placement);
     if (declaration->exportImportFlag() != eTree::eClassDeclarationScope::exportImport::importedclass)
       typeDescriptorGenerator::generate_ScopeTypeDescriptors(implementation,
                                                              typeDescriptorGenerator::segment{section});
@@ -53,6 +62,24 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
   specialClassPredicates::generate_SpecialClassPredicatesIfAny(implementation);
   cgen::GEN_FlushSymbolsToSegment(section);
   cgen::GEN_SetCurrentSegment(previous);
+}
+
+void generate_DeclaredDomains(eTree::eClassDeclarationScope& declaration) {
+  // The embedded scopes' domains are the run time's own.
+  if (eTree::builtIn::embeddedScopesBuilder::isEmbeddedScope(&declaration)) return;
+  eTree::eScopeSupport* support = declaration._scopeSupport();
+  bool needed = false;
+  if (support)
+    support->_getDomain_nd([&](const eTree::eMemberDeclaration* domain) {
+      needed = typeDescriptorGenerator::needs2ObjectFile_Domain(*eTree::eTools::_getDomainInfo(domain));
+      return !needed;
+    });
+  if (!needed) return;
+  typeDescriptorParts::useScopeRecord(declaration,
+                                      scopeDescriptorGenerator::_generate_ClassScopeRecord(declaration));
+  typeDescriptorGenerator::generate_ScopeTypeDescriptors(declaration,
+                                                         typeDescriptorGenerator::separatesegment{});
+  typeDescriptorParts::forgetScopeRecords();
 }
 
 namespace {
@@ -79,15 +106,18 @@ void reserveFor(std::size_t scopes, std::size_t domains) {
 } // namespace
 
 void generate_ScopeStructures(std::span<eTree::eInterfaceDefinitionScope* const> interfaces,
-                              std::span<eTree::eClassImplementationScope* const> implementations) {
+                              std::span<eTree::eClassImplementationScope* const> implementations,
+                              std::span<eTree::eClassDeclarationScope* const> declarationsOnly) {
   std::size_t domains = 0;
   for (eTree::eInterfaceDefinitionScope* interface : interfaces) domains += domainCount(interface);
   for (eTree::eClassImplementationScope* implementation : implementations)
     domains += domainCount(implementation) + domainCount(implementation->_tryGetClassDeclaration());
-  reserveFor(interfaces.size() + implementations.size(), domains);
+  for (eTree::eClassDeclarationScope* declaration : declarationsOnly) domains += domainCount(declaration);
+  reserveFor(interfaces.size() + implementations.size() + declarationsOnly.size(), domains);
   for (eTree::eInterfaceDefinitionScope* interface : interfaces) generate_InterfaceStructures(*interface);
   for (eTree::eClassImplementationScope* implementation : implementations)
     generate_ClassStructures(*implementation);
+  for (eTree::eClassDeclarationScope* declaration : declarationsOnly) generate_DeclaredDomains(*declaration);
 }
 
 void generate_ScopeStructures(eTree::eCompilationUnit* unit) {
@@ -97,12 +127,21 @@ void generate_ScopeStructures(eTree::eCompilationUnit* unit) {
     if (auto* scope = dynamic_cast<eTree::eInterfaceDefinitionScope*>(interface)) interfaces.push_back(scope);
     return true;
   });
+  std::unordered_set<const eTree::eClassDeclarationScope*> implemented;
   unit->_getClassImplementation_nd([&](eTree::eClassImplementation* implementation) {
-    if (auto* scope = dynamic_cast<eTree::eClassImplementationScope*>(implementation))
+    if (auto* scope = dynamic_cast<eTree::eClassImplementationScope*>(implementation)) {
       implementations.push_back(scope);
+      implemented.insert(scope->_tryGetClassDeclaration());
+    }
     return true;
   });
-  generate_ScopeStructures(interfaces, implementations);
+  std::vector<eTree::eClassDeclarationScope*> declarationsOnly;
+  unit->_getClassDeclaration_nd([&](eTree::eClassDeclaration* declaration) {
+    auto* scope = dynamic_cast<eTree::eClassDeclarationScope*>(declaration);
+    if (scope && !implemented.contains(scope)) declarationsOnly.push_back(scope);
+    return true;
+  });
+  generate_ScopeStructures(interfaces, implementations, declarationsOnly);
 }
 
 } // namespace cvx::compiler::Generation::classStructures

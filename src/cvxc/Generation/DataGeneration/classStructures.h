@@ -9,19 +9,27 @@ namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eInterfaceDefinitionScope;
 class eClassImplementationScope;
+class eClassDeclarationScope;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::classStructures {
 
-// The structures of the unit's new interfaces, then of its class implementations.
+// The structures of the unit's new interfaces, then of its class implementations, then the
+// domains of the class declarations it does not implement.
 void generate_ScopeStructures(eTree::eCompilationUnit* unit);
-// The structures of the interfaces, then of the class implementations, the object file's room for
-// their sections and names made at once from their counts and their domains'.
+// The structures of the interfaces, then of the class implementations, then the domains of the
+// declarations, the object file's room for their sections and names made at once from their counts
+// and their domains'.
 void generate_ScopeStructures(std::span<eTree::eInterfaceDefinitionScope* const> interfaces,
-                              std::span<eTree::eClassImplementationScope* const> implementations);
+                              std::span<eTree::eClassImplementationScope* const> implementations,
+                              std::span<eTree::eClassDeclarationScope* const> declarationsOnly = {});
 // An interface's descriptor in a "CVXInter" section of its own.
 void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface);
-// A class implementation's descriptor and data in a "CVXClass" section; nothing without a declaration.
+// A class implementation's descriptor and data in a "CVXClass" section, its declaration's domains
+// each in a COMDAT section of its own; nothing without a declaration.
 void generate_ClassStructures(eTree::eClassImplementationScope& implementation);
+// The used domains of a class declaration that the unit does not implement, each in a COMDAT
+// section of its own, pointing at a stand-in for the class descriptor (which this unit does not write).
+void generate_DeclaredDomains(eTree::eClassDeclarationScope& declaration);
 
 } // namespace cvx::compiler::Generation::classStructures

@@ -3,6 +3,7 @@
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
+#include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -80,6 +81,19 @@ TReferedEntity* _generate_ClassDescriptor(eTree::eClassImplementationScope& impl
     block->putReference(implementation._gen_GetFunctionGetObjectClassDescriptorInfoReferedEntity());
   }
   return block->finish();
+}
+
+TReferedEntity* _generate_ClassScopeRecord(eTree::eClassDeclarationScope& declaration) {
+  ISegment* segment = objectSegment::_mk_InterfaceDescriptorSegment();
+  ISegment* previous = cgen::GEN_SetCurrentSegment(segment);
+  readOnlyDataAllocator_interface* block = constantTermAllocator::_createROAllocatorRE(
+      segment, cgen::GEN_CreateNamedReferedEntity(declaration.support().framedMessage(u"classScope$", {})),
+      u"generate_ClassScopeRecord");
+  generate_ScopeDescriptor(declaration._gen_getRunTimeScopeDescriptorKind(), declaration, *block, segment);
+  TReferedEntity* record = block->finish();
+  cgen::GEN_FlushSymbolsToSegment(segment);
+  cgen::GEN_SetCurrentSegment(previous);
+  return record;
 }
 
 void generate_LinkToConstructionInterfaceTypeDescriptor(eTree::eClassDeclarationScope& declaration,

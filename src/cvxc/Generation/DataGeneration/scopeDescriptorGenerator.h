@@ -35,6 +35,10 @@ cgen::TReferedEntity* _generate_InterfaceDescriptor(eTree::eInterfaceDefinitionS
 // The descriptor of a class implementation's declaration (which it must have).
 cgen::TReferedEntity* _generate_ClassDescriptor(eTree::eClassImplementationScope& implementation,
                                                 cgen::ISegment* segment);
+// The class descriptor's 24-byte common part alone, at "classScope$<full name>" in a "CVXInter"
+// COMDAT section of its own: what a type descriptor of the class's domains points at as its scope
+// in a unit that does not implement the class (which may have no implementation at all).
+cgen::TReferedEntity* _generate_ClassScopeRecord(eTree::eClassDeclarationScope& declaration);
 // The reference to the type descriptor of the class's construction interface (0 when the
 // interface has no object domain); an internal error for a class without one.
 void generate_LinkToConstructionInterfaceTypeDescriptor(eTree::eClassDeclarationScope& declaration,

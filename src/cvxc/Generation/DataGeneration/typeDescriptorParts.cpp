@@ -10,8 +10,24 @@
 #include "cvxcgen/backend/termPool.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace cvx::compiler::Generation::typeDescriptorParts {
+
+namespace {
+std::unordered_map<const eTree::eScope*, cgen::TReferedEntity*>& scopeRecords() {
+  static std::unordered_map<const eTree::eScope*, cgen::TReferedEntity*> records;
+  return records;
+}
+} // namespace
+
+void useScopeRecord(const eTree::eScope& scope, cgen::TReferedEntity* record) {
+  scopeRecords()[&scope] = record;
+}
+
+void forgetScopeRecords() {
+  scopeRecords().clear();
+}
 
 void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interface& block,
                    cgen::ISegment* section) {
@@ -33,7 +49,8 @@ cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDoma
       section, domain._gen_GetTypeDescriptorReferedEntity(), u"generate_BaseTypeDescriptor");
   block->putDword(static_cast<std::uint32_t>(kind));
   putPooledText(name ? *name : domain.originalName(), *block, section);
-  block->putReference(support->gen_getReferedEntity());
+  const auto record = scopeRecords().find(scope);
+  block->putReference(record != scopeRecords().end() ? record->second : support->gen_getReferedEntity());
   return block;
 }
 

@@ -1,5 +1,6 @@
 // The pieces every type-descriptor writer shares: the 12-byte header {kind, -> name, -> scope}
-// and the 16-bit range check of half-word fields.
+// and the 16-bit range check of half-word fields. The scope word points at the declaring scope's
+// descriptor, or at a record standing in for it in a unit that does not write that descriptor.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
@@ -10,12 +11,14 @@
 
 namespace cvx::cgen {
 class ISegment;
+struct TReferedEntity;
 class readOnlyDataAllocator_interface;
 } // namespace cvx::cgen
 
 namespace cvx::compiler::eTree {
 class eDomainInfo;
-}
+class eScope;
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::typeDescriptorParts {
 
@@ -25,6 +28,11 @@ namespace cvx::compiler::Generation::typeDescriptorParts {
 cgen::readOnlyDataAllocator_interface*
 _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, reflection::typeKind kind, cgen::ISegment* section,
                              std::optional<std::u16string_view> name = std::nullopt);
+// Until forgetScopeRecords, the descriptors of the scope's domains point at the record instead of the
+// scope's descriptor: its first words are those of the scope's descriptor (the run time reads the
+// name at word 1), written by a unit that refers to the scope's domains but not to its descriptor.
+void useScopeRecord(const eTree::eScope& scope, cgen::TReferedEntity* record);
+void forgetScopeRecords();
 // A pointer to the text in the section's text pool.
 void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interface& block,
                    cgen::ISegment* section);
