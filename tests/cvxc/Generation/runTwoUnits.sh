@@ -23,15 +23,15 @@ for unit in main part; do
     fail "$unit.obj does not list interface\$counter in its scope dictionary"
 done
 
-# Each unit's copy of a domain's descriptor is a COMDAT section of selection "any".
-for unit in main part; do
-  for key in '$amount$amounts$0$domain$' '$start$counterObj$0$domain$'; do
-    i686-w64-mingw32-objdump -h $unit.obj | grep -qF "LINK_ONCE_DISCARD (COMDAT $key " ||
-      fail "$unit.obj has no COMDAT section (any) for $key"
-  done
+# Each unit's copy of a domain's descriptor is a COMDAT section of selection "any": main.obj's
+# facts refer to both domains; part.obj writes the domains of the class it implements.
+for copy in 'main $amount$amounts$0$domain$' 'main $start$counterObj$0$domain$' 'part $start$counterObj$0$domain$'; do
+  unit=${copy%% *} key=${copy#* }
+  i686-w64-mingw32-objdump -h $unit.obj | grep -qF "LINK_ONCE_DISCARD (COMDAT $key " ||
+    fail "$unit.obj has no COMDAT section (any) for $key"
 done
 # The descriptors' scope words: part.obj, which implements counterObj, points at its class
-# descriptor; main.obj points at stand-ins, and part.obj at one for amounts.
+# descriptor; main.obj points at stand-ins.
 scopeWords() { # <object> <descriptor key>: the targets of the relocations at the descriptor's word 2
   python3 - "$1" "$2" <<'PY'
 import struct, sys
@@ -59,7 +59,6 @@ PY
 }
 [ "$(scopeWords main.obj '$amount$amounts$0$domain$')" = 'classScope$amounts' ] || fail "main.obj: amount's scope word"
 [ "$(scopeWords main.obj '$start$counterObj$0$domain$')" = 'classScope$counterObj' ] || fail "main.obj: start's scope word"
-[ "$(scopeWords part.obj '$amount$amounts$0$domain$')" = 'classScope$amounts' ] || fail "part.obj: amount's scope word"
 [ "$(scopeWords part.obj '$start$counterObj$0$domain$')" = 'class$counterObj' ] || fail "part.obj: start's scope word"
 
 makeImportLibraries

@@ -4,8 +4,8 @@
 // domains in the unit's "CVXClass" section for it, followed by the object-class data of a class
 // with objects (whose generated predicates go to the code section), the texts of each section
 // pooled after its descriptors. The domains of a class declaration are written by every unit that
-// uses them, each in a COMDAT section of its own that the linker keeps once, since a class may have
-// no implementation to write them with.
+// refers to them, each in a COMDAT section of its own that the linker keeps once, since a class may
+// have no implementation to write them with.
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 
 #include "cvxc/Generation/DataGeneration/objectClassDataGenerator.h"
@@ -15,6 +15,7 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -22,6 +23,7 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxcgen/backend/generation.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,21 +66,33 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
   cgen::GEN_SetCurrentSegment(previous);
 }
 
-void generate_DeclaredDomains(eTree::eClassDeclarationScope& declaration) {
-  // The embedded scopes' domains are the run time's own.
-  if (eTree::builtIn::embeddedScopesBuilder::isEmbeddedScope(&declaration)) return;
-  eTree::eScopeSupport* support = declaration._scopeSupport();
-  bool needed = false;
-  if (support)
-    support->_getDomain_nd([&](const eTree::eMemberDeclaration* domain) {
-      needed = typeDescriptorGenerator::needs2ObjectFile_Domain(*eTree::eTools::_getDomainInfo(domain));
-      return !needed;
-    });
-  if (!needed) return;
-  typeDescriptorParts::useScopeRecord(declaration,
-                                      scopeDescriptorGenerator::_generate_ClassScopeRecord(declaration));
-  typeDescriptorGenerator::generate_ScopeTypeDescriptors(declaration,
-                                                         typeDescriptorGenerator::separatesegment{});
+void generate_DeclaredDomains(std::span<eTree::eClassDeclarationScope* const> declarations) {
+  std::unordered_map<const eTree::eClassDeclarationScope*, cgen::TReferedEntity*> scopeRecords;
+  std::unordered_set<const eTree::eDomainInfo*> written;
+  // Writing a descriptor may refer to another domain (a functor's argument): until none is new.
+  for (bool more = true; more;) {
+    more = false;
+    for (eTree::eClassDeclarationScope* declaration : declarations) {
+      // The embedded scopes' domains are the run time's own.
+      if (eTree::builtIn::embeddedScopesBuilder::isEmbeddedScope(declaration)) continue;
+      eTree::eScopeSupport* support = declaration->_scopeSupport();
+      if (!support) continue;
+      support->_getDomain_nd([&](const eTree::eMemberDeclaration* member) {
+        eTree::eDomainInfo& domain = *eTree::eTools::_getDomainInfo(member);
+        if (!domain.gen_IsReferredTo() || written.contains(&domain) ||
+            !typeDescriptorGenerator::needs2ObjectFile_Domain(domain))
+          return true;
+        cgen::TReferedEntity*& record = scopeRecords[declaration];
+        if (!record) record = scopeDescriptorGenerator::_generate_ClassScopeRecord(*declaration);
+        typeDescriptorParts::useScopeRecord(*declaration, record);
+        typeDescriptorGenerator::generate_TypeDescriptorIfNeed(domain,
+                                                               typeDescriptorGenerator::separatesegment{});
+        written.insert(&domain);
+        more = true;
+        return true;
+      });
+    }
+  }
   typeDescriptorParts::forgetScopeRecords();
 }
 
@@ -117,7 +131,7 @@ void generate_ScopeStructures(std::span<eTree::eInterfaceDefinitionScope* const>
   for (eTree::eInterfaceDefinitionScope* interface : interfaces) generate_InterfaceStructures(*interface);
   for (eTree::eClassImplementationScope* implementation : implementations)
     generate_ClassStructures(*implementation);
-  for (eTree::eClassDeclarationScope* declaration : declarationsOnly) generate_DeclaredDomains(*declaration);
+  generate_DeclaredDomains(declarationsOnly);
 }
 
 void generate_ScopeStructures(eTree::eCompilationUnit* unit) {

@@ -208,8 +208,9 @@ void typeLibrary_2_Segment(eDomainInfo& domain, ISegment* section) {
 bool needs2ObjectFile_Domain(const eDomainInfo& domain) {
   if (domain._getUsed() == eTree::eMemberInfo::isUsedState::unusedstate) return false;
   if (domain.isRetired()) return false;
-  if (domain._getInfoOfBaseDomain()->isCompileTimeType()) return false;
-  return domain.isFunctorlessUnion() || needs2ObjectFile_DomainTE(typeOf(domain));
+  if (!domain.isFunctorlessUnion() && !needs2ObjectFile_DomainTE(typeOf(domain))) return false;
+  // Last: the base domain is found at the end of a chain of synonyms, which may be long.
+  return !domain._getInfoOfBaseDomain()->isCompileTimeType();
 }
 
 void generate_ScopeTypeDescriptors(eTree::eScope& scope, typeDescriptorSegment placement) {

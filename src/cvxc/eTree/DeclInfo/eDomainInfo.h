@@ -86,6 +86,8 @@ public:
   // file ("<external name>$type_library$" when the domain has an external name).
   referedEntity* _gen_GetTypeDescriptorReferedEntity() { return gen_GetReferedEntity(); }
   referedEntity* _gen_GetTypeLibraryReferedEntity();
+  // Whether the current object file refers to the type descriptor or the type library.
+  bool gen_IsReferredTo() const { return gen_TryGetReferedEntity() || typeLibraryEntity_.peek(); }
   // The domain whose type library serves this one: a functorless union itself, else the base.
   eDomainInfo* _gen_GetTypeLibraryOwner();
   // That owner when its type library can be made statically (a union, an arity-0 base or a
