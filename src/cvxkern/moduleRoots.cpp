@@ -4,6 +4,7 @@
 // static roots: the collector's own scan of loaded images is refused (heap.cpp).
 #define GC_THREADS
 #include "cvxkern/heap.h"
+#include "cvxkern/imageSections.h"
 #include "platform/i386/memoryAccess.h"
 
 #include <atomic>
@@ -14,9 +15,6 @@ namespace cvx::kernel {
 namespace {
 
 constexpr std::uint32_t kRootRecordContext = 50;
-constexpr std::uint32_t kSectionWrite = 0x80000000u;
-constexpr std::uint32_t kSectionExecute = 0x20000000u;
-constexpr std::uint32_t kSectionCode = 0x00000020u;
 
 struct RootRecord {
   RootRecord* next;
@@ -31,35 +29,7 @@ CVX_GCROOT RootRecord* rootListHead = nullptr;
 CVX_GCROOT RootRecord* rootListTail = nullptr;
 std::atomic<bool> minimizedRoots{true};
 
-struct Section {
-  char name[8];
-  std::uint32_t virtualSize;
-  std::uint32_t virtualAddress;
-  std::uint32_t rawSize, rawPointer, relocations, lineNumbers;
-  std::uint16_t relocationCount, lineNumberCount;
-  std::uint32_t characteristics;
-};
-static_assert(sizeof(Section) == 40);
-
-// The section table of a mapped image, or null when the module is not a readable image.
-const Section* sectionTable(ModuleHandle module, std::uint32_t* count) {
-  const auto* base = static_cast<const unsigned char*>(module);
-  if (!base || !platform::isReadable(base, 64) || base[0] != 'M' || base[1] != 'Z') return nullptr;
-  std::uint32_t peOffset;
-  std::memcpy(&peOffset, base + 0x3C, 4);
-  const unsigned char* pe = base + peOffset;
-  if (peOffset > 0x10000000u || !platform::isReadable(pe, 24) || std::memcmp(pe, "PE\0\0", 4) != 0)
-    return nullptr;
-  std::uint16_t sections, optionalSize;
-  std::memcpy(&sections, pe + 6, 2);
-  std::memcpy(&optionalSize, pe + 20, 2);
-  const unsigned char* table = pe + 24 + optionalSize;
-  if (!platform::isReadable(table, sections * sizeof(Section))) return nullptr;
-  *count = sections;
-  return reinterpret_cast<const Section*>(table);
-}
-
-void registerSection(ModuleHandle module, const Section& section, bool dynamic) {
+void registerSection(ModuleHandle module, const ImageSection& section, bool dynamic) {
   if (section.virtualSize == 0) return;
   const auto* base = static_cast<const unsigned char*>(module);
   RegisterRootRange(module, base + section.virtualAddress,
@@ -67,25 +37,20 @@ void registerSection(ModuleHandle module, const Section& section, bool dynamic) 
 }
 
 void registerNamedSection(ModuleHandle module, const char* name, bool dynamic) {
-  std::uint32_t count = 0;
-  const Section* sections = sectionTable(module, &count);
-  if (!sections || !name) return;
+  if (!name) return;
   std::size_t length = strnlen(name, 8);
-  for (std::uint32_t i = 0; i < count; ++i)
-    if (std::strncmp(sections[i].name, name, length) == 0) {
-      registerSection(module, sections[i], dynamic);
+  for (const ImageSection& section : imageSections(module))
+    if (std::strncmp(section.name, name, length) == 0) {
+      registerSection(module, section, dynamic);
       return;
     }
 }
 
 void registerAllData(ModuleHandle module, bool dynamic) {
-  std::uint32_t count = 0;
-  const Section* sections = sectionTable(module, &count);
-  if (!sections) return;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t c = sections[i].characteristics;
+  for (const ImageSection& section : imageSections(module)) {
+    std::uint32_t c = section.characteristics;
     if ((c & kSectionWrite) && !(c & (kSectionExecute | kSectionCode)))
-      registerSection(module, sections[i], dynamic);
+      registerSection(module, section, dynamic);
   }
 }
 
