@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, unitSource(scopes));
   if (!tree) return 1;
   std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"/CVX2C:hdr bench.cvx");
-  semanticsAnalysis::installPhase4Services();
+  const bench::benchTreeServices treeServices(semanticsAnalysis::addTreeServices);
   processorTime phase4, first, second, again, writing, reading;
   bool clean = true, untouched = true;
   std::size_t headers = 0;

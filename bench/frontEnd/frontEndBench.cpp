@@ -78,8 +78,6 @@ stepResult runStep(const std::string& step, const std::string& path) {
     r.treeArenaBytes = double(yTree::runWideTreeMemoryBytes() - arenaBefore);
     if (step == "semantic" && tree) {
       eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-      eTree::eCompilationUnit::setInterfaceDomainHooks(
-          eTree::eCompilationUnit::standardInterfaceDomainHooks());
       compilerOptions options;
       // As the compiler does when no browse information is asked: the tree behind the clauses
       // translated is given back as the translation goes on.
@@ -176,6 +174,7 @@ int countAllInstructions(int wanted) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const cvx::bench::benchTreeServices treeServices;
   if (argc == 4 && std::strcmp(argv[1], "--step") == 0) {
     const stepResult r = runStep(argv[2], argv[3]);
     std::printf("%.9f %.0f %.0f %u %zu\n", r.seconds, r.treeArenaBytes, r.semanticBytes, r.errors,

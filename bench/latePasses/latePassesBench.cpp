@@ -11,6 +11,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/treeServices.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "entityFixture.h"
 
@@ -117,7 +118,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   compilerState::initiate(compilerOptions::_parseCommandLine(u"a.cvx"));
-  modeAnalysis::installCutModeCalculation();
+  treeServices modes;
+  modeAnalysis::addTreeServices(modes);
+  treeServicesInForce inForce(modes);
   regionGuard guard(fileRegion());
   entityFixture fx(fileRegion());
   generator make(fx);

@@ -113,10 +113,9 @@ void run(const std::u16string& text, figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
-  semanticsAnalysis::installPhase4Services();
-  modeAnalysis::installCutModeCalculation();
-  bindAnalysis::installVariantTools();
-  typeAnalysis::installTypeAnalysisServices();
+  const cvx::bench::benchTreeServices treeServices(
+      semanticsAnalysis::addTreeServices, modeAnalysis::addTreeServices, bindAnalysis::addTreeServices,
+      typeAnalysis::addTreeServices);
   // "--source N" prints the generated program of about N lines instead, to compile it with cvxc.
   const bool sourceOnly = argc == 3 && std::string(argv[1]) == "--source";
   const int wanted = argc > 1 ? std::atoi(argv[sourceOnly ? 2 : 1]) : 200000;

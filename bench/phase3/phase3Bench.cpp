@@ -96,6 +96,7 @@ figures measure(int wanted, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const cvx::bench::benchTreeServices treeServices;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 500000, 2000000};

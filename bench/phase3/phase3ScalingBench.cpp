@@ -275,6 +275,7 @@ void logs(const std::vector<int>& sizes, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const cvx::bench::benchTreeServices treeServices;
   const std::string only = argc > 1 ? argv[1] : "";
   // After "log", chain lengths of one's own (the best of three runs each), to tell growth that
   // comes from the work from growth that comes from memory caches at the larger sizes.

@@ -149,7 +149,7 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
   const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(text));
   if (!tree) return f;
   compilerOptions options;
-  semanticsAnalysis::installPhase4Services();
+  const cvx::bench::benchTreeServices treeServices(semanticsAnalysis::addTreeServices);
   timedMemberSemantics timed;
   memberSemantics* previous = installMemberSemantics(&timed);
   const double clockCost = ::clockCost();

@@ -41,10 +41,9 @@ inline normalFormTimes runNormalFormPhases(const compiler::yTree::ySyntaxTree* t
   using namespace cvx::compiler;
   normalFormTimes t;
   compilerOptions options;
-  semanticsAnalysis::installPhase4Services();
-  modeAnalysis::installCutModeCalculation();
-  bindAnalysis::installVariantTools();
-  typeAnalysis::installTypeAnalysisServices();
+  const cvx::bench::benchTreeServices treeServices(
+      semanticsAnalysis::addTreeServices, modeAnalysis::addTreeServices, bindAnalysis::addTreeServices,
+      typeAnalysis::addTreeServices);
   for (int run = 0; run < 2; ++run) {
     startFreshRun();
     eTree::eCompilationUnit* unit = nullptr;

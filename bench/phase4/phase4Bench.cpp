@@ -52,7 +52,7 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
   const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(text));
   if (!tree) return f;
   compilerOptions options;
-  semanticsAnalysis::installPhase4Services();
+  const cvx::bench::benchTreeServices treeServices(semanticsAnalysis::addTreeServices);
   for (int run = 0; run < runs; ++run) {
     bench::startFreshRun();
     eTree::eCompilationUnit* unit = nullptr;

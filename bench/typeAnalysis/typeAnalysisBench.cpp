@@ -129,10 +129,9 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
   if (sizes.empty()) sizes = {100000, 400000};
-  semanticsAnalysis::installPhase4Services();
-  modeAnalysis::installCutModeCalculation();
-  bindAnalysis::installVariantTools();
-  typeAnalysis::installTypeAnalysisServices();
+  const cvx::bench::benchTreeServices treeServices(
+      semanticsAnalysis::addTreeServices, modeAnalysis::addTreeServices, bindAnalysis::addTreeServices,
+      typeAnalysis::addTreeServices);
   double firstPerLine = 0;
   for (int wanted : sizes) {
     figures f;

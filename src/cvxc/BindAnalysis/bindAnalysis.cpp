@@ -71,8 +71,8 @@ void bindAnalyze(eCompilationUnit& unit, bool implementationsRun) {
   unit.rewriteClauseFamily(&_bind_eClauseFamily, nullptr);
 }
 
-void installVariantTools() {
-  eAnyflowInfo::setVariantTools({eTools::_copyClause, _bindAnalyze_eClauseFamily});
+void addTreeServices(eTree::treeServices& services) {
+  services.variants = {eTools::_copyClause, _bindAnalyze_eClauseFamily};
 }
 
 } // namespace cvx::compiler::bindAnalysis

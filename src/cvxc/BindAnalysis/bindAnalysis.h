@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/treeServices.h"
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
@@ -25,6 +26,6 @@ eAnyflowInfo* isAnyflowClauseFamily(eClauseFamily family);
 // The analysed clauses of one family, in order; the family's object clauses share `This`.
 eClauseFamily _bindAnalyze_eClauseFamily(eClauseFamily family);
 // Lets the anyflow information analyse the clauses of new flow variants.
-void installVariantTools();
+void addTreeServices(eTree::treeServices& services);
 
 } // namespace cvx::compiler::bindAnalysis

@@ -485,9 +485,9 @@ cutMode::outcomes calculateMissingOutcomes(const eTerm* term) {
 }
 } // namespace
 
-void installCutModeCalculation() {
-  eTools::setCutModeCalculation(&calculateMissingMode);
-  eTools::setCutModeOutcomesCalculation(&calculateMissingOutcomes);
+void addTreeServices(eTree::treeServices& services) {
+  services.cutMode = &calculateMissingMode;
+  services.cutModeOutcomes = &calculateMissingOutcomes;
 }
 
 } // namespace cvx::compiler::modeAnalysis

@@ -1,11 +1,12 @@
 // Phase 9: the cut mode of every clause body, stored in the information of every term met, and
 // the check of the inferred determinism mode against the declared one (c631). Later phases ask
-// for the cut mode of any term through the tree tools, which reach _getCutMode_eTerm once
-// installCutModeCalculation has run.
+// for the cut mode of any term through the tree tools, which reach _getCutMode_eTerm through the
+// tree services addTreeServices gives.
 #pragma once
 
 #include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/treeServices.h"
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
@@ -31,6 +32,6 @@ basicTypes::predicateMode _getPredicateMode_eTerm(const eTerm* term);
 basicTypes::predicateMode _getPredicateMode_cutMode(const cutMode::mode& mode);
 
 // Makes the tree tools compute missing cut modes with this analysis.
-void installCutModeCalculation();
+void addTreeServices(eTree::treeServices& services);
 
 } // namespace cvx::compiler::modeAnalysis

@@ -292,8 +292,8 @@ bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* doma
       });
 }
 
-void installConflictHooks() {
-  conflictHooks& hooks = installedConflictHooks();
+conflictHooks conflictRules() {
+  conflictHooks hooks;
   hooks.checkConflicts = checkConflicts;
   hooks.checkConflicts_domains = checkConflicts_domains;
   hooks.isValidUsage = isValidUsage;
@@ -303,6 +303,7 @@ void installConflictHooks() {
     const eFactInfo* fact = functor ? functor->_tryGet_FactInfo() : nullptr;
     return fact ? std::optional<bool>(fact->isFactVariable()) : std::nullopt;
   };
+  return hooks;
 }
 
 } // namespace cvx::compiler::conflictChecker

@@ -5,6 +5,7 @@
 // add a domain; the scope look-up filters its candidates with isValidUsage.
 #pragma once
 
+#include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
 #include <cstdint>
@@ -74,8 +75,8 @@ bool tryReportNameAlreadyDeclared(const eMemberDeclaration* first, const eMember
 bool checkConflicts(eTree::eScopeSupport& table, const eMemberDeclaration* member);
 bool checkConflicts_domains(eTree::eScopeSupport& table, const eMemberDeclaration* domain);
 
-// Installs checkConflicts, checkConflicts_domains and isValidUsage as the scopes' conflict hooks,
-// and the test that tells the functor of a fact (and whether the fact is a fact variable).
-void installConflictHooks();
+// checkConflicts, checkConflicts_domains and isValidUsage as the scopes' conflict hooks, and the
+// test that tells the functor of a fact (and whether the fact is a fact variable).
+eTree::conflictHooks conflictRules();
 
 } // namespace cvx::compiler::conflictChecker

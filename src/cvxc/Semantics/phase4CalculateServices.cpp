@@ -1,4 +1,4 @@
-// The calculate services phase 4 installs: the compile-time evaluator's requests for a domain's
+// The calculate services phase 4 gives the tree: the compile-time evaluator's requests for a domain's
 // semantics and for the linking of a member generated into a scope reach phase 4; everything else
 // is answered as by default.
 #include "cvxc/Semantics/scopeLinker.h"
@@ -27,9 +27,9 @@ public:
 
 } // namespace
 
-void installCalculateServices() {
+calculate::calculateServices& calculateServices() {
   static phase4CalculateServices services;
-  calculate::setCalculateServices(&services);
+  return services;
 }
 
 } // namespace cvx::compiler::semanticsAnalysis

@@ -144,9 +144,9 @@ void finishSemanticAnalyser(phase4Context& context, bool implementationsRun) {
   context.clear();
 }
 
-void installPhase4Services() {
-  conflictChecker::installConflictHooks();
-  installCalculateServices();
+void addTreeServices(eTree::treeServices& services) {
+  services.conflicts = conflictChecker::conflictRules();
+  services.calculate = &calculateServices();
 }
 
 } // namespace cvx::compiler::semanticsAnalysis

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/Semantics/phase4Context.h"
+#include "cvxc/eTree/treeServices.h"
 
 namespace cvx::compiler::semanticsAnalysis {
 
@@ -29,10 +30,11 @@ void finishSemanticAnalyser(phase4Context& context, bool implementationsRun);
 // The driver's context, which lives for the compiler run.
 phase4Context& driverContext();
 
-// Installs phase 4's services into the phases before it: the conflict rules the name tables ask
-// before adding a member, and the domain semantics and member linking the compile-time evaluator
-// asks for.
-void installPhase4Services();
-void installCalculateServices();
+// Adds phase 4's tree services, which serve the phases before it too: the conflict rules the name
+// tables ask before adding a member, and the domain semantics and member linking the compile-time
+// evaluator asks for.
+void addTreeServices(eTree::treeServices& services);
+// Phase 4's answers to the compile-time evaluator (one object for the process).
+calculate::calculateServices& calculateServices();
 
 } // namespace cvx::compiler::semanticsAnalysis

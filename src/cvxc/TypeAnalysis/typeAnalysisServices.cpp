@@ -1,4 +1,4 @@
-// Installs type analysis's own equality and subtype tests where the tree tools ask for them.
+// Type analysis's own equality and subtype tests, given to the tree tools.
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
@@ -12,9 +12,9 @@ bool normalSubtype(const eTree::eTypeExpression* sub, const eTree::eTypeExpressi
 }
 } // namespace
 
-void installTypeAnalysisServices() {
-  eTree::eTypeTools::setEqualWithoutBinding(&typeUnification::isEqualWithoutBinding);
-  eTree::eTypeTools::setIsSubtype(&normalSubtype);
+void addTreeServices(eTree::treeServices& services) {
+  services.equalWithoutBinding = &typeUnification::isEqualWithoutBinding;
+  services.isSubtype = &normalSubtype;
 }
 
 } // namespace cvx::compiler::typeAnalysis

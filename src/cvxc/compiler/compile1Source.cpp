@@ -19,6 +19,7 @@
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/treeServices.h"
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
@@ -90,9 +91,6 @@ void startCompile1Source() {
   fileRoutines::reset();
   calculate::resetEvaluatorContext();
   compiledFileList::refresh();
-  // Each source file starts with the semantic tree's interface domains in force: the file's
-  // interfaces, its own and those it takes over, are domains of its global class declaration.
-  eTree::eCompilationUnit::setInterfaceDomainHooks(eTree::eCompilationUnit::standardInterfaceDomainHooks());
 }
 
 void stopCompile1Source() {
@@ -139,6 +137,8 @@ void logOff() {
 
 void compile1Source(const std::u16string& fileName) {
   compilerFacts& f = facts();
+  // From the previous unit's end to this file's diagnostics the tree asks the analyses.
+  eTree::treeServicesInForce treeServices(passesInUse().tree);
   profileTimeStart(u"compile1Source");
   statisticsStart();
   messageMgr::setFatalErrorHandler(fatalErrorHandler);

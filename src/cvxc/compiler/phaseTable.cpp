@@ -76,9 +76,9 @@ compilerPasses makeStandardPasses() {
           },
       .browseInfo = {.number = 17, .name = u"Browse Info Generation", .run = phases::writeBrowseInfo},
       .services = standardPhaseServices(),
+      .tree = phases::analysesForTheTree(),
   };
   checkPhaseOrder(passes.phases);
-  phases::connectTreeToAnalyses();
   return passes;
 }
 

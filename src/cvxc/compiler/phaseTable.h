@@ -6,6 +6,7 @@
 
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/compiler/phaseServices.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,11 +43,13 @@ struct PhaseEntry {
   PhaseNumber beginsWorkOf = 0;
 };
 
-// Everything the driver runs per compilation unit: the table, phase 17, and the services.
+// Everything the driver runs per compilation unit: the table, phase 17, the services the phases
+// take, and those the semantic tree takes while a source file compiles.
 struct compilerPasses {
   std::vector<PhaseEntry> phases;
   PhaseEntry browseInfo;
   phaseServices services;
+  eTree::treeServices tree;
 
   // The entry of phase `number`; raises std::out_of_range when the table has none.
   PhaseEntry& phase(PhaseNumber number);

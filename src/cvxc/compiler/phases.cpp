@@ -190,12 +190,16 @@ namespace phases {
 // Phase 4's rules serve the phases before it: the translator's adds already meet the conflict
 // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis, the
 // anyflow information analyses the clauses of new flow variants with phase 6, and type analysis's
-// equality and subtype tests serve the tree tools of every phase.
-void connectTreeToAnalyses() {
-  semanticsAnalysis::installPhase4Services();
-  modeAnalysis::installCutModeCalculation();
-  bindAnalysis::installVariantTools();
-  typeAnalysis::installTypeAnalysisServices();
+// equality and subtype tests serve the tree tools of every phase. Each interface of a source file
+// is a domain of the file's global class declaration.
+eTree::treeServices analysesForTheTree() {
+  eTree::treeServices services;
+  semanticsAnalysis::addTreeServices(services);
+  bindAnalysis::addTreeServices(services);
+  typeAnalysis::addTreeServices(services);
+  modeAnalysis::addTreeServices(services);
+  services.interfaceDomains = eTree::eCompilationUnit::standardInterfaceDomainHooks();
+  return services;
 }
 
 void buildSyntaxTree(const phaseServices& services, bool) {

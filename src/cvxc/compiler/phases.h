@@ -5,6 +5,7 @@
 
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/phaseServices.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,8 +14,8 @@
 namespace cvx::compiler {
 
 namespace phases {
-// Gives the semantic tree the analyses' answers it asks for while any phase runs.
-void connectTreeToAnalyses();
+// The analyses' answers that the semantic tree asks for while any phase runs.
+eTree::treeServices analysesForTheTree();
 
 void buildSyntaxTree(const phaseServices& services, bool implementationsRun);
 void checkSyntaxTree(const phaseServices& services, bool implementationsRun);

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/objectFileSymbols.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -17,9 +18,8 @@ namespace cvx::compiler::eTree {
 
 namespace {
 
-eCompilationUnit::interfaceDomainHooks& domainHooks() {
-  static eCompilationUnit::interfaceDomainHooks hooks;
-  return hooks;
+const eCompilationUnit::interfaceDomainHooks& domainHooks() {
+  return servicesInForce().interfaceDomains;
 }
 
 template <class Scope, class Map> void eraseFromMap(Map& map, eSymbol name, Scope* scope) {
@@ -77,10 +77,6 @@ eCompilationUnit* eCompilationUnit::current() {
 eCompilationUnit* eCompilationUnit::_new(const cursor& position) {
   // The unit lives for the run, outside both regions: it is never released with a file.
   return new eCompilationUnit(position);
-}
-
-void eCompilationUnit::setInterfaceDomainHooks(interfaceDomainHooks hooks) {
-  domainHooks() = std::move(hooks);
 }
 
 // --- Registration ----------------------------------------------------------------------------------

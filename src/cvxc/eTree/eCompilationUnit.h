@@ -33,8 +33,7 @@ public:
   };
   // The domain that stands for an interface as a type in the global class declaration: `make`
   // creates it for (interface, global class declaration); `adopt` makes an existing one belong to a
-  // new global class declaration. The domain information installs them; without them interfaces
-  // get no domain.
+  // new global class declaration. They are a tree service; without them interfaces get no domain.
   struct interfaceDomainHooks {
     std::function<const eMemberDeclaration*(eInterfaceDefinition*, eClassDeclaration*)> make;
     std::function<void(const eMemberDeclaration*, eClassDeclaration*)> adopt;
@@ -49,10 +48,9 @@ public:
   static eCompilationUnit* current();
 
   cursor _getCursor() const { return cursor_; }
-  static void setInterfaceDomainHooks(interfaceDomainHooks hooks);
   // The hooks of the semantic tree: a domain of the interface's declaration name and object type
   // in the global class, owned by the global class that takes the interface over
-  // (eCompilationUnitDomains.cpp). The compiler's seams install them.
+  // (eCompilationUnitDomains.cpp). The compiler gives them among its tree services.
   static interfaceDomainHooks standardInterfaceDomainHooks();
 
   // --- Registration ------------------------------------------------------------------------------

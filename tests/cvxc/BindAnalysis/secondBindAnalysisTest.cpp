@@ -7,12 +7,14 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/treeServices.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "smallStack.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,11 +41,11 @@ class secondBindAnalysisTest : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
-    previous_ = eTools::setCutModeCalculation(&handMadeMode);
+    inForce_.emplace(services_);
     fx.beginClause(3);
   }
   void TearDown() override {
-    eTools::setCutModeCalculation(previous_);
+    inForce_.reset();
     compilerState::reset();
     entityTest::TearDown();
   }
@@ -125,7 +127,8 @@ protected:
 
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
-  eTools::cutModeCalculation previous_ = nullptr;
+  const treeServices services_{.cutMode = &handMadeMode};
+  std::optional<treeServicesInForce> inForce_;
 };
 
 TEST_F(secondBindAnalysisTest, aVariableBoundOnOnePathOnlyIsMixed) {

@@ -11,12 +11,14 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/treeServices.h"
 #include "entityFixture.h"
 #include "modeText.h"
 #include "smallStack.h"
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace cvx::compiler::eTree::testing {
@@ -28,7 +30,12 @@ class modeAnalysisTest : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
-    modeAnalysis::installCutModeCalculation();
+    modeAnalysis::addTreeServices(services_);
+    inForce_.emplace(services_);
+  }
+  void TearDown() override {
+    inForce_.reset();
+    entityTest::TearDown();
   }
 
   // A term or call placed at the cursor of the letter.
@@ -61,6 +68,10 @@ protected:
 
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
+
+private:
+  treeServices services_;
+  std::optional<treeServicesInForce> inForce_;
 };
 
 TEST_F(modeAnalysisTest, clausesAreCheckedAgainstTheirDeclaredMode) {

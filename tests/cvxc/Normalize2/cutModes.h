@@ -6,6 +6,7 @@
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <string_view>
 
@@ -25,16 +26,14 @@ inline cutMode::mode handMadeCutMode(const eTerm* term) {
   return {at, std::nullopt, at, std::nullopt, std::nullopt};
 }
 
-// Installs the hand-made cut modes for a test's lifetime.
+// Puts the hand-made cut modes in force for a test's lifetime.
 class handMadeCutModes {
 public:
-  handMadeCutModes() : previous_(eTools::setCutModeCalculation(&handMadeCutMode)) {}
-  ~handMadeCutModes() { eTools::setCutModeCalculation(previous_); }
-  handMadeCutModes(const handMadeCutModes&) = delete;
-  handMadeCutModes& operator=(const handMadeCutModes&) = delete;
+  handMadeCutModes() : inForce_(services_) {}
 
 private:
-  eTools::cutModeCalculation previous_;
+  const treeServices services_{.cutMode = &handMadeCutMode};
+  treeServicesInForce inForce_;
 };
 
 } // namespace cvx::compiler::eTree::testing

@@ -12,11 +12,13 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/treeServices.h"
 #include "cvxc/internalCheck/internalCheck.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "printedTerms.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,11 @@ protected:
     fx_.emplace(fileRegion());
     fx().builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
     // Cut modes not set by hand are those mode analysis calculates.
-    previousCalculation_ = eTools::setCutModeCalculation(nullptr);
-    modeAnalysis::installCutModeCalculation();
+    modeAnalysis::addTreeServices(services_);
+    inForce_.emplace(services_);
   }
   void TearDown() override {
-    eTools::setCutModeCalculation(previousCalculation_);
+    inForce_.reset();
     fx_.reset();
     guard_.reset();
     compilerState::reset();
@@ -202,7 +204,8 @@ protected:
     return out;
   }
 
-  eTools::cutModeCalculation previousCalculation_ = nullptr;
+  treeServices services_;
+  std::optional<treeServicesInForce> inForce_;
   std::optional<regionGuard> guard_;
   std::optional<entityFixture> fx_;
   eClassImplementationScope* implementation_ = nullptr;

@@ -31,14 +31,10 @@ class scopePrintTest : public scopeTest {
 protected:
   void SetUp() override {
     scopeTest::SetUp();
-    eCompilationUnit::setInterfaceDomainHooks({});
     global_ = classDecl(u"_global");
     unit().addGlobalClassDeclaration(global_);
   }
-  void TearDown() override {
-    eCompilationUnit::setInterfaceDomainHooks({});
-    scopeTest::TearDown();
-  }
+  void TearDown() override { scopeTest::TearDown(); }
 
   template <class P = eTreePP> std::string printedUnit() {
     stringOutput out;

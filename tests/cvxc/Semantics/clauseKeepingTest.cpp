@@ -48,6 +48,7 @@ const eTerm* runBody(const eCompilationUnit* unit) {
 }
 
 bodies linkedRunClause(const std::u16string& runClause) {
+  phase4TreeServices services;
   phase4TestSource file;
   eCompilationUnit* unit =
       translatedForPhase4(file, declarations + u"  clauses\n    " + runClause + u"\nend implement c\n");

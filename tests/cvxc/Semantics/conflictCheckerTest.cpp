@@ -14,13 +14,9 @@ class conflictCheckerTest : public scopeTest {
 protected:
   void SetUp() override {
     scopeTest::SetUp();
-    eCompilationUnit::setInterfaceDomainHooks({});
     unit().addGlobalClassDeclaration(classDecl(u"_global"));
   }
-  void TearDown() override {
-    eCompilationUnit::setInterfaceDomainHooks({});
-    scopeTest::TearDown();
-  }
+  void TearDown() override { scopeTest::TearDown(); }
   static std::vector<std::u16string> names(const std::optional<namespacePath>& path) {
     std::vector<std::u16string> out;
     if (!path) return {u"<none>"};

@@ -9,9 +9,11 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/treeServices.h"
 #include "scopeFixture.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace cvx::compiler::eTree::testing {
@@ -28,8 +30,13 @@ protected:
     owner_ = classDecl(u"c");
   }
   void TearDown() override {
-    installedConflictHooks() = {};
+    inForce_.reset();
     scopeTest::TearDown();
+  }
+  // The scopes ask the conflict rules from here to the end of the test.
+  void useConflictRules() {
+    rules_.conflicts = cc::conflictRules();
+    inForce_.emplace(rules_);
   }
 
   const eMemberName* name() { return mk_eMemberName(mkName(u"x")); }
@@ -107,6 +114,10 @@ protected:
   }
 
   eClassDeclarationScope* owner_ = nullptr;
+
+private:
+  treeServices rules_;
+  std::optional<treeServicesInForce> inForce_;
 };
 
 TEST_F(conflictRulesTest, HomonymousPairsConflictByKindArityAndOrder) {
@@ -193,7 +204,7 @@ TEST_F(conflictRulesTest, UsageFollowsTheKindsTable) {
 }
 
 TEST_F(conflictRulesTest, TheTableRefusesTheNewerMemberWithOneReportAndASeeAlso) {
-  cc::installConflictHooks();
+  useConflictRules();
   const eMemberDeclaration* first = constant();
   owner_->addMember_withCheck(first);
   const eMemberDeclaration* second = constant();
@@ -220,7 +231,7 @@ TEST_F(conflictRulesTest, TheTableRefusesTheNewerMemberWithOneReportAndASeeAlso)
 }
 
 TEST_F(conflictRulesTest, FactFunctorsAreNeverAConflictButDomainsAreMarkedOverloaded) {
-  cc::installConflictHooks();
+  useConflictRules();
   owner_->addMember_withCheck(constant());
   owner_->addMember_withCheck(functor(0, factInfo(0)));
   const eMemberDeclaration* first = domainOf(0);
@@ -237,7 +248,7 @@ TEST_F(conflictRulesTest, FactFunctorsAreNeverAConflictButDomainsAreMarkedOverlo
 // three members of one name, each added member is refused exactly when a scan over all the name's
 // members in table order finds a clash, with the report at the first member that scan finds.
 TEST_F(conflictRulesTest, TheTableReportsTheFirstClashOfAScanOverAllMembersOfTheName) {
-  cc::installConflictHooks();
+  useConflictRules();
   struct kind {
     const char* what;
     std::function<const eMemberDeclaration*()> make;

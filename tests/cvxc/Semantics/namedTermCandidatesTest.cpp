@@ -59,6 +59,7 @@ private:
 // errors reported are as many as expected.
 std::vector<std::string> usesAfterPhase4(std::u16string source, std::u16string_view name,
                                          describer describe = accessVariantOf, std::size_t errors = 0) {
+  phase4TreeServices services;
   phase4TestSource file;
   eCompilationUnit* unit = translatedForPhase4(file, std::move(source));
   EXPECT_NE(unit, nullptr);

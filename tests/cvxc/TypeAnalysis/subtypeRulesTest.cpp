@@ -1,6 +1,7 @@
 // The subtype relation in its normal and literal columns, with and without the answers kept during
 // a run, equality types, boxes and bounds, arity mismatches, and that no test leaves a binding.
 #include "cvxc/TypeAnalysis/namedSubtypeAnswers.h"
+#include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "typeAnalysisTestSupport.h"
@@ -211,12 +212,12 @@ TEST_F(subtypeRulesTest, inlineForms) {
 }
 
 TEST_F(subtypeRulesTest, theTreeToolsAskTypeAnalysis) {
-  // The start-up installs the test; here it is installed by hand.
-  eTypeTools::subtypeTest previous = eTypeTools::setIsSubtype(
-      [](const eTypeExpression* a, const eTypeExpression* b) { return tcs::isSubType(M::normal, a, b); });
+  // The compiler gives type analysis's services to the tree; here they are given by hand.
+  treeServices services;
+  typeAnalysis::addTreeServices(services);
+  treeServicesInForce inForce(services);
   EXPECT_TRUE(eTypeTools::isSubtype(t(u"integer"), t(u"integer64")));
   EXPECT_FALSE(eTypeTools::isSubtype(t(u"integer64"), t(u"integer")));
-  eTypeTools::setIsSubtype(previous);
 }
 
 TEST_F(subtypeRulesTest, boxesAndBounds) {

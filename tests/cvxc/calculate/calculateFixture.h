@@ -18,6 +18,7 @@
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/treeServices.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "platform/textEncoding.h"
@@ -119,15 +120,18 @@ public:
     entityTest::SetUp();
     resetEvaluatorContext();
     guard_.emplace(runRegion());
-    previous_ = setCalculateServices(&services_);
+    useCalculateServices(&services_);
+    inForce_.emplace(tree_);
   }
   void TearDown() override {
-    setCalculateServices(previous_);
+    inForce_.reset();
     guard_.reset();
     entityTest::TearDown();
   }
 
   cursor at(std::uint32_t column) { return eTree::testing::at(1, column); }
+  // The evaluator asks `services` from here on.
+  void useCalculateServices(calculateServices* services) { tree_.calculate = services; }
 
   // --- literals ---------------------------------------------------------------------------
   const eTerm* num(std::int64_t v) { return lit(mkLiteral::integral({v, false})); }
@@ -290,7 +294,8 @@ public:
 
 private:
   std::optional<regionGuard> guard_;
-  calculateServices* previous_ = nullptr;
+  eTree::treeServices tree_;
+  std::optional<eTree::treeServicesInForce> inForce_;
   const eMemberDeclaration* cons_ = nullptr;
   const eMemberDeclaration* nil_ = nullptr;
   std::uint32_t column_ = 1;

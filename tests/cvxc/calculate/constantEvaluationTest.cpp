@@ -109,10 +109,10 @@ TEST_F(constantEvaluation, ReportSwitchIsRestoredOnEveryWayOut) {
   EXPECT_TRUE(context().reportSwitch);
 
   throwingServices failing;
-  setCalculateServices(&failing);
+  useCalculateServices(&failing);
   const eTerm* reference = domainOperator(u"lowerbound", u"byte");
   EXPECT_THROW(_calculateTerm_Silent(reference), std::runtime_error);
-  setCalculateServices(&services_);
+  useCalculateServices(&services_);
   EXPECT_TRUE(context().reportSwitch);
   EXPECT_EQ(context().mainterm, nullptr);
 }
@@ -213,12 +213,12 @@ TEST_F(constantEvaluation, DomainSemanticRunsOnTheBaseDomainWhenNeeded) {
         apply(named(nullptr, name), {mkTerm::typeexpressionterm(eBaseInfo::_new(at(48)), type)}));
   };
   recordingSemantic semantic;
-  setCalculateServices(&semantic);
+  useCalculateServices(&semantic);
   EXPECT_EQ(describe(_calculateTerm(operatorOn(u"upperbound", mkTypeExpression::boxtype(typeNamed(alias))))),
             "value 9u");
   EXPECT_EQ(describe(_calculateTerm(operatorOn(u"lowerbound", typeNamed(alias)))), "value 0u");
   EXPECT_EQ(describe(_calculateTerm(operatorOn(u"sizeofdomain", typeNamed(alias)))), "value 1u");
-  setCalculateServices(&services_);
+  useCalculateServices(&services_);
   EXPECT_EQ(messages(), "");
   const eDomainInfo* baseInfo = static_cast<eDomainInfo*>(base->info);
   EXPECT_EQ(semantic.asked, (std::vector<const eDomainInfo*>{baseInfo, baseInfo}))
@@ -264,9 +264,9 @@ TEST_F(constantEvaluation, LinkingAMemberNeedsTheInstalledScopeLinker) {
     }
     std::vector<std::pair<const eMemberDeclaration*, eScope*>> linked;
   } linker;
-  setCalculateServices(&linker);
+  useCalculateServices(&linker);
   services().linkMemberDeclarationWithCurrentScope(member, nullptr);
-  setCalculateServices(&services_);
+  useCalculateServices(&services_);
   EXPECT_EQ(linker.linked.size(), 1u);
   EXPECT_THROW(services().linkMemberDeclarationWithCurrentScope(member, nullptr), std::exception);
   EXPECT_NE(messages().find("linkMemberDeclarationWithCurrentScope: no scope linker is installed"),

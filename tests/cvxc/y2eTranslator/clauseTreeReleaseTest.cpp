@@ -91,7 +91,6 @@ protected:
     resetState();
     calculate::resetEvaluatorContext();
     eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-    eTree::eCompilationUnit::setInterfaceDomainHooks({});
     translation t;
     const std::string text = source();
     const std::size_t beforeParse = yTree::runWideTreeMemoryBytes();

@@ -26,7 +26,6 @@ protected:
     resetState();
     calculate::resetEvaluatorContext();
     eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-    eTree::eCompilationUnit::setInterfaceDomainHooks({});
   }
   void TearDown() override {
     conditionalBlocksStorage::cleanup();

@@ -17,7 +17,6 @@ protected:
     entityTest::SetUp();
     resetState();
     eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-    eTree::eCompilationUnit::setInterfaceDomainHooks({});
   }
   void TearDown() override {
     delete unit_;

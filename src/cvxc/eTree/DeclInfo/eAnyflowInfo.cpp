@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,9 +22,8 @@ namespace cvx::compiler::eTree {
 
 namespace {
 
-eAnyflowInfo::variantTools& tools() {
-  static eAnyflowInfo::variantTools installed;
-  return installed;
+const eAnyflowInfo::variantTools& tools() {
+  return servicesInForce().variants;
 }
 
 using indexableFlow = eAnyflowInfo::indexableFlow;
@@ -80,10 +80,6 @@ int compareSymbols(eSymbol a, eSymbol b) {
 }
 
 } // namespace
-
-void eAnyflowInfo::setVariantTools(variantTools installed) {
-  tools() = std::move(installed);
-}
 
 eAnyflowInfo::eAnyflowInfo(const cursor& position) : eBaseInfo(position) {}
 eAnyflowInfo::eAnyflowInfo(const eCursorInfo& other) : eBaseInfo(other) {}
@@ -186,7 +182,7 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
   // Without the bind analysis no variant can be finished: refuse before anything changes.
   if (!tools().bindAnalyze)
     raiseEntityException(classNameText, u"_getFlowInstance",
-                         u"No bind analysis installed for anyflow variants (eAnyflowInfo::setVariantTools)");
+                         u"No bind analysis given for anyflow variants (treeServices::variants)");
   const std::size_t position = static_cast<std::size_t>(at - variants_);
   const eMemberDeclaration* made = cloneDeclaration(toFlows(key, flows));
   if (clonecount_ == variantCapacity_) {

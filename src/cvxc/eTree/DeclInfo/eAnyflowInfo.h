@@ -29,8 +29,7 @@ public:
   // compounds by name, then by their components; lists element by element, a prefix first.
   static int compareKeys(const flowKey& a, const flowKey& b);
 
-  // What making a variant needs from passes built elsewhere, installed by the compiler before
-  // type analysis asks for variants:
+  // What making a variant needs from passes built elsewhere, given as a tree service:
   //   bindAnalyze  takes the copied clauses of a new variant (each clause's information names the
   //                variant) and returns them analysed for the variant's flow pattern; required:
   //                without it a request for a new variant raises the internal exception "No bind
@@ -42,7 +41,6 @@ public:
     std::function<const eClause*(const eClause*)> copyClause;
     std::function<eClauseFamily(eClauseFamily)> bindAnalyze;
   };
-  static void setVariantTools(variantTools tools);
 
   // Receives the analysed clauses of a variant made by the request.
   using newClauses = std::function<void(eClauseFamily)>;

@@ -19,6 +19,7 @@
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,11 +32,6 @@ using Props = eDomainInfo::numericProperties;
 
 namespace {
 
-calculateServices*& installed() {
-  static calculateServices* current = nullptr;
-  return current;
-}
-
 // The shortest text that reads back as the same real.
 std::u16string realText(double v) {
   char buffer[32];
@@ -47,13 +43,8 @@ std::u16string realText(double v) {
 
 calculateServices& services() {
   static defaultCalculateServices fallback;
-  return installed() ? *installed() : fallback;
-}
-
-calculateServices* setCalculateServices(calculateServices* replacement) {
-  calculateServices* previous = installed();
-  installed() = replacement;
-  return previous;
+  calculateServices* given = servicesInForce().calculate;
+  return given ? *given : fallback;
 }
 
 std::u16string rangeText(const Props& p) {

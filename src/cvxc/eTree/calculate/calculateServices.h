@@ -4,7 +4,7 @@
 // linking and semantic calculation (a constant's value, a domain's semantic, the component name
 // of an external resolution, the linking of a member generated into a scope).
 // defaultCalculateServices answers them from the semantic tree as it stands; phase 4 and tests
-// install their own with setCalculateServices.
+// give their own as a tree service (treeServices.h).
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -78,10 +78,8 @@ public:
                                                      eTree::eScope* scope) = 0;
 };
 
-// The services in force; defaultCalculateServices until another is installed.
+// The services in force: the tree services' calculation, or defaultCalculateServices.
 calculateServices& services();
-// Installs services (nullptr: the default again); returns the previous ones.
-calculateServices* setCalculateServices(calculateServices* replacement);
 
 // Answers from the type tools (numeric properties, kinds, sizes) and the newest built-in scope
 // (the functors of compareResult), a 4-byte target, the constant semantic as a

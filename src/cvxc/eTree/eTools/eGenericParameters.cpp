@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <algorithm>
 
@@ -19,10 +20,11 @@ namespace {
 // Chains of names and meta-variables end after this many steps.
 constexpr std::uint32_t maxSteps = 4096;
 
-bool structurallyEqual(const eTypeExpression* a, const eTypeExpression* b) {
-  return eTools::isEqual_eTypeExpression(a, b);
+// Type analysis's equality without binding, or structural equality.
+bool equal(const eTypeExpression* a, const eTypeExpression* b) {
+  const equalWithoutBinding given = servicesInForce().equalWithoutBinding;
+  return given ? given(a, b) : eTools::isEqual_eTypeExpression(a, b);
 }
-equalWithoutBinding installedEqual = structurallyEqual;
 
 bool isGenericClassParameter(const eTypeVariable* variable) {
   return is<eTypeVariable::name>(variable) && as<eTypeVariable::name>(variable).isScopeParameter;
@@ -122,12 +124,6 @@ const eTypeExpression* baseDomainType(const eTypeName* name) {
 
 } // namespace
 
-equalWithoutBinding setEqualWithoutBinding(equalWithoutBinding equal) {
-  equalWithoutBinding previous = installedEqual;
-  installedEqual = equal ? equal : structurallyEqual;
-  return previous;
-}
-
 const eTypeVariable* _tryGetTypeVariable(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < maxSteps && type; ++step) {
     if (is<eTypeExpression::typevariable>(type)) return as<eTypeExpression::typevariable>(type).variable;
@@ -169,7 +165,7 @@ bool isConversionWithPolymorphicType(const eTypeExpression* a, const eTypeExpres
 
 bool isSupportConflict_argList(eList<eTypeExpression> a, eList<eTypeExpression> b) {
   for (std::uint32_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (!installedEqual(a[i], b[i])) return true;
+    if (!equal(a[i], b[i])) return true;
   return false;
 }
 

@@ -19,10 +19,9 @@ bool isParameterizedScopeApplication(const eTypeExpression* type);
 bool isSupportConflict(const eTypeExpression* a, const eTypeExpression* b);
 bool isSupportConflict_argList(eList<eTypeExpression> a, eList<eTypeExpression> b);
 
-// The equality of type analysis without binding anything; until type analysis installs its own,
-// structural equality.
+// The equality of type analysis without binding anything, a tree service; without it structural
+// equality.
 using equalWithoutBinding = bool (*)(const eTypeExpression*, const eTypeExpression*);
-equalWithoutBinding setEqualWithoutBinding(equalWithoutBinding equal);
 
 // Named type variables flagged as class parameters, in order of occurrence (repeats kept).
 std::vector<const eTypeVariable*> _extractGenericClassParameterFromType_inner(const eTypeExpression* type);

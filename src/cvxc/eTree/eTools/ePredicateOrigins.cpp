@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <vector>
 
@@ -153,27 +154,17 @@ namespace {
 cutMode::mode notCalculated(const eTerm* term) {
   messageMgr::internalErrorf(_getCursor_eTerm(term), u"%s: Cut mode is not calculated", u"getCutMode_eTerm");
 }
-cutModeCalculation& calculation() {
-  static cutModeCalculation current = notCalculated;
-  return current;
+cutModeCalculation calculation() {
+  cutModeCalculation given = servicesInForce().cutMode;
+  return given ? given : notCalculated;
 }
 
-cutModeOutcomesCalculation& outcomesCalculation() {
-  static cutModeOutcomesCalculation current = nullptr;
-  return current;
+// The shorter way to the outcomes belongs to the calculation it comes with.
+cutModeOutcomesCalculation outcomesCalculation() {
+  const treeServices& given = servicesInForce();
+  return given.cutMode ? given.cutModeOutcomes : nullptr;
 }
 } // namespace
-
-cutModeCalculation setCutModeCalculation(cutModeCalculation next) {
-  cutModeCalculation previous = calculation();
-  calculation() = next ? next : notCalculated;
-  outcomesCalculation() = nullptr;
-  return previous;
-}
-
-void setCutModeOutcomesCalculation(cutModeOutcomesCalculation next) {
-  outcomesCalculation() = next;
-}
 
 cutMode::mode _getCutMode_eTerm(const eTerm* term) {
   if (const eFormulaInfo* info = _tryGetTermInfo(term))

@@ -57,15 +57,13 @@ cutModeView _viewCutMode_eTerm(const eTerm* term);
 // The outcomes of the mode _getCutMode_eTerm gives, with the same modes stored on the way; a
 // cached mode is not read, only its outcomes.
 cutMode::outcomes _getCutModeOutcomes_eTerm(const eTerm* term);
-// Mode analysis installs its calculation here; the previous one is returned. Without one, a
-// term whose mode is not cached is an internal error.
+// Mode analysis gives its calculation as a tree service. Without one, a term whose mode is not
+// cached is an internal error.
 using cutModeCalculation = cutMode::mode (*)(const eTerm* term);
-cutModeCalculation setCutModeCalculation(cutModeCalculation calculation);
-// With its calculation, mode analysis installs a shorter way to the outcomes of a term whose
-// information stores no mode (the same modes stored on the way). setCutModeCalculation drops it:
-// the outcomes of the calculated mode are taken then.
+// With its calculation, mode analysis gives a shorter way to the outcomes of a term whose
+// information stores no mode (the same modes stored on the way); without the calculation it does
+// not apply.
 using cutModeOutcomesCalculation = cutMode::outcomes (*)(const eTerm* term);
-void setCutModeOutcomesCalculation(cutModeOutcomesCalculation calculation);
 bool canFail_cutMode(const cutMode::mode& mode);
 bool canSucceed_cutMode(const cutMode::mode& mode);
 bool canLeaveBackTrackPoint_cutMode(const cutMode::mode& mode);

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <array>
 
@@ -207,17 +208,11 @@ namespace {
 bool structurallyEqual(const eTypeExpression* sub, const eTypeExpression* super) {
   return eTools::isEqual_eTypeExpression(sub, super);
 }
-subtypeTest installedSubtypeTest = structurallyEqual;
 } // namespace
 
-subtypeTest setIsSubtype(subtypeTest test) {
-  subtypeTest previous = installedSubtypeTest;
-  installedSubtypeTest = test ? test : structurallyEqual;
-  return previous;
-}
-
 bool isSubtype(const eTypeExpression* sub, const eTypeExpression* super) {
-  return installedSubtypeTest(sub, super);
+  const subtypeTest given = servicesInForce().isSubtype;
+  return given ? given(sub, super) : structurallyEqual(sub, super);
 }
 
 } // namespace cvx::compiler::eTree::eTypeTools

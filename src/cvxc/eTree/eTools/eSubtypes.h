@@ -28,11 +28,9 @@ const eTypeExpression* _tryGetUniqueImmediateSuperType1(const eTypeExpression* t
 // kind table and the literal rules, in that fixed order per functor; repeats are kept.
 void _getImmediateSuperType_nd(const eTypeExpression* type, eYield<const eTypeExpression*> yield);
 
-// The subtype test of type analysis in its normal form; until type analysis installs it, two
-// types are subtypes only when they are structurally equal.
+// The subtype test of type analysis in its normal form, a tree service; without it two types are
+// subtypes only when they are structurally equal.
 using subtypeTest = bool (*)(const eTypeExpression* sub, const eTypeExpression* super);
-// Installs the test (nullptr: structural equality); returns the one it replaces.
-subtypeTest setIsSubtype(subtypeTest test);
 bool isSubtype(const eTypeExpression* sub, const eTypeExpression* super);
 
 } // namespace cvx::compiler::eTree::eTypeTools

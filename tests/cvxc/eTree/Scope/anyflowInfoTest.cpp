@@ -7,9 +7,11 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/treeServices.h"
 #include "scopeFixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -20,20 +22,24 @@ class anyflowTest : public scopeTest {
 protected:
   void SetUp() override {
     scopeTest::SetUp();
-    eAnyflowInfo::setVariantTools({[this](const eClause* c) {
-                                     ++copies;
-                                     return mk_eClause(eClauseInfo::_new(c->info->_getCursor()), c->name,
-                                                       c->arguments, c->result, c->body);
-                                   },
-                                   [this](eClauseFamily f) {
-                                     ++analyses;
-                                     return f;
-                                   }});
+    services.variants = {[this](const eClause* c) {
+                           ++copies;
+                           return mk_eClause(eClauseInfo::_new(c->info->_getCursor()), c->name, c->arguments,
+                                             c->result, c->body);
+                         },
+                         [this](eClauseFamily f) {
+                           ++analyses;
+                           return f;
+                         }};
+    inForce_.emplace(services);
   }
   void TearDown() override {
-    eAnyflowInfo::setVariantTools({});
+    inForce_.reset();
     scopeTest::TearDown();
   }
+
+  // The tree services in force during the test; a test may change them.
+  treeServices services;
 
   // p/2 declared anyflow in a class, with two clauses.
   void declare(std::uint32_t arity = 2) {
@@ -85,6 +91,9 @@ protected:
   std::vector<eClauseFamily> received;
   int copies = 0;
   int analyses = 0;
+
+private:
+  std::optional<treeServicesInForce> inForce_;
 };
 
 TEST_F(anyflowTest, OneVariantPerPatternWithItsClausesInTheScope) {
@@ -126,10 +135,10 @@ TEST_F(anyflowTest, OneVariantPerPatternWithItsClausesInTheScope) {
 }
 
 TEST_F(anyflowTest, WithoutAnInstalledCopyTheTreeCopiesTheClauses) {
-  eAnyflowInfo::setVariantTools({nullptr, [this](eClauseFamily f) {
-                                   ++analyses;
-                                   return f;
-                                 }});
+  services.variants = {nullptr, [this](eClauseFamily f) {
+                         ++analyses;
+                         return f;
+                       }};
   declare();
   const eMemberDeclaration* v = request({in(), in()});
   ASSERT_EQ(received.size(), 1u);
@@ -263,7 +272,7 @@ TEST_F(anyflowTest, ACopiedPatternStartsWithoutVariants) {
 TEST_F(anyflowTest, WithoutTheBindAnalysisNoVariantIsMade) {
   declare();
   const eMemberDeclaration* known = request({in(), out()});
-  eAnyflowInfo::setVariantTools({});
+  services.variants = {};
   EXPECT_EQ(request({in(), out()}), known); // a variant made before is still returned
   try {
     request({out(), out()});
@@ -271,8 +280,7 @@ TEST_F(anyflowTest, WithoutTheBindAnalysisNoVariantIsMade) {
   } catch (const entityException& e) {
     EXPECT_EQ(e.className(), u"eTree/TypeInfo/eAnyflowInfo");
     EXPECT_EQ(e.operation(), u"_getFlowInstance");
-    EXPECT_EQ(e.description(),
-              u"No bind analysis installed for anyflow variants (eAnyflowInfo::setVariantTools)");
+    EXPECT_EQ(e.description(), u"No bind analysis given for anyflow variants (treeServices::variants)");
   }
   // Nothing of the refused variant remains: no count, no member, no clauses.
   EXPECT_EQ(info->_getTotalClones(), 1u);

@@ -2,6 +2,7 @@
 // the goal, the end of a source file with recycling, the dependency check of taken-over scopes,
 // and scope look-up by written name with its namespace contexts and diagnostics.
 #include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/treeServices.h"
 #include "fakeScopes.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,9 @@ protected:
     entityTest::SetUp();
     guard_.emplace(runRegion());
     unit = eCompilationUnit::_new(at(1, 1));
-    eCompilationUnit::setInterfaceDomainHooks({});
   }
   void TearDown() override {
     delete unit;
-    eCompilationUnit::setInterfaceDomainHooks({});
     guard_.reset();
     entityTest::TearDown();
   }
@@ -77,12 +76,14 @@ TEST_F(compilationUnitTest, InterfaceNeedsTheGlobalClassDeclarationAndGetsItsDom
   fakeClass global(u"_global", {}, at(1, 1));
   unit->addGlobalClassDeclaration(&global);
   const eMemberDeclaration* made = nullptr;
-  eCompilationUnit::setInterfaceDomainHooks({[&](eInterfaceDefinition*, eClassDeclaration* g) {
-                                               EXPECT_EQ(g, &global);
-                                               made = mkMemberDeclaration::reservedterm(nullptr, nullptr);
-                                               return made;
-                                             },
-                                             {}});
+  const treeServices domains{.interfaceDomains = {[&](eInterfaceDefinition*, eClassDeclaration* g) {
+                                                    EXPECT_EQ(g, &global);
+                                                    made =
+                                                        mkMemberDeclaration::reservedterm(nullptr, nullptr);
+                                                    return made;
+                                                  },
+                                                  {}}};
+  treeServicesInForce inForce(domains);
   fakeInterface other(u"other", {}, at(3, 1));
   unit->addInterfaceDefinition(&other);
   EXPECT_EQ(other.interfaceDomain, made);
@@ -196,10 +197,11 @@ TEST_F(compilationUnitTest, TakingOverAScopeMakesItVisibleAndMovesItsInterfaceDo
   const eMemberDeclaration* domain = mkMemberDeclaration::reservedterm(nullptr, nullptr);
   i.interfaceDomain = domain;
   std::vector<eClassDeclaration*> adopted;
-  eCompilationUnit::setInterfaceDomainHooks({{}, [&](const eMemberDeclaration* d, eClassDeclaration* g) {
-                                               EXPECT_EQ(d, domain);
-                                               adopted.push_back(g);
-                                             }});
+  const treeServices domains{.interfaceDomains = {{}, [&](const eMemberDeclaration* d, eClassDeclaration* g) {
+                                                    EXPECT_EQ(d, domain);
+                                                    adopted.push_back(g);
+                                                  }}};
+  treeServicesInForce inForce(domains);
   unit->refreshRecycledScope(static_cast<recyclableScope*>(&i));
   unit->refreshRecycledScope(static_cast<recyclableScope*>(&i)); // already visible: nothing
   EXPECT_TRUE(i.visible);

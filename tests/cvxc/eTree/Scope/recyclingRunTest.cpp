@@ -218,7 +218,6 @@ TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeTh
   EXPECT_EQ(b.shapeDomainOwner, b.global);
   EXPECT_NE(b.global, a.global);
   EXPECT_EQ(c.shapeDomain, nullptr);
-  eCompilationUnit::setInterfaceDomainHooks({});
   // The unit as it stands after the run; another process writes the same text.
   const std::u16string dump = phases.unit->_dump();
   EXPECT_NE(dump.find(u"interface shape hidden recorded\n"), std::u16string::npos)

@@ -4,6 +4,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/treeServices.h"
 #include "scopeFixture.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ namespace cvx::compiler::eTree::testing {
 namespace {
 
 TEST_F(scopeTest, InterfacesBecomeDomainsOfTheGlobalClassUnderTheirDeclarationNames) {
-  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
+  const treeServices domains{.interfaceDomains = eCompilationUnit::standardInterfaceDomainHooks()};
+  treeServicesInForce inForce(domains);
   auto* global = classDecl(u"_global");
   unit().addGlobalClassDeclaration(global);
   struct row {
@@ -138,12 +140,12 @@ TEST_F(scopeTest, InterfacesBecomeDomainsOfTheGlobalClassUnderTheirDeclarationNa
     EXPECT_EQ(std::vector<const eMemberDeclaration*>(found.begin(), found.end()),
               std::vector<const eMemberDeclaration*>{domain});
   }
-  eCompilationUnit::setInterfaceDomainHooks({});
   EXPECT_TRUE(diagnostics().empty());
 }
 
 TEST_F(scopeTest, AGenericInterfaceDomainHasLocalCopiesOfTheParameters) {
-  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
+  const treeServices domains{.interfaceDomains = eCompilationUnit::standardInterfaceDomainHooks()};
+  treeServicesInForce inForce(domains);
   unit().addGlobalClassDeclaration(classDecl(u"_global"));
   const auto parameter = [](std::u16string_view name) {
     return mkTypeExpression::typevariable(
@@ -172,7 +174,6 @@ TEST_F(scopeTest, AGenericInterfaceDomainHasLocalCopiesOfTheParameters) {
     EXPECT_TRUE(own.isScopeParameter);
     EXPECT_EQ(as<eTypeExpression::typevariable>(arguments[k]).variable, locals[k]);
   }
-  eCompilationUnit::setInterfaceDomainHooks({});
 }
 
 } // namespace

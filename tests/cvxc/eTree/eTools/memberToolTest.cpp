@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/treeServices.h"
 #include "eTreeTestSupport.h"
 #include "memberKinds.h"
 
@@ -152,10 +153,12 @@ TEST_F(memberToolTest, cutModesAndZeroConstants) {
     EXPECT_EQ(eTools::isTermErroneous(term), r.erroneous) << r.name;
   }
   // Without a cached mode and without mode analysis: an internal error, not a guess.
-  const eTools::cutModeCalculation installed = eTools::setCutModeCalculation(nullptr);
-  EXPECT_EQ(caughtInternalError([&] { eTools::_getCutMode_eTerm(fx.call(u"q", {})); }),
-            u"getCutMode_eTerm: Cut mode is not calculated");
-  eTools::setCutModeCalculation(installed);
+  {
+    const treeServices withoutModes;
+    treeServicesInForce inForce(withoutModes);
+    EXPECT_EQ(caughtInternalError([&] { eTools::_getCutMode_eTerm(fx.call(u"q", {})); }),
+              u"getCutMode_eTerm: Cut mode is not calculated");
+  }
   EXPECT_TRUE(eTools::isCallingConventionRequireBoxing(eCallingConvention::cc_ravave));
   EXPECT_FALSE(eTools::isCallingConventionRequireBoxing(eCallingConvention::cc_stdcall));
 
@@ -181,7 +184,8 @@ cutMode::mode storingCalculation(const eTerm* term) {
 TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
-  const eTools::cutModeCalculation installed = eTools::setCutModeCalculation(&storingCalculation);
+  treeServices services{.cutMode = &storingCalculation};
+  treeServicesInForce inForce(services);
   const cutMode::mode handSet{fx.at(40), {}, {}, fx.at(41), fx.at(42)};
   const eTerm* cachedCall = fx.call(u"p", {});
   eTools::_tryGetTermInfo(cachedCall)->setCutMode(handSet);
@@ -218,10 +222,9 @@ TEST_F(memberToolTest, aViewedCutModeIsTheModeAskedForWithTheSameStores) {
       EXPECT_EQ(*info->_tryGetCutMode(), r.expected) << r.name;
     }
   }
-  eTools::setCutModeCalculation(nullptr);
+  services.cutMode = nullptr;
   EXPECT_EQ(caughtInternalError([&] { eTools::_viewCutMode_eTerm(fx.call(u"r", {})); }),
             u"getCutMode_eTerm: Cut mode is not calculated");
-  eTools::setCutModeCalculation(installed);
 }
 
 TEST_F(memberToolTest, typeVariablesAreLocalised) {

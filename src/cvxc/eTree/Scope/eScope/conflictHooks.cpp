@@ -2,6 +2,7 @@
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/treeServices.h"
 
 namespace cvx::compiler::eTree {
 
@@ -21,29 +22,24 @@ bool standInValidUsage(const eMemberDeclaration* member, eScope::returnKind retu
 
 } // namespace
 
-conflictHooks& installedConflictHooks() {
-  static conflictHooks hooks;
-  return hooks;
-}
-
 bool checkConflicts(eScopeSupport& table, const eMemberDeclaration* member) {
-  const auto& hook = installedConflictHooks().checkConflicts;
+  const auto& hook = servicesInForce().conflicts.checkConflicts;
   return hook ? hook(table, member) : true;
 }
 
 bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* domain) {
-  const auto& hook = installedConflictHooks().checkConflicts_domains;
+  const auto& hook = servicesInForce().conflicts.checkConflicts_domains;
   return hook ? hook(table, domain) : true;
 }
 
 bool isValidUsage(const eMemberDeclaration* member, eScope::returnKind returns,
                   eScope::parenthesesKind parentheses) {
-  const auto hook = installedConflictHooks().isValidUsage;
+  const auto hook = servicesInForce().conflicts.isValidUsage;
   return hook ? hook(member, returns, parentheses) : standInValidUsage(member, returns);
 }
 
 std::optional<bool> factOfFunctor(const eMemberDeclaration* functor) {
-  const auto hook = installedConflictHooks().factOfFunctor;
+  const auto hook = servicesInForce().conflicts.factOfFunctor;
   return hook ? hook(functor) : std::nullopt;
 }
 

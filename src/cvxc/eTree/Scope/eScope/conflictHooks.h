@@ -1,7 +1,8 @@
 // How the scopes reach the conflict checker of scope linking before a member enters a scope, and
-// its usage test that the look-up filters candidates with. Scope linking installs its checker;
-// until then a simple stand-in applies: nothing conflicts, and a predicate or constructor is used
-// with parentheses and, by its type, with or without a value, every other member in any way.
+// its usage test that the look-up filters candidates with. Scope linking gives its checker as a
+// tree service; without it a simple stand-in applies: nothing conflicts, and a predicate or
+// constructor is used with parentheses and, by its type, with or without a value, every other
+// member in any way.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
@@ -23,12 +24,11 @@ struct conflictHooks {
   bool (*isValidUsage)(const eMemberDeclaration* member, eScope::returnKind,
                        eScope::parenthesesKind) = nullptr;
   // For a functor of a fact: whether the fact is a fact variable; nothing for any other member.
-  // The fact information installs it; until then no functor belongs to a fact.
+  // Without it no functor belongs to a fact.
   std::optional<bool> (*factOfFunctor)(const eMemberDeclaration* functor) = nullptr;
 };
 
-// The hooks in force; a hook left empty uses the stand-in.
-conflictHooks& installedConflictHooks();
+// The hooks of the tree services in force; a hook left empty uses the stand-in.
 bool checkConflicts(eScopeSupport& table, const eMemberDeclaration* member);
 bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* domain);
 bool isValidUsage(const eMemberDeclaration* member, eScope::returnKind returns,
