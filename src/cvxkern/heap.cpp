@@ -230,7 +230,12 @@ const ListCell* CVX_STDCALL MEM_alloc_listElementWithContext() {
   return inContext(kListContext, 0, [] { return MEM_alloc_listElement(); });
 }
 
+// A cell whose head holds no pointer (a list of 32-bit numbers). The fast path's cell is scanned
+// whole, so a head that looks like an address may keep a block alive until the cell goes; a list
+// of numbers is built as fast as any other. With a memory profile open the cell is typed so
+// that the collector reads its tail alone.
 const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
+  if (const ListCell* cell = takeListCell()) return cell;
   GC_descr descriptor = tailOnlyListDescriptor.load(std::memory_order_acquire);
   if (!descriptor) {
     GC_word bits[1] = {4};

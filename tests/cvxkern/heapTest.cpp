@@ -87,8 +87,10 @@ TEST(Heap, SmallBlocksComeClearedInEverySize) {
       ASSERT_EQ(GetAllocatedMemoryBaseAddress(block + size - 1), block) << size;
       for (std::uint32_t b = 0; b < size; ++b) ASSERT_EQ(block[b], 0) << "size " << size << " byte " << b;
     }
-  for (int i = 0; i < 200; ++i) {
-    const ListCell* cell = i % 2 ? MEM_alloc_listElement() : MEM_alloc_listElementWithContext();
+  for (int i = 0; i < 300; ++i) {
+    const ListCell* cell = i % 3 == 0   ? MEM_alloc_listElement()
+                           : i % 3 == 1 ? MEM_alloc_listElementWithContext()
+                                        : MEM_alloc_listElementWCA();
     ASSERT_EQ(cell->functor, 1u);
     ASSERT_EQ(cell->head, 0u);
     ASSERT_EQ(cell->tail, nullptr);
