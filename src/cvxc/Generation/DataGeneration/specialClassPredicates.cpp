@@ -59,7 +59,7 @@ std::vector<layout::typeLibraryArgument> typeLibrariesOf(eClassImplementationSco
 
 // Where an inherited class's child This comes from: the class's own child This converted when the
 // class's declaration supports the inherited construction interface, the object's view of it when
-// only the implementation does, else the inherited part itself.
+// only the implementation does, else the inherited class's own share of the object.
 void childThisOf(const objectClassData& data, eTree::eClassDeclarationScope& nested,
                  layout::nestedClass& out) {
   eTree::eInterfaceDefinition* interface = nested._tryGetConstructionInterfaceDefinition();
