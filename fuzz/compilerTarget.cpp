@@ -2,10 +2,10 @@
 // process with phases 1 to 3 (reading and parsing, the syntax checks, the translation into the
 // compilation unit with its conditional blocks); the later phases are left out of the pass
 // table. Every run must end with exit code 0 or 1 (diagnostics), within the time libFuzzer allows.
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"

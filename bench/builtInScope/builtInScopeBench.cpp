@@ -2,7 +2,7 @@
 // with errors) pays it: the mean and best time of a build over many builds, the region bytes and
 // the heap allocations of one build, against the goal of at most 1 ms. Prints figures; asserts
 // nothing.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"

@@ -1,10 +1,10 @@
 // Compiles a generated file with one syntax error per line, once listing the diagnostics alone and
 // once with the /L:ERRORTEXT excerpt above each, and prints both times and their ratio. The
 // excerpt reads each file once per display run, so the ratio stays small as the file grows.
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/startUp/runGoal.h"
 #include "platform/paths.h"

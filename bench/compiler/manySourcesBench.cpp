@@ -1,10 +1,10 @@
 // Compiles 100, 400 and 1,000 small sources in one run, in a folder of 5,000 files, and prints
 // the time per source: every output name is keyed once and each folder listed at most once per
 // change, so the time per source stays flat as the number of sources grows.
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/startUp/runGoal.h"
 #include "platform/process.h"

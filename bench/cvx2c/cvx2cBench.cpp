@@ -10,9 +10,9 @@
 // each kind on the command line. Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/Support/cvx2c/cvx2c.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"

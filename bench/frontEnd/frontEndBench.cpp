@@ -19,9 +19,9 @@
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
 #include "callgrindCount.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/y2eTranslator/y2eClauseTreeRelease.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"

@@ -5,9 +5,9 @@
 // of three runs; N on the command line (default 10,000). Not a test: it reports, it does not judge.
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Optimizations/optimization1.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/TailCallAnalysis/tailCallAnalysis.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"

@@ -11,7 +11,7 @@
 // the difference of the two).
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTreeMemory.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/chunkArena.h"

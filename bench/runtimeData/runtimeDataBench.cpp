@@ -26,7 +26,7 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxc/Support/messageMgr/backendMessageSink.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFile.h"
 #include "cvxcgen/backend/objectFileWriter.h"

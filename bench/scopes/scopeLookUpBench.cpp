@@ -2,7 +2,7 @@
 // opened scopes per class and supported interfaces five deep: own-scope hits per second, misses
 // through every look-up step per second, heap allocations per silent look-up, and the time to
 // index an interface of 10,000 methods. Prints figures; asserts nothing.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

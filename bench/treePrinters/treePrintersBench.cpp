@@ -5,7 +5,7 @@
 #include "benchCompilerInputs.h"
 #include "benchSource.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "platform/textOutput.h"
 

@@ -5,7 +5,7 @@
 #include "cvxc/BindAnalysis/bindAnalysisClause.h"
 
 #include "cvxc/BindAnalysis/bindAnalysisTools.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -6,7 +6,7 @@
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eBaseInfo.h"

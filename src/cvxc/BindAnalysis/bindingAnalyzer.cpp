@@ -2,7 +2,7 @@
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 #include "cvxc/BindAnalysis/literalTerms.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

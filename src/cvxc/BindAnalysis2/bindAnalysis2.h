@@ -13,7 +13,7 @@
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/BindAnalysis2/useSet.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/creationNumberTable.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"

@@ -3,7 +3,7 @@
 // machine recursion. A node whose parts come back as they were is its own boxed form: most
 // declarations need no box at all and keep their types without a copy.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

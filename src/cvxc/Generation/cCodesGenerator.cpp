@@ -1,8 +1,8 @@
 // The back end's object file and settings for a unit.
 #include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxcgen/backend/eAddressRange_interface.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/generatorSettings.h"

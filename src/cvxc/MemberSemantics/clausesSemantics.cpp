@@ -5,7 +5,7 @@
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/MemberSemantics/predicateResolutions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -3,7 +3,7 @@
 
 #include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -5,7 +5,7 @@
 // The declaration goes where the constructor is declared, the clause to each implementation.
 #include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/objectSemantics.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

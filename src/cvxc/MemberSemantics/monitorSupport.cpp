@@ -9,7 +9,7 @@
 #include "cvxc/MemberSemantics/objectSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/semanticCalculate.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

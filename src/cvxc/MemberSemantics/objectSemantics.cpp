@@ -3,7 +3,7 @@
 #include "cvxc/MemberSemantics/objectSemantics.h"
 
 #include "cvxc/MemberSemantics/typeLibraryFacts.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -10,7 +10,7 @@
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/MemberSemantics/predicateResolutions.h"
 #include "cvxc/MemberSemantics/propertySemantics.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -1,7 +1,7 @@
 // Declaration checks of predicates and constructors with foreign calling conventions. Errors go
 // through the predicate's information, whose error flag then turns off the later checks.
 #include "cvxc/MemberSemantics/predicateChecks.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

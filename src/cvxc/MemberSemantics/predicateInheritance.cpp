@@ -3,7 +3,7 @@
 
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/MemberSemantics/predicateResolutions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"

@@ -3,7 +3,7 @@
 #include "cvxc/MemberSemantics/predicateResolutions.h"
 
 #include "cvxc/MemberSemantics/monitorSemantics.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

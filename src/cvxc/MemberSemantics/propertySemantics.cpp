@@ -6,7 +6,7 @@
 #include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/predicateResolutions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -3,7 +3,7 @@
 // variables seen by binding analysis with their binding states.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTreeCommon.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // (setting its error flag); the foreach warning goes to the message manager directly.
 
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eDeclarationLookUps.h"
 #include "cvxc/eTree/eTools/eTools.h"
 

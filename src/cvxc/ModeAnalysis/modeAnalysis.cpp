@@ -4,7 +4,7 @@
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

@@ -6,7 +6,7 @@
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Normalize/normalize.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

@@ -4,7 +4,7 @@
 // silently. A boxed source is never dropped. An unchecked conversion of an integral constant is
 // evaluated at compile time; one of a boxed variable of a functorless domain is the variable.
 #include "cvxc/Normalize/expressionsReduction.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

@@ -7,7 +7,7 @@
 #include "cvxc/Normalize/expressionsReduction.h"
 #include "cvxc/Normalize/normalizeSeams.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

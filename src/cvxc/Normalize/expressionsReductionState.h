@@ -5,10 +5,10 @@
 // every clause; one object per reducer, never shared between threads.
 #pragma once
 
-#include "cvxc/eTree/creationNumberTable.h"
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/calculate/termValues.h"
+#include "cvxc/eTree/creationNumberTable.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // non-local, constructor, property and internally named predicates, and those whose type uses a
 // type parameter of the class, are not watched.
 #include "cvxc/Normalize/expressionsReduction.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -4,7 +4,7 @@
 // its effects. An undecided comparison of a constant is made in the other side's own type. A
 // must-unify decided to fail is c540, once, and not while a closure is reduced again.
 #include "cvxc/Normalize/expressionsReduction.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -3,7 +3,7 @@
 // and recorded as a dependency of the implementation; an unchecked conversion between a
 // platform-dependent type and one that is not is a warning.
 #include "cvxc/Normalize/expressionsReduction.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

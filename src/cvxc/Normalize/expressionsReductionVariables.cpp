@@ -5,9 +5,9 @@
 // removed that way without ever being used is c651. A read of a property becomes a call of its
 // get predicate or a read of the fact variable that implements it.
 #include "cvxc/Normalize/expressionsReduction.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

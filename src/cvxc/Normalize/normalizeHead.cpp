@@ -5,7 +5,7 @@
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize/normalizeSeams.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -2,7 +2,7 @@
 // matches and binds do not; a call does when its predicate or property returns a value.
 
 #include "cvxc/Normalize/normalize.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -7,7 +7,7 @@
 #include "cvxc/Normalize/patternNode.h"
 
 #include "cvxc/Normalize/normalize.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

@@ -1,8 +1,8 @@
 #include "cvxc/Normalize2/addObjectArgument.h"
 
 #include "cvxc/Normalize2/normalizePoly.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -2,8 +2,8 @@
 // argument's type library from the type library of the term: the term's own (self), one of its
 // type arguments (argn), a fixed library, or a generic domain applied to other descriptors.
 #include "cvxc/Normalize2/normalizePoly.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

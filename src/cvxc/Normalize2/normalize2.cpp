@@ -7,7 +7,7 @@
 #include "cvxc/Normalize2/normalizePolyClause.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/Normalize2/unreachOptimize.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"

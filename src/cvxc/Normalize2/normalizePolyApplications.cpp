@@ -4,8 +4,8 @@
 // whose values can only be compared knowing their type call "unify$" or "must_unify$".
 #include "cvxc/Normalize2/callArgumentKinds.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -4,7 +4,7 @@
 // the goal. Matches and switches on a boxed wide number work on the unboxed value.
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -4,7 +4,7 @@
 // result through a last output argument. Local anyflow predicates never instantiated get c654.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Normalize2/normalizePoly.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -3,7 +3,7 @@
 // local type variable learn where their type library lives; and the object creation in a generic
 // wrap constructor receives the type libraries of the class's parameters.
 #include "cvxc/Normalize2/normalizePolyClause.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -3,7 +3,7 @@
 // received the library of one of its type variables.
 #include "cvxc/Normalize2/normalizePoly.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

@@ -6,7 +6,7 @@
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -3,7 +3,7 @@
 #include "cvxc/Optimizations/excessiveVariableVisitor.h"
 
 #include "cvxc/Optimizations/optimizationMisc.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 

@@ -5,8 +5,8 @@
 // after the call cannot be carried over it, the chain stays as it was.
 #include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

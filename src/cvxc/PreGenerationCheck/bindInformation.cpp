@@ -5,8 +5,8 @@
 // optimising for size. Also the walk of type-library terms. Anonymous predicates are walked by
 // the base walk (their captured terms and body), so what they use counts as used.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"

@@ -4,7 +4,7 @@
 // convention used as a value (c370). Every call also tells the called member's information of
 // its use, and every name marks its member used and registers fact reads.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

@@ -6,7 +6,7 @@
 // Right-nested conjunctions are walked in a loop; nested terms run on deepStack segments.
 #include "cvxc/PreGenerationCheck/constructorsCheck.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

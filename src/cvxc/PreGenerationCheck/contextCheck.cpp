@@ -2,7 +2,7 @@
 // has no current object, so an object member used there gives c530, once per member: the error
 // flag that the report sets on the member's information keeps later uses quiet.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

@@ -4,7 +4,7 @@
 // or neither (c654); a semi-single fact variable that is never tested for the erroneous value
 // gets c668.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

@@ -4,7 +4,7 @@
 // nothing is marked superfluous and reported once (c656). A predicate used as a value marks it
 // used.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -3,7 +3,7 @@
 // After the walk the local predicates, properties and constants that nothing used are reported
 // (c654), and an anyflow predicate used with one flow pattern only gets c655 at its first use.
 #include "cvxc/PreGenerationCheck/commonPass.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

@@ -4,7 +4,7 @@
 // fact operations, conversions, term references, anonymous predicates) get readable forms.
 // Every node passes the hook pp_eTerm_cb. Deep terms continue on fresh stack segments.
 #include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

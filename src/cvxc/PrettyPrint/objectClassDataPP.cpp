@@ -2,7 +2,7 @@
 #include "cvxc/PrettyPrint/objectClassDataPP.h"
 
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"

@@ -1,8 +1,8 @@
 // The compile-time information functions (predicate_name() and the others become constants made
 // while the term is linked) and the reading of a term written where a type is expected.
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"

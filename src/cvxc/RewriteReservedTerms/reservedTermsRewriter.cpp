@@ -3,7 +3,7 @@
 // user's own declaration of the name would win runs only for unqualified reserved applications.
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -1,7 +1,7 @@
 // The unary minus of a numeric literal constant.
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 

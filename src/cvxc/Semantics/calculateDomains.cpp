@@ -5,8 +5,8 @@
 // its own layout.
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/semanticCalculate.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -6,7 +6,7 @@
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

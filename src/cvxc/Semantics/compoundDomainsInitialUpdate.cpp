@@ -5,7 +5,7 @@
 // moved into its new domain: it returns that domain and has the C calling convention.
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

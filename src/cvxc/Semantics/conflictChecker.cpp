@@ -3,8 +3,8 @@
 // the scope's name), and the c221 report.
 #include "cvxc/Semantics/conflictChecker.h"
 
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
 namespace cvx::compiler::conflictChecker {

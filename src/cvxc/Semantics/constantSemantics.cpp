@@ -11,7 +11,7 @@
 // constant naming it, before anything on it is calculated.
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

@@ -2,7 +2,7 @@
 // nest as deep as the parser allows); the types of a compound domain's functors are walked too.
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/typeWalk.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"

@@ -4,7 +4,7 @@
 // implementation of its own whose every predicate is resolved externally from that component,
 // unless the unit implements the class itself (c322).
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/calculate/calculateServices.h"

@@ -5,8 +5,8 @@
 // from its root outwards on an explicit list, whichever domain is asked for first.
 #include "cvxc/Semantics/realDomainSemantics.h"
 #include "cvxc/Semantics/semanticCalculate.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"

@@ -4,7 +4,7 @@
 // is qualified; an ambiguous one is c217); anything else is c200. The text of a link name is checked with the
 // predicate's other checks.
 #include "cvxc/Semantics/scopeLinker.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

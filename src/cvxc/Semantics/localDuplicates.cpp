@@ -9,7 +9,7 @@
 #include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/predicateConflicts.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -7,7 +7,7 @@
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/predicateConflicts.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -6,7 +6,7 @@
 // values. A filter that leaves nothing is reported. Then the term takes its final shape.
 #include "cvxc/Semantics/clauseTermLinker.h"
 #include "cvxc/Semantics/scopeLinker.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -6,7 +6,7 @@
 // predicate reaches an interface once however many sections lead to it.
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeQualifiers.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"

@@ -3,7 +3,7 @@
 // dependency recorded; when not, the unit's look-up has reported c218 and the reference is linked
 // to a placeholder of the kind asked, made in the region of the reference.
 #include "cvxc/Semantics/scopeLinker.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"

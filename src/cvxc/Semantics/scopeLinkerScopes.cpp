@@ -8,7 +8,7 @@
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/semanticChecks.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"

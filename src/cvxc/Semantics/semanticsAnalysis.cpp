@@ -13,7 +13,7 @@
 #include "cvxc/Semantics/scopeQualifiers.h"
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/Semantics/semanticChecks.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eCursors.h"

@@ -4,7 +4,7 @@
 // per link and a cycle is reported at the domain the chain comes back to.
 #include "cvxc/Semantics/subAndSynonymChecker.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"

@@ -5,7 +5,7 @@
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeQualifiers.h"
 #include "cvxc/Semantics/unitScopes.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eGenericParameters.h"

@@ -2,8 +2,8 @@
 // predicate is recorded while the candidates are filtered; once the clause is resolved, every
 // recorded call that really chose that declaration gets the variant for its flows (compound
 // flows its argument types forbid are c222).
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"

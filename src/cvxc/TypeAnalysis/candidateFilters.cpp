@@ -2,10 +2,10 @@
 // the use (a call's flow pattern, reading or assigning a property), which reports c603 or c283
 // when nothing is left, then by whether they can unify with the expected type at all, which
 // keeps the first when none can. Entering the name into an isle follows.
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/lentVectors.h"
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"

@@ -1,8 +1,8 @@
 // The conflict record of one isle resolution and the one report for an isle that could not be
 // solved: the first conflict the search met wins, except that an underdetermined type gives way
 // to any later conflict; a name without any declaration was reported by its look-up already.
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -5,8 +5,8 @@
 // unification that binds a variable of such a type to arithmetic is an assignment: the variable's
 // type becomes the arithmetic's context type, so `W = A * B + C` with a 64-bit W computes in 64 bits.
 // A text literal in a boxed symbol place gets the symbol type as its context.
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

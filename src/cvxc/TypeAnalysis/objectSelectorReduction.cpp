@@ -3,8 +3,8 @@
 // meta-variable's lower bounds) the member is looked up in all of them, the declarations found
 // are stored in the named term and the name enters the isle as an overloaded name; until then the
 // selector waits in the isle.
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope/objectTypeLookUp.h"

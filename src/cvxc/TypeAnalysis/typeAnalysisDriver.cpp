@@ -4,6 +4,8 @@
 // validity info that its errors go to. It also owns the typing of clause heads: inputs before the
 // body, outputs after it.
 #include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/namedSubtypeAnswers.h"
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
@@ -11,8 +13,6 @@
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

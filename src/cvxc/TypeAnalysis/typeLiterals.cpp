@@ -1,8 +1,8 @@
 // Typing of literals: a built-in type chosen from the literal's kind and, for numbers, from its
 // value, which must be a literal subtype of what the place expects. Each element of a binary
 // literal gets its own test that it converts to a byte.
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"

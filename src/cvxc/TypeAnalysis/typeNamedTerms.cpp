@@ -2,10 +2,10 @@
 // binding must hold what the place supplies), type-expression terms (unified at once), named
 // terms (an overloaded name becomes a one-of), member selections on objects and calls (typed
 // through an arrow type built from the flow pattern that binding analysis chose).
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

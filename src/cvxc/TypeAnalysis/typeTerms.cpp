@@ -3,11 +3,11 @@
 // types, in which order. Conjunctions are walked as a loop over their right-nested chain; every
 // other nesting runs through deep-stack segments.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -2,10 +2,10 @@
 // the meta-variables its term needs, records types on the information objects and adds its
 // constraints; nothing is solved here.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

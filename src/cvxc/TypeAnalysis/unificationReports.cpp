@@ -1,7 +1,7 @@
 // The unifications that turn a failure into a diagnostic of the item being analysed: a type
 // mismatch (c504) or a value where a formula stands (c502). Both go on after reporting.
+#include "cvxc/Support/message/message.h"
 #include "cvxc/TypeAnalysis/typeUnification.h"
-#include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 

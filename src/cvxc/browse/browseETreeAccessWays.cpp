@@ -1,10 +1,10 @@
 #include "cvxc/browse/browseETreeAccessWays.h"
 
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/browse/browseCommon.h"
 #include "cvxc/browse/browseETreeState.h"
 #include "cvxc/browse/browseMemberCodes.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -5,8 +5,8 @@
 // clause head, and during a final call.
 #pragma once
 
+#include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecord.h"
-#include "cvxc/compiler/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>

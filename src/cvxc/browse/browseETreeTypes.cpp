@@ -1,9 +1,9 @@
 #include "cvxc/browse/browseETreeTypes.h"
 
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/browse/browseETreeVariableTypes.h"
 #include "cvxc/browse/browseMemberCodes.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

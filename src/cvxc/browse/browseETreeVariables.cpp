@@ -1,11 +1,11 @@
 #include "cvxc/browse/browseETreeVariables.h"
 
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/browse/browseCommon.h"
 #include "cvxc/browse/browseETreeAccessWays.h"
 #include "cvxc/browse/browseETreeState.h"
 #include "cvxc/browse/browseETreeVariableTypes.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAddressRange.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

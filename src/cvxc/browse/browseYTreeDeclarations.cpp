@@ -1,11 +1,11 @@
 #include "cvxc/browse/browseYTreeDeclarations.h"
 
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/browse/browseCommon.h"
 #include "cvxc/browse/browseScopeCodes.h"
 #include "cvxc/browse/browseYTree.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTree.h"
 

@@ -2,8 +2,8 @@
 // again. Each argument is written so that the reader gives exactly it back: quotes are added
 // where blanks, a leading "#" (a comment) or surrounding quotes would change it, and a parameter
 // whose quotes leave a quoted stretch open is ended by a line feed instead of a blank.
-#include "cvxc/compiler/Support/compilerOptions/assigners.h"
-#include "cvxc/compiler/Support/compilerOptions/parameterReader.h"
+#include "cvxc/Support/compilerOptions/assigners.h"
+#include "cvxc/Support/compilerOptions/parameterReader.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "platform/textEncoding.h"
 

@@ -4,7 +4,7 @@
 // switched on around each file as the options ask.
 #pragma once
 
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "platform/textOutput.h"
 
 #include <string>

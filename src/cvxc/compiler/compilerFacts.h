@@ -2,8 +2,8 @@
 // context and the phase steps share. One copy per process, used from the main thread only.
 #pragma once
 
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/compiler/phaseRunner.h"
 #include "cvxc/compiler/phaseTable.h"
 

@@ -1,8 +1,8 @@
 // The fatal-error handler, the exception dump text and the dump file.
 #include "cvxc/compiler/fatalErrorReport.h"
 
-#include "cvxc/compiler/compilerState/compilerState.h"
-#include "cvxc/compiler/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/outputFile.h"
 #include "cvxc/compiler/phaseRunner.h"
 #include "platform/paths.h"

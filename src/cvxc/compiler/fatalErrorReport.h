@@ -4,7 +4,7 @@
 // like the source file with the extension "dump" in the object directory.
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 
 #include <exception>
 #include <string>

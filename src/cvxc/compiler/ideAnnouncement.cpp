@@ -1,7 +1,7 @@
 // The file announcements to the development environment's window (see ideAnnouncement.h).
 #include "cvxc/compiler/ideAnnouncement.h"
 
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "platform/ideWindow.h"
 
 namespace cvx::compiler {

@@ -1,14 +1,14 @@
 // The listing and the time statistics: the listing starts as the console and may become the file
 // that the options name; the cost-centre timer runs when the options ask for time diagnostics
 // and is reported into the listing or appended to "cvxc.statistics" at the end of the run.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/costCentreTimer.h"
-#include "cvxc/compiler/fileRoutines/fileRoutines.h"
-#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/outputFile.h"
 #include "platform/console.h"

@@ -2,11 +2,11 @@
 // run, also when printing the profile or writing the statistics file fails.
 #include "cvxc/compiler/mainEntry.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
-#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "platform/console.h"
 #include "platform/consoleControl.h"

@@ -3,7 +3,7 @@
 // code that the run ends with (0 clean, 1 errors, 2 fatal error, stop request or bad options).
 #pragma once
 
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 
 namespace cvx::platform {
 class namedEvent;

@@ -1,14 +1,14 @@
 // The phase runner's context in the compiler: the runner's questions answered from the message
 // manager, the options, the compiler's facts, the compilation unit and the passes in use, and the
 // bracket around every phase (timer, log lines, memory-profile bookmark, the unit's dump).
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilationUnit.h"
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compiledFileList/compilationUnit.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phases.h"

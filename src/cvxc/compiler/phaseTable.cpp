@@ -2,7 +2,7 @@
 // when the driver first asks for it. Every entry stops the run after errors (break).
 #include "cvxc/compiler/phaseTable.h"
 
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 #include "cvxc/compiler/phases.h"
 
 #include <algorithm>

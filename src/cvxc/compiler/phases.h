@@ -3,7 +3,7 @@
 // comes back; what it needs from outside its subsystem comes through the services it is given.
 #pragma once
 
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/phaseServices.h"
 #include "cvxc/eTree/treeServices.h"
 

@@ -4,7 +4,7 @@
 // _getCursor (the term-reference information answers it without an eBaseInfo part).
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/sourceFileNumbers.h"
 

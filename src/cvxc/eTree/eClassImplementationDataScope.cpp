@@ -2,8 +2,8 @@
 // of an inherited generic class gets (a constant, one of the implementation's own parameters, or
 // a generated function with one clause), the fact variables holding its own parameters' type
 // libraries, its monitor entries and its unnamed object-file symbols.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"

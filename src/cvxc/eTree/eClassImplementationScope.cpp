@@ -1,7 +1,7 @@
 // Class implementations: the declaration link, inherited classes, resolutions and delegations,
 // clause families with their family-wise rewrite, and the look-up through the declaration, the
 // construction interface, supported interfaces, inherited classes and opened scopes.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -2,8 +2,8 @@
 // files. Enumerations follow the order of addition, never addresses.
 #include "cvxc/eTree/eCompilationUnit.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/eInfoFields.h"

@@ -8,7 +8,7 @@
 // namespace path and context (eCompilationUnitLookUp.cpp).
 #pragma once
 
-#include "cvxc/compiler/compilationUnit.h"
+#include "cvxc/Support/compiledFileList/compilationUnit.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/Scope/nameTable/scopeTable.h"

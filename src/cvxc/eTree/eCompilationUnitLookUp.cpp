@@ -3,7 +3,7 @@
 // contexts; among several, the one in the current namespace when the contexts allow it, else the
 // first with c217. The reporting forms give c218 when nothing fits. Look-up time is proportional
 // to the scopes of the one name.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
 namespace cvx::compiler::eTree {

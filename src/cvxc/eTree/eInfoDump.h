@@ -3,7 +3,7 @@
 // their creation numbers, tree nodes to be dumped in their turn.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTreeCommon.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the poisoning of released memory.
 #include "cvxc/eTree/eRegion.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "platform/committedPages.h"
 

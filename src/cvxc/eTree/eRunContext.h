@@ -5,7 +5,7 @@
 // driver calls beginSourceFile at the start of each file.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 
 #include <cstdint>
 #include <optional>

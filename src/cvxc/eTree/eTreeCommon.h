@@ -3,8 +3,8 @@
 // text, and the information classes the nodes refer to. Include eTree.h for the whole model.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/eTree/eNameText.h"
 #include "runtimeCore/symbolTable.h"
 

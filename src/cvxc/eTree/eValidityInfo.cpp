@@ -1,7 +1,7 @@
 // The validity flag.
 #include "cvxc/eTree/eValidityInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
 
 namespace cvx::compiler::eTree {

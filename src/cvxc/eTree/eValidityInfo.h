@@ -3,7 +3,7 @@
 // and the scopes carry it; reporting through it sets the flag, and compilation goes on.
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/eBaseInfo.h"
 
 namespace cvx::compiler::eTree {

@@ -2,7 +2,7 @@
 // when a file other than the last one asked comes (the header answers for the last one).
 #include "cvxc/eTree/sourceFileNumbers.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <unordered_map>
 #include <vector>

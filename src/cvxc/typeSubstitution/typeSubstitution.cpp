@@ -1,7 +1,7 @@
 // Type substitutions: construction, the ordered entries and the shared empty substitution.
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
 

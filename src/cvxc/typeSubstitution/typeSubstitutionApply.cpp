@@ -2,7 +2,7 @@
 // through the explicit-stack walk, so deep types and long chains of bound meta-variables never
 // recurse on the machine stack.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"

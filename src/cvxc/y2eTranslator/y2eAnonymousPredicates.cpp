@@ -1,7 +1,7 @@
 // Anonymous predicate terms: allowed in clauses and in initial values of facts; their parts are
 // translated as clause parts, and the term carries the name of the enclosing predicate ("name/N"
 // of the clause family being translated) from which a later phase names the local predicate.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTreeMake.h"

@@ -3,7 +3,7 @@
 // stands in (c191 for what is not allowed there), duplicates and conflicts dropped with c192;
 // and the flows that in/out attributes give the arguments, with c191 for an attribute that
 // contradicts a written flow pattern.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/attribute/attributeCreation.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -1,9 +1,9 @@
 // Binary file inclusion: the file named by a string literal is found as include files are found,
 // read whole and made a native binary constant. Each file is read once per source file; later
 // inclusions share its literal, each with an information object of its own.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
-#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/y2eTranslator/y2eTerms.h"

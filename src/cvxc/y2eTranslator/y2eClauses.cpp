@@ -6,7 +6,7 @@
 // translated is given back as the pass goes on (y2eClauseTreeRelease.h).
 #include "cvxc/y2eTranslator/y2eClauses.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"

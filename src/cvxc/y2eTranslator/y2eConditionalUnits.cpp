@@ -2,8 +2,8 @@
 // #export test; any other directive is c161 and a condition that fails as no constant
 // expression), the unit is stored with the namespace it stands in and the next significant unit
 // after it, and a chosen branch is translated later, as a unit list of its own.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"

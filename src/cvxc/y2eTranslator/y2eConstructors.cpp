@@ -1,7 +1,7 @@
 // Constructor declarations: as predicate declarations, but never functions, without return type
 // or member kind, and every member at the cursor of the constructor's name. Several properties
 // are translated one by one, each as a constructor of one property.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"

@@ -3,7 +3,7 @@
 // member per flow pattern, each with its own information object and arrow type.
 #include "cvxc/y2eTranslator/y2eDeclarations.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"

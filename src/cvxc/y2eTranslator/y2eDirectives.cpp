@@ -2,11 +2,11 @@
 // #orrequires and #message give listing information, #error an error, #export and #externally
 // fill the unit's two lists, #options changes the options of the main file's source file. A
 // directive whose argument is not a string literal does nothing.
-#include "cvxc/compiler/Support/compilerOptions/koyListing.h"
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compilerOptions/koyListing.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/y2eTranslator/y2eTranslatorParts.h"

@@ -2,7 +2,7 @@
 // become members of the scope before the domain itself. A domain name may take type variables as
 // parameters. The functors of a domain without parameters and with one functor use the C calling
 // convention; all others the default one.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

@@ -2,9 +2,9 @@
 // predefined scopes (initiate), the first, recycling and additional translations, the dispatch
 // over the five unit kinds, and the term context that clause bodies, guards and fact initial
 // values are translated in.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"

@@ -2,7 +2,7 @@
 // family is stored and is then attached to every clause of that family. A guard that another
 // guard or the end of the section finds still waiting is reported (c180) and dropped, so it is
 // never reported twice nor attached to a family of a later section.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/y2eTranslator/y2eClauses.h"
 #include "cvxc/yTree/yTools.h"

@@ -1,7 +1,7 @@
 // Exception-handling terms: a try term with its handlers becomes nested trap and finally terms,
 // the first handler innermost. Each node spans the code it protects and its own handler; the
 // outermost one reaches the end of the try term. Try terms stand only inside clauses.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -1,7 +1,7 @@
 // Fact declarations: every fact is a member of its scope (a fact or a fact variable) and a
 // functor of its fact database's domain, whose return type is the database's type name. The
 // fact member goes to the scope first; the functors are handed back for the database domain.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

@@ -1,8 +1,8 @@
 // Flows and flow patterns: simple, compound and list flows, the flow lists of a pattern with the
 // final ellipsis, the arity check against the declaration, anyflow where members are local, and
 // the cursor each variant of a predicate declaration is reported at.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"

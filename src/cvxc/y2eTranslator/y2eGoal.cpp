@@ -1,8 +1,8 @@
 // The goal: a class predicate "goal" of the global class declaration, linked as "_RAVAVE_Goal",
 // whose one clause goes into a new implementation of the global class; the built-in class's
 // implementation joins the unit with it. One goal per source file, its included files counted.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

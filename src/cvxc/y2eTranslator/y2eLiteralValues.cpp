@@ -1,8 +1,8 @@
 // Literal values: conversions of literal texts with their range and digit checks.
 #include "cvxc/y2eTranslator/y2eLiteralValues.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "runtimeCore/numberReading.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Literal translation: each literal becomes a constant term holding its value; binary literals
 // whose elements are all integral literals become their bytes, the others keep their elements as
 // terms for the later phases.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"

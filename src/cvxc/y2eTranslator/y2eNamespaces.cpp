@@ -2,8 +2,8 @@
 // follow in the same list and is registered in the unit; after a chosen conditional branch the
 // structure check asks the next unit to declare the namespace the branch ended in. Paths live in
 // the run region, like the scopes that carry them.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"

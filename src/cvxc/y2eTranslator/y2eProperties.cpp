@@ -1,6 +1,6 @@
 // Property declarations: one member per flow (input for get, output for set), both when no flow
 // is written; each member has its own translation of the type and of the attributes.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/y2eTranslator/y2eDeclarations.h"

@@ -4,8 +4,8 @@
 // implementation (their own files).
 #include "cvxc/y2eTranslator/y2eQualifierSections.h"
 
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 // duplicate selects a common predicate (c228), an override names a predicate once without and
 // once with properties (c259). Predicates-from and properties-from sections record what is new
 // for their source; resolve and delegate sections record what clashes with nothing before.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"

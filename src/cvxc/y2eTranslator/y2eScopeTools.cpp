@@ -1,7 +1,7 @@
 // Comparisons and message texts of the translator's own forms: scope expressions by name, the
 // self-reference test's equality, and the texts of scope expressions, predicate resolutions and
 // flow patterns that its diagnostics show.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTree.h"

@@ -5,8 +5,8 @@
 // are built in the run region, implementations in the file region. An implementation's clause
 // pass gives back the syntax tree behind it where the driver asks for that.
 #include "cvxc/Semantics/conflictChecker.h"
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"

@@ -3,7 +3,7 @@
 // resolved here. Deep terms are translated on extra stack segments when the stack runs short.
 #include "cvxc/y2eTranslator/y2eTerms.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

@@ -1,7 +1,7 @@
 // The translation run's state object and its resets.
 #include "cvxc/y2eTranslator/y2eTranslatorState.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
 

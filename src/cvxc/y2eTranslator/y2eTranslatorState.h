@@ -5,7 +5,7 @@
 // store's `cleanup` empties the blocks at its end; tests reset the whole object.
 #pragma once
 
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTree.h"

@@ -1,8 +1,8 @@
 // Type expressions, type names, formal arguments, arrow types, calling conventions, modes and
 // member names. The translation is structural: no name is resolved and no bound or size is
 // evaluated; each node that later phases annotate gets a new information object at its cursor.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"

@@ -2,7 +2,7 @@
 // arguments, scope expressions in type position, numeric base types, list types, list literals,
 // list comprehensions, `finally`, expression lists and cursors. Errors go to the message manager
 // and the operation returns the node its contract names.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeBuilder.h"
 #include "cvxc/yTree/yTreeChecker.h"

@@ -2,7 +2,7 @@
 // reporting shorthands and the checks that the scope walk and the declaration checks both use.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 

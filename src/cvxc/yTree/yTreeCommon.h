@@ -4,7 +4,7 @@
 // (`is`) and view it as that alternative (`as`). Include yTree.h for the whole model.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/sourceFileNumbers.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 #include "runtimeCore/symbolTable.h"

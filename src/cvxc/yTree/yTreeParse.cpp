@@ -1,7 +1,7 @@
 // Phase 1 on one text: a builder over the run-wide arena, the parser's message object, the parse.
 #include "cvxc/yTree/yTreeParse.h"
 
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTreeBuilder.h"
 #include "cvxc/yTree/yTreeMemory.h"
 #include "cvxcgen/parser/parser.h"

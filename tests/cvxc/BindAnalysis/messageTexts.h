@@ -1,7 +1,7 @@
 // The diagnostics recorded so far, each as "c<code> <text>", for tables of expected reports.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // the cut modes set by hand: mixed binding (c998), completeness (c609), the rebuilt variable
 // lists and the head flags of same-named variables under full debug information.
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"

@@ -4,7 +4,7 @@
 // listing's format, the call stand-in's instructions and the stand-in's c998.
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/codeSchemaSeam.h"
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
 

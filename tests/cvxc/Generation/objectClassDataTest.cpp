@@ -9,7 +9,7 @@
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
 #include "cvxc/PrettyPrint/objectClassDataPP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"

@@ -4,7 +4,7 @@
 // pooled after the descriptors, and the unit's scope dictionary listing interfaces, then classes.
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "runTimeDataFixture.h"

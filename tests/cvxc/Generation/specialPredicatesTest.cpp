@@ -6,7 +6,7 @@
 #include "cvxc/Generation/CodesGeneration/specialPredicatesGenerator.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxc/Support/messageMgr/backendMessageSink.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
 #include "eTreeTestSupport.h"

@@ -2,7 +2,7 @@
 // naming the operand cursor it keeps; the checking combinators with their diagnostics.
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "modeText.h"

@@ -4,7 +4,7 @@
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

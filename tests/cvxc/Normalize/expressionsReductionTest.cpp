@@ -4,8 +4,8 @@
 // conversions that change nothing dropped.
 #include "cvxc/Normalize/expressionsReduction.h"
 
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -2,7 +2,7 @@
 // comes out as the clause that went in, whatever goals it nests, and a clause with one changed term
 // is rebuilt only along the path to that term (its other goals are the ones that went in).
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "phase4SourceUnit.h"
 

@@ -4,7 +4,7 @@
 // implementation hides the homonymous property of its class at every use, and a qualified name
 // keeps the members of its own qualifier, asked as a qualified name, at every use.
 #include "cvxc/Semantics/semanticsAnalysis.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"

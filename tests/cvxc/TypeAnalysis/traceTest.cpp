@@ -1,9 +1,9 @@
 // The trace of the constraint solver in the diagnostic log: exact lines for states, isles,
 // bounds, relations, candidates and failed isles; nothing while tracing or the log is off; and
 // tracing changes no print number that a message would show.
+#include "cvxc/Support/log/log.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
-#include "cvxc/compiler/Support/log/log.h"
 #include "typeAnalysisTestSupport.h"
 
 namespace cvx::compiler::eTree::testing {

@@ -1,7 +1,7 @@
 // Tests of cursors: packing, ordering, joining two ranges, containment, the predefined cursor, and
 // the internal error for joining ranges of two files.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // value and calling conventions without a code of their own.
 #include "cvxc/browse/browseMemberCodes.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <gtest/gtest.h>
 

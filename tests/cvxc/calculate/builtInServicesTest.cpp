@@ -1,6 +1,6 @@
 // The evaluator's default services over the real built-in scope: the functors of compareResult
 // in their order, and kinds and sizes of built-in types from the type tools.
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"

@@ -2,7 +2,7 @@
 // ±2^32, ±2^63 and 2^64-1 with both marks, checked against 128-bit reference arithmetic: the
 // value when the exact result lies in -2^63 .. 2^64-1, overflow (c302) when it does not, and
 // "Division by zero" for a zero divisor. Results are flagged signed exactly when negative.
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>

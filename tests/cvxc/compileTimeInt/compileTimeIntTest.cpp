@@ -1,9 +1,9 @@
 // Compile-time integer arithmetic: the division family over its sign cases, exact overflow
 // tests for sums, differences and products, the signedness rules of the flagged values, and
 // the conversions with their range errors.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntDiagnostic.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntDiagnostic.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <gtest/gtest.h>
 #include <limits>

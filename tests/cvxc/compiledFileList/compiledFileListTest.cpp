@@ -2,11 +2,11 @@
 // place of the semantic tree: queueing in sorted lower-case order, each included file parsed once
 // per source file, recycling of declarations (transitively, through cycles) into later source
 // files of the run with every recycling state, names for messages, and the include reports.
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
 
-#include "cvxc/compiler/Support/compilerOptions/koyListing.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/koyListing.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textCase.h"

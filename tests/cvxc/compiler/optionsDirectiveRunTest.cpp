@@ -1,8 +1,8 @@
 // #options directives over a run of several source files: a directive met while a file is
 // compiled changes the settings for that file only; the next file starts with the command line's
 // settings again, the per-number warning list in its order included.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "runtimeCore/packedCursor.h"

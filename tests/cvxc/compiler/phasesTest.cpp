@@ -3,7 +3,7 @@
 // compiler.
 #include "cvxc/compiler/phases.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "scratchRun.h"

@@ -2,10 +2,10 @@
 // names, values and modifiers, existing and missing sources, command files (missing, nested,
 // self-including), quotes, comments and blanks. Every run must end with exit code 0, 1 or 2;
 // a crash, hang or escaping exception fails the test.
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "platform/process.h"

@@ -1,8 +1,8 @@
 // The run loop over source files with scripted phases replaced in the pass table: which
 // files are compiled, the exit code of the run, the stop request of Ctrl+C, and an exception that
 // escapes a phase becoming a fatal error of its file.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"

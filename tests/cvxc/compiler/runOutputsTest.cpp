@@ -1,9 +1,9 @@
 // What a whole run writes besides the object files, with scripted phases: the diagnostics of a
 // parse error (with and without the source excerpt), the development environment's fact file,
 // the crash dump, the time statistics file and the memory profile.
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"

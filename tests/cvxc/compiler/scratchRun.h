@@ -3,10 +3,10 @@
 // given passes (the standard ones by default) for the object's lifetime.
 #pragma once
 
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"

@@ -2,8 +2,8 @@
 // switched-off warnings, output directories, redirections, #options changes with their restore,
 // and the development environment's listing text.
 
-#include "cvxc/compiler/Support/compilerOptions/koyListing.h"
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/compilerOptions/koyListing.h"
+#include "cvxc/Support/message/message.h"
 #include "optionTestSupport.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // name in mixed letter case, and a form that is refused (too short, or running past the name),
 // with the option that form selects instead, if any.
 
-#include "cvxc/compiler/Support/compilerOptions/optionReader.h"
+#include "cvxc/Support/compilerOptions/optionReader.h"
 #include "optionTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // collect the texts of the diagnostics it recorded.
 #pragma once
 
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Splitting of command-line text into parameters: kinds, blanks, quotes, line ends, comments,
 // lone prefixes, and absolute host paths that start with "/".
 
-#include "cvxc/compiler/Support/compilerOptions/parameterReader.h"
+#include "cvxc/Support/compilerOptions/parameterReader.h"
 
 #include <filesystem>
 #include <fstream>

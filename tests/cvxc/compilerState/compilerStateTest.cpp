@@ -1,9 +1,9 @@
 // The compiler state: the target chosen by MACHINE, the answers before and after initiate, the
 // source name and position facts, and the message manager's view of the options.
 
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <gtest/gtest.h>
 

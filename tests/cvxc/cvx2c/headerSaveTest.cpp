@@ -4,7 +4,7 @@
 #include "cvxc/Support/cvx2c/headerSave.h"
 
 #include "../messageMgr/fakeSettings.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/paths.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // rule, the retired-member report, clones (with their entry guard, without the substitution),
 // term types with their lazy meta-variables, formulas, occurrences' binding data and the debug
 // offsets of variables.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"

@@ -2,8 +2,8 @@
 // structure functor, the run-time descriptor kinds, type-library symbols and owners, the warning
 // about unsafe use, external names; a fact's property implementations, initialisation checks,
 // pointer checks and the type libraries of its generic arguments.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxcgen/backend/generation.h"
 #include "layoutFixture.h"
 

@@ -2,7 +2,7 @@
 // reset and region checks on; and helpers that expect the run-time errors of fields.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "runtimeCore/coreError.h"

@@ -1,8 +1,8 @@
 // Debug information of variables bound to components of compound terms: where the component
 // lies (the argument that contains it), the component fields of the compound's variable, whether
 // the debugger may show the variable in the clause head, and the match of a deleted component.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "layoutFixture.h"
 
 namespace cvx::compiler::eTree::testing {

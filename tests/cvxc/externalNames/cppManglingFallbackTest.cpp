@@ -2,7 +2,7 @@
 // two states the scheme never expects, an internal error with its exact text. Deep input (a list
 // type nested 10,000 deep, a namespace path of 17 names) falls back instead of exhausting the
 // stack or storing 2^17 names.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "manglingFixture.h"

@@ -5,7 +5,7 @@
 // names that begin with other built-in names). Every name is also
 // read by llvm's undecorator: it gives the C++ signature where our scheme agrees with the platform's, and
 // refuses the names whose back-references are our own.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "manglingFixture.h"

@@ -5,7 +5,7 @@
 #include "cvxc/eTree/externalName/externalLinkName.h"
 
 #include "../../cvxcgen/backend/backendTestSupport.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxcgen/backend/generation.h"

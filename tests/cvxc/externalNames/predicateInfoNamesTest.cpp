@@ -4,7 +4,7 @@
 // their width suffix, named constants, decorated link names, C names, C++-style names, fallback
 // names with their numbering) and the names for export directives and run-time loading.
 #include "../eTree/eTreeTestSupport.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"

@@ -3,9 +3,9 @@
 // options, messages and file routines starts clean.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
-#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 

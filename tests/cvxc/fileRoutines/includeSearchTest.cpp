@@ -1,7 +1,7 @@
 // The include search over temporary directory trees: the order of /Include directories, the
 // current directory only without /Include, the subdirectory index narrowing the candidates, the
 // same-file test by file identity, and missing files reported at the directive.
-#include "cvxc/compiler/fileRoutines/fileRoutinesSupport/dirTree.h"
+#include "cvxc/Support/fileRoutines/fileRoutinesSupport/dirTree.h"
 #include "fileTreeFixture.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"

@@ -1,7 +1,7 @@
 // Object and debug-information file names: plain and hash-decorated short names, the output
 // directories, and the run-wide claim that keeps two source files from writing one output file.
-#include "cvxc/compiler/fileRoutines/fileNameOps.h"
-#include "cvxc/compiler/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/fileRoutines/fileNameOps.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "fileTreeFixture.h"
 #include "platform/textEncoding.h"
 

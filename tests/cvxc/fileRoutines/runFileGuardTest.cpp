@@ -1,7 +1,7 @@
 // The guard between a run's source and output files: an output name that reaches a source file by
 // any spelling, link or redirection is refused before anything is written, and a source read
 // later that reaches a file the run writes is refused; unrelated files pass.
-#include "cvxc/compiler/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
 
 #include "fileTreeFixture.h"
 #include "platform/textEncoding.h"

@@ -1,8 +1,8 @@
 // Source files: the decoding of byte inputs (byte-order mark, UTF-16 without it, odd lengths as
 // ANSI, CR LF, NUL), the two names of a file, redirection, and read errors naming the file.
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
 
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textFile.h"

@@ -1,7 +1,7 @@
 // Tests of the diagnostic log: writes are dropped while it is off, the first stream given is kept
 // for the whole run (a later file stays empty), and the file is UTF-16LE with a byte-order mark and
 // CR LF line ends.
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 
 #include "platform/textFile.h"
 

@@ -1,9 +1,9 @@
 // Tests of the message table: the invariants every row keeps (as many placeholders as arguments,
 // numbers in range, 206 numbers for 247 alternatives), the finished texts of chosen alternatives,
 // the listing templates, severity texts, the usage screen and the system text of file errors.
-#include "cvxc/compiler/Support/message/messageTable.h"
+#include "cvxc/Support/message/messageTable.h"
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "platform/textFile.h"
 
 #include <algorithm>

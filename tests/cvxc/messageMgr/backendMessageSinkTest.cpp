@@ -1,7 +1,7 @@
 // The back end's reports as the compiler records them: a failed object-file write is error c025
 // with its three texts and the run goes on; an exceeded format limit is fatal error c750, which
 // stops the phases.
-#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxc/Support/messageMgr/backendMessageSink.h"
 
 #include "fakeSettings.h"
 

@@ -1,6 +1,6 @@
 // Tests of the parser's message callback: each operation records its diagnostic as an error at the
 // given position; cEndCompilerPhase records nothing; the internal error does not raise.
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 
 #include "fakeSettings.h"
 

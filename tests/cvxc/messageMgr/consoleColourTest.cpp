@@ -1,6 +1,6 @@
 // Tests that the console writes UTF-8 and colours error severities only on a terminal: standard
 // error is pointed at a pipe, then at a pseudo-terminal, and the display is run over it.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/console.h"
 
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 // Tests of the display: the line format with and without position, indented "See also" lines,
 // recording order, the error and warning limits, switched-off warnings, the development
 // environment's listing, a switched-off listing, colour only on terminals, and the source excerpt.
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
 #include "fakeSettings.h"
 #include "platform/paths.h"
 

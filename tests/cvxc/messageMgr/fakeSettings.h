@@ -2,8 +2,8 @@
 // output stream that collects the text (optionally behaving as a terminal, marking its colour).
 #pragma once
 
-#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <map>
 #include <string>

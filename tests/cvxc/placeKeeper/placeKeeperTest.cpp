@@ -1,8 +1,8 @@
 // Place keepers: live intervals and the index queries over sequences of bindings and uses, the
 // place callbacks of the back end, the end of visibility, and the missing-place internal error.
-#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/Support/placeKeeper/placeKeeper.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxcgen/backend/referedEntity.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // made a native binary constant; each file read once per source file (later uses share the
 // literal, each with an information object of its own, even after the file changed); a missing
 // file reported and never remembered; an empty file an empty binary.
-#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/Support/fileRoutines/fileRoutines.h"
 #include "cvxc/y2eTranslator/y2eTerms.h"
 #include "eTreeTestSupport.h"
 #include "termText.h"

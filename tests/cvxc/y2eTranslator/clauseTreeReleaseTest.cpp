@@ -7,7 +7,7 @@
 // read, so a reader that a release leaves behind crashes the test.
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eCompilationUnit.h"

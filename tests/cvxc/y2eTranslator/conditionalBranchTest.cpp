@@ -1,7 +1,7 @@
 // Conditional units decided over a whole translated file in-process: a scope declared in a chosen
 // branch depends on the scopes whose members the condition used; a scope declared outside any
 // branch, or in a branch chosen by an #export test, depends on none through its condition.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eCompilationUnit.h"

@@ -7,7 +7,7 @@
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
-#include "cvxc/compiler/compilationUnit.h"
+#include "cvxc/Support/compiledFileList/compilationUnit.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/phaseTable.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -1,6 +1,6 @@
 // The translator's run state in-process: what initiate resets, what the unit receives on the
 // first and on a recycling initiate, and the term context around a nested translation.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTreeMake.h"

@@ -3,8 +3,8 @@
 // "L,C c150 Syntax error" with " / see L,C" for each see-also position.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTree.h"
 #include "cvxc/yTree/yTreeBuilder.h"
 #include "cvxcgen/parser/chunkArena.h"

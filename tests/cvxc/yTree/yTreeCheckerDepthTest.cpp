@@ -1,7 +1,7 @@
 // Phase 2 on conditional units and conditional blocks nested tens of thousands deep: the checker and
 // the scope-declaration look-up keep off the machine stack, and the messages keep text order (the
 // then-branch, then the else-branch, then what follows the nest).
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxcgen/parser/parser.h"

@@ -1,7 +1,7 @@
 // Phase 2 on real sources: each checks/NAME.cvx is parsed with the parser and the real builder,
 // then checked; the diagnostics must equal checks/NAME.messages line by line, in order, with
 // their see-also positions. One file per checker rule. The syntax corpus passes without messages.
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeDump.h"

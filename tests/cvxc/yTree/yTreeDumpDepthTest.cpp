@@ -1,7 +1,7 @@
 // The tree dump on very deep trees: the walk keeps off the machine stack and the indentation stops
 // growing at a fixed depth (deeper lines show their depth as "[N] "), so the dump of a tree that
 // nests tens of thousands of levels is written without a crash and its size grows linearly.
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTreeDump.h"
 #include "cvxcgen/parser/parser.h"
 #include "treeMaker.h"

@@ -1,7 +1,7 @@
 // Bounded random mutation of the checker sources and the syntax corpus: whatever tree the parser builds from
 // a damaged text, the builder, the phase-2 checker, the tools and the dump handle it without crashing. The
 // mutations are deterministic (fixed seed), so a failure reproduces.
-#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
+#include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeDump.h"

@@ -1,8 +1,8 @@
 // The basis types of values: the rows kept for the phase and the rules that give the row of
 // a type expression, a type name, a run-time type kind, a term, a literal and a location.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

@@ -2,8 +2,8 @@
 // arguments are pushed, who removes them, how many bytes they take on the stack and where a thunk
 // finds THIS.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -5,7 +5,7 @@
 // clause of an interface predicate the class implements is the code of the class's own copy.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"

@@ -2,8 +2,8 @@
 #include "cvxc/Generation/CodesGeneration/hVirInstrPP.h"
 
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/Support/log/log.h"
-#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/Support/log/log.h"
+#include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"

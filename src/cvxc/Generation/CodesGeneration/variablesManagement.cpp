@@ -2,9 +2,9 @@
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 
 #include "cvxc/Generation/generationError.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eRegion.h"

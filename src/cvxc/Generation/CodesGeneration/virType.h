@@ -7,8 +7,8 @@
 #pragma once
 
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/intelCode.h"
 #include "cvxcgen/backend/viCode.h"

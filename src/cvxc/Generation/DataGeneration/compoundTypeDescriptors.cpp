@@ -14,7 +14,7 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/Generation/DataGeneration/typeReferences.h"
 #include "cvxc/PrettyPrint/genericNotation.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"

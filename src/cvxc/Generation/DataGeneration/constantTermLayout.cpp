@@ -2,7 +2,7 @@
 #include "cvxc/Generation/DataGeneration/constantTermLayout.h"
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

@@ -11,7 +11,7 @@
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/Normalize2/normalizePoly.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxcgen/backend/generation.h"

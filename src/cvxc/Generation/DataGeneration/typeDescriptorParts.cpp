@@ -2,7 +2,7 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"

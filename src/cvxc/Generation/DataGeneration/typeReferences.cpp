@@ -4,7 +4,7 @@
 #include "cvxc/Generation/DataGeneration/typeReferences.h"
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"

@@ -1,7 +1,7 @@
 // Creating the object-class data of a class, its look-ups and its class parameters.
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

@@ -1,7 +1,7 @@
 // The parts of the object-class data.
 #include "cvxc/Generation/ObjectClassStructures/objectClassEntries.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"

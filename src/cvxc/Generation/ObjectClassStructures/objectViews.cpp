@@ -1,6 +1,6 @@
 // The views of an object, its virtual-table images and their entries, and the object header.
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eRegion.h"

@@ -2,7 +2,7 @@
 // predicate of it (its slot in the inherited class's construction interface, or one shared entry
 // for all its constructors), the thunks in recording order.
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
 #include "cvxc/eTree/eRegion.h"

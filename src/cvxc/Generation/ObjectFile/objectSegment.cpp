@@ -1,8 +1,8 @@
 // The sections of one compilation unit and the framing of the run-time dictionaries.
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 #include "cvxcgen/backend/x86Encoder.h"

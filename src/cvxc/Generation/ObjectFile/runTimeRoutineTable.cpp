@@ -3,8 +3,8 @@
 // parameter letters follow those names' parameter lists.
 #include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // walked along its paths (or, if-then-else and case terms merge what their branches set) and
 // into the local clauses it calls; what is not set at its end is reported (c309).
 #include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"

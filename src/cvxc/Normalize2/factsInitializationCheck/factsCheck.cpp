@@ -5,7 +5,7 @@
 #include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"

@@ -4,7 +4,7 @@
 // missing fact. In the dependency mode (initializer bodies) the walk only records which facts
 // each asserted fact, or each bound variable, reads.
 #include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -1,11 +1,11 @@
 #include "cvxc/Support/cvx2c/cvx2c.h"
 
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/Support/cvx2c/headerNames.h"
 #include "cvxc/Support/cvx2c/headerSave.h"
 #include "cvxc/Support/cvx2c/scopeBody.h"
 #include "cvxc/Support/cvx2c/scopeHeader.h"
 #include "cvxc/Support/cvx2c/scopeNameOf.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

@@ -3,7 +3,7 @@
 #include "cvxc/Support/cvx2c/domainWriters.h"
 #include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/Support/cvx2c/typeTexts.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -2,8 +2,8 @@
 // enumeration, wider values as 64-bit static constants after it; other constants write nothing.
 #pragma once
 
+#include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/Support/cvx2c/headerText.h"
-#include "cvxc/compiler/basicTypes/compileTimeInt.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "cvxc/Support/cvx2c/typeTexts.h"
 
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/Support/cvx2c/headerNames.h"
 #include "cvxc/Support/cvx2c/scopeNameOf.h"
 #include "cvxc/Support/cvx2c/smallContainers.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope.h"

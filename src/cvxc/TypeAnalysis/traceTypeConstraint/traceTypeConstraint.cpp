@@ -4,7 +4,7 @@
 
 #include "cvxc/PrettyPrint/eTreePPInternal.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"

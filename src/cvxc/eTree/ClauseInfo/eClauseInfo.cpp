@@ -2,8 +2,8 @@
 // retired check, type-variable terms, local subroutines, This, line numbers and the code range.
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

@@ -1,7 +1,7 @@
 // Named-term, call and unification information.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eInfoDump.h"

@@ -3,7 +3,7 @@
 // clauses, its place in the declaring scope).
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

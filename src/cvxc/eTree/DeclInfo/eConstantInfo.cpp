@@ -1,7 +1,7 @@
 // Constant information.
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
 
 namespace cvx::compiler::eTree {

@@ -4,7 +4,7 @@
 // the properties it implements and the run-time checks its arguments and initialisation need.
 #pragma once
 
-#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eYield.h"
 

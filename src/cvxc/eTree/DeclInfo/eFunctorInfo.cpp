@@ -1,7 +1,7 @@
 // Functor information: owning domain, numbers and term layouts with allocation descriptors.
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"

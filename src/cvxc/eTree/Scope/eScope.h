@@ -3,7 +3,7 @@
 // across source files, dependencies, members and clause families. The scope layer implements it.
 #pragma once
 
-#include "cvxc/compiler/compiledFileList/recyclable.h"
+#include "cvxc/Support/compiledFileList/recyclable.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eYield.h"
 

@@ -1,7 +1,7 @@
 // Scope information and monitor entries.
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
 
 namespace cvx::compiler::eTree {

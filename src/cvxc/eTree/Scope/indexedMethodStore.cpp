@@ -1,7 +1,7 @@
 // Building and reading indexed method stores.
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
 namespace cvx::compiler::eTree {

@@ -2,7 +2,7 @@
 // argument attributes.
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
 

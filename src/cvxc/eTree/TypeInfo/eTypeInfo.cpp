@@ -1,7 +1,7 @@
 // Type-name, type-variable, integral and floating-point type information.
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"

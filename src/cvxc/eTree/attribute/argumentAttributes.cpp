@@ -1,7 +1,7 @@
 // The attributes of formal arguments (see argumentAttributes.h).
 #include "cvxc/eTree/attribute/argumentAttributes.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -1,7 +1,7 @@
 // Creation of attribute objects (see attributeCreation.h).
 #include "cvxc/eTree/attribute/attributeCreation.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/attribute/argumentAttributes.h"
 #include "cvxc/eTree/attribute/declarationAttributes.h"
 #include "cvxc/eTree/attribute/knownAttributes.h"

@@ -1,7 +1,7 @@
 // The attributes of whole declarations (see declarationAttributes.h).
 #include "cvxc/eTree/attribute/declarationAttributes.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/eRegion.h"

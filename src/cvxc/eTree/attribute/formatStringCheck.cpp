@@ -3,7 +3,7 @@
 // then the letter; whatever follows the letter is plain text.
 #include "cvxc/eTree/attribute/formatStringCheck.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // Mismatches are warnings (c801); the check never changes the program.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "runtimeCore/typeNames.h"
 
 #include <optional>

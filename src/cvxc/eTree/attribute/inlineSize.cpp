@@ -1,8 +1,8 @@
 // The size rules of the inline attribute (see inlineSize.h).
 #include "cvxc/eTree/attribute/inlineSize.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 namespace cvx::compiler::eTree::inlineSize {
 namespace {

@@ -4,8 +4,8 @@
 // answers whether the attribute stays valid.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/compileTimeInt.h"
 
 #include <cstdint>
 #include <optional>

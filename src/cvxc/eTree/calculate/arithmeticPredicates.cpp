@@ -3,8 +3,8 @@
 // takes over the application's type information, c514 for an operator that does not apply, the
 // 64-bit forms of div, quot, mod and rem left to run time, and a negative result of a binary
 // operation refused for an unsigned result type (c224).
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/calculate/calculateServices.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"

@@ -3,8 +3,8 @@
 // constant semantic as a recursion-checked evaluation of the constant's value term.
 #include "cvxc/eTree/calculate/calculateServices.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

@@ -2,7 +2,7 @@
 // decided from the comparison of constant terms; and the two shortcuts that decide a comparison
 // without constant arguments: a variable compared with itself, and domain ranges that leave one
 // answer (announced by warning c666, which no report switch silences).
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/calculate/calculateServices.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"

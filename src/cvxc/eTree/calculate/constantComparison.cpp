@@ -3,7 +3,7 @@
 // and a real compare as reals; characters, strings and binaries in the run time's order; functor
 // terms of one domain by functor number, then their arguments lexicographically, as at run time.
 // The last argument is followed in a loop, so a list of any length takes no machine stack.
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"

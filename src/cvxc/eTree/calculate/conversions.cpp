@@ -3,8 +3,8 @@
 // becomes a real for a real target (rounded to a 4-byte float for a 4-byte target), and a real
 // stays a real; everything else stays a conversion term. A checked conversion also has its
 // literal range-tested, and the bounds of integral domains of a bit size are given here.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -2,7 +2,7 @@
 // domain's bounds, sizeofdomain its size in memory, sizebitsof its bits, digitsof and maxdigits
 // the digits of a real domain. A reference is calculated once: its term becomes the constant.
 // Arguments of the wrong kind get c200 and a substitute value, so the reference is still replaced.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"

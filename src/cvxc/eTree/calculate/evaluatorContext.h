@@ -4,7 +4,7 @@
 // condition outside any scope depends on, and the nesting depth. Reset at each source file.
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // and every operation is exact (the compile-time integer model); reals are IEEE doubles, and a
 // real result that is not finite raises the overflow error instead of giving a literal. No
 // operation here executes a division by zero or traps: zero divisors are tested first.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -3,7 +3,7 @@
 // calculation not entered again), the reserved names, and the scopes a condition depends on.
 #include "cvxc/eTree/calculate/primitiveCalculate.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

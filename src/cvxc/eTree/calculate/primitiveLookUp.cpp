@@ -1,7 +1,7 @@
 // The look-up order of condition names and the recorded look-up errors.
 #include "cvxc/eTree/calculate/primitiveLookUp.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"

@@ -5,7 +5,7 @@
 // that decides nothing reports what it recorded (flushErrorsDB).
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/calculate/conditionScopes.h"
 
 namespace cvx::compiler::primitiveLookUp {

@@ -1,7 +1,7 @@
 // The report operations of the evaluator: every message of the evaluator's own goes through
 // calc_ErrorAndContinue, which a silent evaluation switches off; and the small term makers the
 // special predicates share.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"

@@ -2,7 +2,7 @@
 // its argument values is evaluated when every argument is a value, else decided from domain
 // ranges or from a variable compared with itself, else left to run time or kept as erroneous.
 // mainterm holds the application only while the dispatch runs, on every way out cleared again.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -4,7 +4,7 @@
 // evaluates an application of a specially handled built-in whose arguments are calculated.
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/calculate/termValues.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // states), member-kind tests that never stop, and binding states turned back into flows.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::eTree::eTools {

@@ -3,7 +3,7 @@
 // accessors that stop with an internal error for a member of another kind.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::eTree::eTools {

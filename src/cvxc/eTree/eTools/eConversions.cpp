@@ -2,7 +2,7 @@
 // representations, inline counts, object types and declared super types.
 #include "cvxc/eTree/eTools/eConversions.h"
 
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"

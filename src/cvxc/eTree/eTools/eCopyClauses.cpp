@@ -1,7 +1,7 @@
 // Copies of clauses, clause families, predicate and property members and declarations under a
 // substitution: the terms inside by the term copy (term references copied deeply), the member's
 // type by the type copy, the information objects by their classes' copy constructors.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"

@@ -2,7 +2,7 @@
 // made first, then its arguments from left to right; the last argument is copied in a loop rather
 // than by recursion (right-nested chains and the last argument of a list stay flat), and the other
 // nested terms recurse through deepStack, so the deepest term is copied on any stack.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

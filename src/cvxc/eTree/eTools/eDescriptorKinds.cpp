@@ -2,7 +2,7 @@
 // meta-variables are followed a bounded number of steps, so a cyclic definition ends.
 #include "cvxc/eTree/eTools/eDescriptorKinds.h"
 
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"

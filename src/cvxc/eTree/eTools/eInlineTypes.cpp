@@ -2,7 +2,7 @@
 // sizes from the type sizes; literal overruns are reported through the message manager.
 #include "cvxc/eTree/eTools/eInlineTypes.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"

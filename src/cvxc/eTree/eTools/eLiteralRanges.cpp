@@ -3,8 +3,8 @@
 // unify kind, so 2^63 and above never pass a signed maximum and -1 never passes an unsigned one.
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"

@@ -1,7 +1,7 @@
 // Predicates-from chains and clones, cut-mode outcome tests, constant types and zero tests.
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"

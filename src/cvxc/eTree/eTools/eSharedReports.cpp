@@ -1,7 +1,7 @@
 // The diagnostics several passes share.
 #include "cvxc/eTree/eTools/eSharedReports.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"

@@ -1,7 +1,7 @@
 // Term constructors and the unreachable-code reports.
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eRegion.h"

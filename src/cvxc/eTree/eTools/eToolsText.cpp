@@ -2,7 +2,7 @@
 // pending pieces (fixed texts and nodes still to be written), never by machine recursion, so a
 // term nested a hundred thousand deep is written like a flat one.
 #include "cvxc/PrettyPrint/genericNotation.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

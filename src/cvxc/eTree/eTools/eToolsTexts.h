@@ -4,7 +4,7 @@
 // source wrote them; nothing is shortened. Deep terms are written without machine recursion.
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTree.h"
 

@@ -2,8 +2,8 @@
 // declarations at each use, in the fixed row order; domains are compared by their information.
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"

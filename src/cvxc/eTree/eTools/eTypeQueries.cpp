@@ -2,7 +2,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"

@@ -1,7 +1,7 @@
 // Constructors of variable occurrences, functor references and matches, link and member names.
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"

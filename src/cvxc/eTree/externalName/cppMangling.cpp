@@ -3,7 +3,7 @@
 // format. A step that finds no C++ form raises noCppForm, which the entry turns into "none".
 #include "cvxc/eTree/externalName/cppMangling.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eBaseInfo.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // External names of predicates (see externalLinkName.h).
 #include "cvxc/eTree/externalName/externalLinkName.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxcgen/backend/ansiCodePage.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // argument passing, and its debug information. It is also the variable's place keeper.
 #pragma once
 
-#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"

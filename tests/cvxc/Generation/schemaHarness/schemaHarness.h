@@ -10,7 +10,7 @@
 #pragma once
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
-#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/Support/log/log.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
 #include "termBuilders.h"

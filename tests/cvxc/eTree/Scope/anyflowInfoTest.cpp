@@ -3,7 +3,7 @@
 // order, the cap of 1000 variants with error c098 and the least variant standing in, the browse
 // flag of the original, copies without variants, and the internal errors of bad declarations and of
 // a missing bind analysis.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/entityException.h"

@@ -2,8 +2,8 @@
 // class's arguments (constant, own parameter, or a generated one-clause function) over a table of
 // inherited classes, the type-library fact terms of its parameters, monitor entries made once per
 // predicate, and unnamed object-file symbols made once each.
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"

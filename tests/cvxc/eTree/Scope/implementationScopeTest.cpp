@@ -2,7 +2,7 @@
 // order (entries mapped to nothing dropped, equal inherited classes removed together), the rename
 // filter of the internal look-up, and clause families rewritten family by family with the
 // erroneous marking of a predicate whose rewrite reported errors.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/entityException.h"
 #include "scopeFixture.h"

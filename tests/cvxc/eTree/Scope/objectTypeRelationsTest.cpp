@@ -1,7 +1,7 @@
 // Relations between object types: which types and scopes are super types of a scope's object type
 // (itself included, through supports chains, not downwards; class declarations refuse to answer),
 // and which scopes stand for the same object type (an implementation answers for its declaration).
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/entityException.h"

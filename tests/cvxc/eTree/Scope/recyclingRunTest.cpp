@@ -6,7 +6,7 @@
 // whose dependency stayed behind reports it, and a file's region is poisoned before the next.
 #include "../../compiler/scratchRun.h"
 #include "../../compiler/scriptedPasses.h"
-#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"

@@ -5,7 +5,7 @@
 #include "cvxc/eTree/attribute/formatStringCall.h"
 
 #include "../eTreeTestSupport.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -3,7 +3,7 @@
 // word of the position, the text), with " see @N" per see-also position.
 #pragma once
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // declarations later phases reach directly, operator look-ups and rebuilds, the embedded-scope
 // tests, the object interface, the empty type library and inline domains.
 #include "../eTreeTestSupport.h"
-#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"

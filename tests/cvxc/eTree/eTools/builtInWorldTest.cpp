@@ -1,6 +1,6 @@
 // The type tools over the real built-in scope (no installed source): the kinds of its base
 // types and the built-in type of literal values.
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"

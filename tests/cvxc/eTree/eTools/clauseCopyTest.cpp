@@ -2,7 +2,7 @@
 // and bodies copied with their references; predicate and property members with their types copied
 // (also types that hold range types and meta-variables), the position of the _withCursor forms,
 // and the internal error for other members.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eCopy.h"

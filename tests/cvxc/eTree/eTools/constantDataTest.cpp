@@ -2,7 +2,7 @@
 // arguments, predicate literals, types used as terms, conversions), the built-in operation a term
 // calls with its class, the shared reports (c656 once per conversion, c283, c998) and the small
 // look-ups on declarations.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eConstantData.h"

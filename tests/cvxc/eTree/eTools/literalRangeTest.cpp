@@ -1,7 +1,7 @@
 // Literal ranges over the type world: values against ranges (exact whatever the signedness
 // flags), ranges inside ranges, the built-in type a value gets by itself, and the diagnostics of
 // the literal checks (c224 with a "See also" for program domains only, c504, c204).
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"

@@ -1,7 +1,7 @@
 // Texts of members, predicates, properties, clauses and profiles, and the term texts built from
 // parts (applications, lists, argument lists, functors), the diagnostics of members that an
 // object cannot select, and term references met inside their own text.
-#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/Support/message/message.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"

@@ -3,7 +3,7 @@
 // come back as they are; types of every kind (range, real, compound and built-in types shared,
 // meta-variables naming the same variable, arrow types with a list of their own); flows and flow
 // patterns; chains as deep as the parser accepts.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eCopy.h"

@@ -1,7 +1,7 @@
 // Side effects over small terms: the conservative no-side-effect test, and the test that decides
 // whether a left-out binding must still evaluate its value. A conjunction, a disjunction or an
 // argument list has a side effect when any part has one, so no call is ever dropped.
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"

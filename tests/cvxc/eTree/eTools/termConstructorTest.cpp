@@ -1,7 +1,7 @@
 // Conjunctions and disjunctions by their rules (tables of term shapes), the unreachable-code
 // warning (once per fail term, never in a cloned clause, never at the predefined cursor),
 // generated names across prefixes and their restart after cleanup.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -2,7 +2,7 @@
 // shared), variables keeping their identity, term references copied deeply or shared (also when a
 // reference occurs inside its own term), predicate literals, closures' argument lists, the
 // internal error of the reference copier, and terms as deep as the parser accepts.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"

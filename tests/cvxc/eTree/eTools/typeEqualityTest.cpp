@@ -2,7 +2,7 @@
 // synonyms (of names, of arrow and built-in types, either way round, and synonym loops), generic
 // applications, formal names at the top and inside boxes, meta-variables, arrow types part by
 // part; the compound-flow and type-library tests; and the inline-type tools with the c508 check.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eInlineTypes.h"

@@ -5,7 +5,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::eTree {

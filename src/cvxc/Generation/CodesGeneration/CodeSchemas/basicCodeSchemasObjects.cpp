@@ -10,7 +10,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/Generation/generationError.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"

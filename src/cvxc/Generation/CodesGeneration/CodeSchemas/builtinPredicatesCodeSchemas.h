@@ -3,7 +3,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::eTree {

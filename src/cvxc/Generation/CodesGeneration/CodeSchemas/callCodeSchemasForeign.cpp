@@ -12,7 +12,7 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/generationError.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"

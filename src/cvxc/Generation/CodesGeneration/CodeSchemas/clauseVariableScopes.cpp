@@ -2,8 +2,8 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/clauseVariableScopes.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"
 

@@ -10,7 +10,7 @@
 // Without debug information nothing is recorded and no mark is emitted.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

@@ -13,7 +13,7 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

@@ -2,7 +2,7 @@
 // or unsigned, and the questions the numeric conversions ask of them.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

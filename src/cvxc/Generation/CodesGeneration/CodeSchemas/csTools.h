@@ -2,7 +2,7 @@
 // apart by the clause's flow pattern.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>

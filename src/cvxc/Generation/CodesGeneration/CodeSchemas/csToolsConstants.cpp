@@ -5,7 +5,7 @@
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eConstantData.h"
 #include "cvxc/eTree/eTools/eTools.h"

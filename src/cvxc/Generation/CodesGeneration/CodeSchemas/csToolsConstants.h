@@ -3,7 +3,7 @@
 // thread's trap and backtrack tops saved in and loaded from variables.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

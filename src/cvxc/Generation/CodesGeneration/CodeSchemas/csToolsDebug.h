@@ -3,7 +3,7 @@
 // the markers emit nothing, and the scopes record nothing.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>

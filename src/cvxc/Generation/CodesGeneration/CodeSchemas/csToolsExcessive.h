@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cvxc/ModeAnalysis/cutMode.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::Generation::csTools {

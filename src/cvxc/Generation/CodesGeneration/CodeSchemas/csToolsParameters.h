@@ -9,7 +9,7 @@
 #pragma once
 
 #include "cvxc/Generation/CodesGeneration/genTools.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

@@ -20,7 +20,7 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/generationError.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>

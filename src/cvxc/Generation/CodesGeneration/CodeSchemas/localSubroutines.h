@@ -8,7 +8,7 @@
 // the machine stack; otherwise the address stays on the stack.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

@@ -7,7 +7,7 @@
 
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

@@ -1,7 +1,7 @@
 // Which family codes which term kind, and the installed families.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 // (`notImplementedSchema`), so that no object file is written and never wrong code.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::Generation {

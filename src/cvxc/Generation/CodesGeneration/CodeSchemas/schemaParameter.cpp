@@ -4,7 +4,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"

@@ -1,7 +1,7 @@
 // The constants of `_builtIn`, from one table: the two internal native constants that `null`,
 // `nullHandle` and `invalidHandle` convert, the target's platform, the date and time of this
 // build of the scope, and the compiler's own stamps and version.
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"

@@ -1,7 +1,7 @@
 // The operators of `_builtIn`: every overload of the operator table becomes a specially handled
 // predicate without link name, in table order, and each homogeneous overload is recorded for the
 // binding of calls to the overload of a concrete type.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/builtInGroups.h"
 #include "cvxc/eTree/eTreeMake.h"
 

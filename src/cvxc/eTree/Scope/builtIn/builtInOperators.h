@@ -6,7 +6,7 @@
 // declarations: a rebuilt built-in scope never leaves look-ups bound to a discarded one.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/Support/basicTypes/basicTypes.h"
 
 #include <bitset>
 #include <cstdint>

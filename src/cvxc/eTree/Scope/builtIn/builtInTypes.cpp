@@ -2,7 +2,7 @@
 // and bits or digits, machine types with their sizes on the target), then the list domain, the
 // empty type library, `boolean`, `compareResult` and the inline domain of size 1; and the
 // compile-time domain that carries fact databases.
-#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"

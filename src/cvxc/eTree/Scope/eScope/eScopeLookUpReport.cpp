@@ -2,7 +2,7 @@
 // at every declaration that a later one from another scope makes ambiguous), and the diagnostics
 // of a name that is not found, made precise by searching again with one condition reversed
 // (c530, c502, c503) or by naming declarations of the same name with another arity (c229).
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/ambiguousCandidates.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

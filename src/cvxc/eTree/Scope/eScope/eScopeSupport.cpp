@@ -2,7 +2,7 @@
 // relations to other scopes, member registration and the end of a source file.
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"

@@ -2,7 +2,7 @@
 // scope where it occurs, named after its calling convention, the bytes of its parameters (with
 // the hidden return slot of a ravave function), the scope and its arity, so that identical uses in
 // one scope share one domain.
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

@@ -3,7 +3,7 @@
 // effective scopes; the filter of members that an object selector may name.
 #include "cvxc/eTree/Scope/eScope/objectTypeLookUp.h"
 
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/ambiguousCandidates.h"

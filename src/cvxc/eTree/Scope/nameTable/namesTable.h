@@ -20,8 +20,8 @@
 //   scopeName(s)
 #pragma once
 
-#include "cvxc/compiler/Support/message/message.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
 #include "cvxc/eTree/Scope/nameTable/scopeTable.h"

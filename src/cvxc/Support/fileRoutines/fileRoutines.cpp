@@ -1,0 +1,197 @@
+// The file routines: the include search with its caches and the include-directory index, time
+// stamps, and the output-file names with their run-wide claims.
+#include "cvxc/Support/fileRoutines/fileRoutines.h"
+
+#include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/fileNameOps.h"
+#include "cvxc/Support/fileRoutines/fileRoutinesSupport/dirTree.h"
+#include "cvxc/Support/fileRoutines/fileRoutinesSupport/fileNameExpansionCache.h"
+#include "cvxc/Support/fileRoutines/fileRoutinesSupport/sameFileCache.h"
+#include "cvxc/Support/fileRoutines/runFileGuard.h"
+#include "cvxc/Support/message/message.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
+#include "platform/fileIdentity.h"
+#include "platform/paths.h"
+#include "platform/textCase.h"
+#include "platform/textFile.h"
+#include "runtimeCore/hashValueString.h"
+
+#include <map>
+#include <memory>
+
+namespace cvx::compiler::fileRoutines {
+
+namespace {
+
+using fileRoutinesSupport::dirTree;
+using fileRoutinesSupport::fileNameExpansionCache;
+using fileRoutinesSupport::sameFileCache;
+
+// Which source file first claimed an output file name.
+struct outputClaim {
+  sameFileCache::key source;
+  std::u16string sourceName;
+};
+
+struct fileRoutinesState {
+  fileNameExpansionCache filenameexpansioncache;
+  sameFileCache samefilecache;
+  std::u16string currentdirectory;
+  std::unique_ptr<dirTree> dirprefix;                 // built at the first directory lookup of the run
+  std::map<std::u16string, outputClaim> outputclaims; // lower-case full output name -> claim
+};
+
+fileRoutinesState& state() {
+  static fileRoutinesState s;
+  return s;
+}
+
+// The include directories that may hold the name, in command-line order.
+std::vector<std::u16string> _getDirectory_nd(std::u16string_view name) {
+  auto& s = state();
+  if (!s.dirprefix) {
+    s.dirprefix = std::make_unique<dirTree>();
+    const auto& directories = compilerState::options().getIncludeDirectory_nd();
+    for (auto d = directories.rbegin(); d != directories.rend(); ++d) {
+      s.dirprefix->insert(*d, _getFullName(*d));
+    }
+  }
+  return s.dirprefix->_get_nd(name);
+}
+
+} // namespace
+
+void init() {
+  auto& s = state();
+  s.currentdirectory = platform::currentDirectory();
+  s.filenameexpansioncache = {};
+  s.samefilecache = {};
+  s.dirprefix.reset();
+  s.outputclaims.clear();
+  forgetRunFiles();
+}
+
+void reset() {
+  auto& s = state();
+  s.filenameexpansioncache = {};
+  s.samefilecache = {};
+}
+
+inclusionFileExistCheckResult _checkExistInclusionFile(std::u16string_view name,
+                                                       const basicTypes::cursor& where) {
+  auto& s = state();
+  if (auto known = s.filenameexpansioncache._tryGet(name)) {
+    return {inclusionFileExistCheckResult::kind::alreadyprocessed, std::move(*known)};
+  }
+  const auto found = _tryGetExistedFullFileName(name);
+  if (!found) {
+    messageMgr::errorAndContinue(where, message::filenotfound(std::u16string(name)));
+    return {inclusionFileExistCheckResult::kind::notexist, {}};
+  }
+  if (auto same = s.samefilecache._tryGetSame(*found)) {
+    return {inclusionFileExistCheckResult::kind::alreadyprocessed, std::move(*same)};
+  }
+  s.samefilecache.add(*found);
+  s.filenameexpansioncache.add(name, *found);
+  return {inclusionFileExistCheckResult::kind::fullname, *found};
+}
+
+std::optional<std::u16string> _tryGetExistedFullFileName(std::u16string_view name) {
+  if (isPathAbsolute(name) && existExactFile(name)) return std::u16string(name);
+  const auto& directories = compilerState::options().getIncludeDirectory_nd();
+  if (directories.empty()) {
+    auto full = _getFullName(name);
+    if (existExactFile(full)) return full;
+    return std::nullopt;
+  }
+  for (const auto& directory : _getDirectory_nd(name)) {
+    auto full = _getFullName(fileNameOps::joinPath(directory, name));
+    if (existExactFile(full)) return full;
+  }
+  return std::nullopt;
+}
+
+bool existExactFile(std::u16string_view path) {
+  const auto properties = platform::tryGetFileProperties(path);
+  // Devices and pipes count as missing: reading one could block or never end.
+  return properties && properties->isRegularFile;
+}
+
+bool isPathAbsolute(std::u16string_view name) {
+  if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') return true;
+  const bool letter =
+      name.size() > 3 && ((name[0] >= u'a' && name[0] <= u'z') || (name[0] >= u'A' && name[0] <= u'Z'));
+  return letter && name[1] == u':';
+}
+
+std::u16string _getFullName(std::u16string_view name) {
+  if (isPathAbsolute(name)) return std::u16string(name);
+  return fileNameOps::joinPath(state().currentdirectory, name);
+}
+
+gmtTimeValue _getFileTimeStamp(std::u16string_view path) {
+  const auto p = platform::getFileProperties(path);
+  const std::uint64_t writeSwapped = (p.lastWriteTime << 32) | (p.lastWriteTime >> 32);
+  return p.creationTime ^ writeSwapped ^ p.size;
+}
+
+std::u16string _getMaybeMangledShortFileName(std::u16string_view sourceName, std::u16string_view extension,
+                                             const compilerOptions& options) {
+  const std::u16string stem = fileNameOps::nameWithoutExtension(sourceName);
+  if (!options.isKoylisting()) return stem + u"." + std::u16string(extension);
+  const auto found = _tryGetExistedFullFileName(sourceName);
+  const std::u16string full = found ? *found : _getFullName(sourceName);
+  const std::u16string relative = fileNameOps::reducePath(full, state().currentdirectory);
+  const std::uint32_t hash = runtime::HashValueString(platform::toLowerCase(relative));
+  // "%s.%08x.%s" with lower-case hexadecimal digits.
+  std::u16string hex(8, u'0');
+  for (int i = 7; i >= 0; --i) hex[7 - i] = u"0123456789abcdef"[(hash >> (4 * i)) & 0xF];
+  return stem + u"." + hex + u"." + std::u16string(extension);
+}
+
+std::u16string _getObjectFileName() {
+  const auto& options = compilerState::options();
+  const auto shortName = _getMaybeMangledShortFileName(compilerState::mainSourceName(), u"obj", options);
+  const auto& directory = options.objectDirectory();
+  if (directory.empty()) return shortName;
+  if (platform::isPathSeparator(directory.back())) return directory + shortName;
+  return directory + u"\\" + shortName;
+}
+
+std::u16string _getDebFileName() {
+  const auto& options = compilerState::options();
+  const auto shortName = _getMaybeMangledShortFileName(compilerState::mainSourceName(), u"deb", options);
+  if (options.isGoodDebugDirectory()) return fileNameOps::joinPath(options._getDebugDirectory(), shortName);
+  return shortName;
+}
+
+bool claimOutputFileNames() {
+  auto& s = state();
+  const auto& options = compilerState::options();
+  const std::u16string& source = compilerState::mainSourceName();
+  const auto sourceKey = sameFileCache::_mkKey(_getFullName(source));
+  bool good = true;
+  const auto claim = [&](const std::u16string& output) {
+    try {
+      claimOutputFile(output, outputPurpose::objectOrDebug); // never over a source or another output
+    } catch (const platform::fileError& e) {
+      good = false;
+      messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));
+      return;
+    }
+    const auto key = platform::toLowerCase(_getFullName(output));
+    const auto [entry, isNew] = s.outputclaims.try_emplace(key, outputClaim{sourceKey, source});
+    if (isNew || entry->second.source == sourceKey) return;
+    good = false;
+    messageMgr::errorAndContinueWithoutCursor(
+        message::fileerror(output, u"Create",
+                           u"The file is already the output of the source file '" + entry->second.sourceName +
+                               u"' in this run; it is not overwritten"));
+  };
+  if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
+  // Only the browse information, written with full debug information, goes to the debug file.
+  if (options.debugFull() && options.isGoodDebugDirectory()) claim(_getDebFileName());
+  return good;
+}
+
+} // namespace cvx::compiler::fileRoutines
