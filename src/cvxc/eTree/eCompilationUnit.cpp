@@ -84,7 +84,7 @@ eCompilationUnit* eCompilationUnit::_new(const cursor& position) {
 void eCompilationUnit::addInterfaceDefinition(eInterfaceDefinition* interface) {
   declarationWatch::declared(interface->name());
   scopes_.insert(interface->name(), interface);
-  interface_db_.push_back(interface);
+  interface_db_.add(interface);
   interfacebyname_[interface->name()].push_back(interface);
   giveInterfaceDomain(interface, _getGlobalClassDeclaration());
 }
@@ -105,7 +105,7 @@ void eCompilationUnit::addObjectInterfaceDefinition(eInterfaceDefinition* interf
 void eCompilationUnit::addClassDeclaration(eClassDeclaration* declaration) {
   declarationWatch::declared(declaration->name());
   scopes_.insert(declaration->name(), declaration);
-  class_db_.push_back(declaration);
+  class_db_.add(declaration);
   classbyname_[declaration->name()].push_back(declaration);
 }
 
@@ -167,9 +167,7 @@ void eCompilationUnit::addExternallyClassesWithCheck(externalScope scope) {
 // --- Queries -----------------------------------------------------------------------------------------
 
 void eCompilationUnit::_getInterfaceDefinition_nd(eYield<eInterfaceDefinition*> yield) const {
-  for (std::size_t i = 0; i < interface_db_.size(); ++i) {
-    if (interface_db_[i]->isVisible() && !yield(interface_db_[i])) return;
-  }
+  interface_db_.walk([&](eInterfaceDefinition* s) { return !s->isVisible() || yield(s); });
 }
 
 void eCompilationUnit::_getNamedInterfaceDefinition_nd(eSymbol name,
@@ -182,9 +180,7 @@ void eCompilationUnit::_getNamedInterfaceDefinition_nd(eSymbol name,
 }
 
 void eCompilationUnit::_getClassDeclaration_nd(eYield<eClassDeclaration*> yield) const {
-  for (std::size_t i = 0; i < class_db_.size(); ++i) {
-    if (class_db_[i]->isVisible() && !yield(class_db_[i])) return;
-  }
+  class_db_.walk([&](eClassDeclaration* s) { return !s->isVisible() || yield(s); });
 }
 
 void eCompilationUnit::_getNamedClassDeclaration_nd(eSymbol name, eYield<eClassDeclaration*> yield) const {
@@ -357,11 +353,9 @@ void eCompilationUnit::actualizeImplementationsTable() {
 
 void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
   scopes_.remove(declaration->name(), declaration);
-  const auto at = std::find(class_db_.begin(), class_db_.end(), declaration);
-  if (at == class_db_.end())
+  if (!class_db_.remove(declaration))
     messageMgr::internalErrorf(cursor_, u"%s: Class '%s/%d' declaration not found", u"removeClassDeclaration",
                                std::u16string(declaration->name()), declaration->arity());
-  class_db_.erase(at);
   eraseFromMap(classbyname_, declaration->name(), declaration);
 }
 
@@ -373,14 +367,10 @@ void eCompilationUnit::finish_compile1Source() {
   delayedimplementation_.clear();
   delayedbyname_.clear();
   goalpredicateinfo_ = nullptr;
-  // By index: a scope's own end-of-file step never adds scopes, but the lists must not be
-  // iterated through invalidated iterators if it did.
-  for (std::size_t i = 0; i < interface_db_.size(); ++i) {
-    if (interface_db_[i]->isVisible()) interface_db_[i]->finish_compile1Source();
-  }
-  for (std::size_t i = 0; i < class_db_.size(); ++i) {
-    if (class_db_[i]->isVisible()) class_db_[i]->finish_compile1Source();
-  }
+  // The walks go by index: a scope's own end-of-file step never adds scopes, but the lists must
+  // not be iterated through invalidated iterators if it did.
+  _getInterfaceDefinition_nd([](eInterfaceDefinition* s) { return s->finish_compile1Source(), true; });
+  _getClassDeclaration_nd([](eClassDeclaration* s) { return s->finish_compile1Source(), true; });
   exportclasses_db_.clear();
   externallyclasses_db_.clear();
   exportclassesbykey_.clear();
@@ -400,13 +390,19 @@ void eCompilationUnit::finish_compile1Source() {
     }
   }
   if (objectinterface_) objectinterface_->setRecyclingState(recyclingState::rs_processedok);
+  // What stays visible (a good built-in class) is walked in the next file; the hidden scopes
+  // only when it takes them over.
+  interface_db_.startNextFile([](eInterfaceDefinition* s) { return s->isVisible(); });
+  class_db_.startNextFile([](eClassDeclaration* s) { return s->isVisible(); });
 }
 
 void eCompilationUnit::refreshRecycledScope(eScope* scope) {
   if (scope->isVisible()) return;
   scope->isVisible(true);
   eInterfaceDefinition* interface = scope->_isInterfaceDefinition();
+  if (eClassDeclaration* declaration = scope->_isClassDeclaration()) class_db_.takeOver(declaration);
   if (!interface) return;
+  interface_db_.takeOver(interface);
   const eMemberDeclaration* domain = interface->_tryGetInterfaceDomain();
   if (!domain) return;
   eClassDeclaration* global = _getGlobalClassDeclaration();

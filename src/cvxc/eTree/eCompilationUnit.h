@@ -12,6 +12,7 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/Scope/nameTable/scopeTable.h"
+#include "cvxc/eTree/Scope/registeredScopes.h"
 
 #include <functional>
 #include <optional>
@@ -159,8 +160,8 @@ private:
 
   cursor cursor_;
   scopeTable<eScope*> scopes_; // every interface definition and class declaration, by name
-  std::vector<eInterfaceDefinition*> interface_db_;
-  std::vector<eClassDeclaration*> class_db_;
+  registeredScopes<eInterfaceDefinition> interface_db_;
+  registeredScopes<eClassDeclaration> class_db_;
   eClassDeclaration* globalclass_ = nullptr;
   eClassDeclaration* builtinclass_ = nullptr;
   eInterfaceDefinition* objectinterface_ = nullptr;

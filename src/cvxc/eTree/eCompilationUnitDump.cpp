@@ -45,8 +45,8 @@ void dumpScope(std::u16string& out, eScope* scope, std::u16string_view kind) {
 
 std::u16string eCompilationUnit::_dump() const {
   std::u16string out;
-  for (eInterfaceDefinition* i : interface_db_) dumpScope(out, i, u"interface");
-  for (eClassDeclaration* c : class_db_) dumpScope(out, c, u"class");
+  interface_db_.all([&](eInterfaceDefinition* i) { dumpScope(out, i, u"interface"); });
+  class_db_.all([&](eClassDeclaration* c) { dumpScope(out, c, u"class"); });
   for (eClassImplementation* c : delayedimplementation_) dumpScope(out, c, u"implementation (kept aside)");
   for (eClassImplementation* c : implementation_db_) dumpScope(out, c, u"implementation");
   return out;

@@ -209,6 +209,58 @@ TEST_F(compilationUnitTest, TakingOverAScopeMakesItVisibleAndMovesItsInterfaceDo
   EXPECT_EQ(adopted, (std::vector<eClassDeclaration*>{&global}));
 }
 
+// A run of many files: the walks of a later file look at the scopes it sees (its own and the ones
+// it took over, in order of registration), never at the hidden scopes of the files before it.
+TEST_F(compilationUnitTest, AFilesWalksPassOverTheHiddenScopesOfEarlierFiles) {
+  fakeClass global1(u"_global", {}, at(1, 1)), global2(u"_global", {}, at(1, 1));
+  global1.embedded = global2.embedded = true;
+  std::vector<std::unique_ptr<fakeClass>> earlier;
+  std::vector<std::unique_ptr<fakeInterface>> earlierInterfaces;
+  unit->addGlobalClassDeclaration(&global1);
+  for (int i = 0; i < 50; ++i) {
+    earlier.push_back(std::make_unique<fakeClass>(u"c" + std::u16string(1, char16_t(u'a' + i % 26)),
+                                                  eList<eNamespaceName>{}, at(2, 1)));
+    unit->addClassDeclaration(earlier.back().get());
+    earlierInterfaces.push_back(std::make_unique<fakeInterface>(u"i", eList<eNamespaceName>{}, at(3, 1)));
+    unit->addInterfaceDefinition(earlierInterfaces.back().get());
+  }
+  unit->finish_compile1Source();
+  // Recorded for taking over, as the compiled-file list does between files.
+  for (auto& c : earlier) c->state = eScope::recyclingState::rs_processedok;
+  for (auto& i : earlierInterfaces) i->state = eScope::recyclingState::rs_processedok;
+
+  unit->addGlobalClassDeclaration(&global2);
+  fakeClass own(u"own", {}, at(4, 1));
+  unit->addClassDeclaration(&own);
+  // Taken over out of their order of registration.
+  unit->refreshRecycledScope(static_cast<recyclableScope*>(earlier[30].get()));
+  unit->refreshRecycledScope(static_cast<recyclableScope*>(earlier[10].get()));
+  unit->refreshRecycledScope(static_cast<recyclableScope*>(earlierInterfaces[7].get()));
+  for (auto& c : earlier) c->visibilityAsked = 0;
+  for (auto& i : earlierInterfaces) i->visibilityAsked = 0;
+  EXPECT_EQ(scopesOf([&](auto y) { unit->_getClassDeclaration_nd(y); }),
+            (std::vector<eScope*>{earlier[10].get(), earlier[30].get(), &global2, &own}));
+  EXPECT_EQ(scopesOf([&](auto y) { unit->_getInterfaceDefinition_nd(y); }),
+            (std::vector<eScope*>{earlierInterfaces[7].get()}));
+  EXPECT_EQ(scopesOf([&](auto y) { unit->_getClassDeclarationNew_nd(y); }),
+            (std::vector<eScope*>{&global2, &own}));
+  unit->finish_compile1Source();
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    const bool seen = i == 10 || i == 30;
+    EXPECT_EQ(earlier[i]->visibilityAsked > 0, seen) << i;
+    EXPECT_EQ(earlier[i]->finished, seen ? 2 : 1) << i;
+    EXPECT_EQ(earlierInterfaces[i]->visibilityAsked > 0, i == 7) << i;
+  }
+
+  // The third file sees none of them until it takes one over again.
+  EXPECT_TRUE(scopesOf([&](auto y) { unit->_getClassDeclaration_nd(y); }).empty());
+  unit->refreshRecycledScope(static_cast<recyclableScope*>(earlier[30].get()));
+  EXPECT_EQ(scopesOf([&](auto y) { unit->_getClassDeclaration_nd(y); }),
+            (std::vector<eScope*>{earlier[30].get()}));
+  // The dump still lists every registered scope.
+  EXPECT_NE(unit->_dump().find(u"class ca hidden"), std::u16string::npos);
+}
+
 TEST_F(compilationUnitTest, TakenOverScopesReportMissingDependenciesOnceEach) {
   fakeInterface a(u"a", {}, at(1, 1)), b(u"b", {}, at(2, 1)), gone(u"gone", {}, at(3, 1)),
       builtinLike(u"o", {}, at(4, 1));

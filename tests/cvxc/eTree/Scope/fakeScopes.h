@@ -37,7 +37,7 @@ public:
   eList<eTypeVariable> parameterList() const override { return {}; }
   std::u16string _message() const override { return std::u16string(name_.text); }
   eList<eNamespaceName> eNamespace() const override { return path_; }
-  bool isVisible() const override { return visible; }
+  bool isVisible() const override { return ++visibilityAsked, visible; }
   void isVisible(bool v) override { visible = v; }
   eScope::recyclingState getRecyclingState() const override { return state; }
   void setRecyclingState(eScope::recyclingState s) override { state = s; }
@@ -74,6 +74,7 @@ public:
   eScope::recyclingState state = eScope::recyclingState::rs_noprocessed;
   bool embedded = false;
   int finished = 0;
+  mutable int visibilityAsked = 0; // how often a walk looked at the scope
   std::vector<std::pair<eScope*, cursor>> dependencies;
   std::vector<const eMemberDeclaration*> domains;
   std::vector<const eMemberDeclaration*> members;
