@@ -3,8 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cvx::platform {
@@ -26,6 +29,33 @@ std::string replaceProgram(const std::vector<std::string>& arguments) {
   std::fflush(nullptr);
   execvp(argv[0], argv.data());
   return std::strerror(errno);
+}
+
+namespace {
+// Points the descriptor at the file, created or emptied; false when it cannot be opened.
+bool redirect(int descriptor, const char* file) {
+  const int opened = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (opened < 0) return false;
+  const bool moved = dup2(opened, descriptor) == descriptor;
+  close(opened);
+  return moved;
+}
+} // namespace
+
+std::optional<int> runInProcessCopy(int (*work)(void*), void* context, const char* outputFile,
+                                    const char* errorFile) {
+  // Output still buffered here belongs to this process, not to the copy's files.
+  std::fflush(nullptr);
+  const pid_t copy = fork();
+  if (copy < 0) return std::nullopt;
+  if (copy == 0) {
+    if (!redirect(STDOUT_FILENO, outputFile) || !redirect(STDERR_FILENO, errorFile)) _exit(127);
+    std::exit(work(context));
+  }
+  int status = 0;
+  while (waitpid(copy, &status, 0) < 0)
+    if (errno != EINTR) return std::nullopt;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 } // namespace cvx::platform
