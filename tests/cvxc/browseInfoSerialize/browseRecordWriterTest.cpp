@@ -273,7 +273,6 @@ const headCase headCases[] = {
     {"negative length", scopeHeaderName + d(0) + d(0xFFFFFFF0u) + w(18) + d(5) + d(0) + d(9), true},
     {"length past the end", scopeHeaderName + d(0) + d(0x7FFFFFF0u) + w(18) + d(5) + d(0) + d(9), true},
     {"empty", bytes{}, true},
-    {"a megabyte of random bytes", randomBytes(1 << 20), true},
 };
 
 class scopeHead : public ::testing::TestWithParam<headCase> {};
@@ -283,6 +282,12 @@ TEST_P(scopeHead, decidesWhetherTheFileIsWrittenAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(heads, scopeHead, ::testing::ValuesIn(headCases));
+
+// Made here rather than as a row of the table: the table's rows are built when the program starts,
+// which every run of a single case of this program would pay for.
+TEST(scopeHeadOfNoise, aMegabyteOfRandomBytesIsWrittenAgain) {
+  EXPECT_TRUE(incrementalScopeCheck::isHeadChanged(randomBytes(1 << 20), 5, 9));
+}
 
 TEST_F(browseWriterTest, theRulesGoFromTheKindToTheTableToTheHead) {
   incrementalScopeCheck check(directory_);

@@ -71,12 +71,21 @@ std::string mutate(const std::string& original, std::mt19937& random) {
   return text;
 }
 
-TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
+// The 240 mutated programs come from one generator in one order; a slice of them is a case, which
+// draws the programs before its own to reach the same ones.
+constexpr int mutatedPrograms = 240;
+constexpr int slices = 8;
+
+class NormalForm2Fuzz : public ::testing::TestWithParam<int> {};
+
+TEST_P(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
   const std::vector<std::string> texts = corpus();
   std::mt19937 random(20261214);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int run = 0; run < 240; ++run) {
+  const int first = GetParam() * mutatedPrograms / slices, end = (GetParam() + 1) * mutatedPrograms / slices;
+  for (int run = 0; run < end; ++run) {
     const std::string source = mutate(texts[random() % texts.size()], random);
+    if (run < first) continue;
     SCOPED_TRACE(source);
     EXPECT_EXIT(
         {
@@ -91,6 +100,8 @@ TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
         ::testing::ExitedWithCode(0), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(slices, NormalForm2Fuzz, ::testing::Range(0, slices));
 
 } // namespace
 } // namespace cvx::compiler
