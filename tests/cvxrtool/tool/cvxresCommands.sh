@@ -93,7 +93,12 @@ check "fill outside the image exits 2" 2 $?
   printf '%s\n' 'icon 32 32 16' "$palette16"
   for ((y = 0; y < 32; y++)); do
     printf 'row'
-    for ((x = 0; x < 32; x++)); do printf ' %x%s' $(((x + y) % 16)) "$([[ $x -lt $y ]] && echo t)"; done
+    # (transparent left of the diagonal; no command substitution per pixel, which cost a process each)
+    for ((x = 0; x < 32; x++)); do
+      transparent=
+      ((x < y)) && transparent=t
+      printf ' %x%s' $(((x + y) % 16)) "$transparent"
+    done
     echo
   done
 } >"$dir/i.txt"
