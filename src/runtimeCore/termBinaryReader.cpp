@@ -344,13 +344,21 @@ private:
   void readAligned(TermAddress library, const Target& target) {
     const TermAddress structure = memory_.word(library);
     const TermAddress record = memory_.word(structure, descriptor::singleFunctor);
-    const TermAddress offsets = memory_.word(record, functorRecord::alignedOffsets);
-    const bool generic = memory_.word(structure, descriptor::typeParameters) != 0;
-    const std::uint32_t arity = functorArity(memory_, record);
     const std::uint32_t size = structureSize(memory_, structure);
     const TermAddress block = allocator_.allocateWithMask(
         blockPointerMask(memory_, allocator_, library, record), size < 4 ? 4 : size);
     store(target, block);
+    readAlignedInto(library, block);
+  }
+
+  // The fields of an aligned structure into `block`: a new block, or the field that holds the
+  // structure inline.
+  void readAlignedInto(TermAddress library, TermAddress block) {
+    const TermAddress structure = memory_.word(library);
+    const TermAddress record = memory_.word(structure, descriptor::singleFunctor);
+    const TermAddress offsets = memory_.word(record, functorRecord::alignedOffsets);
+    const bool generic = memory_.word(structure, descriptor::typeParameters) != 0;
+    const std::uint32_t arity = functorArity(memory_, record);
     for (std::uint32_t i = arity; i-- > 0;) {
       const TermAddress fieldType =
           functorArgumentType(memory_, allocator_, library, record, functorRecord::alignedFirstArgument, i);
@@ -363,17 +371,31 @@ private:
   }
 
   // An inline string is read as a text and copied into the field (error 330 when it does not
-  // fit); any other inline array as its bytes, straight into the field.
+  // fit); inline structures each in the form of their type, straight into their place in the
+  // field; any other inline array as its bytes, straight into the field.
   void readInlineArray(TermAddress library, const Target& target) {
     const TermAddress elementType = inlineArrayElementType(memory_, allocator_, library);
     const TypeKind elementKind = TypeView(memory_, elementType).kind();
     if (elementKind == TypeKind::stringType || elementKind == TypeKind::string8Type)
       return store(target, readText(elementKind == TypeKind::stringType ? 2 : 1));
     const std::uint32_t count = TypeView(memory_, library).descriptorWord(descriptor::arrayElementCount);
-    const std::uint32_t size = count * inlineArrayElementSize(memory_, allocator_, library);
+    const std::uint32_t elementSize = inlineArrayElementSize(memory_, allocator_, library);
     if (target.into != Into::field) throw BadBinaryData{false};
+    if (elementKind == TypeKind::functorlessType || elementKind == TypeKind::alignedFunctorlessType) {
+      for (std::uint32_t i = count; i-- > 0;) {
+        const TermAddress place = target.address + i * elementSize;
+        if (elementKind == TypeKind::alignedFunctorlessType) {
+          readAlignedInto(elementType, place);
+          continue;
+        }
+        const TermAddress record = TypeView(memory_, elementType).descriptorWord(descriptor::singleFunctor);
+        pushArguments(elementType, record, place, functorRecord::firstArgument,
+                      functorArity(memory_, record));
+      }
+      return;
+    }
     if (inlineElementsHoldAddresses(memory_, allocator_, library)) throw BadBinaryData{false};
-    bytes(memory_.writableBytes(target.address), size);
+    bytes(memory_.writableBytes(target.address), count * elementSize);
   }
 
   void readAny(const Target& target) {

@@ -158,7 +158,9 @@ private:
     }
   }
 
-  // An inline string as its text with the terminator; any other inline array as its bytes.
+  // An inline string as its text with the terminator; inline structures each in the form of
+  // their type, as a structure held by its address; any other inline array (union alternatives,
+  // which carry no tag) as its bytes.
   void writeInlineArray(TermAddress library, TermAddress field) {
     const TermAddress elementType = inlineArrayElementType(memory_, allocator_, library);
     const TypeKind elementKind = TypeView(memory_, elementType).kind();
@@ -174,9 +176,14 @@ private:
       raw(field, unit * (length + 1));
       return;
     }
+    const std::uint32_t elementSize = inlineArrayElementSize(memory_, allocator_, library);
+    if (elementKind == TypeKind::functorlessType || elementKind == TypeKind::alignedFunctorlessType) {
+      for (std::uint32_t i = count; i-- > 0;) steps_.push_back({elementType, field + i * elementSize});
+      return;
+    }
     // Elements that can hold addresses would be written as addresses no reader may take back.
     if (inlineElementsHoldAddresses(memory_, allocator_, library)) raiseUnsupportedType(23);
-    raw(field, count * inlineArrayElementSize(memory_, allocator_, library));
+    raw(field, count * elementSize);
   }
 
   OutputStream& out_;

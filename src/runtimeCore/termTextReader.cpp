@@ -628,16 +628,24 @@ private:
     }
   }
 
-  // The arguments of a functorless or aligned structure whose name was read.
+  // The arguments of a functorless or aligned structure whose name was read, into a new block.
   void readStructure(TermAddress library, const Target& target) {
+    const TermAddress structure = memory_.word(library);
+    const TermAddress record = memory_.word(structure, descriptor::singleFunctor);
+    const std::uint32_t size = structureSize(memory_, structure);
+    const TermAddress block = allocator_.allocateWithMask(
+        blockPointerMask(memory_, allocator_, library, record), size < 4 ? 4 : size);
+    store(target, block);
+    readStructureInto(library, block);
+  }
+
+  // The arguments of a structure whose name was read, into `block`: a new block, or the field
+  // that holds the structure inline.
+  void readStructureInto(TermAddress library, TermAddress block) {
     const TermAddress structure = memory_.word(library);
     const TermAddress record = memory_.word(structure, descriptor::singleFunctor);
     const std::uint32_t arity = functorArity(memory_, record);
     const bool aligned = TypeView(memory_, library).kind() != TypeKind::functorlessType;
-    const std::uint32_t size = aligned ? structureSize(memory_, structure) : 4 * arity;
-    const TermAddress block = allocator_.allocateWithMask(
-        blockPointerMask(memory_, allocator_, library, record), size < 4 ? 4 : size);
-    store(target, block);
     if (arity == 0) return emptyArguments(library);
     expect(u'(', library);
     if (!aligned) {
@@ -660,6 +668,11 @@ private:
   }
 
   void readUnion(TermAddress library, const Target& target) {
+    readStructure(readUnionAlternative(library), target);
+  }
+
+  // The name of a union's alternative; gives the alternative's own type library.
+  TermAddress readUnionAlternative(TermAddress library) {
     skipWhiteSpace(in_);
     const char16_t first = next();
     in_.unget();
@@ -683,7 +696,7 @@ private:
       raiseUnsupportedType(memory_.word(descriptorOfAlternative));
     const TermAddress alternativeLibrary = allocator_.allocate(4);
     memory_.setWord(alternativeLibrary, descriptorOfAlternative);
-    readStructure(alternativeLibrary, target);
+    return alternativeLibrary;
   }
 
   TermAddress twoWords(TermWord first, TermWord second) {
@@ -759,12 +772,30 @@ private:
   }
 
   // An inline string is read as a quoted string and copied into its field (error 330 when it
-  // does not fit); other inline arrays have no text form to read.
+  // does not fit). An inline structure, or a union's alternative named with its fields, is read
+  // straight into its field: a copy made after its own fields were read would come too late, as
+  // they are read after it.
   void readInlineArray(TermAddress library, const Target& target) {
     const TermAddress elementType = inlineArrayElementType(memory_, allocator_, library);
-    const TypeKind kind = TypeView(memory_, elementType).kind();
-    if (kind != TypeKind::stringType && kind != TypeKind::string8Type) raiseUnsupportedType(23);
-    readValue(elementType, target);
+    const TypeView element(memory_, elementType);
+    if (element.kind() == TypeKind::stringType || element.kind() == TypeKind::string8Type)
+      return readValue(elementType, target);
+    if (target.into != Into::field) raiseUnsupportedType(23);
+    const std::uint32_t count = TypeView(memory_, library).descriptorWord(descriptor::arrayElementCount);
+    std::memset(memory_.writableBytes(target.address), 0,
+                count * inlineArrayElementSize(memory_, allocator_, library));
+    switch (element.kind()) {
+    case TypeKind::functorlessType:
+    case TypeKind::alignedFunctorlessType: {
+      const TermAddress record = element.descriptorWord(descriptor::singleFunctor);
+      readKeyword(memory_.text(memory_.word(record, functorRecord::name)), elementType);
+      return readStructureInto(elementType, target.address);
+    }
+    case TypeKind::functorlessUnionType:
+      return readStructureInto(readUnionAlternative(elementType), target.address);
+    default:
+      raiseUnsupportedType(23);
+    }
   }
 
   void startList(TermAddress library, const Target& target) {

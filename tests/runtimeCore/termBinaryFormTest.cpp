@@ -229,8 +229,9 @@ TEST_F(BinaryFormFixture, CountsAndSizesAtTheirEdges) {
 
 // A union's word carries no tag, so the binary form has none: writing one is refused with 339
 // and any data given for one with 304, whatever word it names (0, the data's own bytes, a block
-// of the arena, past the arena). Inline arrays whose elements could hold an address are refused
-// the same way; elements of plain numbers are copied.
+// of the arena, past the arena). Inline unions whose alternatives could hold an address are
+// refused the same way; those of plain numbers are copied. An inline structure is in the form of
+// its type, field by field, so one that holds a text is read back with a text of its own.
 TEST_F(BinaryFormFixture, UnionsAndElementsThatHoldAddressesAreNeverTakenFromData) {
   const TermAddress circle = memory.word(memory.word(zoo.shapes), descriptor::unionCount + 1);
   const TermAddress labelled =
@@ -258,7 +259,7 @@ TEST_F(BinaryFormFixture, UnionsAndElementsThatHoldAddressesAreNeverTakenFromDat
       {"a list of unions", zoo.types.library(zoo.types.list(u"shapes*", zoo.shapes)),
        join({word(1), word(block)})},
       {"inline unions that may hold a text", unionsWithAddresses, Bytes(16, 0)},
-      {"inline structures that hold a text", structuresWithAddresses, Bytes(8, 0)},
+      {"inline structures whose text has no zero", structuresWithAddresses, {7, 0, 0, 0, 0x61, 0}},
   };
   for (const Case& c : refused) {
     EXPECT_EQ(readError(c.library, c.bytes).first, 304u) << c.what;
@@ -279,6 +280,11 @@ TEST_F(BinaryFormFixture, UnionsAndElementsThatHoldAddressesAreNeverTakenFromDat
   const TermWord copied = read(numbers, two);
   EXPECT_EQ(memory.word(copied, 1), 0x00030002u);
   EXPECT_EQ(write(numbers, copied), two);
+  const Bytes labelledSevenA = {7, 0, 0, 0, 0x61, 0, 0, 0};
+  const TermWord labelledInPlace = read(structuresWithAddresses, labelledSevenA);
+  EXPECT_EQ(memory.word(labelledInPlace, 0), 7u);
+  EXPECT_EQ(memory.text(memory.word(labelledInPlace, 1)), u"a");
+  EXPECT_EQ(write(structuresWithAddresses, labelledInPlace), labelledSevenA);
 }
 
 // Binaries of a domain that may hold pointers are scanned, pointer-free ones are not; list cells

@@ -303,6 +303,28 @@ TEST_F(TextReaderFixture, UnionValuesAreReadThroughTheirAlternativesOnly) {
   EXPECT_EQ(memory.word(memory.word(memory.word(firstCell + 8) + 4)), 0x00030002u);
 }
 
+// A structure or union held inline is read straight into its field, its own fields included (a
+// copy of a block taken before its fields were read would leave the field empty); the field
+// keeps the text a structure holds, and the rest of the union's place is zero.
+TEST_F(TextReaderFixture, InlineStructuresAndUnionAlternativesAreReadIntoTheirField) {
+  const TermAddress labelled =
+      zoo.types.library(zoo.types.aligned(u"labelled", u"labelled", {{zoo.integer, 0}, {zoo.string, 4}}, 8));
+  const auto inlineOf = [&](TermAddress element) {
+    return zoo.types.library(zoo.types.inlineArray(1, element));
+  };
+  const TermAddress holder = zoo.types.library(zoo.types.aligned(
+      u"holder", u"holder", {{inlineOf(labelled), 0}, {inlineOf(zoo.shapes), 8}, {zoo.integer, 12}}, 16));
+  const TermAddress square = read(holder, u"holder(labelled(7,\"ab\"),square(2,-3),9)");
+  EXPECT_EQ(memory.word(square, 0), 7u);
+  EXPECT_EQ(memory.text(memory.word(square, 1)), u"ab");
+  EXPECT_EQ(memory.word(square, 2), 0xFFFD0002u);
+  EXPECT_EQ(memory.word(square, 3), 9u);
+  const TermAddress circle = read(holder, u"holder(labelled(-1,\"\"),circle(5),0)");
+  EXPECT_EQ(memory.word(circle, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(memory.word(circle, 2), 5u);
+  EXPECT_EQ(code(holder, u"holder(labelled(1,\"a\"),00000010,0)"), "error 339");
+}
+
 // Blocks are allocated as the collector must scan them, and empty values are the shared words;
 // a fact term always gets a block of its own.
 TEST_F(TextReaderFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
