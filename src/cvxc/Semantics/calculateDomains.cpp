@@ -77,6 +77,12 @@ const eTypeExpression* inlineTypeApplication(eScope* scope, const eTypeExpressio
   nameInfo->setDeclaration(inlineDomain);
   const eTypeName* name = mk_eTypeName(nameInfo, mkScopeExprOpt::noscope(),
                                        eName{inlineDomain->name->name.symbol, inlineDomain->name->name.text});
+  // The formal name stays outside: the inline type holds the argument's own type.
+  if (is<eTypeExpression::formallynamedtype>(argument)) {
+    const auto& named = as<eTypeExpression::formallynamedtype>(argument);
+    return mkTypeExpression::formallynamedtype(
+        mkTypeExpression::typeapplication(name, mkList<eTypeExpression>({named.type})), named.formalName);
+  }
   return mkTypeExpression::typeapplication(name, mkList<eTypeExpression>({argument}));
 }
 

@@ -3,12 +3,14 @@
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/attribute/formatStringCall.h"
 #include "cvxc/eTree/attribute/inlineSize.h"
+#include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
 
@@ -52,16 +54,19 @@ std::u16string_view typeNameText(const eTypeExpression* type) {
                                                       : u"";
 }
 
-const eTerm* literalOnly(const eTerm* term) {
-  return term && is<eTerm::constant>(term) ? term : nullptr;
+// The size term's value by the compile-time calculation (a named constant gives its value);
+// null when it has none.
+const eTerm* calculatedConstant(const eTerm* term) {
+  const calculate::termValue value = calculate::_calculateConstantValue(term);
+  return calculate::isValue(value) ? value.term : nullptr;
 }
 
-constantCalculator calculator = literalOnly;
+constantCalculator calculator = calculatedConstant;
 
 } // namespace
 
 void setConstantCalculator(constantCalculator c) {
-  calculator = c ? c : literalOnly;
+  calculator = c ? c : calculatedConstant;
 }
 
 // --- in and out ---------------------------------------------------------------------------------
@@ -165,8 +170,15 @@ std::u16string inlineArgumentAttribute::_toMessage() const {
                                sizeTerm_ ? std::optional(eTools::_term2Message(sizeTerm_)) : std::nullopt);
 }
 
+// A functor of a structure or union domain without type parameters; never a fact's functor.
 bool inlineArgumentAttribute::isLegalAttribute(const eMemberDeclaration* declaration) const {
-  return isKind(declaration, eMemberDeclaration::Kind::functor);
+  if (!isKind(declaration, eMemberDeclaration::Kind::functor)) return false;
+  const eFunctorInfo* functor = declaration->info->asFunctorInfo();
+  if (!functor || functor->_tryGet_FactInfo()) return false;
+  const eMemberDeclaration* domain = functor->_tryGetDomain();
+  eDomainInfo* info =
+      domain && isKind(domain, eMemberDeclaration::Kind::domain) ? domain->info->asDomainInfo() : nullptr;
+  return info && info->isFunctorlessOrUnion() && info->getArity() == 0;
 }
 
 void inlineArgumentAttribute::calculateSizeTerm() {
@@ -187,6 +199,9 @@ void inlineArgumentAttribute::calculateSizeTerm() {
 }
 
 void inlineArgumentAttribute::checkInlinedArgumentType(const eTypeExpression* type) {
+  // A formal name of the argument is looked through: the name's type is inlined.
+  while (type && is<eTypeExpression::formallynamedtype>(type))
+    type = as<eTypeExpression::formallynamedtype>(type).type;
   const std::u16string_view name = typeNameText(type);
   const bool isText = name == u"string" || name == u"string8";
   eDomainInfo* domain = isText ? nullptr : domainOf(type);

@@ -102,6 +102,10 @@ std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type
       if (!type) return std::nullopt;
       continue;
     }
+    if (is<eTypeExpression::formallynamedtype>(type)) {
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+      continue;
+    }
     if (!is<eTypeExpression::typeapplication>(type)) return std::nullopt;
     const auto& application = as<eTypeExpression::typeapplication>(type);
     if (application.parameters.size() != 1) return std::nullopt;

@@ -3,6 +3,8 @@
 // attributes, deprecated and retired uses, the inline size (calculated, refused, checked against
 // the type), by-value arguments and functorless unions.
 #include "../entityFixture.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/attribute/argumentAttributes.h"
 #include "cvxc/eTree/attribute/attributeCreation.h"
 #include "cvxc/eTree/attribute/declarationAttributes.h"
@@ -181,8 +183,12 @@ TEST_P(InlineAttribute, CalculatesAndChecksTheSize) {
   const eTypeExpression* type = mkTypeExpression::arrowtype(
       arrowInfo, eTypeExpressionList::_fixed(mkList<eTypeExpression>({argument})),
       mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
-  eMemberInfo* info = runRegion().make<eMemberInfo>(at(31), 1, u"point", &fixture->scope(), type);
+  eFunctorInfo* info = eFunctorInfo::_new(at(31), 1, u"point", &fixture->scope(), type);
   const eMemberDeclaration* functor = mkMemberDeclaration::functor(info, mk_eMemberName(mkName(u"point")));
+  eDomainInfo* structure = eDomainInfo::_new_compound(
+      at(32), 0, u"point", &fixture->scope(),
+      mkTypeExpression::compoundtype(mkList<eMemberDeclaration>({functor}), mkTerm::noterm()), 1);
+  info->setDomain(fixture->declareDomain(structure, u"point"));
   attribute* a = list({c.attribute(*this)}).at(0);
   a->onCalculate(functor);
   a->onCalculate(functor); // a second calculation does nothing

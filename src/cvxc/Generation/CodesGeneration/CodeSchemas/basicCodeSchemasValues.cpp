@@ -9,6 +9,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Support/compilerState/compilerState.h"
@@ -32,11 +33,6 @@ namespace cvx::compiler::Generation::basicCodeSchemas {
 namespace {
 
 using namespace eTree;
-
-void notImplementedAt(const eLocation* location, std::u16string_view what) {
-  messageMgr::errorAndContinue(eTools::_getCursor_eLocation(location),
-                               message::notimplemented(u"code schema for '" + std::u16string(what) + u"'"));
-}
 
 void code_OutputArgumentLocation(const eLocation* location, const genTools::basisType* basis) {
   virType::code_Variable(genTools::_getBasisType_Address(), location);
@@ -153,8 +149,10 @@ componentPlace componentPlaceOf(const eLocation* location) {
 bool tryCode_Bind2functorComponent(const eLocation* location, const eTerm* term, schemaParameter& parameter) {
   if (!is<eLocation::functorcomponent>(location)) return false;
   componentPlace place = componentPlaceOf(location);
-  if (eTypeTools::tryGetInlinedTypeInfo(place.type)) {
-    notImplementedAt(location, u"binding an inlined functorcomponent");
+  if (std::optional<eTypeTools::inlinedTypeInfo> inlined = eTypeTools::tryGetInlinedTypeInfo(place.type)) {
+    termCodeSchemas::code_CompoundTermInlineArgument(as<eLocation::functorcomponent>(location).parent,
+                                                     place.offset, term, inlined->elementType, inlined->count,
+                                                     parameter);
     return true;
   }
   _code_Term(term, parameter);

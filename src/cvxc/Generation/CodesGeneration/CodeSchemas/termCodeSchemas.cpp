@@ -28,6 +28,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -74,20 +75,76 @@ void storeAt(const eLocation* block, const genTools::basisType* basis, std::int3
   cgen::VI_Code_IndexAssign(basis, offset);
 }
 
+// The address of the place at `offset` inside the term the location holds.
+parameterPush inlinePlace(const eLocation* term, std::int32_t offset, const schemaParameter& parameter) {
+  return [term, offset, &parameter] {
+    basicCodeSchemas::code_Location_WithBasisType(term, genTools::_getBasisType_Address(), parameter);
+    if (offset != 0) cgen::VI_Code_EffAddr(offset);
+  };
+}
+
+// What an inline argument's data is copied from. A checked conversion of a text that is not
+// inline into an inline text is left out: the copy into the term checks the length itself.
+const eTerm* inlineSource(const eTerm* argument) {
+  if (!is<eTerm::conversionoperation>(argument)) return argument;
+  const auto& conversion = as<eTerm::conversionoperation>(argument);
+  if (conversion.info->getConversionKind() != conversionKind::ck_checked) return argument;
+  const eTypeExpression* from = eTools::_getType(conversion.term);
+  if (!eTypeTools::inlineTypeMustHaveExplicitSize(eTypeTools::_getEffectiveType(from))) return argument;
+  return conversion.term;
+}
+
+} // namespace
+
+void code_CompoundTermInlineArgument(const eLocation* term, std::int32_t offset, const eTerm* argument,
+                                     const eTypeExpression* element, std::uint32_t count,
+                                     schemaParameter& parameter) {
+  // The source's address goes to a temporary first, so that no routine parameter is pending while
+  // the source is coded.
+  basicCodeSchemas::_code_Term(inlineSource(argument), parameter);
+  const eLocation* source = variables()._createAddressTempVariable();
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_Address(), source);
+  const parameterPush from = [source] { virType::code_Variable(genTools::_getBasisType_Address(), source); };
+  if (eTypeTools::inlineTypeMustHaveExplicitSize(element)) {
+    const parameterPush parameters[] = {inlinePlace(term, offset, parameter), from, constantWord(count),
+                                        constantWord(eTypeTools::_getSizeOfTypeElement(element))};
+    csTools::code_CallRoutine(rtf::rtf_copystring2inline, parameters);
+  } else {
+    const parameterPush parameters[] = {
+        inlinePlace(term, offset, parameter), from,
+        constantWord(eTypeTools::_getTypeSize_InMemory_inlinedType(element, count))};
+    csTools::code_CallRoutine(rtf::rtf_movememory, parameters);
+  }
+  variables().releaseTempVariable(source);
+}
+
+namespace {
+
 // `uncleared`: the block comes from an allocator that does not clear it (atomic blocks, list cells
-// with an unscanned head); an anonymous argument is then stored as 0, never left as stale data.
+// with an unscanned head); an anonymous argument is then stored as 0, never left as stale data (an
+// inline argument as zeros over its whole size).
 void code_CompoundTermArgument_offset(const eLocation* block, std::int32_t offset, const eTerm* argument,
                                       bool uncleared, schemaParameter& parameter) {
+  std::optional<eTypeTools::inlinedTypeInfo> inlined =
+      eTypeTools::tryGetInlinedTypeInfo(eTools::_getContextType(argument));
   if (is<eTerm::location>(argument) && is<eLocation::anonymous>(as<eTerm::location>(argument).where)) {
     if (variableInfo* variable = eTools::_getVariableInfo(as<eTerm::location>(argument).where))
       variable->needsNoAllocation = true;
-    if (uncleared) {
+    if (uncleared && inlined) {
+      const parameterPush parameters[] = {
+          inlinePlace(block, offset, parameter),
+          constantWord(eTypeTools::_getTypeSize_InMemory_inlinedType(inlined->elementType, inlined->count))};
+      csTools::code_CallRoutine(rtf::rtf_zeromemory, parameters);
+    } else if (uncleared) {
       const genTools::basisType* basis = genTools::_getBasisType_eTerm(argument);
       cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(0, basis));
       storeAt(block, basis, offset);
     }
     return;
   }
+  if (inlined)
+    return code_CompoundTermInlineArgument(block, offset, argument, inlined->elementType, inlined->count,
+                                           parameter);
   basicCodeSchemas::_code_Term(argument, parameter);
   storeAt(block, genTools::_getBasisType_eTerm(argument), offset);
 }

@@ -75,6 +75,13 @@ void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter,
                        const eTree::eTerm* application = nullptr);
 
+// An argument of an inline type (`count` elements of `element`) written in place at `offset` of
+// the compound term the location holds: a text with its zero (run-time error 330 when it does not
+// fit; the rest of the field zeroed), any other inline value as the bytes its value points to.
+void code_CompoundTermInlineArgument(const eTree::eLocation* term, std::int32_t offset,
+                                     const eTree::eTerm* argument, const eTree::eTypeExpression* element,
+                                     std::uint32_t count, schemaParameter& parameter);
+
 // Named constants (termCodeSchemasConstants.cpp): the value of the constant with its actual type
 // and value on the stack top. A value fit for read-only data is laid once per unit and loaded from
 // its address (its address is the value when the type is not held by value); a literal takes the
