@@ -147,8 +147,4 @@ eBaseInfo* eBaseInfo::_getPredefined() {
   return context.predefined;
 }
 
-void eBaseInfo::dumpFields(eInfoDump& out) const {
-  out.cursorField("cursor", _getCursor());
-}
-
 } // namespace cvx::compiler::eTree

@@ -46,9 +46,7 @@ public:
   // predefined cursor, also when an override is stored at that moment.
   static eBaseInfo* _getPredefined();
 
-  static constexpr std::u16string_view classNameText = u"tree/eBaseInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eBaseInfo)
 
   // The initialiser that ignores the override cursor (the predefined object's).
   struct noOverride {};

@@ -3,6 +3,7 @@
 // the two operations the dumper calls: the class's name and the listing of its fields.
 #pragma once
 
+#include "cvxc/eTree/eInfoModel.h"
 #include "cvxc/eTree/eRegion.h"
 
 #include <cstdint>

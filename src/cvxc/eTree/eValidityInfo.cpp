@@ -19,9 +19,4 @@ void eValidityInfo::errorAndContinue(const cursor& position, const message::mess
   messageMgr::errorAndContinueNoValidity(position, m);
 }
 
-void eValidityInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("errorFlag", errorFlag_);
-}
-
 } // namespace cvx::compiler::eTree

@@ -21,9 +21,7 @@ public:
   // Sets the flag, then records the message as an error at the given cursor; returns.
   void errorAndContinue(const cursor& position, const message::message& m);
 
-  static constexpr std::u16string_view classNameText = u"tree/eValidityInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eValidityInfo)
 
 private:
   bool errorFlag_ = false;

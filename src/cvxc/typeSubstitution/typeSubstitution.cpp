@@ -61,13 +61,4 @@ void typeSubstitution::_getAll_nd(eYield<eSymbol, const eTypeExpression*> yield)
     if (!yield(entries_[i].name, entries_[i].type)) return;
 }
 
-void typeSubstitution::dumpFields(eInfoDump& out) const {
-  out.beginList("substmap", count_);
-  for (std::uint32_t i = 0; i < count_; ++i) {
-    out.text("name", entries_[i].name);
-    out.node("type", entries_[i].type);
-  }
-  out.endList();
-}
-
 } // namespace cvx::compiler

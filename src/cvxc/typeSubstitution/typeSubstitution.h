@@ -43,9 +43,7 @@ public:
   void _getAll_nd(eTree::eYield<eTree::eSymbol, const eTree::eTypeExpression*> yield) const;
   bool empty() const { return count_ == 0; }
 
-  static constexpr std::u16string_view classNameText = u"typeSubstitution/typeSubstitution";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eTree::eInfoDump& out) const override;
+  CVX_INFO_CLASS(typeSubstitution)
 
   struct entry {
     eTree::eSymbol name;

@@ -105,21 +105,4 @@ void eAddressRange::updateVariableCodeIntervals(const codeInterval& clause, std:
   }
 }
 
-void eAddressRange::dumpFields(eInfoDump& out) const {
-  if (isOpenedCurrentCodeInterval())
-    out.number("openStart", currentStart_);
-  else
-    out.unset("openStart");
-  out.number("preliminaryEnd", preliminaryEnd_);
-  out.number("localSubroutinesStart", localSubroutinesStart_);
-  std::size_t count = 0;
-  for (const cell* c = intervals_; c; c = c->next) ++count;
-  out.beginList("intervals", count);
-  for (const cell* c = intervals_; c; c = c->next) {
-    out.number("start", c->interval.start);
-    out.number("end", c->interval.end);
-  }
-  out.endList();
-}
-
 } // namespace cvx::compiler::eTree

@@ -44,15 +44,33 @@ public:
                                    std::optional<codeOffset> endVisibility);
   bool isOpenedCurrentCodeInterval() const { return currentStart_ != noOpenInterval; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eAddressRange";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eAddressRange)
 
 private:
   struct cell {
     codeInterval interval;
     cell* next;
   };
+  // The intervals, newest first, as a range (for the field listing).
+  class intervalIterator {
+  public:
+    explicit intervalIterator(const cell* at) : at_(at) {}
+    const codeInterval& operator*() const { return at_->interval; }
+    intervalIterator& operator++() {
+      at_ = at_->next;
+      return *this;
+    }
+    bool operator==(const intervalIterator& other) const { return at_ == other.at_; }
+
+  private:
+    const cell* at_;
+  };
+  struct intervalRange {
+    const cell* first;
+    intervalIterator begin() const { return intervalIterator(first); }
+    intervalIterator end() const { return intervalIterator(nullptr); }
+  };
+  intervalRange intervalList() const { return {intervals_}; }
   std::optional<codeInterval> _tryRemoveLastCodeInterval();
   void updateOrSetCodeIntervalForHeadVariable(const codeInterval& clause, bool flag);
   void updateFirstInterval(codeOffset clauseStart, bool flag);

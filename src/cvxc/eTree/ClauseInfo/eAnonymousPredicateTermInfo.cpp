@@ -41,19 +41,4 @@ void eAnonymousPredicateTermInfo::capturedTerms(eList<eTerm> terms) {
   for (const eTerm* term : terms) addCaptured(term);
 }
 
-void eAnonymousPredicateTermInfo::dumpFields(eInfoDump& out) const {
-  eNamedTermInfo::dumpFields(out);
-  out.text("predicateName", predicateName_);
-  out.number("preSeen", preSeen_.count);
-  if (const auto* d = predicateDeclaration_.peekValue())
-    out.node("predicateDeclaration", *d);
-  else
-    out.unset("predicateDeclaration");
-  out.beginList("capturedTerms", captured_.size());
-  for (const eTerm* t : captured_) out.node("", t);
-  out.endList();
-  out.ref("clauseInfo", clauseInfo_);
-  out.ref("thisVarInfo", static_cast<const eInfoObject*>(_tryGetThisVarInfo()));
-}
-
 } // namespace cvx::compiler::eTree

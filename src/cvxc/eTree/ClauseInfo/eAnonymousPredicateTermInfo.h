@@ -36,9 +36,7 @@ public:
     return thisVariable_.tryGet() ? *thisVariable_.tryGet() : nullptr;
   }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eAnonymousPredicateTermInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eAnonymousPredicateTermInfo)
 
 private:
   eSymbol predicateName_;

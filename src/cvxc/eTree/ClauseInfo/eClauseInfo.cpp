@@ -294,46 +294,4 @@ bool eClauseInfo::isAnonymous() const {
   return static_cast<ePredicateInfo*>(declaration->info)->isAnonymous();
 }
 
-void eClauseInfo::dumpFields(eInfoDump& out) const {
-  eValidityInfo::dumpFields(out);
-  out.beginList("deb_headLineNo", headLines_.size());
-  for (std::uint32_t line : headLines_) out.number("", line);
-  out.endList();
-  out.beginList("deb_lastClauseLineNo", lastLines_.size());
-  for (std::uint32_t line : lastLines_) out.number("", line);
-  out.endList();
-  if (const auto* range = addressRange_.peekValue())
-    out.ref("addressRange", *range);
-  else
-    out.unset("addressRange");
-  out.node("memberDeclaration", _tryGetMemberDeclaration());
-  out.beginList("variables", variables_.size());
-  for (const variableInfo* v : variables_) out.ref("", v);
-  out.endList();
-  out.beginList("deletedVariables", deletedVariables_.size());
-  for (const variableInfo* v : deletedVariables_) out.ref("", v);
-  out.endList();
-  out.beginList("locations", locations_.size());
-  for (const locationEntry& e : locations_) {
-    out.node("location", e.location);
-    out.number("depth", e.depth);
-    out.ref("variable", e.variable);
-  }
-  out.endList();
-  out.beginList("typeVar2term", typeVariables_.size());
-  for (const typeVarEntry& e : typeVariables_) {
-    out.node("variable", e.variable);
-    out.node("term", e.term);
-  }
-  out.endList();
-  out.beginList("localSubroutines", localSubroutines_.size());
-  for (const eTermReferenceInfo* r : localSubroutines_) out.ref("", r);
-  out.endList();
-  out.flag("isPropertyImplementation_AsFact", isPropertyImplementationAsFact_);
-  out.flag("isDelegate", isDelegate_);
-  out.flag("isCloned", isCloned_);
-  out.ref("thisVariable", thisVariable_);
-  out.ref("typeSubstitution", getTypeSubstitution());
-}
-
 } // namespace cvx::compiler::eTree

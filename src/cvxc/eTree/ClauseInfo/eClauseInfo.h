@@ -108,9 +108,7 @@ public:
   void deb_TotalUserClauses(std::uint32_t count) { totalUserClauses_ = count; }
   std::uint32_t deb_TotalUserClauses() const { return totalUserClauses_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eClauseInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eClauseInfo)
 
 private:
   struct locationEntry {

@@ -198,22 +198,6 @@ typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
   messageMgr::internalError(_getCursor(), u"Not a unique typeSubst");
 }
 
-void eNamedTermInfo::dumpFields(eInfoDump& out) const {
-  eTermInfo::dumpFields(out);
-  out.flag("isCalledViaThunk", isCalledViaThunk());
-  out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign());
-  out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor());
-  const eList<eTypeExpression> types = variableTypes();
-  out.beginList("variableTypes", types.size());
-  for (const eTypeExpression* t : types) out.node("", t);
-  out.endList();
-  out.beginList("declSubstList", candidates_.size());
-  for (const declSubst* c : candidates_.get()) out.node("", c);
-  out.endList();
-  out.node("memberDeclaration", _tryGetMemberDeclaration());
-  out.flag("instancesCached", flag(instancesCached));
-}
-
 // --- eApplicationInfo ---------------------------------------------------------------------------
 
 eApplicationInfo::eApplicationInfo(const eApplicationInfo& other)
@@ -251,21 +235,6 @@ void eApplicationInfo::fixedReturnTypeOpt(const eTypeExpression* type) {
   if (!type && !classBits(fixedReturnTypeBit, 1)) return;
   setSideFieldValue(*this, sideField::applicationFixedReturnType, type);
   classBits(fixedReturnTypeBit, 1, type != nullptr);
-}
-
-void eApplicationInfo::dumpFields(eInfoDump& out) const {
-  eTermInfo::dumpFields(out);
-  if (const auto* pattern = flowPattern_.peekValue())
-    out.node("flowPattern", *pattern);
-  else
-    out.unset("flowPattern");
-  out.flag("gen_isCalculated", gen_IsCalculated());
-  if (lastCall())
-    out.number("lastCallOptimization", static_cast<int>(lastCall()));
-  else
-    out.unset("lastCallOptimization");
-  out.node("fixedReturnTypeOpt", fixedReturnTypeOpt());
-  out.flag("deb_skipCursorOnCall", deb_SkipCursorOnCall());
 }
 
 // --- eUnifyTermInfo -----------------------------------------------------------------------------
@@ -337,16 +306,6 @@ void eUnifyTermInfo::reportTermsAreNotMatched_ifMustUnify_images(std::u16string_
   std::u16string leftText(left), rightText(right);
   tryGetErrorReportInfo(position, leftText, rightText);
   errorAndContinue(position, message::termscannotbematched(leftText, rightText));
-}
-
-void eUnifyTermInfo::dumpFields(eInfoDump& out) const {
-  eValidityInfo::dumpFields(out);
-  out.flag("isGeneratedMark", isGeneratedMark_);
-  out.flag("isUserDefined", isUserDefined_);
-  out.flag("isMustUnify", isMustUnify_);
-  out.node("matchTermOpt", matchTerm_);
-  out.node("typeLibraryOpt", typeLibrary_);
-  out.node("originalUnifyTerm", originalUnifyTerm_);
 }
 
 } // namespace cvx::compiler::eTree

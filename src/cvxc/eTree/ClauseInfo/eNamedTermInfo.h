@@ -74,9 +74,7 @@ public:
                                   : eList<eTypeExpression>{};
   }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eNamedTermInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eNamedTermInfo)
 
 private:
   static void unbindListener(void* object, eUndoSource& source);
@@ -136,9 +134,7 @@ public:
   void deb_SkipCursorOnCall(bool v) { classBits(skipCursorOnCallBit, 1, v); }
   bool deb_SkipCursorOnCall() const { return classBits(skipCursorOnCallBit, 1) != 0; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eApplicationInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eApplicationInfo)
 
 private:
   // The small fields, in the byte the term information keeps for them: whether calculated, the
@@ -180,9 +176,7 @@ public:
   void reportTermsAreNotMatched_ifMustUnify(const eTerm* left, const eTerm* right);
   void reportTermsAreNotMatched_ifMustUnify_images(std::u16string_view left, std::u16string_view right);
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eUnifyTermInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eUnifyTermInfo)
 
 private:
   bool tryGetErrorReportInfo(cursor& position, std::u16string& left, std::u16string& right) const;

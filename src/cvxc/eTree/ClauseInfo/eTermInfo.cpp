@@ -137,11 +137,6 @@ void eFormulaInfo::isImplicitQualificationWithTHIS(bool) {
                              u"eFormulaInfo::isImplicitQualificationWithTHIS");
 }
 
-void eFormulaInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("cutMode", hasCutMode());
-}
-
 // --- eTermInfo ----------------------------------------------------------------------------------
 
 // Several per source line: the packed cursor with the small fields, the pointer to the rare
@@ -261,19 +256,6 @@ void eTermInfo::constantSubstitutionOpt(eConstantInfo* constant) {
   if (constant || rare()) makeRare().constantSubstitution = constant;
 }
 
-void eTermInfo::dumpFields(eInfoDump& out) const {
-  eFormulaInfo::dumpFields(out);
-  out.number("optimizationKind", static_cast<int>(getOptimizationKind()));
-  if (const std::optional<conversionKind> kind = convertedValueKindOpt())
-    out.number("convertedValueKind", static_cast<int>(*kind));
-  else
-    out.unset("convertedValueKind");
-  out.flag("constantSubstitution", constantSubstitutionOpt() != nullptr);
-  out.flag("isImplicitQualificationWithTHIS", isImplicitQualificationWithTHIS());
-  out.node("type", type_.tryGet() ? *type_.tryGet() : nullptr);
-  out.node("contextType", contextType_.tryGet() ? *contextType_.tryGet() : nullptr);
-}
-
 // --- eBaseTermInfo, eSucceedTermInfo ------------------------------------------------------------
 
 eBaseTermInfo::eBaseTermInfo(const eBaseTermInfo& other)
@@ -286,13 +268,6 @@ eBaseTermInfo* eBaseTermInfo::_new(const cursor& position) {
 
 eBaseTermInfo* eBaseTermInfo::_new_info(const eBaseTermInfo& other) {
   return currentRegion().make<eBaseTermInfo>(other);
-}
-
-void eBaseTermInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("needsCodesGeneration", needsCodesGeneration_);
-  out.flag("isForeachTemplate", isForeachTemplate_);
-  out.flag("isDiagnosticsEnabled", isDiagnosticsEnabled_);
 }
 
 eSucceedTermInfo* eSucceedTermInfo::_new(const cursor& position) {
@@ -333,16 +308,6 @@ void eTermReferenceInfo::term(const eTerm* term) {
   term_ = term;
 }
 
-void eTermReferenceInfo::dumpFields(eInfoDump& out) const {
-  out.node("term", term_);
-  out.flag("visitLabel", visitLabel_ != nullptr);
-  out.flag("isCalculated", isCalculated_);
-  out.number("totalUsages", totalUsages_);
-  out.flag("isLocalSubroutine", isLocalSubroutine_);
-  out.number("localSubroutineContinueMode", static_cast<int>(continueMode_));
-  out.cursorField("originalCursor", originalCursor_);
-}
-
 // --- eConversionInfo ----------------------------------------------------------------------------
 
 eConversionInfo::eConversionInfo(const eConversionInfo& other)
@@ -376,16 +341,6 @@ void eConversionInfo::sourceTypeLibraryOpt(const eTerm* term) {
   sourceTypeLibrary_ = term;
 }
 
-void eConversionInfo::dumpFields(eInfoDump& out) const {
-  eTermInfo::dumpFields(out);
-  out.number("conversionKind", static_cast<int>(kind_));
-  out.flag("isExplicitConversion", isExplicit_);
-  out.flag("isSuperfluousConversion", isSuperfluous_);
-  out.node("saveSourceTypeOpt", saveSourceType_);
-  out.node("targetTypeLibraryOpt", targetTypeLibrary_);
-  out.node("sourceTypeLibraryOpt", sourceTypeLibrary_);
-}
-
 // --- eBoundnessInfo -----------------------------------------------------------------------------
 
 eBoundnessInfo* eBoundnessInfo::_new_free(const cursor& position) {
@@ -396,11 +351,6 @@ eBoundnessInfo* eBoundnessInfo::_new_bound(const cursor& position) {
 }
 eBoundnessInfo* eBoundnessInfo::_new_info(const eBoundnessInfo& other) {
   return other.isBound() ? _new_bound(other._getCursor()) : _new_free(other._getCursor());
-}
-
-void eBoundnessInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("isBound", isBound());
 }
 
 } // namespace cvx::compiler::eTree

@@ -68,9 +68,7 @@ public:
   virtual void isImplicitQualificationWithTHIS(bool value);
   virtual bool isImplicitQualificationWithTHIS() const { return false; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eFormulaInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eFormulaInfo)
 
 protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
@@ -160,9 +158,7 @@ public:
   void isImplicitQualificationWithTHIS(bool value) final { termBits(implicitThisShift, 1, value); }
   bool isImplicitQualificationWithTHIS() const final { return termBits(implicitThisShift, 1); }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eTermInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTermInfo)
 
 protected:
   // Empties the field again (a tentative setting taken back).
@@ -197,9 +193,7 @@ public:
   void isDiagnosticsEnabled(bool value) { isDiagnosticsEnabled_ = value; }
   bool isDiagnosticsEnabled() const { return isDiagnosticsEnabled_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eBaseTermInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eBaseTermInfo)
 
 private:
   bool needsCodesGeneration_ = true;
@@ -216,8 +210,7 @@ public:
   static eSucceedTermInfo* _new_userDefined(const cursor& position);
   static eSucceedTermInfo* _new_succeedInfo(const eSucceedTermInfo& other);
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eSucceedTermInfo";
-  std::u16string_view className() const override { return classNameText; }
+  CVX_INFO_CLASS(eSucceedTermInfo)
 };
 
 // A reference to a term that stands elsewhere (shared code, local subroutines); its cursor is
@@ -245,9 +238,7 @@ public:
   void isCalculated(bool value) { isCalculated_ = value; }
   bool isCalculated() const { return isCalculated_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eTermReferenceInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTermReferenceInfo)
 
 private:
   const eTerm* term_;
@@ -282,9 +273,7 @@ public:
   void sourceTypeLibraryOpt(const eTerm* term);
   const eTerm* sourceTypeLibraryOpt() const { return sourceTypeLibrary_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eConversionInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eConversionInfo)
 
 private:
   conversionKind kind_;
@@ -306,9 +295,7 @@ public:
   bool isFree() const { return kind_ == kind::k_free; }
   bool isBound() const { return kind_ == kind::k_bound; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eBoundnessInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eBoundnessInfo)
 
 private:
   kind kind_;

@@ -95,19 +95,4 @@ void eVariableInfo::typeLibTermOpt(const eTerm* term) {
   hasTypeLibTerm_ = term != nullptr;
 }
 
-void eVariableInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  if (const auto* t = transition_.tryGet())
-    out.number("transition", static_cast<int>(*t));
-  else
-    out.unset("transition");
-  out.node("bindingStateAfter", after_.tryGet() ? *after_.tryGet() : nullptr);
-  out.node("bindingStateBefore", before_.tryGet() ? *before_.tryGet() : nullptr);
-  if (const auto* shared = variableInfo_.peekValue())
-    out.ref("variableInfo", *shared);
-  else
-    out.unset("variableInfo");
-  out.node("typeLibTermOpt", typeLibTermOpt());
-}
-
 } // namespace cvx::compiler::eTree

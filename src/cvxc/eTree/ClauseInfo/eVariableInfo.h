@@ -49,9 +49,7 @@ public:
                            : nullptr;
   }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eVariableInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eVariableInfo)
 
 private:
   atMostOneField<bindingTransition> transition_;

@@ -38,8 +38,9 @@ bool allInput(eList<indexableFlow> key) {
                      [](const indexableFlow* f) { return f->kind == indexableFlow::Kind::input; });
 }
 
-// Key and flows as texts for the exceptions of a mismatch.
-std::u16string keyText(const eAnyflowInfo::flowKey& key) {
+} // namespace
+
+std::u16string flowKeyText(const eAnyflowInfo::flowKey& key) {
   std::u16string text = u"[";
   for (std::uint32_t i = 0; i < key.size(); ++i) {
     if (i) text += u",";
@@ -51,13 +52,16 @@ std::u16string keyText(const eAnyflowInfo::flowKey& key) {
       text += u"output";
       break;
     case indexableFlow::Kind::compound:
-      text += u"compound(\"" + std::u16string(key[i]->name) + u"\"," + keyText(key[i]->components) + u")";
+      text += u"compound(\"" + std::u16string(key[i]->name) + u"\"," + flowKeyText(key[i]->components) + u")";
       break;
     }
   }
   return text + u"]";
 }
 
+namespace {
+
+// The flows as a text for the exceptions of a mismatch.
 std::u16string flowText(eList<eFlow> flows) {
   std::u16string text = u"[";
   for (std::uint32_t i = 0; i < flows.size(); ++i) {
@@ -210,7 +214,7 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
 eList<eFlow> eAnyflowInfo::toFlows(const flowKey& key, eList<eFlow> flows) const {
   if (key.size() > flows.size())
     raiseEntityException(classNameText, u"toFlow_list",
-                         u"Expected same lengths: " + keyText(key) + u" " + flowText(flows));
+                         u"Expected same lengths: " + flowKeyText(key) + u" " + flowText(flows));
   std::vector<const eFlow*> rebuilt;
   rebuilt.reserve(key.size());
   for (std::uint32_t i = 0; i < key.size(); ++i) rebuilt.push_back(toFlow(*key[i], flows[i]));
@@ -229,7 +233,7 @@ const eFlow* eAnyflowInfo::toFlow(const indexableFlow& key, const eFlow* flow) c
   }
   if (!is<eFlow::compound>(flow))
     raiseEntityException(classNameText, u"toFlow",
-                         u"Unmatching flows: " + keyText(mkList<indexableFlow>({&key})) + u" " +
+                         u"Unmatching flows: " + flowKeyText(mkList<indexableFlow>({&key})) + u" " +
                              flowText(mkList<eFlow>({flow})));
   const auto& compound = as<eFlow::compound>(flow);
   return mkFlow::compound(compound.info, compound.functor, toFlows(key.components, compound.components));
@@ -274,21 +278,6 @@ eClauseFamily eAnyflowInfo::cloneClauses(const eMemberDeclaration* variant) cons
     copies.push_back(copy);
   }
   return mkList<eClause>(std::span<const eClause* const>(copies));
-}
-
-void eAnyflowInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  if (const auto* d = declaration_.peekValue())
-    out.node("declaration", *d);
-  else
-    out.unset("declaration");
-  out.beginList("instancedeclarationmap", clonecount_);
-  for (std::uint32_t i = 0; i < clonecount_; ++i) {
-    out.text("key", keyText(variants_[i].key));
-    out.node("declaration", variants_[i].declaration);
-  }
-  out.endList();
-  out.number("clonecount", clonecount_);
 }
 
 } // namespace cvx::compiler::eTree

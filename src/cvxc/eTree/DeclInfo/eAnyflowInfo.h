@@ -68,9 +68,7 @@ public:
   void getVariant_nd(eYield<const flowKey&, const eMemberDeclaration*> yield) const;
 
   static constexpr std::uint32_t maximumVariants = 1000;
-  static constexpr std::u16string_view classNameText = u"eTree/TypeInfo/eAnyflowInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eAnyflowInfo)
 
 private:
   eList<eFlow> toFlows(const flowKey& key, eList<eFlow> flows) const;
@@ -90,5 +88,8 @@ private:
   std::uint32_t variantCapacity_ = 0;
   std::uint32_t clonecount_ = 0;
 };
+
+// A key as a text ("[input,compound(\"f\",[output])]"), for dumps and the exceptions of a mismatch.
+std::u16string flowKeyText(const eAnyflowInfo::flowKey& key);
 
 } // namespace cvx::compiler::eTree

@@ -49,15 +49,4 @@ void eConstantInfo::onUse(const eMemberDeclaration* declaration, const eCursorIn
   eMemberInfo::onUse(declaration, user, inForce);
 }
 
-void eConstantInfo::dumpFields(eInfoDump& out) const {
-  eMemberInfo::dumpFields(out);
-  if (value_)
-    out.number("valueKind", static_cast<int>(value_->kind));
-  else
-    out.unset("value");
-  out.node("valueTerm", valueTerm_);
-  out.flag("isTypeChecked", isTypeChecked_);
-  out.flag("isTypeDefinedExplicitly", isTypeDefinedExplicitly_);
-}
-
 } // namespace cvx::compiler::eTree

@@ -42,9 +42,7 @@ public:
   void onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
              std::span<const attribute::attributeKind> inForce) override;
 
-  static constexpr std::u16string_view classNameText = u"eTree/eConstantInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eConstantInfo)
 
 private:
   std::optional<calculate::termValue> value_;
@@ -71,8 +69,7 @@ public:
     return special_.tryGet() ? std::optional(*special_.tryGet()) : std::nullopt;
   }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eReservedTermInfo";
-  std::u16string_view className() const override { return classNameText; }
+  CVX_INFO_CLASS(eReservedTermInfo)
 
 private:
   atMostOneField<basicTypes::speciallyHandledPredicates> special_;

@@ -421,32 +421,4 @@ void eDomainInfo::finish_compile1Source() {
   typeLibraryEntity_.forget();
 }
 
-void eDomainInfo::dumpFields(eInfoDump& out) const {
-  eMemberInfo::dumpFields(out);
-  out.flag("isSemanticDone", isSemanticDone_);
-  out.flag("isEnumeric", isEnumeric_);
-  if (const auto* n = functorArity_.peekValue())
-    out.number("functorArity", *n);
-  else
-    out.unset("functorArity");
-  out.number("inlinedSizeInTypeElements", inlinedSize_);
-  out.number("effectiveAlignment", effectiveAlignment_);
-  out.flag("isFunctorless", isFunctorless_);
-  out.flag("isFunctorlessUnion", isFunctorlessUnion_);
-  out.number("unionSizeInBytes", unionSize_);
-  if (factDbKind_)
-    out.number("factDbKind", static_cast<int>(*factDbKind_));
-  else
-    out.unset("factDbKind");
-  if (kindAndType_) {
-    out.number("domainKind", static_cast<int>(kindAndType_->kind));
-    out.node("definingType", kindAndType_->type);
-  } else {
-    out.unset("definingType");
-  }
-  out.beginList("typeParameters", parameters_.size());
-  for (const parameterEntry& e : parameters_) out.node("", e.variable);
-  out.endList();
-}
-
 } // namespace cvx::compiler::eTree

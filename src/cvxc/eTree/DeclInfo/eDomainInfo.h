@@ -160,9 +160,7 @@ public:
   referedEntity* _gen_CreateNamedReferedEntity() const override;
   void finish_compile1Source() override;
 
-  static constexpr std::u16string_view classNameText = u"eTree/eDomainInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eDomainInfo)
 
 private:
   struct kindAndType {

@@ -223,34 +223,4 @@ void eFactInfo::finish_compile1Source() {
   places_.clear(); // the places name this file's data symbol
 }
 
-void eFactInfo::dumpFields(eInfoDump& out) const {
-  ePredicateInfo::dumpFields(out);
-  out.number("factRepresentationKind", static_cast<int>(representation_));
-  out.text("factMode", basicTypes::_predicateMode2String(mode_));
-  out.flag("isFactVariable", isFactVariable_);
-  out.number("factDataOffset", dataOffset_);
-  out.number("factKind", static_cast<int>(kind_));
-  out.number("argumentPlaces", static_cast<std::int64_t>(places_.size()));
-  out.flag("isCheckedForErroneousValue", isCheckedForErroneousValue_);
-  out.beginList("propertyImplementations", properties_.size());
-  for (const propertyImplementation& p : properties_) {
-    out.ref("property", p.property);
-    out.ref("clause", p.clause);
-  }
-  out.endList();
-  out.flag("checkInAllClauses", checkInAllClauses_);
-  out.beginList("checkClauses", checkClauses_.size());
-  for (const eClauseInfo* c : checkClauses_) out.ref("", c);
-  out.endList();
-  out.beginList("argument2pointercheck", pointerChecks_.size());
-  for (basicTypes::argumentNumber n : pointerChecks_) out.number("", n);
-  out.endList();
-  out.beginList("argumentTypeLibraries", typeLibraries_.size());
-  for (const argumentTypeLibrary& a : typeLibraries_) {
-    out.number("argument", a.argument);
-    out.node("term", a.term);
-  }
-  out.endList();
-}
-
 } // namespace cvx::compiler::eTree

@@ -65,9 +65,7 @@ public:
   bool isPlacesUsedForArguments() const;
   eMemberKind factKind() const { return kind_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eFactInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eFactInfo)
   void finish_compile1Source() override;
 
 private:

@@ -358,21 +358,4 @@ void eFunctorInfo::onUse(const eMemberDeclaration* declaration, const eCursorInf
   if (domain_ && !domain_->info->attributeList().empty()) domain_->info->onUse(declaration, user, inForce);
 }
 
-void eFunctorInfo::dumpFields(eInfoDump& out) const {
-  eMemberInfo::dumpFields(out);
-  out.node("domain", domain_);
-  out.ref("factInfo", fact_);
-  out.number("allocationDescriptor", allocationDescriptor_);
-  out.flag("hasTypeVariables", hasTypeVariables_);
-  out.number("sizeInBytes", sizeInBytes_);
-  out.beginList("argumentOffsets", offsets_.size());
-  for (const std::int32_t* o : offsets_) out.number("", *o);
-  out.endList();
-  out.flag("isBoxingRequired", isBoxingRequired_);
-  out.flag("hasInlineArguments", hasInlineArguments_);
-  out.number("functorValue", functorValue_);
-  out.number("gapSizeInBytes", gapSizeInBytes_);
-  out.flag("isUnionComponent", isUnionComponent_);
-}
-
 } // namespace cvx::compiler::eTree

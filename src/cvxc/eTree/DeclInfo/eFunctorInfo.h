@@ -68,9 +68,7 @@ public:
   void onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
              std::span<const attribute::attributeKind> inForce) override;
 
-  static constexpr std::u16string_view classNameText = u"eTree/eFunctorInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eFunctorInfo)
 
 private:
   // What the layout asks of an argument's type: its size in the term and whether the term holds

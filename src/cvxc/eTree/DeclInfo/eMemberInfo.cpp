@@ -148,31 +148,4 @@ void eMemberInfo::finish_compile1Source() {
   localMemberFirstClause_ = nullptr;
 }
 
-void eMemberInfo::dumpFields(eInfoDump& out) const {
-  eValidityInfo::dumpFields(out);
-  out.flag("isLocal", isLocal_);
-  out.text("originalName", originalName_.view());
-  out.node("originalType", originalType_);
-  out.beginList("attributeList", attributes_.size());
-  for (const attribute* a : attributes_) out.ref("", a);
-  out.endList();
-  out.flag("isDelayed", isDelayed_);
-  out.number("recursionFlag", recursionFlag_);
-  out.ref("localMemberFirstClause", localMemberFirstClause_);
-  out.flag("isInternal", isInternal_);
-  out.flag("browse_isOverloadedOrInternalName", browseOverloaded_);
-  out.flag("referedEntity", referedEntity_.peek() != nullptr);
-  out.number("arity", arity_);
-  if (ownScope_)
-    out.text("ownScope", ownScope_->_message());
-  else
-    out.unset("ownScope");
-  if (const auto* type = type_.peekValue())
-    out.node("type", *type);
-  else
-    out.unset("type");
-  out.node("normalizedType", normalizedType_);
-  out.number("usageState", static_cast<int>(usage_));
-}
-
 } // namespace cvx::compiler::eTree

@@ -127,9 +127,7 @@ public:
   virtual eFunctorInfo* asFunctorInfo() { return nullptr; }
   const eFunctorInfo* asFunctorInfo() const { return const_cast<eMemberInfo*>(this)->asFunctorInfo(); }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eMemberInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eMemberInfo)
 
 private:
   void copyData(const eMemberInfo& other);

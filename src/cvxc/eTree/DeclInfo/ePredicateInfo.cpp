@@ -185,28 +185,4 @@ bool ePredicateInfo::hasExternalName() const {
   return compilerState::isAnyDebugOn();
 }
 
-void ePredicateInfo::dumpFields(eInfoDump& out) const {
-  eMemberInfo::dumpFields(out);
-  out.beginList("typeVariables", typeVariables_.size());
-  for (const eTypeVariable* v : typeVariables_) out.node("", v);
-  out.endList();
-  out.flag("isDefaultConstructor", isDefaultConstructor_);
-  out.flag("isConstructor", isConstructor_);
-  out.flag("isWrapConstructor", isWrapConstructor_);
-  out.flag("isAnonymous", isAnonymous_);
-  out.flag("isStackCheckOnCallRequired", isStackCheckOnCallRequired_);
-  out.flag("isFunctionToPredicate", isFunctionToPredicate_);
-  out.flag("isResolvedExternally", isResolvedExternally_);
-  if (special_)
-    out.number("speciallyHandledPredicate", static_cast<int>(*special_));
-  else
-    out.unset("speciallyHandledPredicate");
-  out.flag("weakModeWarnings", weakModeWarnings_);
-  if (const auto* original = originalPredicateInfo_.peekValue())
-    out.ref("originalPredicateInfo", *original);
-  else
-    out.unset("originalPredicateInfo");
-  out.node("linkName", _tryGetLinkName());
-}
-
 } // namespace cvx::compiler::eTree

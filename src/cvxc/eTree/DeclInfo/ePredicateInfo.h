@@ -92,9 +92,7 @@ public:
   // fallback).
   std::u16string _gen_GetExternalName() const override;
 
-  static constexpr std::u16string_view classNameText = u"eTree/ePredicateInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(ePredicateInfo)
 
 private:
   void set_ePredicateInfo(const ePredicateInfo& other);

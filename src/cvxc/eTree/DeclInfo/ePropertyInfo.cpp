@@ -180,15 +180,4 @@ void ePropertyInfo::setCallingConvention(eCallingConvention convention) {
     as<eTypeExpression::arrowtype>(implementation_->_getType()).info->resetCallingConvention(convention);
 }
 
-void ePropertyInfo::dumpFields(eInfoDump& out) const {
-  ePredicateInfo::dumpFields(out);
-  out.node("predicatearrowtype_fv", predicateArrowType_);
-  out.node("predicatedeclaration_det", predicateDeclaration_);
-  out.ref("predicateinfo_det", implementation_);
-  out.node("nativearrowtype_det", nativeArrowType_);
-  out.flag("isreadonly", isReadOnly_);
-  out.ref("ropropertyopt", roProperty_);
-  out.flag("inversedflowpropertyexists", inversedFlowPropertyExists_);
-}
-
 } // namespace cvx::compiler::eTree

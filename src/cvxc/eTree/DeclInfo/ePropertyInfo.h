@@ -53,9 +53,7 @@ public:
 
   static bool requiresBoxing(const eTypeExpression* type);
 
-  static constexpr std::u16string_view classNameText = u"eTree/ePropertyInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(ePropertyInfo)
 
 private:
   void initiate(const eTypeExpression* type, const eFlow* flow);

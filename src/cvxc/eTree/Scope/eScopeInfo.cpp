@@ -32,14 +32,6 @@ eScope* eScopeInfo::_tryGetScope() const {
   return scope ? *scope : nullptr;
 }
 
-void eScopeInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  if (eScope* scope = _tryGetScope())
-    out.text("scope", scope->_message());
-  else
-    out.unset("scope");
-}
-
 eMonitorEntry* eMonitorEntry::_new(const eMemberDeclaration* entry) {
   return currentRegion().make<eMonitorEntry>(entry);
 }

@@ -22,9 +22,7 @@ public:
   eScope* _getScope() const;
   eScope* _tryGetScope() const;
 
-  static constexpr std::u16string_view classNameText = u"eTree/Scope/eScopeInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eScopeInfo)
 
 private:
   atMostOneField<eScope*> scope_;

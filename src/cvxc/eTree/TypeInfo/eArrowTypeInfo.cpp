@@ -243,23 +243,4 @@ void eArrowTypeInfo::_getArgumentValidAttribute_nd(basicTypes::argumentNumber ar
       if (!yield(const_cast<argumentAttribute*>(a))) return;
 }
 
-void eArrowTypeInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("isInstance", isInstance_);
-  if (const auto* m = mode_.tryGet())
-    out.text("mode", basicTypes::_predicateMode2String(*m));
-  else
-    out.unset("mode");
-  if (const auto* c = callingConvention_.tryGet())
-    out.number("callingConvention", static_cast<int>(*c));
-  else
-    out.unset("callingConvention");
-  out.ref("eqInfo", eqInfo_.tryGet() ? *eqInfo_.tryGet() : nullptr);
-  out.beginList("argumentAttributeList", attributes_.size());
-  for (const argumentAttribute* a : attributes_.get()) out.ref("", a);
-  out.endList();
-  out.number("originalArity", originalArity_);
-  out.node("originalPredicateDomainOpt", originalPredicateDomainOpt());
-}
-
 } // namespace cvx::compiler::eTree

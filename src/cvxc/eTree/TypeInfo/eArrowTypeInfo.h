@@ -62,9 +62,7 @@ public:
   static bool modeLessThan(predicateMode m1, predicateMode m2);
   static bool tryUnify_eCallingConvention(eCallingConvention c1, eCallingConvention c2);
 
-  static constexpr std::u16string_view classNameText = u"eTree/eArrowTypeInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eArrowTypeInfo)
 
 private:
   static void removeModeListener(void* object, eUndoSource& source);

@@ -97,13 +97,4 @@ void eTypeExpressionList::freeAgainListener(void* object, eUndoSource&) {
   self->setSpareBits(self->spareBits() & madeFixedBit); // free, no count
 }
 
-void eTypeExpressionList::dumpFields(eInfoDump& out) const {
-  const eList<eTypeExpression> types = _getListOrEmpty();
-  out.flag("isOpen", isOpen());
-  if (ownState() == state::linked) out.ref("link", link_);
-  out.beginList("list", types.size());
-  for (const eTypeExpression* t : types) out.node("", t);
-  out.endList();
-}
-
 } // namespace cvx::compiler::eTree

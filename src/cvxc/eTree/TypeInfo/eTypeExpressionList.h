@@ -64,9 +64,7 @@ public:
   // fresh meta-variable "BX".
   static bool tryBox(eUndoSource& undo, const eTypeExpression* type);
 
-  static constexpr std::u16string_view classNameText = u"eTree/eTypeExpressionList";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTypeExpressionList)
 
 private:
   static void freeAgainListener(void* object, eUndoSource& source);

@@ -105,31 +105,12 @@ const eTypeExpression* eTypeNameInfo::_tryUnfoldSynonymTypeName(eList<eTypeExpre
   return eTools::_substituteTypeVariables(arguments, parameters_.get(), substituted);
 }
 
-void eTypeNameInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  if (const auto* domain = domainInfo_.peekValue())
-    out.ref("domainInfo", *domain);
-  else
-    out.unset("domainInfo");
-  out.text("memberName", memberName_->name.text);
-  out.beginList("parameters", parameters_.size());
-  for (const eTypeVariable* v : parameters_.get()) out.node("", v);
-  out.endList();
-  out.flag("isByValue", isByValue_);
-  out.ref("typeSubstitution", getTypeSubstitution());
-}
-
 eTypeVariableInfo* eTypeVariableInfo::_new(const cursor& position) {
   return currentRegion().make<eTypeVariableInfo>(position);
 }
 
 eTypeVariableInfo* eTypeVariableInfo::_new_info(const eTypeVariableInfo& other) {
   return currentRegion().make<eTypeVariableInfo>(other);
-}
-
-void eTypeVariableInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("isUsed", isUsed_);
 }
 
 namespace {
@@ -158,27 +139,12 @@ void eAnonymousTypeVariableInfo::resetCount() {
   runContext().anonymousTypeVariableCounter = 1;
 }
 
-void eAnonymousTypeVariableInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.number("sequenceNumber", sequenceNumber_);
-}
-
 eIntegralTypeInfo* eIntegralTypeInfo::_new(const cursor& position) {
   return currentRegion().make<eIntegralTypeInfo>(position);
 }
 
-void eIntegralTypeInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.flag("isPlatformDependent", isPlatformDependent_);
-}
-
 eFloatTypeInfo* eFloatTypeInfo::_new(const cursor& position) {
   return currentRegion().make<eFloatTypeInfo>(position);
-}
-
-void eFloatTypeInfo::dumpFields(eInfoDump& out) const {
-  eBaseInfo::dumpFields(out);
-  out.number("sizeInBytes", sizeInBytes_);
 }
 
 } // namespace cvx::compiler::eTree

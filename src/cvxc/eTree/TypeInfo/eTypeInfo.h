@@ -53,9 +53,7 @@ public:
   void isByValue(bool value) { isByValue_ = value; }
   bool isByValue() const { return isByValue_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eTypeNameInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTypeNameInfo)
 
 private:
   static typeSubstitution* emptySubstitution();
@@ -80,9 +78,7 @@ public:
   void isUsed(bool value) { isUsed_ = value; }
   bool isUsed() const { return isUsed_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eTypeVariableInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTypeVariableInfo)
 
 private:
   bool isUsed_ = false;
@@ -101,9 +97,7 @@ public:
 
   std::uint32_t _getSequenceNumber() const { return sequenceNumber_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eAnonymousTypeVariableInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eAnonymousTypeVariableInfo)
 
 private:
   std::uint32_t sequenceNumber_;
@@ -117,9 +111,7 @@ public:
   void isPlatformDependent(bool value) { isPlatformDependent_ = value; }
   bool isPlatformDependent() const { return isPlatformDependent_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eIntegralTypeInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eIntegralTypeInfo)
 
 private:
   bool isPlatformDependent_ = false;
@@ -133,9 +125,7 @@ public:
   void sizeInBytes(basicTypes::size value) { sizeInBytes_ = value; }
   basicTypes::size sizeInBytes() const { return sizeInBytes_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/eFloatTypeInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eFloatTypeInfo)
 
 private:
   basicTypes::size sizeInBytes_ = 8;

@@ -442,30 +442,4 @@ void eTypeMetaVariableInfo::getSupertypeVariable_nd(eYield<const variableRecord&
   yieldResolved(state().supertypes, yield);
 }
 
-void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
-  if (const auto* type = type_.tryGet())
-    out.node("type", *type);
-  else
-    out.unset("type");
-  out.text("name", name());
-  out.number("number", number());
-  out.number("printNumber", state().printNumber);
-  const solverRecord& r = state();
-  out.beginList("lower", r.bounds.lowerCount);
-  for (const bound* b : r.bounds.lower()) out.node("type", b->type);
-  out.endList();
-  out.beginList("upper", r.bounds.upperCount);
-  for (const bound* b : r.bounds.upper()) out.node("type", b->type);
-  out.endList();
-  const listField<test>* tests = testsOrNull();
-  out.number("tests", static_cast<std::int64_t>(tests ? tests->size() : 0));
-  out.beginList("subtypes", r.subtypes.size());
-  for (const variableRecord& s : r.subtypes) out.ref("variable", s.variable);
-  out.endList();
-  out.beginList("supertypes", r.supertypes.size());
-  for (const variableRecord& s : r.supertypes) out.ref("variable", s.variable);
-  out.endList();
-  out.flag("isFactTypeRepresentation", isFactTypeRepresentation());
-}
-
 } // namespace cvx::compiler::eTree

@@ -181,9 +181,7 @@ public:
   // recursion, however deep the type or long the chain).
   bool occursIn(const eTypeExpression* type) const;
 
-  static constexpr std::u16string_view classNameText = u"eTree/eTypeMetaVariableInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(eTypeMetaVariableInfo)
 
 private:
   // A pair of bound lists kept as their items and two counts: one padding word less than two

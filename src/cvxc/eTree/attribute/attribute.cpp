@@ -13,12 +13,6 @@ namespace cvx::compiler {
 
 using namespace eTree;
 
-void attribute::dumpFields(eTree::eInfoDump& out) const {
-  eValidityInfo::dumpFields(out);
-  out.node("attributeTerm", attributeTerm_);
-  out.flag("calculationStopped", calculationStopped_);
-}
-
 void attribute::onCalculate(const eTree::eMemberDeclaration* declaration) {
   if (!tryStartCalculation()) return;
   if (!isLegalAttribute(declaration)) reportUnsupportedAttribute();
@@ -56,11 +50,6 @@ eText attribute::_getArgument_string() {
   }
   reportUnsupportedAttribute();
   return u"";
-}
-
-void argumentAttribute::dumpFields(eTree::eInfoDump& out) const {
-  attribute::dumpFields(out);
-  out.number("argumentNumber", argumentNumber_);
 }
 
 const eTypeExpression*

@@ -76,9 +76,7 @@ public:
   // A term in which the scope linker resolves names; null when none.
   virtual const eTree::eTerm* _tryGetTerm_toLink() const { return nullptr; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/attribute/attribute";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eTree::eInfoDump& out) const override;
+  CVX_INFO_CLASS(attribute)
 
 private:
   const eTree::eTerm* attributeTerm_;
@@ -102,9 +100,7 @@ public:
   // The type of this argument in the member's normalised type; null when it is no arrow type.
   const eTree::eTypeExpression* _tryGetArgumentType_byMember(const eTree::eMemberDeclaration* member) const;
 
-  static constexpr std::u16string_view classNameText = u"eTree/attribute/argumentAttribute";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eTree::eInfoDump& out) const override;
+  CVX_INFO_CLASS(argumentAttribute)
 
 private:
   basicTypes::argumentNumber argumentNumber_;

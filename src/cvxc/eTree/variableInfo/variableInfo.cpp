@@ -229,17 +229,4 @@ bool variableInfo::deb_isCompoundSubtermMatch(const eLocation* location, const e
          eTools::isEqual_eLocation(component.parent, location);
 }
 
-void variableInfo::dumpFields(eInfoDump& out) const {
-  out.text("name", name_);
-  out.number("variableKind", static_cast<int>(kind_));
-  out.node("type", _tryGetType());
-  out.ref("debugInfo", debugInfo_);
-  out.node("sameAsLocation", sameAsLocation_);
-  out.node("typeLibLocation", typeLibLocation_.tryGet() ? *typeLibLocation_.tryGet() : nullptr);
-  out.flag("needs2DebugInfo", needs2DebugInfo_);
-  out.flag("isConverted2FunctorComponent", isConverted2FunctorComponent);
-  out.flag("needsNoAllocation", needsNoAllocation);
-  out.flag("isStackReusingEnabled", isStackReusingEnabled);
-}
-
 } // namespace cvx::compiler

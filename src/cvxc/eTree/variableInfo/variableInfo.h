@@ -111,9 +111,7 @@ public:
   };
   branchMarks gen_branchMarks;
 
-  static constexpr std::u16string_view classNameText = u"eTree/variableInfo";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eTree::eInfoDump& out) const override;
+  CVX_INFO_CLASS(variableInfo)
 
 private:
   static void registerFunctorComponentField(variableInfo* field, variableInfo* compound,

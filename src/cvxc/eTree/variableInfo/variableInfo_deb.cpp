@@ -80,21 +80,4 @@ void variableInfo_deb::functorComponentFields_nd(eYield<const componentField&> y
     if (!yield(c->field)) return;
 }
 
-void variableInfo_deb::dumpFields(eInfoDump& out) const {
-  eAddressRange::dumpFields(out);
-  out.text("originalName", originalName_);
-  if (sourceCursor_)
-    out.cursorField("sourceCursor", *sourceCursor_);
-  else
-    out.unset("sourceCursor");
-  if (stackOffset_)
-    out.number("stackOffset", *stackOffset_);
-  else
-    out.unset("stackOffset");
-  out.beginList("offsetsFromFunctor", offsetsFromFunctor_.size());
-  for (const std::int32_t* o : offsetsFromFunctor_) out.number("", *o);
-  out.endList();
-  out.flag("isForcedValueCursor", isForcedValueCursor_);
-}
-
 } // namespace cvx::compiler::eTree

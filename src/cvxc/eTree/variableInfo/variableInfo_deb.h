@@ -73,9 +73,7 @@ public:
   void isAccessibleAfterMatch(bool value) { isAccessibleAfterMatch_ = value; }
   bool isAccessibleAfterMatch() const { return isAccessibleAfterMatch_; }
 
-  static constexpr std::u16string_view classNameText = u"eTree/variableInfo_deb";
-  std::u16string_view className() const override { return classNameText; }
-  void dumpFields(eInfoDump& out) const override;
+  CVX_INFO_CLASS(variableInfo_deb)
 
 private:
   eText originalName_;
