@@ -38,10 +38,22 @@ ChunkArena::~ChunkArena() {
   release();
 }
 
+void ChunkArena::giveBack(std::uintptr_t address, const Block& block) const {
+  auto* start = reinterpret_cast<char*>(address);
+  if (block.chunkNumber == 0) {
+    giveBackTreeSpaceBlock(start, block.bytes);
+  } else if (block.chunkNumber == currentChunk_) {
+    giveBackWrittenTreeSpaceBlock(start, block.bytes, static_cast<std::size_t>(next_ - start),
+                                  static_cast<std::size_t>(currentEnd_ - end_));
+  } else {
+    giveBackWrittenTreeSpaceBlock(start, block.bytes, block.filledFront, block.filledBack);
+  }
+}
+
 void ChunkArena::release() {
-  for (const auto& [address, b] : blocks_) giveBackTreeSpaceBlock(reinterpret_cast<void*>(address), b.bytes);
+  for (const auto& [address, b] : blocks_) giveBack(address, b);
   blocks_.clear();
-  next_ = end_ = nullptr;
+  next_ = end_ = currentStart_ = currentEnd_ = nullptr;
   currentChunk_ = 0;
   committedBytes_ = 0;
 }
@@ -60,7 +72,7 @@ void ChunkArena::releaseChunksBetween(std::uint64_t after, std::uint64_t before)
   for (auto b = blocks_.begin(); b != blocks_.end();) {
     const std::uint64_t number = b->second.chunkNumber;
     if (number > after && number < before && number != currentChunk_) {
-      giveBackTreeSpaceBlock(reinterpret_cast<void*>(b->first), b->second.bytes);
+      giveBack(b->first, b->second);
       committedBytes_ -= b->second.bytes;
       b = blocks_.erase(b);
     } else {
@@ -81,8 +93,16 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fr
     void* block = newBlock(roundUp(bytes + padding, platform::pageSize()), 0);
     return reinterpret_cast<void*>(alignUp(reinterpret_cast<std::uintptr_t>(block), alignment));
   }
+  if (currentChunk_ != 0) {
+    // The chunk ends: what was written of it is cleared when it is given back.
+    Block& ending = blocks_.at(reinterpret_cast<std::uintptr_t>(currentStart_));
+    ending.filledFront = static_cast<std::size_t>(next_ - currentStart_);
+    ending.filledBack = static_cast<std::size_t>(currentEnd_ - end_);
+  }
   next_ = static_cast<char*>(newBlock(chunkBytes_, lastChunkNumber_ + 1));
   end_ = next_ + chunkBytes_;
+  currentStart_ = next_;
+  currentEnd_ = end_;
   currentChunk_ = ++lastChunkNumber_;
   for (chunkWatcher* watcher : watchers_) watcher->chunkBegun();
   return fromEnd ? allocateFromEnd(bytes, alignment) : allocateDirect(bytes, alignment);

@@ -128,7 +128,11 @@ private:
   struct Block {
     std::size_t bytes;
     std::uint64_t chunkNumber; // 0: a block of its own
+    // Of a chunk that is no longer current: how far it was filled from its start and from its end.
+    std::size_t filledFront = 0, filledBack = 0;
   };
+  // Gives a block back to the tree space with what was written of it.
+  void giveBack(std::uintptr_t address, const Block& block) const;
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
     return allocateDirect(bytes, alignment);
@@ -143,7 +147,9 @@ private:
   std::size_t chunkBytes_;
   char* next_ = nullptr; // the free rest of the current chunk
   char* end_ = nullptr;
-  std::uint64_t currentChunk_ = 0;         // the number of the current chunk (0: none)
+  std::uint64_t currentChunk_ = 0; // the number of the current chunk (0: none)
+  char* currentStart_ = nullptr;   // the current chunk's bounds
+  char* currentEnd_ = nullptr;
   std::uint64_t lastChunkNumber_ = 0;      // numbers are never reused, also not after a release
   std::map<std::uintptr_t, Block> blocks_; // by address
   std::size_t committedBytes_ = 0;

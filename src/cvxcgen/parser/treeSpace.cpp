@@ -1,7 +1,7 @@
 // The tree space's blocks: the space is reserved on the first request; blocks are cut from its
 // untouched rest (large-page aligned where their size allows) or reused from the blocks given back
-// of the same size, the last one first. The first large page is never handed out, so that no node has
-// reference 0.
+// of the same size: a still committed (warm) one first, else the last one given back. The first
+// large page is never handed out, so that no node has reference 0.
 #include "cvxcgen/parser/treeSpace.h"
 
 #include "platform/committedPages.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -27,6 +28,8 @@ struct spaceState {
     std::size_t bytes;
   };
   std::vector<freeBlock> given;
+  std::vector<freeBlock> warm; // given back zeroed and still committed
+  std::size_t warmBytes = 0;
 };
 
 spaceState& state() {
@@ -63,6 +66,14 @@ void* takeTreeSpaceBlock(std::size_t bytes) {
   {
     std::lock_guard lock(s.mutex);
     if (!treeSpace::base) reserve(s);
+    const auto warm = std::find_if(s.warm.rbegin(), s.warm.rend(),
+                                   [&](const spaceState::freeBlock& b) { return b.bytes == bytes; });
+    if (warm != s.warm.rend()) {
+      offset = warm->offset;
+      s.warmBytes -= bytes;
+      s.warm.erase(std::next(warm).base());
+      return treeSpace::base + offset;
+    }
     // The block of that size given back last (its addresses are the likeliest still cached).
     const auto reused = std::find_if(s.given.rbegin(), s.given.rend(),
                                      [&](const spaceState::freeBlock& b) { return b.bytes == bytes; });
@@ -90,6 +101,24 @@ void giveBackTreeSpaceBlock(void* block, std::size_t bytes) {
   spaceState& s = state();
   std::lock_guard lock(s.mutex);
   s.given.push_back({static_cast<std::size_t>(static_cast<char*>(block) - treeSpace::base), bytes});
+}
+
+void giveBackWrittenTreeSpaceBlock(void* block, std::size_t bytes, std::size_t writtenFront,
+                                   std::size_t writtenBack) {
+  spaceState& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.warmBytes + bytes <= warmBlockBytes && writtenFront <= bytes &&
+        writtenBack <= bytes - writtenFront) {
+      auto* start = static_cast<char*>(block);
+      std::memset(start, 0, writtenFront);
+      std::memset(start + bytes - writtenBack, 0, writtenBack);
+      s.warm.push_back({static_cast<std::size_t>(start - treeSpace::base), bytes});
+      s.warmBytes += bytes;
+      return;
+    }
+  }
+  giveBackTreeSpaceBlock(block, bytes);
 }
 
 } // namespace cvx::compiler::yTree

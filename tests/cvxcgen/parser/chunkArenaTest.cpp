@@ -135,6 +135,42 @@ TEST(ChunkArena, ChunksBetweenTwoNumbersAreGivenBack) {
   }
 }
 
+// Chunks given back are taken again by later arenas (a run's next file) and must read as zeros
+// wherever the earlier arena wrote: from the start, from the end, in a chunk that was current and
+// in ones that were not, given back one by one or all at once.
+TEST(ChunkArena, ChunksTakenAgainReadAsZeros) {
+  constexpr std::size_t chunk = 64 * 1024;
+  for (const bool betweenFirst : {false, true}) {
+    std::set<std::uintptr_t> written;
+    {
+      ChunkArena arena(chunk);
+      ChunkArena::chunkPlace place;
+      while (place.number < 4) {
+        auto* node = arena.allocate(3000, 8);
+        std::memset(node, 0xA5, 3000);
+        std::memset(arena.allocateFromEnd(500, 2), 0xA5, 500);
+        place = arena.chunkOf(node);
+        written.insert(place.start);
+      }
+      if (betweenFirst) arena.releaseChunksBetween(0, place.number);
+    }
+    ChunkArena later(chunk);
+    std::set<std::uintptr_t> seen;
+    for (int i = 0; i < 8 * 16; ++i) {
+      auto* node = static_cast<unsigned char*>(later.allocate(chunk / 16, 8));
+      const ChunkArena::chunkPlace place = later.chunkOf(node);
+      if (!seen.insert(place.start).second) continue;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(place.start);
+      EXPECT_TRUE(
+          std::all_of(bytes, bytes + (place.end - place.start), [](unsigned char b) { return b == 0; }))
+          << "chunk " << place.number << (written.contains(place.start) ? " (taken again)" : "");
+    }
+    EXPECT_FALSE(std::none_of(seen.begin(), seen.end(), [&](std::uintptr_t at) {
+      return written.contains(at);
+    })) << "no chunk was taken again";
+  }
+}
+
 TEST(ChunkArena, TryAllocationsGiveRoomOnlyInsideTheCurrentChunk) {
   constexpr std::size_t chunkBytes = 64 * 1024;
   struct Case {
