@@ -58,6 +58,7 @@ public:
   explicit substituteRule(typeSubstitution& s) : s_(s) {}
 
   bool leaf(const eTypeExpression* type, const eTypeExpression*& result) override {
+    if (isBuiltOfTypes(type)) return false;
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
     case K::typename_:
@@ -66,12 +67,6 @@ public:
     case K::typevariable:
       result = variable(type);
       return true;
-    case K::formallynamedtype:
-    case K::typeapplication:
-    case K::arrowtype:
-    case K::boxtype:
-    case K::objecttype:
-      return false;
     default:
       result = type;
       return true; // unchanged; a meta-variable's binding is not followed
@@ -141,6 +136,7 @@ public:
       : s_(s), position_(position), local_(local) {}
 
   bool leaf(const eTypeExpression* type, const eTypeExpression*& result) override {
+    if (isBuiltOfTypes(type)) return false;
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
     case K::typename_:
@@ -163,12 +159,6 @@ public:
     case K::compoundtype:
       raiseEntityException(typeSubstitution::classNameText, u"getInstance",
                            u"Compound domains cannot be 'instanced'");
-    case K::formallynamedtype:
-    case K::typeapplication:
-    case K::arrowtype:
-    case K::boxtype:
-    case K::objecttype:
-      return false;
     default:
       result = type;
       return true;

@@ -1,6 +1,6 @@
-// Copies of clauses, clause families, predicate and property members and declarations under a
-// substitution: the terms inside by the term copy (term references copied deeply), the member's
-// type by the type copy, the information objects by their classes' copy constructors.
+// Copies of clause families, predicate and property members and declarations under a
+// substitution: each clause by the part copy (eCopyParts.cpp), the member's type by the type
+// copy, the member information by its class's copy constructors.
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -38,17 +38,6 @@ const eMemberDeclaration* copyMemberWith(const eMemberDeclaration* member, const
 }
 
 } // namespace
-
-const eClause* _copyClause(const eClause* clause) {
-  // The information first and the node last, as the translator lays a clause out (so that a
-  // later walk can read the copy ahead).
-  eClauseInfo* info = eClauseInfo::_new_info(*clause->info);
-  const eClauseName* name = mk_eClauseName(eBaseInfo::_new_info(*clause->name->info), clause->name->name);
-  eList<eTerm> arguments = _copyTerm_list(clause->arguments);
-  const eTerm* result = _copyTerm(clause->result);
-  const eTerm* body = _copyTerm(clause->body);
-  return mk_eClause(info, name, arguments, result, body);
-}
 
 eList<eClause> _copyClauseFamily(eList<eClause> clauses) {
   if (clauses.empty()) return {};

@@ -1,4 +1,4 @@
-// Copies of terms, term lists, case matches, matches and literals. A term's information object is
+// Copies of terms, term lists and case matches. A term's information object is
 // made first, then its arguments from left to right; the last argument is copied in a loop rather
 // than by recursion (right-nested chains and the last argument of a list stay flat), and the other
 // nested terms recurse through deepStack, so the deepest term is copied on any stack.
@@ -253,37 +253,6 @@ eList<eTerm> _copyTerm_list_internal(eList<eTerm> terms, termReferenceCopier cop
 
 eList<eCaseMatch> _copyCaseMatch_list_internal(eList<eCaseMatch> cases, termReferenceCopier copier) {
   return termCopy(copier).caseMatches(cases);
-}
-
-const eMatch* _copyMatch(const eMatch* match) {
-  if (is<eMatch::matchliteral>(match))
-    return mkMatch::matchliteral(_copyLiteral(as<eMatch::matchliteral>(match).literal));
-  return mkMatch::matchfunctor(_copyFunctor(as<eMatch::matchfunctor>(match).functor));
-}
-
-const eLiteral* _copyLiteral(const eLiteral* literal) {
-  using K = eLiteral::Kind;
-  switch (static_cast<K>(literal->kind)) {
-  case K::predicate: {
-    const auto& s = as<eLiteral::predicate>(literal);
-    const eTerm* object = nullptr;
-    deepStack::call([&] { object = _copyTerm(s.object); });
-    return mkLiteral::predicate(object, _copySelector(s.selector));
-  }
-  case K::integral:
-    return mkLiteral::integral(as<eLiteral::integral>(literal).value);
-  case K::float_:
-    return mkLiteral::float_(as<eLiteral::float_>(literal).value);
-  case K::character:
-    return mkLiteral::character(as<eLiteral::character>(literal).value);
-  case K::string:
-    return mkLiteral::string(as<eLiteral::string>(literal).value);
-  case K::binary:
-    return mkLiteral::binary(_copyTerm_list(as<eLiteral::binary>(literal).bytes));
-  case K::nativebinary:
-    return mkLiteral::nativebinary(as<eLiteral::nativebinary>(literal).value);
-  }
-  return literal;
 }
 
 } // namespace cvx::compiler::eTree::eTools

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eNestedTerms.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
@@ -54,8 +55,9 @@ bool noSideEffects_selectorIfNotApplication(const eNamedTermInfo* selectorInfo) 
 
 bool noSideEffects(const eTerm* root) {
   std::vector<const eTerm*> pending{root};
+  auto push = [&](const eTerm* t) { pending.push_back(t); };
   auto pushAll = [&](eList<eTerm> terms) {
-    for (const eTerm* t : terms) pending.push_back(t);
+    for (const eTerm* t : terms) push(t);
   };
   while (!pending.empty()) {
     const eTerm* term = pending.back();
@@ -73,33 +75,15 @@ bool noSideEffects(const eTerm* root) {
     case K::constant:
       break;
     case K::bind:
-      pending.push_back(as<eTerm::bind>(term).value);
-      break;
     case K::unify:
-      pending.push_back(as<eTerm::unify>(term).left);
-      pending.push_back(as<eTerm::unify>(term).right);
-      break;
     case K::andterm:
-      pending.push_back(as<eTerm::andterm>(term).left);
-      pending.push_back(as<eTerm::andterm>(term).right);
-      break;
     case K::orterm:
-      pending.push_back(as<eTerm::orterm>(term).left);
-      pending.push_back(as<eTerm::orterm>(term).right);
+    case K::ifthenelseterm:
+    case K::commoncase:
+    case K::box:
+    case K::unbox:
+      forEachNestedTerm(term, push);
       break;
-    case K::ifthenelseterm: {
-      const auto& t = as<eTerm::ifthenelseterm>(term);
-      pending.push_back(t.condition);
-      pending.push_back(t.thenPart);
-      pending.push_back(t.elsePart);
-      break;
-    }
-    case K::commoncase: {
-      const auto& t = as<eTerm::commoncase>(term);
-      pending.push_back(t.otherwise);
-      for (const eCaseMatch* c : t.cases) pending.push_back(c->branch);
-      break;
-    }
     case K::namedterm:
       if (!noSideEffects_selectorIfNotApplication(as<eTerm::namedterm>(term).selector->info)) return false;
       break;
@@ -115,12 +99,6 @@ bool noSideEffects(const eTerm* root) {
       pushAll(t.arguments);
       break;
     }
-    case K::box:
-      pending.push_back(as<eTerm::box>(term).value);
-      break;
-    case K::unbox:
-      pending.push_back(as<eTerm::unbox>(term).value);
-      break;
     default:
       return false;
     }
@@ -189,6 +167,7 @@ bool boundValueHasSideEffect(const eTerm* root) {
   // Any part with a side effect makes the whole have one; a term reference met again inside its
   // own term adds nothing new.
   std::vector<const eTerm*> pending{root};
+  auto push = [&](const eTerm* t) { pending.push_back(t); };
   std::unordered_set<const eTerm*> references;
   while (!pending.empty()) {
     const eTerm* term = pending.back();
@@ -207,10 +186,10 @@ bool boundValueHasSideEffect(const eTerm* root) {
     case K::anonymouspredicateterm:
       break;
     case K::box:
-      pending.push_back(as<eTerm::box>(term).value);
-      break;
     case K::unbox:
-      pending.push_back(as<eTerm::unbox>(term).value);
+    case K::andterm:
+    case K::orterm:
+      forEachNestedTerm(term, push);
       break;
     case K::termreference:
       if (references.insert(term).second) pending.push_back(as<eTerm::termreference>(term).info->term());
@@ -230,14 +209,6 @@ bool boundValueHasSideEffect(const eTerm* root) {
       for (const eTerm* argument : t.arguments) pending.push_back(argument);
       break;
     }
-    case K::andterm:
-      pending.push_back(as<eTerm::andterm>(term).left);
-      pending.push_back(as<eTerm::andterm>(term).right);
-      break;
-    case K::orterm:
-      pending.push_back(as<eTerm::orterm>(term).left);
-      pending.push_back(as<eTerm::orterm>(term).right);
-      break;
     case K::bind: {
       // A binding that is still needed cannot be dropped either.
       const auto& t = as<eTerm::bind>(term);

@@ -55,6 +55,20 @@ void typeChildren(const eTypeExpression* type, std::vector<const eTypeExpression
   forEachTypeChild(type, [&](const eTypeExpression* child) { children.push_back(child); });
 }
 
+bool eTypeRewriteRule::isBuiltOfTypes(const eTypeExpression* type) {
+  using K = eTypeExpression::Kind;
+  switch (static_cast<K>(type->kind)) {
+  case K::formallynamedtype:
+  case K::typeapplication:
+  case K::arrowtype:
+  case K::boxtype:
+  case K::objecttype:
+    return true;
+  default:
+    return false;
+  }
+}
+
 const eTypeExpression* eTypeRewriteRule::rebuild(const eTypeExpression* type,
                                                  std::span<const eTypeExpression* const> children) {
   using K = eTypeExpression::Kind;
@@ -149,6 +163,7 @@ public:
   replaceVariables(eList<eTypeExpression> arguments, eList<eTypeVariable> variables)
       : arguments_(arguments), variables_(variables) {}
   bool leaf(const eTypeExpression* type, const eTypeExpression*& result) override {
+    if (isBuiltOfTypes(type)) return false;
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
     case K::typevariable: {
@@ -161,12 +176,6 @@ public:
         }
       return true;
     }
-    case K::formallynamedtype:
-    case K::typeapplication:
-    case K::arrowtype:
-    case K::boxtype:
-    case K::objecttype:
-      return false;
     default:
       result = type;
       return true;

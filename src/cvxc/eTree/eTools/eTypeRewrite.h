@@ -21,6 +21,9 @@ public:
   // True when the node may stand for itself when every child came back as it was: the walk then
   // answers the node instead of rebuilding an equal copy.
   virtual bool keepsUnchanged(const eTypeExpression*) const { return false; }
+  // True for the nodes built of other types (formal names, applications, arrow, box and object
+  // types), which most rules rebuild from their children rather than answer as leaves.
+  static bool isBuiltOfTypes(const eTypeExpression* type);
 
 protected:
   ~eTypeRewriteRule() = default;

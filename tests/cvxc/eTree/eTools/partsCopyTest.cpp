@@ -15,7 +15,11 @@
 #include "entityFixture.h"
 #include "smallStack.h"
 
+#include <algorithm>
+#include <functional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -24,6 +28,22 @@ std::string shapeOf(const eNode* node) {
   std::u16string text = dumpNode(node);
   std::string narrow(text.begin(), text.end());
   return std::regex_replace(narrow, std::regex("#[0-9]+"), "#");
+}
+
+// The creation numbers above `before` in the order in which the dump of `copy` first lists their
+// objects: a node's fields in layout order, depth first, an object's fields where it is first met.
+// A fixed argument list is made from its finished types, so it is left out.
+std::vector<std::uint32_t> madeAfter(std::uint32_t before, const eNode* copy) {
+  std::u16string text = dumpNode(copy);
+  std::string narrow(text.begin(), text.end());
+  static const std::regex firstMention("#([0-9]+) (?!eTree/eTypeExpressionList)[A-Za-z]");
+  std::vector<std::uint32_t> numbers;
+  for (auto it = std::sregex_iterator(narrow.begin(), narrow.end(), firstMention);
+       it != std::sregex_iterator(); ++it) {
+    const auto number = static_cast<std::uint32_t>(std::stoul((*it)[1].str()));
+    if (number > before) numbers.push_back(number);
+  }
+  return numbers;
 }
 
 class partsCopyTest : public entityTest {
@@ -232,6 +252,43 @@ TEST_F(partsCopyTest, flowsAndFlowPatterns) {
   EXPECT_NE(as<eFlowPattern::flowpattern>(eTools::_copyFlowPattern(plain)).flows[0], compound);
   const eEllipsisType* none = mkEllipsisType::noellipsis();
   EXPECT_EQ(eTools::_copyEllipsisType(none), none);
+}
+
+TEST_F(partsCopyTest, copiesMakeTheirInformationInFieldOrder) {
+  // Types inside parts inside terms, with information at every level: a named term whose scope
+  // takes a type whose name has a scope of its own; an arrow type with nested flows; a chain of
+  // functor components.
+  const eScopeExpr* inner = mk_eScopeExpr(eScopeInfo::_new(fx.at(5)), {}, mkName(u"inner"),
+                                          mkList<eTypeExpression>({fx.typeVariable(u"A")}));
+  const eTypeExpression* scopedType = mkTypeExpression::typeapplication(
+      mk_eTypeName(eTypeNameInfo::_new(fx.at(6)), mkScopeExprOpt::scope(inner), mkName(u"t")),
+      mkList<eTypeExpression>({fx.typeVariable(u"B")}));
+  const eScopeExpr* outer =
+      mk_eScopeExpr(eScopeInfo::_new(fx.at(5)), {}, mkName(u"outer"), mkList<eTypeExpression>({scopedType}));
+  const eTerm* scopedName = mkTerm::namedterm(eNamedTermInfo::_new(fx.at(8)), mkScopeExprOpt::scope(outer),
+                                              mk_eSelector(eNamedTermInfo::_new(fx.at(8)), mkName(u"c")));
+  const eClause* clause =
+      fx.clause(u"p", {fx.var(u"X"), scopedName}, fx.var(u"Y"),
+                fx.conj(fx.unify(fx.var(u"Y"), fx.var(u"X")), fx.call(u"q", {scopedName})));
+  const eFlow* flows = mkFlow::compound(
+      eBaseInfo::_new(fx.at(10)), functor(u"pair"),
+      mkList<eFlow>({mkFlow::input(eBaseInfo::_new(fx.at(11))), mkFlow::output(eBaseInfo::_new(fx.at(12)))}));
+  const eTypeExpression* type = arrow(eTypeExpressionList::_fixed(mkList<eTypeExpression>({scopedType})),
+                                      mkFlowPattern::flowpattern(mkList<eFlow>({flows})));
+  const eLocation* chain = component(component(variable(u"Z"), 1), 2);
+
+  const std::pair<const char*, std::function<const eNode*()>> copies[] = {
+      {"clause", [&] { return eTools::_copyClause(clause); }},
+      {"type", [&] { return eTools::_copyTypeExpression(type); }},
+      {"location", [&] { return eTools::_copyLocation(chain); }},
+  };
+  for (const auto& [what, copy] : copies) {
+    SCOPED_TRACE(what);
+    const std::uint32_t before = eBaseInfo::_new(fx.at(1))->creationNumber();
+    const std::vector<std::uint32_t> made = madeAfter(before, copy());
+    EXPECT_GE(made.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(made.begin(), made.end())) << ::testing::PrintToString(made);
+  }
 }
 
 TEST_F(partsCopyTest, deepTypesComponentsAndFlowsAreCopiedOnASmallStack) {
