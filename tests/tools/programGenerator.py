@@ -218,9 +218,9 @@ class Generator:
         return Node(node.typ, "convert(" + node.typ + ", " + node.text + ")", node.evaluate)
 
     def signedSafe(self, node, left, right):
-        """An unsigned operation with an operand of literals only is computed as signed today (its
-        operands taken as their bit patterns): its operands and its value must stay within the
-        signed type of its family."""
+        """An unsigned operation with an operand of literals only is resolved for the signed row of
+        its family, so its operands and its value must stay within that signed type: past it the
+        language's answer is a range error or an overflow, which the evaluator does not model."""
         if not self.avoidKnown or node.typ not in (UNS, U64) or not (self.literalOnly(left) or self.literalOnly(right)):
             return node
         highest = RANGES[INT if node.typ == UNS else I64][1]
@@ -798,7 +798,7 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--wrong", action="store_true")
     parser.add_argument("--known-faults", action="store_true",
-                        help="also write the shapes of faults not mended yet")
+                        help="also write the shapes whose range errors the evaluator does not model")
     options = parser.parse_args()
     text, expected = program(options.seed, options.predicates, not options.known_faults)
     if options.wrong:

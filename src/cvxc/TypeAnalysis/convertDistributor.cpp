@@ -1,7 +1,10 @@
 // The conversion distributor: after a clause's constraints are resolved, an arithmetic call whose
 // context asks for a 64-bit integer or a real while it was resolved for a narrower kind is moved
 // to the operator of the context's kind, and its operands get that kind as their context type.
-// Calls are handled before their operands, so the wider kind travels down nested arithmetic. A
+// Calls are handled before their operands, so the wider kind travels down nested arithmetic. An
+// integral operation resolved for a row that mixes signed and unsigned operands is moved to a row
+// of one signedness (integer64 for the 32-bit family, the result's own type otherwise), so that
+// its code works on the operands' values and a value that does not fit is a range error. A
 // unification that binds a variable of such a type to arithmetic is an assignment: the variable's
 // type becomes the arithmetic's context type, so `W = A * B + C` with a 64-bit W computes in 64 bits.
 // A text literal in a boxed symbol place gets the symbol type as its context.
@@ -59,13 +62,22 @@ bool isMergable_arithmeticOperator(kind k, special operation) {
   }
 }
 
-bool isMergable(kind k, const eTerm* applied) {
+// The resolved declaration of a called predicate, when the call names one.
+const eTree::eMemberDeclaration* calledPredicate(const eTerm* applied) {
   const eTree::eSelector* selector = eTree::eTools::_tryGetSelector_eTerm_full(applied);
-  if (!selector) return false;
+  if (!selector) return nullptr;
   const eTree::eMemberDeclaration* member = selector->info->_tryGetMemberDeclaration();
-  if (!member || !is<eTree::eMemberDeclaration::predicate>(member)) return false;
-  const std::optional<special> operation =
-      eTree::eTools::_getPredicateInfo(member)->speciallyHandledPredicateOpt();
+  return member && is<eTree::eMemberDeclaration::predicate>(member) ? member : nullptr;
+}
+
+std::optional<special> operationOf(const eTerm* applied) {
+  const eTree::eMemberDeclaration* member = calledPredicate(applied);
+  if (!member) return std::nullopt;
+  return eTree::eTools::_getPredicateInfo(member)->speciallyHandledPredicateOpt();
+}
+
+bool isMergable(kind k, const eTerm* applied) {
+  const std::optional<special> operation = operationOf(applied);
   return operation && isMergable_arithmeticOperator(k, *operation);
 }
 
@@ -116,14 +128,16 @@ void resetContextType_list(eTree::eList<eTypeExpression> types, eTree::eList<eTe
   }
 }
 
-// The first declaration of the called operator that has the kind throughout, put in place.
-std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* applied) {
+// The first declaration of the called operator with the given number of operands that has the kind
+// throughout, put in place.
+std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* applied,
+                                                          std::uint32_t operands) {
   if (!is<eTerm::namedterm>(applied)) return std::nullopt;
   const auto& named = as<eTerm::namedterm>(applied);
   eTree::eNamedTermInfo& selector = *named.selector->info;
   for (const eTree::eMemberDeclaration* member : selector._getMemberDeclarationList()) {
     std::optional<functionDecl> fitting = isFunctionDeclOfTypeKind(k, member);
-    if (!fitting) continue;
+    if (!fitting || fitting->arguments.size() != operands) continue;
     named.info->resetType(fitting->type);
     named.info->resetContextType(fitting->type);
     selector.resetType(fitting->type);
@@ -142,26 +156,58 @@ bool isUnsigned32(kind k) {
   return k == kind::unsignedkind || k == kind::unsignednativekind;
 }
 
-// An operation of the 32-bit family resolved for operands whose signedness is not the result's
-// (unsigned and integer mixed, or the difference of two unsigned values as an integer). The
-// operation works on the operands' values, not their bits: it computes in 64 bits, and the
-// result is converted back to the resolved type with its range check.
-bool isMixedSignOperation(eTree::eApplicationInfo& info, eTree::eList<eTerm> arguments) {
-  const kind result = kindOf(info._getType());
-  if (!isSigned32(result) && !isUnsigned32(result)) return false;
-  for (const eTerm* argument : arguments) {
-    const kind operand = kindOf(eTree::eTools::_getType(argument));
-    if ((isSigned32(result) && isUnsigned32(operand)) || (isUnsigned32(result) && isSigned32(operand)))
-      return true;
-  }
+bool isSignedIntegral(kind k) {
+  return isSigned32(k) || k == kind::integer64kind;
+}
+
+bool isUnsignedIntegral(kind k) {
+  return isUnsigned32(k) || k == kind::unsigned64kind;
+}
+
+bool signsDiffer(kind operand, kind result) {
+  return (isSignedIntegral(result) && isUnsignedIntegral(operand)) ||
+         (isUnsignedIntegral(result) && isSignedIntegral(operand));
+}
+
+std::optional<special> integralArithmeticOf(const eTerm* applied) {
+  const std::optional<special> operation = operationOf(applied);
+  if (operation &&
+      (*operation == special::powpredicate || isMergable_arithmeticOperator(kind::integer64kind, *operation)))
+    return operation;
+  return std::nullopt;
+}
+
+// An integral operation resolved for a row whose operand signedness is not the result's (an
+// unsigned and a signed operand of one family, the difference of two unsigned values as a signed
+// one, the negation of an unsigned value). The code of an operation follows the result's type
+// alone, so such an operand would be used as its bit pattern; the operation must work on the
+// operands' values instead. Only the base of a power counts: its exponent is always unsigned.
+bool isMixedSignOperation(special operation, const eTerm* applied) {
+  const eTypeExpression* type = eTree::eTools::_getPredicateInfo(calledPredicate(applied))->_getType();
+  if (!is<TE::arrowtype>(type)) return false;
+  const auto& arrow = as<TE::arrowtype>(type);
+  if (arrow.arguments->isOpen()) return false;
+  const kind result = kindOf(arrow.returnType);
+  const eTree::eList<eTypeExpression> parameters = arrow.arguments->list();
+  const std::uint32_t counted = operation == special::powpredicate ? 1 : parameters.size();
+  for (std::uint32_t k = 0; k < counted && k < parameters.size(); ++k)
+    if (signsDiffer(kindOf(parameters[k]), result)) return true;
   return false;
 }
 
-void maybeWidenMixedSignOperation(eTree::eApplicationInfo& info, const eTerm* applied,
-                                  eTree::eList<eTerm> arguments) {
-  if (arguments.size() != 2 || !isMergable(kind::integer64kind, applied)) return;
-  if (!isMixedSignOperation(info, arguments)) return;
-  const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(kind::integer64kind, applied);
+// A mixed-sign operation of the 32-bit family computes in 64 bits, where every operand's value
+// fits, and its result is converted back to the resolved type with the range check. Any other
+// (a 64-bit one, a power) takes the row of the result's type throughout: an operand of the other
+// signedness is converted to it with the range check, so a value that does not fit is a range
+// error rather than a wrong result.
+void maybeMatchOperandSigns(eTree::eApplicationInfo& info, const eTerm* applied,
+                            eTree::eList<eTerm> arguments) {
+  const std::optional<special> operation = integralArithmeticOf(applied);
+  if (!operation || !isMixedSignOperation(*operation, applied)) return;
+  const kind result = kindOf(info._getType());
+  const bool widened = (isSigned32(result) || isUnsigned32(result)) && *operation != special::powpredicate;
+  const std::optional<functionDecl> chosen =
+      trySetFunctionDecl_byTypeKind(widened ? kind::integer64kind : result, applied, arguments.size());
   if (!chosen) return;
   info.resetType(chosen->result);
   resetContextType_list(chosen->arguments, arguments);
@@ -170,13 +216,14 @@ void maybeWidenMixedSignOperation(eTree::eApplicationInfo& info, const eTerm* ap
 void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied,
                           eTree::eList<eTerm> arguments) {
   const std::optional<kind> k = _isHighPrecisionNumericType(info._getContextType());
-  if (!k) return maybeWidenMixedSignOperation(info, applied, arguments);
-  if (!k || !isMergable(*k, applied)) return;
-  if (kindOf(info._getType()) == *k) return;
-  const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(*k, applied);
-  if (!chosen) return;
-  info.resetType(chosen->result);
-  resetContextType_list(chosen->arguments, arguments);
+  if (k && isMergable(*k, applied) && kindOf(info._getType()) != *k) {
+    if (const std::optional<functionDecl> chosen =
+            trySetFunctionDecl_byTypeKind(*k, applied, arguments.size())) {
+      info.resetType(chosen->result);
+      resetContextType_list(chosen->arguments, arguments);
+    }
+  }
+  maybeMatchOperandSigns(info, applied, arguments);
 }
 
 // The value that a unification binds to a named variable of a 64-bit or real type gets that type
