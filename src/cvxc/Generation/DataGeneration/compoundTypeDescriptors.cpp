@@ -71,7 +71,7 @@ void generate_FunctorArityAndFunctorDesriptors(std::int32_t count, Kind kind,
 
 void finish_FunctorlessTypeDescriptor(const eDomainInfo& base, Kind kind, const eMemberDeclaration* member,
                                       ISegment* section, readOnlyDataAllocator_interface& descriptor) {
-  descriptor.putDword(static_cast<std::uint32_t>(base.getArity()));
+  descriptor.putDword(base.typeParameterCount());
   descriptor.putDword(kind == Kind::inlinetype ? base.inlinedSizeInTypeElements()
                                                : base.effectiveAlignment());
   descriptor.putReference(functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
@@ -81,7 +81,7 @@ void finish_CompoundTypeDescriptor(const eDomainInfo& base, Kind kind, eList<eMe
                                    ISegment* section, readOnlyDataAllocator_interface& descriptor) {
   switch (kind) {
   case Kind::compoundtype:
-    descriptor.putDword(static_cast<std::uint32_t>(base.getArity()));
+    descriptor.putDword(base.typeParameterCount());
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     break;
   case Kind::enumerictype:

@@ -60,7 +60,7 @@ referenceWord constructedLibrary(const Descriptor::constructlib& node,
   block->setAlign(true);
   block->putReference(base._gen_GetTypeDescriptorReferedEntity());
   for (const referenceWord& element : elements) put(*block, element);
-  return {block->finish(), node.domain->getArity() == 1 ? oneArgumentTag : manyArgumentsTag};
+  return {block->finish(), base.typeParameterCount() == 1 ? oneArgumentTag : manyArgumentsTag};
 }
 
 } // namespace
@@ -136,8 +136,8 @@ void checkArgumentLibraryDescriptors(const eTree::eFunctorInfo& functor) {
     work.pop_back();
     if (!eTree::is<Descriptor::constructlib>(descriptor)) continue;
     const auto& construct = eTree::as<Descriptor::constructlib>(descriptor);
-    const std::int32_t parameters = construct.domain->_getInfoOfBaseDomain()->getArity();
-    if (construct.parameters.size() != static_cast<std::uint32_t>(parameters))
+    const std::uint32_t parameters = construct.domain->_getInfoOfBaseDomain()->typeParameterCount();
+    if (construct.parameters.size() != parameters)
       messageMgr::internalErrorf(
           construct.domain->_getCursor(), u"%s: % type arguments for domain '%s' of % type parameters",
           u"typeDescriptorGenerator::generate_ArgumentLibraryDescriptor_constructLib",

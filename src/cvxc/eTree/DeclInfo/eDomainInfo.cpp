@@ -353,6 +353,13 @@ std::uint32_t eDomainInfo::_getTypeLibraryIndex(const eTypeVariable* variable) c
                                         : std::u16string(u"_"));
 }
 
+std::uint32_t eDomainInfo::typeParameterCount() const {
+  std::uint32_t count = static_cast<std::uint32_t>(getArity());
+  for (const parameterEntry& e : parameters_)
+    if (is<eTypeVariable::name>(e.variable) && as<eTypeVariable::name>(e.variable).isScopeParameter) ++count;
+  return count;
+}
+
 void eDomainInfo::typeParameters_nd(eYield<const eTypeVariable*> yield) const {
   for (const parameterEntry& e : parameters_)
     if (!yield(e.variable)) return;

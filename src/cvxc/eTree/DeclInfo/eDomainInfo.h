@@ -154,6 +154,9 @@ public:
   // The type parameters in order of addition.
   void typeParameters_nd(eYield<const eTypeVariable*> yield) const;
   eList<eTypeVariable> _getTypeParameterList() const;
+  // The declared type parameters and the declaring scope's parameters that the definition uses:
+  // a type library of the domain holds one type library for each.
+  std::uint32_t typeParameterCount() const;
 
   std::u16string _gen_GetExternalName() const override;
   // Written straight into the symbol's name when the name is not kept yet.
