@@ -82,12 +82,6 @@ const eClause* expressionsReduction::_do_VisitClause(const eClause* clause, redu
   return mk_eClause(clause->info, clause->name, arguments, result, body);
 }
 
-void expressionsReduction::notImplemented(const cursor& at, std::u16string_view what) {
-  if (notImplementedReported_) return;
-  notImplementedReported_ = true;
-  messageMgr::notImplemented(u"expressionsReduction", u"_reduceClause", at, what);
-}
-
 // --- Local scopes --------------------------------------------------------------------------------
 
 const eTerm* expressionsReduction::_do_VisitLocalScope(const eTerm* term) {

@@ -108,8 +108,6 @@ private:
   // c667 for a watched clause that did not use THIS.
   void report_IfTHISisNotNeed();
   const eTerm* _do_VisitLocalScope(const eTerm* term);
-  // c998 once per clause for what the reducer does not do yet.
-  void notImplemented(const cursor& at, std::u16string_view what);
 
   // Binds and uses of variables.
   void saveBindInfo_IfNeed(const eLocation* where, const eTerm* value);
@@ -186,7 +184,6 @@ private:
   eClassImplementation* implementation_;
   const ePredicateInfo* currentpredicateinfo_ = nullptr;
   expressionsReductionState state_;
-  bool notImplementedReported_ = false;
   // Inside a deprecated predicate its uses of deprecated members are not reported.
   std::vector<attribute::attributeKind> ignoredattributes_inclause_;
   std::unordered_map<eScope*, eBaseInfo*> scopeUseSites_;

@@ -5,6 +5,7 @@
 // the monitor in a finally part; it is extended here, after its clauses were joined into one, so that a
 // finaliser of several clauses closes the monitor as well.
 #include "cvxc/Normalize/expressionsReduction.h"
+#include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -60,9 +61,12 @@ eMonitorEntry* monitorEntryOf(const eClassImplementationScope& scope, ePredicate
 
 const eClause* expressionsReduction::_updateMonitorClause_IfAny(const eClause* clause) {
   auto* scope = dynamic_cast<eClassImplementationScope*>(implementation_);
+  // Every class the compiler implements is such a scope; the built-in monitor predicates are always
+  // declared.
   if (!scope) {
     if (implementation_ && implementation_->isMonitor())
-      notImplemented(clause->info->_getCursor(), u"entry of a monitor class");
+      messageMgr::internalErrorf(clause->info->_getCursor(), u"%s: A monitor class without its scope",
+                                 u"expressionsReduction::_updateMonitorClause_IfAny");
     return clause;
   }
   const eMemberDeclaration* monitorFact = scope->monitorCriticalRegion();
@@ -72,9 +76,8 @@ const eClause* expressionsReduction::_updateMonitorClause_IfAny(const eClause* c
   const builtIn::builtInDeclarations& builtIns = builtIn::embeddedScopesBuilder::declarations();
   if (!builtIns.enterMonitorPredicateDeclaration || !builtIns.enterGuardedMonitorPredicateDeclaration ||
       !builtIns.leaveMonitorPredicateDeclaration || !builtIns.handleDeclaration) {
-    notImplemented(clause->info->_getCursor(),
-                   u"entry of a monitor class without the built-in monitor predicates");
-    return clause;
+    messageMgr::internalErrorf(clause->info->_getCursor(), u"%s: The built-in monitor predicates are missing",
+                               u"expressionsReduction::_updateMonitorClause_IfAny");
   }
   const bool objectMonitor = scope->_tryGetMonitorKind() == eMemberKind::objectmember;
   const cursor at = eTools::_getCursor_eTerm(clause->body);

@@ -1,7 +1,7 @@
 // Clause generation through the whole phase, read back from the listing in the diagnostic log and
 // from the object file with the mingw-w64 objdump: the end of a clause for every continued mode
 // (scripted schemas stand for the code schemas), the end mark for the debugger, used states, the
-// listing's format, the call stand-in's instructions and the stand-in's c998.
+// listing's format, the call stand-in's instructions, and the end of the run at a term no schema takes.
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/codeSchemaSeam.h"
 #include "cvxc/Support/log/log.h"
@@ -207,19 +207,21 @@ TEST_F(clauseGenerationTest, onlyUnusedMembersGetNoFunction) {
   }
 }
 
-TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten) {
+TEST_F(clauseGenerationTest, termsWithoutASchemaEndTheRunAndNoObjectIsWritten) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   f.beginClauseOf(f.predicateOf(u"p", f.arrow({}, cc::cc_ravave)), 20);
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    // findAll of a template that is not a variable has no schema yet.
+    // findAll of a template that is not a variable: normalisation never leaves one.
     unfinished = mkTerm::findalloperation(eTermInfo::_new(f.at(14)),
                                           f.constant(4, f.integral(u"int32", 32, true)), f.succeed());
   }
-  EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
-  EXPECT_NE(recordedMessages().find("Not implemented: "), std::string::npos) << recordedMessages();
-  EXPECT_NE(recordedMessages().find("code_FindAll: not variable"), std::string::npos) << recordedMessages();
+  // The internal error ends the phase with the clause named, as the phase driver reports it.
+  EXPECT_ANY_THROW(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
+  EXPECT_NE(recordedMessages().find("Internal error: code_FindAll: The collected term is not a variable"),
+            std::string::npos)
+      << recordedMessages();
   EXPECT_FALSE(std::filesystem::exists(objectPath()));
 }
 

@@ -400,27 +400,16 @@ TEST_F(expressionsReductionTest, aPropertyAssignmentBecomesACallOfItsSetPredicat
   EXPECT_TRUE(c->info->errorFlag());
 }
 
-// What the reducer does not do yet is c998, once per clause, never handed on silently.
-TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) {
-  const std::string reducer = "c998 Not implemented: expressionsReduction::_reduceClause: ";
-  struct notReduced {
-    const char* what;
-    bool monitor;
-    std::vector<std::string> expected;
-  };
-  // A scope that is not a class implementation of the compiler cannot be rewritten.
-  const std::vector<notReduced> rows = {
-      {"an entry of a monitor class", true, {reducer + "entry of a monitor class"}},
-      {"a plain call", false, {}},
-  };
-  for (const notReduced& r : rows) {
-    SCOPED_TRACE(r.what);
-    messageMgr::reset();
-    fx().scope().monitor = r.monitor;
-    reduced(fx().call(u"use", {num(1)}));
-    EXPECT_EQ(recordedMessageTexts(), r.expected);
-  }
+// A monitor whose scope is not a class implementation of the compiler cannot be rewritten: the
+// compiler never makes one, so meeting one is an internal error, never a clause handed on silently.
+TEST_F(expressionsReductionTest, aMonitorWithoutItsClassScopeIsAnInternalError) {
+  messageMgr::reset();
+  fx().scope().monitor = true;
+  EXPECT_THROW(reduced(fx().call(u"use", {num(1)})), messageMgr::fatalException);
   fx().scope().monitor = false;
+  messageMgr::reset();
+  reduced(fx().call(u"use", {num(1)}));
+  EXPECT_TRUE(recordedMessageTexts().empty());
 }
 
 // A property that holds a predicate value, applied: the value is read once through the readable

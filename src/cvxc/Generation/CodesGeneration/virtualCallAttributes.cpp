@@ -22,7 +22,6 @@ namespace cvx::compiler::Generation::genTools {
 namespace {
 
 using namespace eTree;
-constexpr std::u16string_view className = u"Generation/CodesGeneration/genTools";
 
 bool virtualCallCanBeUsed(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::predicate>(member) || !eTools::is_ObjectMember(member)) return false;
@@ -44,7 +43,8 @@ bool is_ChildThisTerm(const eTerm* term) {
 
 // The class's own (main) table, numbered by its construction interface's method store: used when
 // the class makes objects of the predicate's interface and does not implement the predicate itself
-// (it inherits it). A class whose object data is not made is c998 rather than a direct call.
+// (it inherits it). Only a class that makes objects has This or an unqualified call of an object
+// predicate, so its object data is made.
 std::optional<virtCall_Attributes> _tryGetVirtCallAttributes_ForMainVTBL(const eTerm* object,
                                                                          ePredicateInfo* predicate,
                                                                          eClassImplementation* implementation,
@@ -58,13 +58,11 @@ std::optional<virtCall_Attributes> _tryGetVirtCallAttributes_ForMainVTBL(const e
                                u"genTools::getPredicateOwnInterface", eTools::_predicate2Message(predicate));
   if (own->isSupportedPredicateImplemented(predicate)) return std::nullopt;
   Generation::objectClassData* data = own->objectClassDataOpt();
-  if (!data) {
-    messageMgr::notImplemented(className, u"tryGetVirtCallAttributes_ForMainVTBL",
-                               eTools::_getCursor_eTerm(called),
-                               u"call through the virtual table of a class without object data: '" +
-                                   eTools::_predicate2Message(predicate) + u"'");
-    return std::nullopt;
-  }
+  if (!data)
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(called),
+                               u"%s: Call through the virtual table of a class without object data: '%s'",
+                               u"tryGetVirtCallAttributes_ForMainVTBL",
+                               eTools::_predicate2Message(predicate));
   auto* interfaceScope = dynamic_cast<eScope*>(interface);
   if (!interfaceScope || !data->ownClassDeclaration().isSupportedInterface(interfaceScope))
     return std::nullopt;

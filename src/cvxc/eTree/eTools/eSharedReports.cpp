@@ -57,17 +57,4 @@ void reportUndeclaredPropertyByFlow(const cursor& position, const eScopeExprOpt*
                                              : message::undeclaredreadableproperty(std::move(text)));
 }
 
-void ensureNoArgList(std::u16string_view className, std::u16string_view operationName,
-                     eList<eTypeExpression> arguments) {
-  if (arguments.empty()) return;
-  messageMgr::notImplemented(className, operationName, _getCursor_eTypeExpression(arguments[0]),
-                             u"Scope expressions with arguments");
-}
-
-void ensureNoArgList_eScope(std::u16string_view className, std::u16string_view operationName, eScope* scope) {
-  if (scope->parameterList().empty()) return;
-  messageMgr::notImplemented(className, operationName, scope->_getCursor(),
-                             u"Scope expressions with arguments");
-}
-
 } // namespace cvx::compiler::eTree::eTools

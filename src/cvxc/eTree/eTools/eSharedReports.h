@@ -19,10 +19,5 @@ bool isSuperfluousWarningNeeded(const eTypeExpression* target, const eTypeExpres
 bool isSuperfluousWarningNeeded_basicTypes(eTypeTools::typeKind target, eTypeTools::typeKind source);
 void reportUndeclaredPropertyByFlow(const cursor& position, const eScopeExprOpt* scope,
                                     const ePropertyInfo& property);
-// "Not implemented: Scope expressions with arguments" at the first argument, for a non-empty list.
-void ensureNoArgList(std::u16string_view className, std::u16string_view operationName,
-                     eList<eTypeExpression> arguments);
-// The same at the scope's position, for a scope with type parameters.
-void ensureNoArgList_eScope(std::u16string_view className, std::u16string_view operationName, eScope* scope);
 
 } // namespace cvx::compiler::eTree::eTools

@@ -263,8 +263,8 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
     negation = mkTerm::notterm(eFormulaInfo::_new(f.at(71)), f.fail());
   }
   unification = f.unify(number(1), number(1));
-  // A form without a schema yet (findAll of a template that is not a variable): c998 at the term,
-  // no object.
+  // A form normalisation never leaves (findAll of a template that is not a variable): an internal
+  // error at the term, no object.
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
@@ -272,9 +272,7 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
   }
   EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(unfinished, unification))}));
   EXPECT_NE(
-      recordedMessageTexts().find("Not implemented: "
-                                  "Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas::"
-                                  "code_FindAll: not variable"),
+      recordedMessageTexts().find("Internal error: code_FindAll: The collected term is not a variable: '4'"),
       std::string::npos)
       << recordedMessageTexts();
   EXPECT_EQ(recordedMessageTexts().find("'unify'"), std::string::npos) << recordedMessageTexts();

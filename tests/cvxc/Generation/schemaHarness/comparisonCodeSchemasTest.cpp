@@ -455,8 +455,8 @@ TEST_F(comparisonSchemas, aNamedConstantUsedAsAFunctionPointerIsNotImplemented) 
                               mk_eSelector(selector, mkName(u"noCallback")));
   }
   EXPECT_FALSE(writeCase("callbackSet", {f.clauseOf({a}, apply(equal, {a, named}))}));
-  EXPECT_NE(recordedMessageTexts().find("Not implemented: Generation/CodesGeneration/CodeSchemas/"
-                                        "specialPredicatesCodeSchemas::code_FunctionPointer: constant"),
+  EXPECT_NE(recordedMessageTexts().find(
+                "Internal error: code_FunctionPointer : Illegal function pointer term 'noCallback'"),
             std::string::npos)
       << recordedMessageTexts() << lastException;
 }

@@ -159,7 +159,7 @@ TEST_F(controlSchemas, findAllListsTheSolutionsInOrder) {
         << recordedMessageTexts() << lastException;
   }
 
-  // A template that is not a variable is not coded.
+  // A template that is not a variable is not coded: normalisation never leaves one.
   messageMgr::reset();
   beginWithout(u"constantTemplate", 60);
   variableInfo* y = f.variable(u"Y", word());
@@ -170,8 +170,7 @@ TEST_F(controlSchemas, findAllListsTheSolutionsInOrder) {
   }
   EXPECT_FALSE(writeCase("constantTemplate", {f.clauseOf({}, f.callOf(printList(), {findAll}))}));
   EXPECT_NE(
-      recordedMessageTexts().find(
-          "Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas::code_FindAll: not variable"),
+      recordedMessageTexts().find("Internal error: code_FindAll: The collected term is not a variable: '4'"),
       std::string::npos)
       << recordedMessageTexts();
 }

@@ -1,6 +1,6 @@
 // Constant data over small terms (functor applications, named constants as values and as
 // arguments, predicate literals, types used as terms, conversions), the built-in operation a term
-// calls with its class, the shared reports (c656 once per conversion, c283, c998) and the small
+// calls with its class, the shared reports (c656 once per conversion, c283) and the small
 // look-ups on declarations.
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -286,7 +286,7 @@ TEST_F(constantDataTest, aSuperfluousConversionIsHandledOnce) {
   messageMgr::reset();
 }
 
-TEST_F(constantDataTest, propertyDirectionAndScopeArgumentReports) {
+TEST_F(constantDataTest, propertyDirectionReports) {
   regionGuard guard(fileRegion());
   typeWorld w(fileRegion());
   memberKinds m(w);
@@ -295,12 +295,8 @@ TEST_F(constantDataTest, propertyDirectionAndScopeArgumentReports) {
                                          *static_cast<ePropertyInfo*>(m.readOnlyProperty->info));
   eTools::reportUndeclaredPropertyByFlow(w.fx.at(51), mkScopeExprOpt::noscope(),
                                          *static_cast<ePropertyInfo*>(m.property->info));
-  eTools::ensureNoArgList(u"eTree/eTools", u"caller", {});
-  eTools::ensureNoArgList_eScope(u"eTree/eTools", u"caller", &w.fx.scope());
-  eTools::ensureNoArgList(u"eTree/eTools", u"caller", mkList<eTypeExpression>({w.type(u"integer")}));
   EXPECT_EQ(recorded(), "c283 The property 's::y' is read-only @50;"
-                        "c283 The property 's::x' is write-only @51;"
-                        "c998 Not implemented: eTree/eTools::caller: Scope expressions with arguments @100;");
+                        "c283 The property 's::x' is write-only @51;");
   messageMgr::reset();
 }
 

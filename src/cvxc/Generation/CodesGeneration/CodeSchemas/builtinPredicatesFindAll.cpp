@@ -23,17 +23,15 @@ namespace cvx::compiler::Generation::builtinPredicatesCodeSchemas {
 namespace {
 using namespace eTree;
 using rtf = runTimeFunctionKind;
-constexpr std::u16string_view className =
-    u"Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas";
 } // namespace
 
 void code_FindAll(csTools::targetLocation target, eTermInfo* info, const eTerm* collected, const eTerm* goal,
                   schemaParameter& parameter) {
-  if (!is<eTerm::location>(collected) || !is<eLocation::variablename>(as<eTerm::location>(collected).where)) {
-    messageMgr::notImplemented(className, u"code_FindAll", eTools::_getCursor_eTerm(collected),
-                               u"not variable");
-    return;
-  }
+  // Normalisation binds every other template to a variable of the goal first.
+  if (!is<eTerm::location>(collected) || !is<eLocation::variablename>(as<eTerm::location>(collected).where))
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(collected),
+                               u"%s: The collected term is not a variable: '%s'", u"code_FindAll",
+                               eTools::_term2Message(collected));
   const eLocation* element = as<eTerm::location>(collected).where;
   const genTools::basisType* address = genTools::_getBasisType_Address();
   schemaParameter::nextStatementGuard next(parameter, mkTerm::noterm());

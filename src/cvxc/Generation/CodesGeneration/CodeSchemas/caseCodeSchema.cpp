@@ -49,7 +49,6 @@ namespace {
 
 using namespace eTree;
 using cm = basicTypes::continuedMode;
-constexpr std::u16string_view className = u"Generation/CodesGeneration/CodeSchemas/caseCodeSchema";
 
 struct jumpTableEntry {
   cgen::TReferedEntity* entry;
@@ -163,12 +162,11 @@ cgen::LocalLabel* _code_Case_TestOne(const eMatch* match, const genTools::basisT
     matchCodeSchemas::runTimeLiteral value =
         matchCodeSchemas::_tryGetRunTimeLiteralValue(location, literal, position, parameter);
     if (!value.load) {
+      // Every literal but a predicate (tested above) has a constant or a run-time form.
       constant = matchCodeSchemas::_mk_CVal_eLiteral(literal, basis);
-      if (!constant) {
-        messageMgr::notImplemented(className, u"_code_Case_TestOne", position,
-                                   u"literal '" + eTools::_literal2Message(literal) + u"'");
-        return label;
-      }
+      if (!constant)
+        messageMgr::internalErrorf(position, u"%s: No constant for the literal '%s'", u"_code_Case_TestOne",
+                                   eTools::_literal2Message(literal));
       if (basis->getSize() > cgen::basisType::size::bit_32_size)
         value = {[constant] { cgen::VI_Code_Constant(constant); }, basis};
     }

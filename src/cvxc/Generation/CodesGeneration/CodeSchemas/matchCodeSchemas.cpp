@@ -43,7 +43,6 @@ namespace {
 
 using namespace eTree;
 using rtf = runTimeFunctionKind;
-constexpr std::u16string_view className = u"Generation/CodesGeneration/CodeSchemas/matchCodeSchemas";
 using callCodeSchemas::predicateValueObjectFieldOffset;
 
 const genTools::basisType* address() {
@@ -196,10 +195,11 @@ void code_OthersLiteralMatch(eUnifyTermInfo* info, const eLocation* location, co
     return code_OthersLiteralMatch_valueIsOnStackTop(info, location, value.load, failLabel, value.basis,
                                                      parameter);
   }
+  // Every literal but a predicate (matched before) has a constant or a run-time form.
   const cgen::virType::virCVal* constant = _mk_CVal_eLiteral(literal, basis);
   if (!constant)
-    return messageMgr::notImplemented(className, u"code_LiteralMatch", info->_getCursor(),
-                                      u"literal '" + eTools::_literal2Message(literal) + u"'");
+    messageMgr::internalErrorf(info->_getCursor(), u"%s: No constant for the literal '%s'",
+                               u"code_LiteralMatch", eTools::_literal2Message(literal));
   code_OthersLiteralMatch_commonCase(info, location, constant, failLabel, basis, parameter);
 }
 

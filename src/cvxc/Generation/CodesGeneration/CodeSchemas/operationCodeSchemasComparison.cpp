@@ -175,38 +175,24 @@ void code_InlineComparison_Functors(const eBaseInfo* info, std::size_t functorCo
 }
 
 // --- Predicate values of foreign conventions ------------------------------------------------------
-// Pushes the code address; false (with c998 recorded) for a named constant.
-bool code_FunctionPointer(const eTerm* term, schemaParameter& parameter) {
-  if (is<eTerm::location>(term)) {
-    basicCodeSchemas::code_Location(as<eTerm::location>(term).where, parameter);
-    return true;
-  }
+// Pushes the code address. A named constant is no operand here: normalisation puts the constant's
+// value, the predicate, in its place.
+void code_FunctionPointer(const eTerm* term, schemaParameter& parameter) {
+  if (is<eTerm::location>(term))
+    return basicCodeSchemas::code_Location(as<eTerm::location>(term).where, parameter);
   const eMemberDeclaration* member =
       is<eTerm::namedterm>(term) ? eTools::_tryGetMemberDeclaration_eTerm(term) : nullptr;
-  if (member && is<eMemberDeclaration::constant>(member)) {
-    messageMgr::notImplemented(className, u"code_FunctionPointer", eTools::_getCursor_eTerm(term),
-                               u"constant");
-    return false;
-  }
-  if (member && is<eMemberDeclaration::predicate>(member)) {
-    namedTermCodeSchemas::code_DirectPredicateAddress(
+  if (member && is<eMemberDeclaration::predicate>(member))
+    return namedTermCodeSchemas::code_DirectPredicateAddress(
         eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
-    return true;
-  }
   messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s : Illegal function pointer term '%s'",
                              u"code_FunctionPointer", eTools::_term2Message(term));
 }
 
 void code_InlineComparison_FunctionPointers(const eBaseInfo* info, const eTerm* left, const eTerm* right,
                                             compKind kind, schemaParameter& parameter) {
-  // After a reported operand the comparison is left out: the run ends with the error anyway, and
-  // the value stack stays balanced.
-  bool leftPushed = code_FunctionPointer(left, parameter);
-  if (!leftPushed) return;
-  if (!code_FunctionPointer(right, parameter)) {
-    cgen::VI_Code_ClearTop();
-    return;
-  }
+  code_FunctionPointer(left, parameter);
+  code_FunctionPointer(right, parameter);
   code_CompOp(kind, genTools::_getBasisType_Address(), info, parameter);
 }
 

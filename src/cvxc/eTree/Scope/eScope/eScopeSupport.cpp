@@ -249,10 +249,11 @@ void eScopeSupport::addOpenedScope(const eScopeExpr* scope) {
     openedscope_.push_back(scope);
     return;
   }
+  // The grammar gives a namespace path no type arguments.
   if (!scope->parameters.empty())
-    messageMgr::notImplemented(classNameText, u"addOpenedScope",
-                               eTools::_getCursor_eTypeExpression(scope->parameters[0]),
-                               u"Scope expressions with arguments");
+    messageMgr::internalErrorf(eTools::_getCursor_eTypeExpression(scope->parameters[0]),
+                               u"%s: A namespace opened with type arguments",
+                               u"eScopeSupport::addOpenedScope");
   eList<eNamespaceName> path = scope->namespacePath;
   if (!startsAtRoot(path)) {
     std::vector<const eNamespaceName*> absolute{rootName(scope->info->_getCursor())};
