@@ -1,6 +1,6 @@
 // Small entries that generated code calls by register or stack convention: the call profiler's
-// entry and exit shims, the stack probe for large frames, temporary stack blocks, and the call of a
-// compiled event handler from ordinary code.
+// entry and exit shims, the stack probe for large frames, temporary stack blocks, the check of the
+// x87 status after a real division, and the call of a compiled event handler from ordinary code.
         .intel_syntax noprefix
         .text
 
@@ -85,6 +85,68 @@ ENTRY(cvxk_allocastack)
         pop ecx
         ret
 END(cvxk_allocastack)
+
+// CheckRealStatus: called right after a real division, with its result on the x87 stack. An
+// exception of the division that the control word unmasks is raised here as the processor raises
+// it: with its own code, at the return address, with the caller's registers (the processor
+// would raise it at the next x87 instruction; an emulator never does). The flags are cleared
+// first, so that the trap finds the FPU usable. Without such an exception every register, the
+// x87 stack and the status word are kept (the quick test looks only at the exceptions a goal's
+// control word unmasks; an inexact result, which nearly every division has, is never one).
+ENTRY(cvxk_CheckRealStatus)
+        push eax
+        fnstsw ax
+        test al, 0x0D                   // invalid, divide by zero, overflow: unmasked in a goal
+        jnz 1f
+        pop eax
+        ret
+1:      push ecx
+        push edx
+        sub esp, 4
+        fnstcw [esp]
+        movzx ecx, word ptr [esp]
+        add esp, 4
+        not ecx
+        and ecx, eax
+        and ecx, 0x3F                   // the exceptions that are set and unmasked
+        jz 9f
+        mov edx, 0xC0000090             // invalid operation,
+        test cl, 0x01
+        jz 2f
+        test al, 0x40
+        jz 8f
+        mov edx, 0xC0000092             // or a stack fault
+        jmp 8f
+2:      mov edx, 0xC000008E             // divide by zero
+        test cl, 0x04
+        jnz 8f
+        mov edx, 0xC0000091             // overflow
+        test cl, 0x08
+        jnz 8f
+        mov edx, 0xC0000093             // underflow
+        test cl, 0x10
+        jnz 8f
+        mov edx, 0xC000008D             // denormal operand
+        test cl, 0x02
+        jnz 8f
+        mov edx, 0xC000008F             // inexact result
+8:      fnclex
+        // RaiseException(code, 0, 0, null) with the caller's return address and registers: its
+        // arguments replace the saved registers and the return address, so that the context it
+        // takes has the caller's stack pointer after the return.
+        push dword ptr [esp + 12]
+        mov ecx, [esp + 8]
+        mov eax, [esp + 12]
+        mov dword ptr [esp + 8], 0
+        mov dword ptr [esp + 12], 0
+        mov dword ptr [esp + 16], 0
+        xchg edx, [esp + 4]
+        jmp cvxp_raiseExceptionHere
+9:      pop edx
+        pop ecx
+        pop eax
+        ret
+END(cvxk_CheckRealStatus)
 
 // AllocTemp(n), stdcall: n bytes on the caller's stack below its stack pointer, 16-aligned; the
 // caller's stack pointer is left at the block, which is returned.

@@ -46,6 +46,7 @@ constexpr std::tuple kEntries{
     exported(K("Call") "YAXXZ", &Call),
     exported(K("Call7") "YAXXZ", &Call7),
     exported(K("CallMinProfile") "YAXXZ", &CallMinProfile),
+    exported(K("CheckRealStatus") "YAXXZ", &CheckRealStatus),
     exported(K("allocastack") "YAXXZ", &allocastack),
     exported(K("GetExitCode") "YGIXZ", &GetExitCode),
     // Errors and log.

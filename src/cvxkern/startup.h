@@ -45,5 +45,9 @@ void Call() __asm__("cvxk_Call");                     // profiler entry at predi
 void Call7() __asm__("cvxk_Call7");                   // profiler exit; pushes the entry address
 void CallMinProfile() __asm__("cvxk_CallMinProfile"); // count-only profiler entry
 void allocastack() __asm__("cvxk_allocastack");       // EAX = frame size; stack probe
+// After a real division: raises an exception of the division that the control word unmasks and
+// that the processor left pending (an emulator delivers none); every register and the x87 stack
+// are kept.
+void CheckRealStatus() __asm__("cvxk_CheckRealStatus");
 
 } // namespace cvx::kernel

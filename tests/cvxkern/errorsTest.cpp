@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <malloc.h>
 #include <string>
 #include <thread>
@@ -33,6 +34,10 @@ void fault_x87Invalid();
 void fault_x87Overflow();
 void fault_x87StackOverflow();
 extern const char fault_deepDivide[], fault_afterInnerCall[], fault_afterMiddleCall[];
+void check_x87DivideByZero(void (*check)());
+void check_x87Invalid(void (*check)());
+extern const char check_afterDivideByZero[];
+std::uint32_t check_maskedDivide(double* result, void (*check)());
 }
 
 namespace cvx::kernel::test {
@@ -168,6 +173,50 @@ INSTANTIATE_TEST_SUITE_P(Kernel, X87Faults,
                                            X87Case{"overflow", fault_x87Overflow, 0xC0000091},
                                            X87Case{"stackOverflow", fault_x87StackOverflow, 0xC0000092}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check that follows a real division raises what the processor left pending, here and under
+// the emulator alike, at the check's return address; the FPU computes again after the catch.
+struct CheckedDivisionCase {
+  const char* name;
+  void (*body)();
+  std::uint32_t exceptionCode;
+  const char* description;
+};
+
+class CheckedDivisions : public ::testing::TestWithParam<CheckedDivisionCase> {};
+
+TEST_P(CheckedDivisions, RaiseWhatTheProcessorLeftPending) {
+  const CheckedDivisionCase& c = GetParam();
+  trapInfo_interface* error = trapped(c.body);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 1u);
+  EXPECT_EQ(error->getExceptionCode(), c.exceptionCode);
+  EXPECT_EQ(text(error->getDescription()), c.description);
+  volatile double zero = 0.0;
+  EXPECT_EQ(1.0 / (zero + 2.0), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, CheckedDivisions,
+    ::testing::Values(CheckedDivisionCase{"divideByZero", [] { check_x87DivideByZero(CheckRealStatus); },
+                                          0xC000008E, "Exception C000008E: Float divide by zero"},
+                      CheckedDivisionCase{"invalid", [] { check_x87Invalid(CheckRealStatus); }, 0xC0000090,
+                                          "Exception C0000090: Float invalid operation"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Errors, ARealDivisionsCheckRaisesAtItsReturnAddress) {
+  trapInfo_interface* error = trapped([] { check_x87DivideByZero(CheckRealStatus); });
+  ASSERT_NE(error, nullptr);
+  auto* stack = static_cast<const std::uint32_t*>(error->getCallStack());
+  ASSERT_NE(reinterpret_cast<std::uintptr_t>(stack), 4u);
+  EXPECT_EQ(stack[0], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(check_afterDivideByZero)));
+}
+
+TEST(Errors, AMaskedDivisionPassesTheCheckWithRegistersAndResultKept) {
+  double quotient = 0;
+  EXPECT_EQ(check_maskedDivide(&quotient, CheckRealStatus), 0u) << "1 EAX, 2 ECX, 4 EDX, 8 the status word";
+  EXPECT_EQ(quotient, std::numeric_limits<double>::infinity());
+}
 
 TEST(Errors, AFaultKeepsTheFaultingFramesInItsCallStack) {
   trapInfo_interface* error = trapped(fault_divideThreeDeep);

@@ -141,4 +141,60 @@ X87_FAULT fault_x87StackOverflow, 0x01
         fld1
         .endr
 X87_END
+// Real divisions checked as generated code checks them, which raise under the emulator too: the
+// exception unmasked, the division, then the kernel's check, whose address is the argument; the
+// error's address is the return address of the check.
+X87_FAULT check_x87DivideByZero, 0x04
+        fld1
+        fldz
+        fdivp st(1), st
+        call dword ptr [esp + 8]
+        .globl check_afterDivideByZero
+check_afterDivideByZero:
+X87_END
+X87_FAULT check_x87Invalid, 0x01
+        fldz
+        fldz
+        fdivp st(1), st
+        call dword ptr [esp + 8]
+X87_END
+// check_maskedDivide(double* result, check) -> the lost parts: with every exception masked, 1 / 0
+// goes through the check. Bits of the result: 1, 2, 4 when EAX, ECX or EDX changed, 8 when the
+// status word lost its divide-by-zero flag; the quotient is stored at result.
+ENTRY(check_maskedDivide)
+        push ebx
+        sub esp, 8
+        fnstcw [esp]
+        mov word ptr [esp + 4], 0x037F
+        fldcw [esp + 4]
+        fnclex
+        mov eax, 0x11111111
+        mov ecx, 0x22222222
+        mov edx, 0x33333333
+        fld1
+        fldz
+        fdivp st(1), st
+        call dword ptr [esp + 20]
+        xor ebx, ebx
+        cmp eax, 0x11111111
+        je 1f
+        or ebx, 1
+1:      cmp ecx, 0x22222222
+        je 2f
+        or ebx, 2
+2:      cmp edx, 0x33333333
+        je 3f
+        or ebx, 4
+3:      fnstsw ax
+        test al, 0x04
+        jnz 4f
+        or ebx, 8
+4:      mov ecx, [esp + 16]
+        fstp qword ptr [ecx]
+        fninit
+        fldcw [esp]
+        mov eax, ebx
+        add esp, 8
+        pop ebx
+        ret
         .section .note.GNU-stack,"",@progbits

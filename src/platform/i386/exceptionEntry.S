@@ -20,10 +20,15 @@
 #define TIB_RESUME 0x40
 #define TIB_BACKTRACK 0x14
 
-// void __stdcall cvxp_RaiseException(code, flags, count, parameters)
+// void __stdcall cvxp_RaiseException(code, flags, count, parameters); cvxp_raiseExceptionHere is the
+// same entry under a name that stays inside the linked library, for assembly that jumps to it.
         .globl cvxp_RaiseException
         .type cvxp_RaiseException, @function
+        .globl cvxp_raiseExceptionHere
+        .hidden cvxp_raiseExceptionHere
+        .type cvxp_raiseExceptionHere, @function
 cvxp_RaiseException:
+cvxp_raiseExceptionHere:
         push ebp
         mov ebp, esp
         sub esp, 720

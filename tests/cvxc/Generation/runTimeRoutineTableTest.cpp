@@ -130,6 +130,7 @@ TEST(runTimeRoutineTable, pushAndCleanUpFollowTheConvention) {
       {rtf::rtf_copystring2inline, 98, 16, 0},
       {rtf::rtf_errordetermfactisalreadyasserted, 19, 8, 8},
       {rtf::rtf_setgenericfactarity1value, 104, 16, 0},
+      {rtf::rtf_checkrealstatus, 105, 0, 0},
   };
   for (const caseRow& c : cases) {
     const runTimeRoutine& row = runTimeRoutineOf(c.kind);
@@ -149,7 +150,7 @@ TEST(runTimeRoutineTable, pushAndCleanUpFollowTheConvention) {
 
 TEST(runTimeRoutineTable, aValueOutsideTheEnumerationIsAnInternalError) {
   EXPECT_THROW(runTimeRoutineOf(static_cast<runTimeFunctionKind>(0)), messageMgr::fatalException);
-  EXPECT_THROW(runTimeRoutineOf(static_cast<runTimeFunctionKind>(105)), messageMgr::fatalException);
+  EXPECT_THROW(runTimeRoutineOf(static_cast<runTimeFunctionKind>(106)), messageMgr::fatalException);
 }
 
 TEST(runTimeRoutineTable, writesTheNamesForTheExportCheck) {

@@ -259,6 +259,8 @@ constexpr std::array<runTimeRoutine, runTimeFunctionKindCount> routineRows = {{
     {rtf::rtf_setgenericfactarity1value,
      u"?setFactArity1Value@RunTime@CVX@@YGXQBVrFactFunctorDescriptor@12@QBVrTypeLibrary@12@PBXQAPBX@Z",
      lib::cvxrun, cc::stdcallConvention, "wwww", res::none},
+    {rtf::rtf_checkrealstatus, u"?CheckRealStatus@Kernel@CVX@@YAXXZ", lib::cvxkern, cc::cdeclConvention, "",
+     res::none},
 }};
 
 constexpr bool rowsFollowTheEnumeration() {

@@ -116,9 +116,10 @@ enum class runTimeFunctionKind : std::uint8_t {
   rtf_getsemisingleordetermarityonefactvalue,
   rtf_generalconvert,
   rtf_setgenericfactarity1value,
+  rtf_checkrealstatus,
 };
 
-inline constexpr int runTimeFunctionKindCount = 104;
+inline constexpr int runTimeFunctionKindCount = 105;
 
 enum class runTimeLibrary : std::uint8_t { cvxkern, cvxrun };
 

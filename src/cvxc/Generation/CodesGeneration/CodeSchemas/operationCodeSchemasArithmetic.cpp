@@ -1,9 +1,10 @@
 // + - * and the common path of every two-operand arithmetic operator. The operator's result type
 // decides the basis type of the operation, of its constants and of a routine's parameters and
 // result. Up to 32 bits and for reals the operation is one instruction carrying the overflow check
-// the options ask for; integral operations of 64 bits call the run time's routines, which trap on
-// overflow whatever the option says. Shortcuts: X + 0, 0 + X, X - 0, X * 1 are X; X * 0 is 0 (X is
-// still evaluated when it may raise); X * 2 is X + X.
+// the options ask for (a real division is followed by the kernel's check of the x87 status, which
+// raises the exception the processor left pending); integral operations of 64 bits call the run
+// time's routines, which trap on overflow whatever the option says. Shortcuts: X + 0, 0 + X,
+// X - 0, X * 1 are X; X * 0 is 0 (X is still evaluated when it may raise); X * 2 is X + X.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
@@ -12,6 +13,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
@@ -189,6 +191,12 @@ void code_ArithmeticOperation_inline(const basicTypes::cursor& position, operati
                                      const genTools::basisType* basis) {
   cgen::VI_Code_Operation(kind, basis, compilerState::options().isCheckIntegralOverflow(),
                           virType::viCursorOf(position));
+  // A division whose exception the processor leaves pending is raised there and then, also where
+  // x87 exceptions are never delivered (an emulator); the routine keeps every register.
+  if (kind == operationKind::realdiv)
+    cgen::VI_Code_CallRunTimeExtended_cursor(
+        runTimeData()._getRunTimeFunctionRE(runTimeFunctionKind::rtf_checkrealstatus),
+        cgen::virType::saveRegistersMode::srm_all, virType::viCursorOf(position));
 }
 
 const genTools::basisType* _getOperationBasisType(const ePredicateInfo* op) {
