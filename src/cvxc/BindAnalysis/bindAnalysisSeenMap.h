@@ -9,7 +9,7 @@
 // joined mostly with maps they extend by a few recent names.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // the arguments of a functor value; and whether a term applies a functor or a fact.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 
 namespace cvx::compiler::bindAnalysis {

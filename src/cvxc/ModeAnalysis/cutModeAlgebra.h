@@ -4,7 +4,7 @@
 // the cursor of one operand's field, so the tables below decide where a diagnostic is placed.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eValidityInfo.h"
 
 #include <string_view>

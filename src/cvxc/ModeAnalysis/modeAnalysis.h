@@ -4,7 +4,7 @@
 // tree services addTreeServices gives.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/treeServices.h"
 

@@ -4,7 +4,7 @@
 
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize/normalizeSeams.h"
-#include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/Normalize/substituteFuncCalls.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

@@ -1,11 +1,11 @@
 #include "cvxc/Normalize2/normalize2.h"
 
+#include "cvxc/Normalize/substituteFuncCalls.h"
 #include "cvxc/Normalize2/addObjectArgument.h"
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/Normalize2/locationBind.h"
 #include "cvxc/Normalize2/normalizePoly.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
-#include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/Normalize2/unreachOptimize.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"

@@ -2,7 +2,7 @@
 // generic callee in front of their arguments (and of every variadic argument before it), and bind
 // an arithmetic operator to the built-in operator with converted operands; unifications of types
 // whose values can only be compared knowing their type call "unify$" or "must_unify$".
-#include "cvxc/Normalize2/callArgumentKinds.h"
+#include "cvxc/Normalize/callArgumentKinds.h"
 #include "cvxc/Normalize2/normalizePolyClause.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"

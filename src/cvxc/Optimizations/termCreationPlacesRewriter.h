@@ -7,8 +7,8 @@
 // pass can ride along: both take a chain from its last conjunct, so one walk does both.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/Optimizations/variableSets.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"

@@ -1,6 +1,6 @@
 // The field listings (dumpFields) of every information object, expanded from their table
 // (eInfoModel.def): each class lists its base's fields first, then its own in the table's order.
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/ClauseInfo/eAddressRange.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"

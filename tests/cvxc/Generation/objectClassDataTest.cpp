@@ -7,7 +7,7 @@
 #include "Scope/scopeFixture.h"
 #include "cvxc/Generation/DataPreparation/dataPreparation.h"
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
-#include "cvxc/PrettyPrint/objectClassDataPP.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassDataPP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/Support/log/log.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

@@ -3,7 +3,7 @@
 // Letter L stands for the cursor at line L - 'A' + 1, so tables name the operand each field keeps.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "eTreeTestSupport.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Call substitution on hand-built clauses, printed: calls nested in arguments run first into "A"
 // variables, functor arguments are built first into "F" variables with their free components
 // bound after the goal, foreach loops become fail-driven, findall templates become iterators.
-#include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/Normalize/substituteFuncCalls.h"
 
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

@@ -3,7 +3,7 @@
 
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
-#include "cvxc/PrettyPrint/objectClassDataPP.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassDataPP.h"
 #include "cvxc/Support/log/log.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"

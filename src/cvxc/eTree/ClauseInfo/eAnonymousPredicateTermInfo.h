@@ -4,7 +4,7 @@
 // binding analysis before it.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 
 namespace cvx::compiler::eTree {

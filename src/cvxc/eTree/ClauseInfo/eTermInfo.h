@@ -4,7 +4,7 @@
 // terms, term references, conversions and boundness tests.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eTree.h"
 

@@ -3,7 +3,7 @@
 // type and zero test of constants.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <optional>

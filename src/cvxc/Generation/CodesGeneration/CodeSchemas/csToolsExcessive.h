@@ -2,8 +2,8 @@
 // as needing no code before the body is coded (erroneous, failure and procedure clauses only).
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::Generation::csTools {

@@ -9,8 +9,8 @@
 // outcome, so that it never qualifies for a form that relies on it.
 #pragma once
 
-#include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/eTree/ClauseInfo/cutMode.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 

@@ -1,4 +1,4 @@
-#include "cvxc/Normalize2/callArgumentKinds.h"
+#include "cvxc/Normalize/callArgumentKinds.h"
 
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/eTools/eConstantData.h"

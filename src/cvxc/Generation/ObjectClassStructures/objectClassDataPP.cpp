@@ -1,5 +1,5 @@
 // The object layout report.
-#include "cvxc/PrettyPrint/objectClassDataPP.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassDataPP.h"
 
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"

@@ -1,8 +1,8 @@
 // The entries, call arguments, operands, loops, fact operations and shared sub-terms of call
 // substitution; the functor-term rule is in substituteFuncCallsFunctors.cpp.
-#include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/Normalize/substituteFuncCalls.h"
 
-#include "cvxc/Normalize2/callArgumentKinds.h"
+#include "cvxc/Normalize/callArgumentKinds.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

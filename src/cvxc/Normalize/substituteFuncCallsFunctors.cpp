@@ -2,7 +2,7 @@
 // beforehand into a new variable "F#n". Its free variable components become anonymous places in
 // the built term and are bound from the term's components after the goal; functor terms nested
 // in it stay in place, their components reached through component locations.
-#include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/Normalize/substituteFuncCalls.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
