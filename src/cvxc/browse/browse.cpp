@@ -9,12 +9,12 @@ void register_YTree(const yTree::ySyntaxTree* tree) {
   browseYTree::register_YTree(tree);
 }
 
-void flush_eTree(eTree::eCompilationUnit* unit) {
-  browseETree::flush(unit);
+void flush_eTree(eTree::eCompilationUnit* unit, const runStamps& stamps) {
+  browseETree::flush(unit, stamps);
 }
 
-void flush_yTree(const yTree::ySyntaxTree* tree) {
-  browseYTree::flush(tree);
+void flush_yTree(const yTree::ySyntaxTree* tree, const runStamps& stamps) {
+  browseYTree::flush(tree, stamps);
 }
 
 void clear() {

@@ -5,7 +5,6 @@
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/browse/browseScopeCodes.h"
-#include "cvxc/compiler/phases.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 
@@ -32,7 +31,7 @@ std::u16string sourceFileName(const basicTypes::cursor& position) {
   return position.file ? position.file->_getFileName() : std::u16string();
 }
 
-std::unique_ptr<browseStream> _tryOpenDebFileStream() {
+std::unique_ptr<browseStream> _tryOpenDebFileStream(const runStamps& stamps) {
   const std::u16string debFileName = fileRoutines::_getDebFileName();
   std::unique_ptr<recordStreaming::recordFileSink> file;
   try {
@@ -47,9 +46,8 @@ std::unique_ptr<browseStream> _tryOpenDebFileStream() {
                                                     platform::utf8ToUtf16(error.code().message())));
     return nullptr;
   }
-  return std::make_unique<browseStream>(
-      std::move(file), compilerState::options()._getDebugDirectory(),
-      [](const std::u16string& name) { return _browse_getFileTimeStamp(name); }, _compactFingerprint());
+  return std::make_unique<browseStream>(std::move(file), compilerState::options()._getDebugDirectory(),
+                                        stamps.fileTimeStamp, stamps.fingerprint());
 }
 
 bool checkResult_ReportAndFailOnError(const browseInfoSerialize::browseRecordWriter& stream,

@@ -4,15 +4,17 @@
 #pragma once
 
 #include "compilerCommon/sourceTypes.h"
+#include "cvxc/browse/browse.h"
 #include "cvxc/browse/browseStream.h"
 
 #include <memory>
 
 namespace cvx::compiler::browse {
 
-// Creates the browse file (replacing an existing one) and the stream over it. When it cannot be
-// created, reports c025 ("Browse file opening") at the program's cursor and answers null.
-std::unique_ptr<browseStream> _tryOpenDebFileStream();
+// Creates the browse file (replacing an existing one) and the stream over it, which records the
+// run's stamps. When it cannot be created, reports c025 ("Browse file opening") at the program's
+// cursor and answers null.
+std::unique_ptr<browseStream> _tryOpenDebFileStream(const runStamps& stamps);
 
 // True when the trace id reports no error; otherwise reports c090 with the caught exception's
 // text at the program's cursor (once per failure) and answers false.

@@ -254,8 +254,8 @@ walkState& state() {
   return instance;
 }
 
-void flush(eCompilationUnit* unit) {
-  std::unique_ptr<browseStream> stream = _tryOpenDebFileStream();
+void flush(eCompilationUnit* unit, const runStamps& stamps) {
+  std::unique_ptr<browseStream> stream = _tryOpenDebFileStream(stamps);
   if (!stream) return;
   state().stream = stream.get();
   try {

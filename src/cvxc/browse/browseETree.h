@@ -8,13 +8,15 @@
 // start is skipped. An implementation's clauses follow its resolutions (browseETreeClauses).
 #pragma once
 
+#include "cvxc/browse/browse.h"
+
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 }
 
 namespace cvx::compiler::browse::browseETree {
 
-void flush(eTree::eCompilationUnit* unit);
+void flush(eTree::eCompilationUnit* unit, const runStamps& stamps);
 void clear();
 
 } // namespace cvx::compiler::browse::browseETree

@@ -152,8 +152,8 @@ void flush_RegisterdYTreeAll(browseStream& stream) {
   state().stream = saved;
 }
 
-void flush(const ySyntaxTree* tree) {
-  std::unique_ptr<browseStream> stream = _tryOpenDebFileStream();
+void flush(const ySyntaxTree* tree, const runStamps& stamps) {
+  std::unique_ptr<browseStream> stream = _tryOpenDebFileStream(stamps);
   if (!stream) return;
   state().stream = stream.get();
   try {

@@ -7,6 +7,7 @@
 // its construction interface (14, after the sections), and its end.
 #pragma once
 
+#include "cvxc/browse/browse.h"
 #include "cvxc/browse/browseStream.h"
 
 namespace cvx::compiler::yTree {
@@ -19,7 +20,7 @@ namespace cvx::compiler::browse::browseYTree {
 // Keeps a tree to be written by the next flush (each registered tree is written once).
 void register_YTree(const yTree::ySyntaxTree* tree);
 // Writes the browse file of a compilation from its syntax tree, then the registered trees.
-void flush(const yTree::ySyntaxTree* tree);
+void flush(const yTree::ySyntaxTree* tree, const runStamps& stamps);
 // Writes every registered tree into `stream` and forgets them.
 void flush_RegisterdYTreeAll(browseStream& stream);
 // Forgets the registered trees and the walk's state.

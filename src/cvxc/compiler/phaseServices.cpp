@@ -12,6 +12,7 @@
 #include "cvxc/Support/cvx2c/cvx2c.h"
 #include "cvxc/Support/fileRoutines/fileRoutines.h"
 #include "cvxc/browse/browse.h"
+#include "cvxc/compiler/phases.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "cvxc/y2eTranslator/y2eClauseTreeRelease.h"
@@ -28,6 +29,12 @@ namespace {
 // The driver holds the semantic tree's unit as the compilation unit it knows.
 eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
   return static_cast<eTree::eCompilationUnit*>(unit);
+}
+
+// The source files' time stamps as phase 1 recorded them, and the compiler's fingerprint.
+browse::runStamps browseRunStamps() {
+  return {.fileTimeStamp = [](const std::u16string& fileName) { return _browse_getFileTimeStamp(fileName); },
+          .fingerprint = [] { return _compactFingerprint(); }};
 }
 
 } // namespace
@@ -87,11 +94,11 @@ phaseServices standardPhaseServices() {
       .registerSyntaxTreeForBrowse = [](SyntaxTree* tree) { browse::register_YTree(tree); },
       .flushUnitBrowseInfo =
           [](CompilationUnit* unit) {
-            if (unit) browse::flush_eTree(semanticUnit(unit));
+            if (unit) browse::flush_eTree(semanticUnit(unit), browseRunStamps());
           },
       .flushSyntaxTreeBrowseInfo =
           [](SyntaxTree* tree) {
-            if (tree) browse::flush_yTree(tree);
+            if (tree) browse::flush_yTree(tree, browseRunStamps());
           },
       .clearBrowseInfo = [] { browse::clear(); },
 
