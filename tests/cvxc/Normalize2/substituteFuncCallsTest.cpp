@@ -10,6 +10,7 @@
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
