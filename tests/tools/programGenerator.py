@@ -241,12 +241,17 @@ class Generator:
         around it is a signed one (a difference compared with a literal is an integer); a sum or
         product with such a value then takes the mixed row whose result is signed too, and so
         does a variable bound to one. Such values stay within the signed range, where both
-        readings agree. A type named by a conversion or a declaration ends the second reading."""
+        readings agree. A type named by a conversion or a declaration ends the second reading.
+        A 64-bit operation in its signed reading converts its unsigned operands to integer64 with
+        the range check (there is no wider type to compute in), so its operands stay in range too."""
         if node.typ not in (UNS, U64) or not (op == "-" or left.signedReading or right.signedReading):
             return node
         highest = RANGES[INT if node.typ == UNS else I64][1]
+        operands = (left, right) if node.typ == U64 else ()
 
         def evaluate(env, inner=node.evaluate):
+            if any(operand.evaluate(env) > highest for operand in operands):
+                raise Reject()
             value = inner(env)
             if value > highest:
                 raise Reject()
