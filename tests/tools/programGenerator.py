@@ -220,7 +220,8 @@ class Generator:
     def signedSafe(self, node, left, right):
         """An unsigned operation with an operand of literals only is resolved for the signed row of
         its family, so its operands and its value must stay within that signed type: past it the
-        language's answer is a range error or an overflow, which the evaluator does not model."""
+        language's answer is a range error or an overflow, which the evaluator does not model. Its
+        signed value makes an unsigned operation around it take a signed row as well."""
         if not self.avoidKnown or node.typ not in (UNS, U64) or not (self.literalOnly(left) or self.literalOnly(right)):
             return node
         highest = RANGES[INT if node.typ == UNS else I64][1]
@@ -232,7 +233,7 @@ class Generator:
             if value > highest:
                 raise Reject()
             return value
-        return Node(node.typ, node.text, evaluate)
+        return Node(node.typ, node.text, evaluate, signedReading=True)
 
     @staticmethod
     def signedReadings(node, op, left, right):
