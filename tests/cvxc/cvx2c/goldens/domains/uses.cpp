@@ -8,3 +8,7 @@ inline int radiusOf(palette_class::shape shape) {
 inline int widthOf(palette_class::point point) {
   return point->pnt_Field_1;
 }
+// A predicate declared through a predicate domain, or a synonym of one, takes the domain's arguments.
+inline int compareTwice(int a, int b) {
+  return palette_class::compareBy(a, b) + palette_class::compareAgain(b, a);
+}

@@ -72,4 +72,8 @@ public:
 	
 	static void RAVAVE_CALL forward__RAVAVE__4();
 	
+	static  _builtIn_class::integer __cdecl compareBy( _builtIn_class::integer A,  _builtIn_class::integer B);
+	
+	static  _builtIn_class::integer __cdecl compareAgain( _builtIn_class::integer A,  _builtIn_class::integer B);
+	
 };
