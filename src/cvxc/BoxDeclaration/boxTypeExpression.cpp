@@ -30,11 +30,11 @@ bool isNumericWiderThanWord(const eTypeExpression* type) {
     type = eTools::_getEffectiveType(type);
     if (is<eTypeExpression::builtintype>(type)) {
       const eTypeAttributes* a = as<eTypeExpression::builtintype>(type).attributes;
-      using R = reflection::typeKind;
-      const bool numeric = a->runtimeKind == R::signedintegraltype ||
-                           a->runtimeKind == R::unsignedintegraltype || a->runtimeKind == R::floattype ||
-                           a->runtimeKind == R::signed64integraltype ||
-                           a->runtimeKind == R::unsigned64integraltype;
+      using R = runtime::TypeKind;
+      const bool numeric = a->runtimeKind == R::signedIntegralType ||
+                           a->runtimeKind == R::unsignedIntegralType || a->runtimeKind == R::floatType ||
+                           a->runtimeKind == R::signed64IntegralType ||
+                           a->runtimeKind == R::unsigned64IntegralType;
       return numeric && a->sizeInMemory > 4;
     }
     if (is<eTypeExpression::floattype>(type))

@@ -49,10 +49,10 @@ bool _useUnifyPredicate(const eTypeExpression* type) {
   case K::objecttype:
     return false;
   case K::builtintype: {
-    const reflection::typeKind kind =
+    const runtime::TypeKind kind =
         eTypeTools::_getRuntimeTypeKind_eTypeAttributes(*as<eTypeExpression::builtintype>(type).attributes);
-    return kind == reflection::typeKind::anytype || kind == reflection::typeKind::ravavearrowtype ||
-           kind == reflection::typeKind::factdbtype;
+    return kind == runtime::TypeKind::anyType || kind == runtime::TypeKind::ravaveArrowType ||
+           kind == runtime::TypeKind::factDbType;
   }
   case K::boxtype:
     return !eTypeTools::is_IntegralType(as<eTypeExpression::boxtype>(type).type);

@@ -66,7 +66,7 @@ std::u16string_view enumerationName(basicTypes::predicateOrFunction value) {
   return nameIn(names, value);
 }
 
-std::u16string_view enumerationName(reflection::typeKind value) {
+std::u16string_view enumerationName(runtime::TypeKind value) {
   static constexpr std::u16string_view names[] = {u"stringtype",
                                                   u"symboltype",
                                                   u"string8type",
@@ -132,7 +132,7 @@ std::u16string_view enumerationField(const char* field, std::int64_t value) {
   if (is("minMax")) return enumerationName(static_cast<minOrMax>(value));
   if (is("operation")) return enumerationName(static_cast<eFactOperationKind>(value));
   if (is("predicateOrFunction")) return enumerationName(static_cast<basicTypes::predicateOrFunction>(value));
-  if (is("runtimeKind")) return enumerationName(static_cast<reflection::typeKind>(value));
+  if (is("runtimeKind")) return enumerationName(static_cast<runtime::TypeKind>(value));
   if (is("unifyKind")) return enumerationName(static_cast<basicTypes::unifyOperationKind>(value));
   if (is("ellipsis")) return enumerationName(static_cast<eEllipsis>(value));
   if (is("isScopeParameter")) return value ? u"true" : u"false";

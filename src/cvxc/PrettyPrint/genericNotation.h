@@ -28,7 +28,7 @@ std::u16string realText(double value);
 std::u16string_view enumerationName(basicTypes::predicateMode value);
 std::u16string_view enumerationName(basicTypes::unifyOperationKind value);
 std::u16string_view enumerationName(basicTypes::predicateOrFunction value);
-std::u16string_view enumerationName(reflection::typeKind value);
+std::u16string_view enumerationName(runtime::TypeKind value);
 std::u16string_view enumerationName(eTree::minOrMax value);
 std::u16string_view enumerationName(eTree::eCallingConvention value);
 std::u16string_view enumerationName(eTree::eFactOperationKind value);

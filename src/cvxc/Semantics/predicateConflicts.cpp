@@ -33,7 +33,7 @@ const T* tryGetTypeApplication(const T* type) {
 
 bool isBinaryBuiltIn(const T* type) {
   return type && is<T::builtintype>(type) &&
-         as<T::builtintype>(type).attributes->runtimeKind == reflection::typeKind::binarytype;
+         as<T::builtintype>(type).attributes->runtimeKind == runtime::TypeKind::binaryType;
 }
 
 // The type a domain-named type is compared as; none for a sub-domain (compared as written).

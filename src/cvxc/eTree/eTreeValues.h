@@ -1,40 +1,10 @@
 // The plain value types that fields of the semantic tree hold besides nodes, lists, names and
-// information objects: the small enumerations of the model, the run-time type kinds and blocks
-// of bytes.
+// information objects: the small enumerations of the model and blocks of bytes. The kinds of the
+// run-time type descriptors are the run time's own table (`runtime::TypeKind`).
 #pragma once
 
 #include "cvxc/eTree/eTreeCommon.h"
-
-namespace cvx::compiler::reflection {
-// The kinds of the run-time type descriptors, 1 to 25.
-enum class typeKind : std::uint8_t {
-  stringtype = 1,
-  symboltype,
-  string8type,
-  charactertype,
-  binarytype,
-  pointertype,
-  signedintegraltype,
-  unsignedintegraltype,
-  floattype,
-  factdbtype,
-  compoundtype,
-  functorlesstype,
-  alignedfunctorlesstype,
-  enumerictype,
-  classfactsdatabasetype,
-  objectfactsdatabasetype,
-  ravavearrowtype,
-  othersarrowtype,
-  interfacetype,
-  signed64integraltype,
-  unsigned64integraltype,
-  handletype,
-  inlinetype,
-  functorlessuniontype,
-  anytype
-};
-} // namespace cvx::compiler::reflection
+#include "runtimeCore/typeDescriptorKinds.h"
 
 namespace cvx::compiler::eTree {
 

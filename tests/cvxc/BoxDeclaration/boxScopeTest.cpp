@@ -24,7 +24,7 @@ protected:
   const eTypeExpression* integer64(eScope* scope) {
     const eTypeExpression* builtIn = mkTypeExpression::builtintype(mk_eTypeAttributes(
         minOrMax::min, mkTypeExpression::notypeexpression(), basicTypes::unifyOperationKind::unifyas_signed,
-        8, 8, reflection::typeKind::signed64integraltype));
+        8, 8, runtime::TypeKind::signed64IntegralType));
     auto* info = eDomainInfo::_new(at(6, 1), 0, mkName(u"integer64").text, scope, builtIn);
     return eTools::_mk_typeName(mkMemberDeclaration::domain(info, mk_eMemberName(mkName(u"integer64")), {}),
                                 at(6, 5));

@@ -25,7 +25,7 @@ namespace cvx::compiler::Generation::testing {
 namespace {
 
 namespace generator = typeDescriptorGenerator;
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 using U = basicTypes::unifyOperationKind;
 namespace lib = mkArgumentLibraryDescriptor;
 
@@ -43,9 +43,9 @@ protected:
     written = false;
     owner = eTree::eClassDeclarationScope::_new(
         mk_eScopeExpr(eScopeInfo::_new(f.at(1)), {}, mkName(u"c"), {}), mkScopeExprOpt::noscope(), f.at(1));
-    number(u"integer", 4, U::unifyas_signed, R::signedintegraltype);
-    number(u"int16", 2, U::unifyas_signed, R::signedintegraltype);
-    number(u"string", 4, U::unifyas_string, R::stringtype);
+    number(u"integer", 4, U::unifyas_signed, R::signedIntegralType);
+    number(u"int16", 2, U::unifyas_signed, R::signedIntegralType);
+    number(u"string", 4, U::unifyas_string, R::stringType);
   }
   void TearDown() override {
     guard.reset();

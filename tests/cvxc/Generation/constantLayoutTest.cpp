@@ -17,7 +17,7 @@ namespace cvx::compiler::Generation::testing {
 namespace {
 
 namespace allocator = constantTermAllocator;
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 class constantLayoutTest : public runTimeDataTest {
 protected:
@@ -125,10 +125,10 @@ protected:
     f.integral(u"int64", 64, true);
     realType(u"real32", 4);
     realType(u"real", 8);
-    f.builtinDomain(u"char", 2, R::charactertype);
-    f.builtinDomain(u"string", 4, R::stringtype);
-    f.builtinDomain(u"symbol", 4, R::symboltype);
-    f.builtinDomain(u"binary", 4, R::binarytype);
+    f.builtinDomain(u"char", 2, R::characterType);
+    f.builtinDomain(u"string", 4, R::stringType);
+    f.builtinDomain(u"symbol", 4, R::symbolType);
+    f.builtinDomain(u"binary", 4, R::binaryType);
     // The range of single-precision reals comes from the built-in real32 domain.
     world() = {};
     world().real32Declaration = f.typeDeclaration(u"real32");

@@ -60,7 +60,7 @@ public:
         isSigned ? basicTypes::unifyOperationKind::unifyas_signed
                  : basicTypes::unifyOperationKind::unifyas_unsigned,
         bits / 8, bits < 32 ? 4 : bits / 8,
-        isSigned ? reflection::typeKind::signedintegraltype : reflection::typeKind::unsignedintegraltype));
+        isSigned ? runtime::TypeKind::signedIntegralType : runtime::TypeKind::unsignedIntegralType));
     eDomainInfo* info = eDomainInfo::_new(at(1), 0, region().copyText(name), &scope(), native);
     eDomainInfo::numericProperties properties{};
     properties.kind = eDomainInfo::numericProperties::Kind::integralproperties;
@@ -75,7 +75,7 @@ public:
   }
   // A domain passed by value to foreign predicates (a structure of `bytes`), and its type name.
   const eTypeExpression* byValueType(std::u16string_view name, std::uint32_t bytes) {
-    builtinDomain(name, bytes, reflection::typeKind::compoundtype);
+    builtinDomain(name, bytes, runtime::TypeKind::compoundType);
     const eTypeExpression* type = typeName(name);
     as<eTypeExpression::typename_>(type).name->info->isByValue(true);
     return type;

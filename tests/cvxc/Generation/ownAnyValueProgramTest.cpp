@@ -60,10 +60,10 @@ TEST_F(ownAnyValueProgram, aValueOfTheUniversalTypeIsReadBackWithoutFullDebugInf
   properties.integralMax = {4294967295LL, false};
   properties.bitSize = 32;
   number->setNumericProperties(properties);
-  eDomainInfo* universal = eDomainInfo::_new(at(6, 1), 0, currentRegion().copyText(u"universal"), holder,
-                                             mkTypeExpression::builtintype(mk_eTypeAttributes(
-                                                 minOrMax::min, mkTypeExpression::notypeexpression(),
-                                                 U::unifyas_string, 4, 4, reflection::typeKind::anytype)));
+  eDomainInfo* universal = eDomainInfo::_new(
+      at(6, 1), 0, currentRegion().copyText(u"universal"), holder,
+      mkTypeExpression::builtintype(mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(),
+                                                       U::unifyas_string, 4, 4, runtime::TypeKind::anyType)));
 
   const eMemberDeclaration* probe = f.predicateOf(u"probe", f.arrow({}, cc::cc_stdcall), u"probe");
   withScopes seam({holder}, {}, [&] {

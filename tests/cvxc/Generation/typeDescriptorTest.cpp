@@ -17,7 +17,7 @@ namespace cvx::compiler::Generation::testing {
 namespace {
 
 namespace generator = typeDescriptorGenerator;
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 using U = basicTypes::unifyOperationKind;
 
 class typeDescriptorTest : public runTimeDataTest {
@@ -116,9 +116,9 @@ TEST_F(typeDescriptorTest, simpleKindsAreLaidWithTheirFieldsThenTheirTypeLibrary
       {"real32", [&] { return real32(u"r32"); },
        words({9, 40, 0, 4, std::uint32_t(lowBits), std::uint32_t(lowBits >> 32), std::uint32_t(highBits),
               std::uint32_t(highBits >> 32), 7})},
-      {"string", [&] { return builtin(u"string", R::stringtype); }, words({1, 16, 0})},
-      {"handle", [&] { return builtin(u"handle", R::handletype); }, words({22, 16, 0})},
-      {"any", [&] { return builtin(u"any", R::anytype); }, words({25, 16, 0})},
+      {"string", [&] { return builtin(u"string", R::stringType); }, words({1, 16, 0})},
+      {"handle", [&] { return builtin(u"handle", R::handleType); }, words({22, 16, 0})},
+      {"any", [&] { return builtin(u"any", R::anyType); }, words({25, 16, 0})},
       {"language predicate (integer, integer) -> integer",
        [&] {
          return predicateType({{f.integral(u"a", 32, true)}, {f.integral(u"b", 32, true)}},
@@ -207,7 +207,7 @@ TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsOnlyWithFullDebugInfo
     cgen::ISegment* section = objectSegment::_mk_ClassDescriptorAndDomainsSegment();
     generator::generate_TypeDescriptorIfNeed(*integral(u"first", 32, false, 0, 1),
                                              generator::segment{section});
-    generator::generate_TypeDescriptorIfNeed(*builtin(u"second", R::symboltype), generator::segment{section});
+    generator::generate_TypeDescriptorIfNeed(*builtin(u"second", R::symbolType), generator::segment{section});
     cgen::GEN_FlushSymbolsToSegment(section);
     generator::generate_TypeDescriptorsDictionary();
     if (!full) {

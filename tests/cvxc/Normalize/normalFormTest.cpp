@@ -95,7 +95,7 @@ protected:
     const eClauseFamily analysed = bindAnalysis::_bindAnalyze_eClauseFamily(mkList<eClause>(clauses));
     // Type analysis would have given every variable its type.
     if (!integerType) {
-      fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+      fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
       integerType = fx.typeName(u"integer");
     }
     for (const eClause* c : analysed)
@@ -226,7 +226,7 @@ TEST_F(normalFormTest, aUnificationOfTwoVariablesFollowsTheirBindingStates) {
       {true, false, "bind Y to X"},
       {true, true, "unify X with Y"},
   };
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* integer = fx.typeName(u"integer");
   fx.beginClause(3);
   for (const row& r : rows)
@@ -256,7 +256,7 @@ TEST_F(normalFormTest, theAnonymousVariableAgainstAValueDoesNothing) {
 }
 
 TEST_F(normalFormTest, aLiteralAgainstABoundLocationIsAMatch) {
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* integer = fx.typeName(u"integer");
   struct row {
     const char* name;
@@ -533,7 +533,7 @@ TEST_F(normalFormTest, thePatternPassSimplifiesTheConjunctionsOfTheAlternatives)
 // the parts around it that the pass keeps as they are.
 TEST_F(normalFormTest, theUnifyPassPutsInNamedConstantsInsideThePartsItKeeps) {
   fx.beginClause(3);
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* integer = fx.typeName(u"integer");
   const eMemberDeclaration* limit = mkMemberDeclaration::constant(
       eConstantInfo::_new(fx.at(2), u"limit", &fx.scope(), integer, fx.integer(57)),

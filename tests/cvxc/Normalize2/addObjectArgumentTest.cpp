@@ -31,7 +31,7 @@ protected:
   void SetUp() override {
     entityTest::SetUp();
     eTools::cleanup();
-    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
     counting_ = eInterfaceDefinitionScope::_new(scopeExpr(u"counting"), fx.at(1, 40));
     const eScopeExpr* construction = scopeExpr(u"counting");
     construction->info->setScope(counting_);

@@ -25,7 +25,7 @@ protected:
   void SetUp() override {
     entityTest::SetUp();
     eTools::cleanup();
-    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   }
   const eMemberDeclaration* declared(std::u16string_view name, eMemberKind kind,
                                      const eTypeExpression* argument,

@@ -33,7 +33,7 @@ class normalizePolyTest : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
-    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   }
   const eFlowPattern* inputs(std::size_t count) {
     std::vector<const eFlow*> flows;

@@ -371,7 +371,7 @@ class literalCheckTest : public commonPassTest {
 protected:
   // A numeric domain of the given range, with its type.
   const eTypeExpression* numericDomain(std::u16string_view name, std::int64_t min, std::int64_t max) {
-    const eMemberDeclaration* domain = fx().builtinDomain(name, 4, reflection::typeKind::signedintegraltype);
+    const eMemberDeclaration* domain = fx().builtinDomain(name, 4, runtime::TypeKind::signedIntegralType);
     auto* info = static_cast<eDomainInfo*>(domain->info);
     eDomainInfo::numericProperties properties{};
     properties.kind = eDomainInfo::numericProperties::Kind::integralproperties;

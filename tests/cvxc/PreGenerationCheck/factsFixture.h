@@ -31,7 +31,7 @@ protected:
     compilerState::reset();
     guard_.emplace(fileRegion());
     fx_.emplace(fileRegion());
-    fx().builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx().builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
     // Cut modes not set by hand are those mode analysis calculates.
     modeAnalysis::addTreeServices(services_);
     inForce_.emplace(services_);

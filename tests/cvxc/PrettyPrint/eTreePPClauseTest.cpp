@@ -357,11 +357,10 @@ TEST_F(clausePrintTest, TheInternalPrinterCommentsTheFlowOfPredicateCallsOnly) {
   const eTerm* throughObject = fx.apply(
       mkTerm::objectselectorapplication(eTermInfo::_new(fx.at(72)), fx.name(u"o"), selectorOf(q, u"q")),
       {fx.integer(1), fx.integer(2)});
-  const eTerm* ofDomain =
-      fx.apply(mkTerm::namedterm(
-                   eNamedTermInfo::_new(fx.at(73)), mkScopeExprOpt::noscope(),
-                   selectorOf(fx.builtinDomain(u"t", 4, reflection::typeKind::signedintegraltype), u"t")),
-               {});
+  const eTerm* ofDomain = fx.apply(
+      mkTerm::namedterm(eNamedTermInfo::_new(fx.at(73)), mkScopeExprOpt::noscope(),
+                        selectorOf(fx.builtinDomain(u"t", 4, runtime::TypeKind::signedIntegralType), u"t")),
+      {});
   struct row {
     const char* what;
     const eTerm* term;

@@ -94,7 +94,7 @@ TEST_F(eTreePPTypeTest, typeTextsInMessagesAndDumps) {
   const eMemberDeclaration* gDecl = mkMemberDeclaration::functor(g, mk_eMemberName(mkName(u"g")));
   const eTypeAttributes* attributes = mk_eTypeAttributes(minOrMax::max, mkTypeExpression::notypeexpression(),
                                                          basicTypes::unifyOperationKind::unifyas_unsigned, 2,
-                                                         4, reflection::typeKind::charactertype);
+                                                         4, runtime::TypeKind::characterType);
 
   struct row {
     const char* name;

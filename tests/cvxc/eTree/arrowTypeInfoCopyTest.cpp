@@ -17,8 +17,7 @@ class arrowTypeInfoCopyTest : public entityTest {};
 TEST_F(arrowTypeInfoCopyTest, aCopyKeepsModeConventionArityAndPredicateDomain) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
-  const eMemberDeclaration* domain =
-      fx.builtinDomain(u"handler", 4, reflection::typeKind::signedintegraltype);
+  const eMemberDeclaration* domain = fx.builtinDomain(u"handler", 4, runtime::TypeKind::signedIntegralType);
 
   eArrowTypeInfo* original =
       eArrowTypeInfo::_new(fx.at(1), predicateMode::pm_determ, eCallingConvention::cc_stdcall);

@@ -35,7 +35,7 @@ struct deepCase {
 TEST_F(deepInputTest, deepTermsAndChainsAreWalkedWithoutMachineRecursion) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   fx.beginClause(1);
   deepCase c{&fx};
   // f(f(f(...f(1)...)))
@@ -128,7 +128,7 @@ const eTypeExpression* nestedChain(entityFixture& fx, eUndoSource& source, const
 TEST_F(deepInputTest, deepTypesBehindBoundMetaVariablesAreWalkedWithoutMachineRecursion) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeName* list =
       mk_eTypeName(eTypeNameInfo::_new(fx.at(1)), mkScopeExprOpt::noscope(), mkName(u"list"));
   eUndoSource source;

@@ -221,8 +221,8 @@ TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
   EXPECT_TRUE(is<eTypeExpression::typemetavariable>(term->_getContextType()));
   EXPECT_EQ(as<eTypeExpression::typemetavariable>(term->_getContextType()).name(), u"CT");
 
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
-  fx.builtinDomain(u"string", 4, reflection::typeKind::stringtype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
+  fx.builtinDomain(u"string", 4, runtime::TypeKind::stringType);
   eTermInfo* typed = eTermInfo::_new(fx.at(51));
   typed->setType(fx.typeName(u"integer"));
   typed->setType(fx.typeName(u"integer")); // an equal type again is accepted
@@ -372,7 +372,7 @@ TEST_F(clauseInfoTest, occurrencesKeepBindingDataAndShareTheVariable) {
   const eTerm* library = fx.integer(9);
   a->typeLibTermOpt(library);
   EXPECT_EQ(eVariableInfo::_new_info(*a)->typeLibTermOpt(), library);
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   a->setType(fx.typeName(u"integer"));
   EXPECT_EQ(eTools::_typeExpression2Message(b->_getType()), u"s::integer");
 }
@@ -387,7 +387,7 @@ TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
   v->resetType(mkTypeExpression::notypeexpression());
   EXPECT_EQ(v->_tryGetType(), nullptr);
   EXPECT_NE(v->_getType(), made);
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const std::u16string meta = eTools::_typeExpression2Message(v->_getType());
   EXPECT_EQ(caughtInternalError([&] { v->setType(fx.typeName(u"integer")); }),
             u"variableInfo::setType: Type already set: " + meta + u" (new: s::integer)");
@@ -398,7 +398,7 @@ TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
 }
 
 TEST_F(clauseInfoTest, aPropertyIsSeenThroughTheAccessorItsUseNeeds) {
-  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* integer = fx.typeName(u"integer");
   ePropertyInfo* get =
       ePropertyInfo::_new(fx.at(1), u"size", &fx.scope(), integer, mkFlow::output(eBaseInfo::_new(fx.at(1))));

@@ -95,13 +95,13 @@ TEST_F(domainAndFactTest, runTimeDescriptorKindsInTheirOrderOfPrecedence) {
   eDomainInfo* inlined =
       eDomainInfo::_new_inline(fx.at(7), u"inline4", &fx.scope(), fx.typeName(u"integer"), 4);
   const std::pair<eDomainInfo*, R> rows[] = {
-      {enumeration, R::enumerictype},
-      {compound, R::compoundtype},
-      {structure, R::functorlesstype},
-      {aligned, R::alignedfunctorlesstype},
-      {classDb, R::classfactsdatabasetype},
-      {objectDb, R::objectfactsdatabasetype},
-      {inlined, R::inlinetype}, // inline even though also functorless
+      {enumeration, R::enumericType},
+      {compound, R::compoundType},
+      {structure, R::functorlessType},
+      {aligned, R::alignedFunctorlessType},
+      {classDb, R::classFactsDatabaseType},
+      {objectDb, R::objectFactsDatabaseType},
+      {inlined, R::inlineType}, // inline even though also functorless
   };
   for (const auto& [d, kind] : rows)
     EXPECT_EQ(d->_gen_GetRunTimeTypeDescriptorKind_compoundType(), kind)

@@ -266,8 +266,8 @@ TEST_F(functorLayoutTest, aUnionOfThreeComponentsTakesTheLargestSizeAndPadsTheOt
     EXPECT_EQ(structures[i]->sizeInBytes(), 12u) << i;
     EXPECT_EQ(structures[i]->gapSizeInBytes(), gaps[i]) << i;
   }
-  EXPECT_EQ(u->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::functorlessuniontype);
-  EXPECT_EQ(components[0]->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::alignedfunctorlesstype);
+  EXPECT_EQ(u->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::functorlessUnionType);
+  EXPECT_EQ(components[0]->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::alignedFunctorlessType);
 }
 
 TEST_F(functorLayoutTest, inlineArgumentsAlignAsTheirElementsOrTheirStructure) {
@@ -283,7 +283,7 @@ TEST_F(functorLayoutTest, inlineArgumentsAlignAsTheirElementsOrTheirStructure) {
   EXPECT_EQ(offsets(*text), (std::vector<std::int32_t>{0, 2}));
   EXPECT_EQ(text->sizeInBytes(), 8u);
   EXPECT_EQ(text->_gen_GetAllocationDescriptor(true), 0); // an inline text holds no pointer
-  EXPECT_EQ(text->_gen_GetRunTimeTypeDescriptorKind_functorless(), R::alignedfunctorlesstype);
+  EXPECT_EQ(text->_gen_GetRunTimeTypeDescriptorKind_functorless(), R::alignedFunctorlessType);
 
   // An inline structure aligns as its domain does (here 8), not as its size (2).
   eFunctorInfo* narrowFunctor = functor(u"n", {u"byte1", u"byte1"});

@@ -166,7 +166,7 @@ TEST_F(regionTest, runObjectsDumpTheSameAfterTheFileRegionIsReleased) {
   entityFixture declarations(runRegion());
   entityFixture implementation(fileRegion());
   const eMemberDeclaration* integer =
-      declarations.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+      declarations.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eMemberDeclaration* p =
       declarations.predicate(u"p", declarations.predicateType({declarations.typeName(u"integer")}));
   eTreeDumper before;
@@ -191,7 +191,7 @@ TEST_F(regionTest, runObjectsDumpTheSameAfterTheFileRegionIsReleased) {
 
 TEST_F(regionTest, aRunMetaVariableBoundToAFileTypeIsAnInternalError) {
   entityFixture declarations(runRegion());
-  declarations.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  declarations.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* runMeta = eTools::_mk_eTypeMetaVariable(u"R");
   const eTypeExpression* fileType;
   {

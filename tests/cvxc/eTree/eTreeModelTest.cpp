@@ -47,8 +47,8 @@ TEST_F(treeModelTest, alternativeNumbersAreTheFormatsNumbers) {
       {"cc_nocall", number(eCallingConvention::cc_nocall), 5},
       {"renamepredicateresolution", number(eResolution::Kind::renamepredicateresolution), 5},
       {"constructlib", number(eArgumentLibraryDescriptor::Kind::constructlib), 4},
-      {"anytype", number(reflection::typeKind::anytype), 25},
-      {"interfacetype", number(reflection::typeKind::interfacetype), 19},
+      {"anytype", number(runtime::TypeKind::anyType), 25},
+      {"interfacetype", number(runtime::TypeKind::interfaceType), 19},
       // The two ellipsis types number their values in opposite orders.
       {"eEllipsis noellipsis", number(eEllipsis::noellipsis), 1},
       {"eEllipsisType ellipsis", number(eEllipsisType::Kind::ellipsis), 1},

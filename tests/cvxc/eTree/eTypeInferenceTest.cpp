@@ -25,7 +25,7 @@ protected:
   regionGuard guard{fileRegion()};
   void SetUp() override {
     entityTest::SetUp();
-    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   }
   eTypeMetaVariableInfo* metaOf(const eTypeExpression* t) {
     return as<eTypeExpression::typemetavariable>(t).info;

@@ -96,7 +96,7 @@ public:
 
   // A domain declaration of a built-in-like type: its size in memory and run-time kind.
   const eMemberDeclaration* builtinDomain(std::u16string_view name, std::uint32_t size,
-                                          reflection::typeKind kind) {
+                                          runtime::TypeKind kind) {
     regionGuard guard(region_);
     const eTypeAttributes* attributes =
         mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(),

@@ -42,7 +42,7 @@ protected:
   regionGuard guard{fileRegion()};
   void SetUp() override {
     entityTest::SetUp();
-    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+    fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   }
 };
 
@@ -133,7 +133,7 @@ TEST_F(goldenDumpTest, everyTypeExpressionKind) {
       mkTypeExpression::compoundtype({}, mkTerm::noterm()),
       mkTypeExpression::builtintype(mk_eTypeAttributes(minOrMax::max, mkTypeExpression::notypeexpression(),
                                                        basicTypes::unifyOperationKind::unifyas_real, 8, 8,
-                                                       reflection::typeKind::floattype)),
+                                                       runtime::TypeKind::floatType)),
       mkTypeExpression::boxtype(variable),
       mkTypeExpression::typelibtype(variable),
       mkTypeExpression::objecttype(&fx.scope(), {}),

@@ -13,21 +13,21 @@
 
 namespace cvx::compiler::eTree::testing {
 
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 class functorLayoutTest : public entityTest {
 protected:
   entityFixture fx{runRegion()};
   void SetUp() override {
     entityTest::SetUp();
-    fx.builtinDomain(u"byte1", 1, R::unsignedintegraltype);
-    fx.builtinDomain(u"word2", 2, R::unsignedintegraltype);
-    fx.builtinDomain(u"integer", 4, R::signedintegraltype);
-    fx.builtinDomain(u"odd5", 5, R::unsignedintegraltype);
-    fx.builtinDomain(u"even6", 6, R::unsignedintegraltype);
-    fx.builtinDomain(u"odd7", 7, R::unsignedintegraltype);
-    fx.builtinDomain(u"real", 8, R::floattype);
-    fx.builtinDomain(u"string", 4, R::stringtype);
+    fx.builtinDomain(u"byte1", 1, R::unsignedIntegralType);
+    fx.builtinDomain(u"word2", 2, R::unsignedIntegralType);
+    fx.builtinDomain(u"integer", 4, R::signedIntegralType);
+    fx.builtinDomain(u"odd5", 5, R::unsignedIntegralType);
+    fx.builtinDomain(u"even6", 6, R::unsignedIntegralType);
+    fx.builtinDomain(u"odd7", 7, R::unsignedIntegralType);
+    fx.builtinDomain(u"real", 8, R::floatType);
+    fx.builtinDomain(u"string", 4, R::stringType);
   }
 
   eFunctorInfo* functor(std::u16string_view name, std::vector<std::u16string_view> argumentTypes,

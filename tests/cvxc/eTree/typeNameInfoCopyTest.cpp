@@ -17,7 +17,7 @@ TEST_F(typeNameInfoCopyTest, aCopyKeepsTheResolvedDomainNameAndTypeParameters) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
   const auto* plain = static_cast<const eMemberDeclaration::domain*>(
-      fx.builtinDomain(u"tree", 4, reflection::typeKind::signedintegraltype));
+      fx.builtinDomain(u"tree", 4, runtime::TypeKind::signedIntegralType));
   const eList<eTypeVariable> parameters = mkList<eTypeVariable>(
       {mkTypeVariable::name(eTypeVariableInfo::_new(fx.at(1)), mkName(u"Key"), true),
        mkTypeVariable::name(eTypeVariableInfo::_new(fx.at(1)), mkName(u"Value"), true)});

@@ -19,7 +19,7 @@ protected:
   void SetUp() override {
     entityTest::SetUp();
     for (const char16_t* name : {u"integer", u"string", u"real", u"symbol", u"char"})
-      fx.builtinDomain(name, 4, reflection::typeKind::signedintegraltype);
+      fx.builtinDomain(name, 4, runtime::TypeKind::signedIntegralType);
   }
   const eTypeVariable* parameter(std::u16string_view name, bool scopeParameter = true) {
     return mkTypeVariable::name(eTypeVariableInfo::_new(fx.at(1)), mkName(name), scopeParameter);

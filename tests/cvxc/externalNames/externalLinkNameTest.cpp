@@ -49,14 +49,14 @@ public:
   const eTypeExpression* currentType() const override { return type; }
   bool isFunctionToPredicate() const override { return function; }
   eScope* ownScope() const override { return scope->handle(); }
-  std::optional<reflection::typeKind> typeAttributesKind(const eTypeExpression* t) const override {
-    using K = reflection::typeKind;
+  std::optional<runtime::TypeKind> typeAttributesKind(const eTypeExpression* t) const override {
+    using K = runtime::TypeKind;
     if (!is<eTypeExpression::typename_>(t)) return std::nullopt;
     const std::u16string_view n = as<eTypeExpression::typename_>(t).name->name.text;
-    if (n == u"string") return K::stringtype;
-    if (n == u"string8") return K::string8type;
-    if (n == u"char") return K::charactertype;
-    if (n == u"integer") return K::signedintegraltype;
+    if (n == u"string") return K::stringType;
+    if (n == u"string8") return K::string8Type;
+    if (n == u"char") return K::characterType;
+    if (n == u"integer") return K::signedIntegralType;
     return std::nullopt;
   }
   const eTypeExpression* inlineElementType(const eTypeExpression*) const override { return nullptr; }

@@ -258,17 +258,17 @@ const basisType* _getBasisType_typeName(const eTypeName* name) {
   return found;
 }
 
-const basisType* _getBasisType_tdKind(reflection::typeKind kind) {
+const basisType* _getBasisType_tdKind(runtime::TypeKind kind) {
   switch (kind) {
-  case reflection::typeKind::stringtype:
+  case runtime::TypeKind::stringType:
     return _createBasisType__String();
-  case reflection::typeKind::string8type:
+  case runtime::TypeKind::string8Type:
     return _createBasisType__String8();
-  case reflection::typeKind::charactertype:
+  case runtime::TypeKind::characterType:
     return _createBasisType__Char();
-  case reflection::typeKind::binarytype:
+  case runtime::TypeKind::binaryType:
     return _getBasisType_Binary();
-  case reflection::typeKind::handletype:
+  case runtime::TypeKind::handleType:
     return cached[dword];
   default:
     return cached[address];

@@ -66,7 +66,7 @@ inline const basisType* _getBasisType_eTypeExpression(const eTree::eTypeExpressi
   return detail::basisTypesOfTypes(type, [type] { return detail::computeBasisType_eTypeExpression(type); });
 }
 const basisType* _getBasisType_typeName(const eTree::eTypeName* name);
-const basisType* _getBasisType_tdKind(reflection::typeKind kind);
+const basisType* _getBasisType_tdKind(runtime::TypeKind kind);
 const basisType* _getBasisType_eTerm(const eTree::eTerm* term);
 const basisType* _getBasisType_eLiteral(eTree::eTermInfo* info, const eTree::eLiteral* literal);
 const basisType* _getBasisType_eLocation(const eTree::eLocation* location);

@@ -30,15 +30,15 @@ using cgen::readOnlyDataAllocator_interface;
 using eTree::eDomainInfo;
 using eTree::eList;
 using eTree::eMemberDeclaration;
-using Kind = reflection::typeKind;
+using Kind = runtime::TypeKind;
 
 bool isSingleFunctorKind(Kind kind) {
-  return kind == Kind::functorlesstype || kind == Kind::alignedfunctorlesstype || kind == Kind::inlinetype;
+  return kind == Kind::functorlessType || kind == Kind::alignedFunctorlessType || kind == Kind::inlineType;
 }
 
 bool isCompoundKind(Kind kind) {
-  return isSingleFunctorKind(kind) || kind == Kind::compoundtype || kind == Kind::enumerictype ||
-         kind == Kind::classfactsdatabasetype || kind == Kind::objectfactsdatabasetype;
+  return isSingleFunctorKind(kind) || kind == Kind::compoundType || kind == Kind::enumericType ||
+         kind == Kind::classFactsDatabaseType || kind == Kind::objectFactsDatabaseType;
 }
 
 // Checked before any block is opened: a kind this writer has no layout for, or a single-functor
@@ -72,7 +72,7 @@ void generate_FunctorArityAndFunctorDesriptors(std::int32_t count, Kind kind,
 void finish_FunctorlessTypeDescriptor(const eDomainInfo& base, Kind kind, const eMemberDeclaration* member,
                                       ISegment* section, readOnlyDataAllocator_interface& descriptor) {
   descriptor.putDword(base.typeParameterCount());
-  descriptor.putDword(kind == Kind::inlinetype ? base.inlinedSizeInTypeElements()
+  descriptor.putDword(kind == Kind::inlineType ? base.inlinedSizeInTypeElements()
                                                : base.effectiveAlignment());
   descriptor.putReference(functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
 }
@@ -80,22 +80,22 @@ void finish_FunctorlessTypeDescriptor(const eDomainInfo& base, Kind kind, const 
 void finish_CompoundTypeDescriptor(const eDomainInfo& base, Kind kind, eList<eMemberDeclaration> members,
                                    ISegment* section, readOnlyDataAllocator_interface& descriptor) {
   switch (kind) {
-  case Kind::compoundtype:
+  case Kind::compoundType:
     descriptor.putDword(base.typeParameterCount());
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     break;
-  case Kind::enumerictype:
+  case Kind::enumericType:
     descriptor.putDword(0);
     descriptor.putDword(static_cast<std::uint32_t>(base.functorArity()));
     for (const eMemberDeclaration* member : members)
       typeDescriptorParts::putPooledText(eTree::eTools::_getMemberNameName(member), descriptor, section);
     break;
-  case Kind::classfactsdatabasetype:
+  case Kind::classFactsDatabaseType:
     descriptor.putDword(0);
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     classFactsData::generate_ClassFactsDataAll(members);
     break;
-  case Kind::objectfactsdatabasetype:
+  case Kind::objectFactsDatabaseType:
     descriptor.putDword(static_cast<std::uint32_t>(base.offsetOfFactDatabase()));
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     break;
@@ -113,7 +113,7 @@ cgen::TReferedEntity* _generate_CompoundTypeDescriptor(eDomainInfo& domain, eLis
   const Kind kind = base._gen_GetRunTimeTypeDescriptorKind_compoundType();
   checkKind(base, kind, members);
   checkCount(base, kind, members);
-  if (kind != Kind::enumerictype)
+  if (kind != Kind::enumericType)
     for (const eMemberDeclaration* member : members)
       typeReferences::checkArgumentLibraryDescriptors(*eTree::eTools::_getFunctorInfo(member));
   readOnlyDataAllocator_interface* descriptor =
@@ -124,7 +124,7 @@ cgen::TReferedEntity* _generate_CompoundTypeDescriptor(eDomainInfo& domain, eLis
 
 cgen::TReferedEntity* _generate_FunctorlessUnionTypeDescriptor(eDomainInfo& domain, ISegment* section) {
   readOnlyDataAllocator_interface* descriptor =
-      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::functorlessuniontype, section);
+      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::functorlessUnionType, section);
   descriptor->putDword(static_cast<std::uint32_t>(domain.originalName().size() + 1));
   const eList<eDomainInfo> components = domain.unionComponents();
   descriptor->putDword(components.size());

@@ -19,7 +19,7 @@ using cgen::ISegment;
 using cgen::readOnlyDataAllocator_interface;
 using eTree::eDomainInfo;
 using eTree::eFunctorInfo;
-using Kind = reflection::typeKind;
+using Kind = runtime::TypeKind;
 using typeDescriptorParts::to16Bits;
 
 // Half-words to a whole number of words: a 0 after an odd count.
@@ -53,16 +53,16 @@ void finish_FunctorDescriptor(const eFunctorInfo& functor, Kind kind, ISegment* 
   descriptor.putWord(to16Bits(functor.getArity(), domain, u"functor arity"));
   descriptor.putWord(functor._gen_GetAllocationDescriptor(true));
   switch (kind) {
-  case Kind::alignedfunctorlesstype:
+  case Kind::alignedFunctorlessType:
     generate_OffsetsTableIfAny(functor, descriptor, section, domain);
     break;
-  case Kind::classfactsdatabasetype: {
+  case Kind::classFactsDatabaseType: {
     eTree::eFactInfo& fact = *functor._getFactInfo();
     descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
     descriptor.putReference(fact.factDataReferedEntity());
     break;
   }
-  case Kind::objectfactsdatabasetype: {
+  case Kind::objectFactsDatabaseType: {
     const eTree::eFactInfo& fact = *functor._getFactInfo();
     descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
     descriptor.putDword(static_cast<std::uint32_t>(fact.factDataOffset()));

@@ -26,7 +26,7 @@ namespace cvx::compiler::Generation::functorDescriptors {
 // Writes the member's functor descriptor for a domain of the kind; a fact's functor lies at the
 // functor's own entity, every other one in an unnamed block. The domain names range errors.
 cgen::TReferedEntity* _generate_FunctorDescriptor(const eTree::eMemberDeclaration* member,
-                                                  reflection::typeKind kind, cgen::ISegment* section,
+                                                  runtime::TypeKind kind, cgen::ISegment* section,
                                                   const eTree::eDomainInfo& domain);
 
 } // namespace cvx::compiler::Generation::functorDescriptors

@@ -37,7 +37,7 @@ using cgen::readOnlyDataAllocator_interface;
 using cgen::TReferedEntity;
 using eTree::eDomainInfo;
 using eTree::eTypeExpression;
-using Kind = reflection::typeKind;
+using Kind = runtime::TypeKind;
 
 constexpr std::uint32_t compoundChunkSize = 1024, otherChunkSize = 100, typeLibraryChunkSize = 32;
 
@@ -86,14 +86,14 @@ TReferedEntity* _generate_BinaryTypeDescriptor(eDomainInfo& domain, ISegment* se
                                u"typeDescriptorGenerator::generate_BinaryTypeDescriptor",
                                eTree::eTools::_domain2Message(&domain));
   readOnlyDataAllocator_interface* block =
-      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::binarytype, section);
+      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::binaryType, section);
   block->putDword(atomic);
   return block->finish();
 }
 
 TReferedEntity* _generate_BuiltInTypeDescriptor(eDomainInfo& domain, Kind kind, ISegment* section) {
   eDomainInfo& base = *domain._getInfoOfBaseDomain();
-  if (kind == Kind::binarytype) return _generate_BinaryTypeDescriptor(base, section);
+  if (kind == Kind::binaryType) return _generate_BinaryTypeDescriptor(base, section);
   return typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section)->finish();
 }
 
@@ -144,7 +144,7 @@ TReferedEntity* _generate_ArrowTypeDescriptor(eDomainInfo& domain, const eTypeEx
                                               ISegment* section) {
   const eTree::eCallingConvention convention = arrow.info->_getCallingConvention();
   const Kind kind =
-      convention == eTree::eCallingConvention::cc_ravave ? Kind::ravavearrowtype : Kind::othersarrowtype;
+      convention == eTree::eCallingConvention::cc_ravave ? Kind::ravaveArrowType : Kind::othersArrowType;
   readOnlyDataAllocator_interface* block =
       typeDescriptorParts::_generate_BaseTypeDescriptor(domain, kind, section);
   const eTypeExpression* boxed = boxDeclaration::_boxTypeExpression(typeOf(domain));
@@ -235,7 +235,7 @@ void generate_InterfaceTypeDescriptor(eTree::eInterfaceDefinitionScope& interfac
   eDomainInfo& base = *eTree::eTools::_getBaseDomainInfo(interfaceDomain);
   saveTypeDescriptorRE(inSeparateSection(otherChunkSize, [&](ISegment* section) {
     readOnlyDataAllocator_interface* block = typeDescriptorParts::_generate_BaseTypeDescriptor(
-        base, Kind::interfacetype, section, eTree::eTools::_deParameterizeName(base.originalName()));
+        base, Kind::interfaceType, section, eTree::eTools::_deParameterizeName(base.originalName()));
     block->putReference(interface.support().gen_getReferedEntity());
     block->putDword(interface.arity());
     return block->finish();

@@ -36,7 +36,7 @@ void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interfa
 }
 
 cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain,
-                                                                    reflection::typeKind kind,
+                                                                    runtime::TypeKind kind,
                                                                     cgen::ISegment* section,
                                                                     std::optional<std::u16string_view> name) {
   eTree::eScope* scope = domain.getOwnScope();

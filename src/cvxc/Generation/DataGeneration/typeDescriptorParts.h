@@ -26,7 +26,7 @@ namespace cvx::compiler::Generation::typeDescriptorParts {
 // pointer to the name (the domain's original name unless given) in the section's text pool and
 // a pointer to the declaring scope's descriptor. The caller adds the kind's words and finishes.
 cgen::readOnlyDataAllocator_interface*
-_generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, reflection::typeKind kind, cgen::ISegment* section,
+_generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, runtime::TypeKind kind, cgen::ISegment* section,
                              std::optional<std::u16string_view> name = std::nullopt);
 // Until forgetScopeRecords, the descriptors of the scope's domains point at the record instead of the
 // scope's descriptor: its first words are those of the scope's descriptor (the run time reads the

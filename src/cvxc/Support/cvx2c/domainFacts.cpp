@@ -48,9 +48,9 @@ bool computeTailedValue(const T* type) {
   using namespace eTypeTools;
   // The built-in kind is looked up once, not once per kind asked about.
   if (const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type)) {
-    using K = reflection::typeKind;
+    using K = runtime::TypeKind;
     const K kind = attributes->runtimeKind;
-    if (kind == K::stringtype || kind == K::symboltype || kind == K::string8type || kind == K::binarytype)
+    if (kind == K::stringType || kind == K::symbolType || kind == K::string8Type || kind == K::binaryType)
       return true;
   }
   return is_CompoundType(type) && !is_EnumericType(type);

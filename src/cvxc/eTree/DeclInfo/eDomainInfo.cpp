@@ -212,15 +212,15 @@ eDomainInfo* eDomainInfo::_gen_NeedsStaticTypeLibraryCreation() {
   return nullptr;
 }
 
-reflection::typeKind eDomainInfo::_gen_GetRunTimeTypeDescriptorKind_compoundType() const {
-  using R = reflection::typeKind;
-  if (isInline()) return R::inlinetype;
-  if (isEnumeric_) return R::enumerictype;
-  if (isClassFactDB()) return R::classfactsdatabasetype;
-  if (isObjectFactDB()) return R::objectfactsdatabasetype;
+runtime::TypeKind eDomainInfo::_gen_GetRunTimeTypeDescriptorKind_compoundType() const {
+  using R = runtime::TypeKind;
+  if (isInline()) return R::inlineType;
+  if (isEnumeric_) return R::enumericType;
+  if (isClassFactDB()) return R::classFactsDatabaseType;
+  if (isObjectFactDB()) return R::objectFactsDatabaseType;
   if (isFunctorless_) return _getStructureFunctorInfo()->_gen_GetRunTimeTypeDescriptorKind_functorless();
-  if (isFunctorlessUnion_) return R::functorlessuniontype;
-  return R::compoundtype;
+  if (isFunctorlessUnion_) return R::functorlessUnionType;
+  return R::compoundType;
 }
 
 std::pair<std::u16string, std::int32_t> eDomainInfo::deb_GetNameAndArity() const {

@@ -93,7 +93,7 @@ public:
   // That owner when its type library can be made statically (a union, an arity-0 base or a
   // predicate type); nullptr for a generic base domain of another type.
   eDomainInfo* _gen_NeedsStaticTypeLibraryCreation();
-  reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_compoundType() const;
+  runtime::TypeKind _gen_GetRunTimeTypeDescriptorKind_compoundType() const;
   // The name without its type-parameter part (when generic) and the arity.
   std::pair<std::u16string, std::int32_t> deb_GetNameAndArity() const;
   // Warns once per domain (653) that its layout is unsafe for the predicate's calling convention.

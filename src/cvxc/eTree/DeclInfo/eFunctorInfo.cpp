@@ -337,15 +337,15 @@ std::uint32_t eFunctorInfo::_gen_GetSizeInBytesForMemoryAllocation() const {
   return sizeInBytes_ > 0 ? sizeInBytes_ : functorSize;
 }
 
-reflection::typeKind eFunctorInfo::_gen_GetRunTimeTypeDescriptorKind_functorless() const {
-  using R = reflection::typeKind;
+runtime::TypeKind eFunctorInfo::_gen_GetRunTimeTypeDescriptorKind_functorless() const {
+  using R = runtime::TypeKind;
   const bool userAligned = domain_ && is<eMemberDeclaration::domain>(domain_) &&
                            static_cast<const eDomainInfo*>(domain_->info)->isUserDefinedAlignment();
-  if (hasInlineArguments_ || isUnionComponent_ || userAligned) return R::alignedfunctorlesstype;
-  if (isBoxingRequired_) return R::functorlesstype;
+  if (hasInlineArguments_ || isUnionComponent_ || userAligned) return R::alignedFunctorlessType;
+  if (isBoxingRequired_) return R::functorlessType;
   for (std::uint32_t i = 0; i < offsets_.size(); ++i)
-    if (*offsets_[i] != static_cast<std::int32_t>(4 * i)) return R::alignedfunctorlesstype;
-  return sizeInBytes_ <= 4 * offsets_.size() ? R::functorlesstype : R::alignedfunctorlesstype;
+    if (*offsets_[i] != static_cast<std::int32_t>(4 * i)) return R::alignedFunctorlessType;
+  return sizeInBytes_ <= 4 * offsets_.size() ? R::functorlessType : R::alignedFunctorlessType;
 }
 
 std::u16string eFunctorInfo::_gen_GetExternalName() const {

@@ -45,7 +45,7 @@ public:
   void sem_unionComponentUpdate(const eTypeExpression* type);
   std::int32_t _gen_GetArgumentOffset(basicTypes::argumentNumber argument) const;
   std::uint32_t _gen_GetSizeInBytesForMemoryAllocation() const;
-  reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_functorless() const;
+  runtime::TypeKind _gen_GetRunTimeTypeDescriptorKind_functorless() const;
   // raw false: a small bitmap counted from the word after the functor number.
   std::uint16_t _gen_GetAllocationDescriptor(bool raw) const;
   // For a generic functor whose argument terms (in argument order) all have known concrete

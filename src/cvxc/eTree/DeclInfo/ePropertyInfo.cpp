@@ -156,10 +156,10 @@ bool ePropertyInfo::requiresBoxing(const eTypeExpression* type) {
   const eTypeAttributes* attributes = eTypeTools::_tryGet_eTypeAttributes(type);
   if (!attributes) return false;
   switch (attributes->runtimeKind) {
-  case reflection::typeKind::signedintegraltype:
-  case reflection::typeKind::unsignedintegraltype:
+  case runtime::TypeKind::signedIntegralType:
+  case runtime::TypeKind::unsignedIntegralType:
     return attributes->sizeInMemory > 4;
-  case reflection::typeKind::floattype:
+  case runtime::TypeKind::floatType:
     return attributes->sizeInMemory >= 4;
   default:
     return false;

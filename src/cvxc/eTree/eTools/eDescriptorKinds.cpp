@@ -14,7 +14,7 @@
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
 
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 class depthGuard {
 public:
@@ -43,15 +43,15 @@ std::optional<R> _tryGetNumericTypeDescriptorKind(basicTypes::unifyOperationKind
   using U = basicTypes::unifyOperationKind;
   using P = eDomainInfo::numericProperties::Kind;
   if (properties.kind == P::integralproperties && unifyKind == U::unifyas_unsigned)
-    return properties.bitSize <= 32 ? R::unsignedintegraltype : R::unsigned64integraltype;
+    return properties.bitSize <= 32 ? R::unsignedIntegralType : R::unsigned64IntegralType;
   if (properties.kind == P::integralproperties && unifyKind == U::unifyas_signed)
-    return properties.bitSize <= 32 ? R::signedintegraltype : R::signed64integraltype;
-  if (properties.kind == P::floatproperties && unifyKind == U::unifyas_real) return R::floattype;
+    return properties.bitSize <= 32 ? R::signedIntegralType : R::signed64IntegralType;
+  if (properties.kind == P::floatproperties && unifyKind == U::unifyas_real) return R::floatType;
   return std::nullopt;
 }
 
 std::optional<R> _tryGetTDKindByDomainInfo(const eDomainInfo& domain) {
-  if (domain.isFunctorlessUnion()) return R::functorlessuniontype;
+  if (domain.isFunctorlessUnion()) return R::functorlessUnionType;
   const eTypeExpression* type = domain._getMayBeNormalizedType();
   if (is<eTypeExpression::compoundtype>(type)) return domain._gen_GetRunTimeTypeDescriptorKind_compoundType();
   return _tryGetTypeDescriptorKind(type);
@@ -64,7 +64,7 @@ std::optional<R> _tryGetTypeDescriptorKind(const eTypeExpression* type) {
   if (std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type))
     if (std::optional<R> kind = _tryGetNumericTypeDescriptorKind(numeric->unifyKind, *numeric->properties))
       return kind;
-  if (denotesInterface(type)) return R::interfacetype;
+  if (denotesInterface(type)) return R::interfaceType;
   if (eDomainInfo* domain = _tryGetNamedDomainInfo(type))
     return _tryGetTDKindByDomainInfo(*_getInfoOfBaseDomain(domain));
   using K = eTypeExpression::Kind;
@@ -73,32 +73,32 @@ std::optional<R> _tryGetTypeDescriptorKind(const eTypeExpression* type) {
     std::optional<eCallingConvention> convention =
         as<eTypeExpression::arrowtype>(type).info->_tryGetCallingConvention();
     if (!convention) return std::nullopt;
-    return *convention == eCallingConvention::cc_ravave ? R::ravavearrowtype : R::othersarrowtype;
+    return *convention == eCallingConvention::cc_ravave ? R::ravaveArrowType : R::othersArrowType;
   }
   case K::typemetavariable:
     return _tryGetTypeDescriptorKind(as<eTypeExpression::typemetavariable>(type).info->_getType());
   case K::typeapplication:
-    return R::compoundtype;
+    return R::compoundType;
   case K::integraltype: {
     const auto& integral = as<eTypeExpression::integraltype>(type);
     if (const eLiteral* bits = eTools::_tryGetConstantValue_eTerm(integral.sizeInBits);
         bits && is<eLiteral::integral>(bits) && is<eTerm::constant>(integral.sizeInBits))
       return compileTimeIntSupport::_compilerInt2UInt32(as<eLiteral::integral>(bits).value.value) <= 32
-                 ? R::signedintegraltype
-                 : R::signed64integraltype;
+                 ? R::signedIntegralType
+                 : R::signed64IntegralType;
     if (integral.base)
       if (std::optional<R> kind = _tryGetTypeDescriptorKind(mkTypeExpression::typename_(integral.base)))
         return kind;
-    return R::signedintegraltype;
+    return R::signedIntegralType;
   }
   case K::floattype:
-    return R::floattype;
+    return R::floatType;
   case K::compoundtype:
-    return R::compoundtype;
+    return R::compoundType;
   case K::boxtype:
     return _tryGetTypeDescriptorKind(as<eTypeExpression::boxtype>(type).type);
   case K::objecttype:
-    return R::interfacetype;
+    return R::interfaceType;
   default:
     return std::nullopt;
   }

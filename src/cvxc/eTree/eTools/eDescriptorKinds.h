@@ -9,11 +9,11 @@
 
 namespace cvx::compiler::eTree::eTypeTools {
 
-std::optional<reflection::typeKind> _tryGetTypeDescriptorKind(const eTypeExpression* type);
-std::optional<reflection::typeKind>
+std::optional<runtime::TypeKind> _tryGetTypeDescriptorKind(const eTypeExpression* type);
+std::optional<runtime::TypeKind>
 _tryGetNumericTypeDescriptorKind(basicTypes::unifyOperationKind unifyKind,
                                  const eDomainInfo::numericProperties& properties);
-std::optional<reflection::typeKind> _tryGetTDKindByDomainInfo(const eDomainInfo& domain);
+std::optional<runtime::TypeKind> _tryGetTDKindByDomainInfo(const eDomainInfo& domain);
 const eTypeExpression* _tryGetArrowTypeFromType(const eTypeExpression* type);
 const eTypeExpression* _tryGetArrowTypeFromType_eTypeName(const eTypeName* name);
 

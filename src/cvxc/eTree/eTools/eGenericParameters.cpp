@@ -206,10 +206,10 @@ bool typeDependsFromGenericClassParameter(const eTypeExpression* type) {
   return !_extractGenericClassParameterFromType_inner(type).empty();
 }
 
-bool isPlatformDependentKnownType_byKind(reflection::typeKind kind) {
-  using R = reflection::typeKind;
-  return kind != R::signedintegraltype && kind != R::unsignedintegraltype && kind != R::charactertype &&
-         kind != R::floattype;
+bool isPlatformDependentKnownType_byKind(runtime::TypeKind kind) {
+  using R = runtime::TypeKind;
+  return kind != R::signedIntegralType && kind != R::unsignedIntegralType && kind != R::characterType &&
+         kind != R::floatType;
 }
 
 bool isPlatformDependentKnownType(const eTypeExpression* type) {

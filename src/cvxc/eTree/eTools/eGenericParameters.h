@@ -35,6 +35,6 @@ bool isPlatformDependentKnownType(const eTypeExpression* type);
 bool isPlatformDependentKnownType_typeName(const eTypeName* name);
 bool isPlatformDependentKnownType_typeAttributes(const eTypeAttributes& attributes);
 // Only signed and unsigned integral, character and floating-point kinds are not.
-bool isPlatformDependentKnownType_byKind(reflection::typeKind kind);
+bool isPlatformDependentKnownType_byKind(runtime::TypeKind kind);
 
 } // namespace cvx::compiler::eTree::eTypeTools

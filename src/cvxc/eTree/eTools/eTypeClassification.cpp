@@ -152,20 +152,20 @@ bool isNamedType(const eTypeExpression* type, const eMemberDeclaration* declarat
 }
 
 bool is_TypeRepresentedByValue_TypeAttributes(const eTypeAttributes& attributes) {
-  using R = reflection::typeKind;
+  using R = runtime::TypeKind;
   switch (attributes.runtimeKind) {
-  case R::charactertype:
-  case R::pointertype:
-  case R::handletype:
+  case R::characterType:
+  case R::pointerType:
+  case R::handleType:
     return true;
   // The built-in scope defines numbers by integral and floating-point types; a number described
   // by its attributes alone is the same value and is held by value too.
-  case R::signedintegraltype:
-  case R::unsignedintegraltype:
-  case R::signed64integraltype:
-  case R::unsigned64integraltype:
-  case R::floattype:
-  case R::enumerictype:
+  case R::signedIntegralType:
+  case R::unsignedIntegralType:
+  case R::signed64IntegralType:
+  case R::unsigned64IntegralType:
+  case R::floatType:
+  case R::enumericType:
     return true;
   default:
     return false;

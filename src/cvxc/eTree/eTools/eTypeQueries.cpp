@@ -189,7 +189,7 @@ bool isReal32Value(double value) {
          properties->floatMin <= value && value <= properties->floatMax;
 }
 
-bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind) {
+bool isBuiltinTypeOfKind(const eTypeExpression* type, runtime::TypeKind kind) {
   const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type);
   return attributes && attributes->runtimeKind == kind;
 }

@@ -51,7 +51,7 @@ const eTypeExpression* _internal_GetNativeType_Domain(const eDomainInfo* base,
 // The native type of the domain a declared name is bound to; nullptr for an undeclared name.
 const eTypeExpression* _tryGetType_eTypeName(const eTypeName* name);
 // The run-time type kind of built-in attributes.
-inline reflection::typeKind _getRuntimeTypeKind_eTypeAttributes(const eTypeAttributes& attributes) {
+inline runtime::TypeKind _getRuntimeTypeKind_eTypeAttributes(const eTypeAttributes& attributes) {
   return attributes.runtimeKind;
 }
 // The size of a floating-point type, through type names, formal names and bound meta-variables
@@ -63,37 +63,37 @@ inline bool is_FloatingPointType(const eTypeExpression* type) {
 bool isFloat4Type(const eTypeExpression* type);
 // The value lies in the range of the built-in `real32`.
 bool isReal32Value(double value);
-bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind);
+bool isBuiltinTypeOfKind(const eTypeExpression* type, runtime::TypeKind kind);
 inline bool is_StringType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::stringtype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::stringType);
 }
 inline bool is_String8Type(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::string8type);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::string8Type);
 }
 inline bool is_CharType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::charactertype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::characterType);
 }
 inline bool is_BinaryType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::binarytype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::binaryType);
 }
 inline bool is_PointerType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::pointertype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::pointerType);
 }
 inline bool is_FactDbType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::factdbtype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::factDbType);
 }
 inline bool is_HandleType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::handletype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::handleType);
 }
 // Texts (string, string8) are inlined with an explicit count.
 inline bool inlineTypeMustHaveExplicitSize(const eTypeExpression* type) {
   return is_StringType(type) || is_String8Type(type);
 }
 inline bool is_SymbolType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::symboltype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::symbolType);
 }
 inline bool is_UniversalType(const eTypeExpression* type) {
-  return isBuiltinTypeOfKind(type, reflection::typeKind::anytype);
+  return isBuiltinTypeOfKind(type, runtime::TypeKind::anyType);
 }
 // The size in bits of an integral type: a constant bit-size term, else its base name's type, else
 // its numeric properties.

@@ -341,16 +341,16 @@ std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
 
 std::uint32_t _getTypeSize_InCompoundTerm(const eFunctorInfo& functor, const eTypeExpression* type) {
   if (const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type)) {
-    using R = reflection::typeKind;
+    using R = runtime::TypeKind;
     switch (attributes->runtimeKind) {
-    case R::charactertype:
+    case R::characterType:
       return attributes->sizeInMemory;
     // Numbers described by attributes alone are laid out as numbers with properties are.
-    case R::signedintegraltype:
-    case R::unsignedintegraltype:
-    case R::signed64integraltype:
-    case R::unsigned64integraltype:
-    case R::floattype:
+    case R::signedIntegralType:
+    case R::unsignedIntegralType:
+    case R::signed64IntegralType:
+    case R::unsigned64IntegralType:
+    case R::floatType:
       return attributes->sizeInMemory > 4 && functor.isBoxingRequired() ? addressSize()
                                                                         : attributes->sizeInMemory;
     default:

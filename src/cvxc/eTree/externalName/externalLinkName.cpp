@@ -76,11 +76,11 @@ D decorationOfTypes(const predicateNameSource& p, std::vector<const eTypeExpress
     const eTypeExpression* type = pending.back();
     pending.pop_back();
     for (;;) {
-      if (const std::optional<reflection::typeKind> k = p.typeAttributesKind(type)) {
-        using T = reflection::typeKind;
-        if (*k == T::stringtype || *k == T::symboltype || *k == T::charactertype)
+      if (const std::optional<runtime::TypeKind> k = p.typeAttributesKind(type)) {
+        using T = runtime::TypeKind;
+        if (*k == T::stringType || *k == T::symbolType || *k == T::characterType)
           kind = joinDecoration(kind, D::decorationw);
-        if (*k == T::string8type) kind = joinDecoration(kind, D::decorationa);
+        if (*k == T::string8Type) kind = joinDecoration(kind, D::decorationa);
         break;
       }
       if (const eTypeExpression* element = p.inlineElementType(type)) {

@@ -37,7 +37,7 @@ public:
   virtual eScope* ownScope() const = 0;
 
   // Classification of argument types for the A/W suffix.
-  virtual std::optional<reflection::typeKind> typeAttributesKind(const eTypeExpression* type) const = 0;
+  virtual std::optional<runtime::TypeKind> typeAttributesKind(const eTypeExpression* type) const = 0;
   virtual const eTypeExpression* inlineElementType(const eTypeExpression* type) const = 0; // null: not inline
   struct structureFunctor {
     const void* functor; // its identity

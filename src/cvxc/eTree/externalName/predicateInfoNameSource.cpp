@@ -141,7 +141,7 @@ eScope* predicateInfoNameSource::ownScope() const {
   return info_->getOwnScope();
 }
 
-std::optional<reflection::typeKind>
+std::optional<runtime::TypeKind>
 predicateInfoNameSource::typeAttributesKind(const eTypeExpression* type) const {
   if (const eTypeAttributes* attributes = eTypeTools::_tryGet_eTypeAttributes(type))
     return attributes->runtimeKind;

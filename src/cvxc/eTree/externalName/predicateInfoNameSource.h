@@ -26,7 +26,7 @@ public:
   const eTypeExpression* currentType() const override;
   bool isFunctionToPredicate() const override;
   eScope* ownScope() const override;
-  std::optional<reflection::typeKind> typeAttributesKind(const eTypeExpression* type) const override;
+  std::optional<runtime::TypeKind> typeAttributesKind(const eTypeExpression* type) const override;
   const eTypeExpression* inlineElementType(const eTypeExpression* type) const override;
   std::optional<structureFunctor> singleStructureFunctor(const eTypeExpression* type) const override;
   std::uint32_t parametersSize(eList<eTypeExpression> arguments, const std::vector<const eFlow*>& flows,

@@ -13,7 +13,7 @@
 namespace cvx::compiler::Generation::testing {
 namespace {
 
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 class comparisonSchemas : public operationSchemaHarness {
 protected:
@@ -22,11 +22,11 @@ protected:
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
   }
   const eTypeExpression* stringType() {
-    if (!domains.count(u"string")) f.builtinDomain(u"string", 4, R::stringtype), domains[u"string"] = true;
+    if (!domains.count(u"string")) f.builtinDomain(u"string", 4, R::stringType), domains[u"string"] = true;
     return f.typeName(u"string");
   }
   const eTypeExpression* symbolType() {
-    if (!domains.count(u"symbol")) f.builtinDomain(u"symbol", 4, R::symboltype), domains[u"symbol"] = true;
+    if (!domains.count(u"symbol")) f.builtinDomain(u"symbol", 4, R::symbolType), domains[u"symbol"] = true;
     return f.typeName(u"symbol");
   }
   const eTerm* text(std::u16string_view value, const eTypeExpression* type) {
@@ -387,7 +387,7 @@ TEST_F(comparisonSchemas, boxedNumbersCompareByTheirValues) {
 TEST_F(comparisonSchemas, sizesOfTextsBinariesAndEnumerations) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* binaryType = nullptr;
-  if (!domains.count(u"binary")) f.builtinDomain(u"binary", 4, R::binarytype), domains[u"binary"] = true;
+  if (!domains.count(u"binary")) f.builtinDomain(u"binary", 4, R::binaryType), domains[u"binary"] = true;
   binaryType = f.typeName(u"binary");
   compoundDomain colours = domainOf(f, u"colour", {functorOf(f, u"red", {}), functorOf(f, u"blue", {})});
   const eMemberDeclaration* sizeOfString = op(u"sizeof", shp::sizeofpredicate, {stringType()}, integer());

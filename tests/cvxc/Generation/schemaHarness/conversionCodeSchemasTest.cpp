@@ -240,7 +240,7 @@ TEST_F(conversionSchemas, aSignedExponentIsConvertedToUnsignedFirst) {
 // checking the value against T's range.
 TEST_F(conversionSchemas, universalValuesConvertToNumbersThroughTheirTypeLibraries) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  f.builtinDomain(u"any", 4, reflection::typeKind::anytype);
+  f.builtinDomain(u"any", 4, runtime::TypeKind::anyType);
   const eTypeExpression* any = f.typeName(u"any");
   const eMemberDeclaration* toAny = nullptr;
   {
@@ -678,7 +678,7 @@ TEST_F(conversionSchemas, savedBindingsNarrowTheSourceOnlyWhereTheyHold) {
 // wider than the source's data reads it through a zeroed temporary. Nothing is read past a source.
 TEST_F(conversionSchemas, inlineTextsAreCopiedWithinBothSizes) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  f.builtinDomain(u"string", 4, reflection::typeKind::stringtype);
+  f.builtinDomain(u"string", 4, runtime::TypeKind::stringType);
   const eTypeExpression* string = f.typeName(u"string");
   f.inlineDomain(u"inline4", 4);
   f.inlineDomain(u"inline2", 2);

@@ -230,7 +230,7 @@ protected:
   // retractFactDb(dbValue): the reserved predicate applied to a constant of the factDB type whose
   // value names the database, as the front end leaves `retractFactDb(db)`.
   const eTerm* retractFactDbOf() {
-    f.builtinDomain(u"factDB", 8, reflection::typeKind::factdbtype);
+    f.builtinDomain(u"factDB", 8, runtime::TypeKind::factDbType);
     const eTypeExpression* valueType = f.typeName(u"factDB");
     regionGuard guard(eTree::fileRegion());
     eTypeNameInfo* name = eTypeNameInfo::_new(f.at(37));

@@ -10,7 +10,7 @@
 namespace cvx::compiler::Generation::testing {
 namespace {
 
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 using cc = eCallingConvention;
 using pm = basicTypes::predicateMode;
 
@@ -33,7 +33,7 @@ protected:
     return mkLiteral::binary(mkList<eTerm>(elements));
   }
   const eTerm* binaryValue(const eLiteral* literal) {
-    const eTypeExpression* type = builtin(u"binary", R::binarytype);
+    const eTypeExpression* type = builtin(u"binary", R::binaryType);
     regionGuard guard(eTree::fileRegion());
     return mkTerm::constant(eTermInfo::_new(f.at(9), type, type), literal);
   }
@@ -107,17 +107,17 @@ TEST_F(matchSchemas, literalsOfEveryKindMatchTheirValueOnly) {
        [&] { return integralLiteral(5000000007); }, true},
       {"wideDiffersInHighWord", [&] { return integer64(); }, [&](auto t) { return number(5000000007, t); },
        [&] { return integralLiteral(705032711); }, false},
-      {"stringEqual", [&] { return builtin(u"string", R::stringtype); },
+      {"stringEqual", [&] { return builtin(u"string", R::stringType); },
        [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abc"); }, true},
-      {"stringDiffers", [&] { return builtin(u"string", R::stringtype); },
+      {"stringDiffers", [&] { return builtin(u"string", R::stringType); },
        [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abd"); }, false},
-      {"emptyString", [&] { return builtin(u"string", R::stringtype); }, [&](auto t) { return text(u"", t); },
+      {"emptyString", [&] { return builtin(u"string", R::stringType); }, [&](auto t) { return text(u"", t); },
        [&] { return textLiteral(u""); }, true},
-      {"symbolEqual", [&] { return builtin(u"symbol", R::symboltype); },
+      {"symbolEqual", [&] { return builtin(u"symbol", R::symbolType); },
        [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abc"); }, true},
-      {"symbolDiffers", [&] { return builtin(u"symbol", R::symboltype); },
+      {"symbolDiffers", [&] { return builtin(u"symbol", R::symbolType); },
        [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"xyz"); }, false},
-      {"binaryEqual", [&] { return builtin(u"binary", R::binarytype); },
+      {"binaryEqual", [&] { return builtin(u"binary", R::binaryType); },
        [&](auto) {
          return binaryValue(bytes({1, 2, 3}));
        },
@@ -125,7 +125,7 @@ TEST_F(matchSchemas, literalsOfEveryKindMatchTheirValueOnly) {
          return bytes({1, 2, 3});
        },
        true},
-      {"binaryShorter", [&] { return builtin(u"binary", R::binarytype); },
+      {"binaryShorter", [&] { return builtin(u"binary", R::binaryType); },
        [&](auto) {
          return binaryValue(bytes({1, 2, 3}));
        },
@@ -133,7 +133,7 @@ TEST_F(matchSchemas, literalsOfEveryKindMatchTheirValueOnly) {
          return bytes({1, 2});
        },
        false},
-      {"binaryDiffers", [&] { return builtin(u"binary", R::binarytype); },
+      {"binaryDiffers", [&] { return builtin(u"binary", R::binaryType); },
        [&](auto) {
          return binaryValue(bytes({1, 2, 3}));
        },
@@ -207,9 +207,9 @@ TEST_F(matchSchemas, caseAlternativesOfEveryLiteralKindSelectTheirValue) {
   const eMemberDeclaration* other = f.predicateOf(u"other", foreign, u"?PrintText@Probe@CVX@@YGXPBG@Z");
   const eMemberDeclaration* first = f.predicateOf(u"first", own, u"?PrintList@Probe@CVX@@YGXPBI@Z");
   const eMemberDeclaration* second = f.predicateOf(u"second", own, u"?PrintProfile@Probe@CVX@@YGXXZ");
-  auto string = [&] { return builtin(u"string", R::stringtype); };
-  auto symbol = [&] { return builtin(u"symbol", R::symboltype); };
-  auto binaryType = [&] { return builtin(u"binary", R::binarytype); };
+  auto string = [&] { return builtin(u"string", R::stringType); };
+  auto symbol = [&] { return builtin(u"symbol", R::symbolType); };
+  auto binaryType = [&] { return builtin(u"binary", R::binaryType); };
   struct row {
     const char* name;
     std::function<const eTypeExpression*()> type;

@@ -41,7 +41,7 @@ protected:
           isSigned ? basicTypes::unifyOperationKind::unifyas_signed
                    : basicTypes::unifyOperationKind::unifyas_unsigned,
           bits / 8, bits < 32 ? 4 : bits / 8,
-          isSigned ? reflection::typeKind::signedintegraltype : reflection::typeKind::unsignedintegraltype));
+          isSigned ? runtime::TypeKind::signedIntegralType : runtime::TypeKind::unsignedIntegralType));
       eDomainInfo* info =
           eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(name), &f.scope(), native);
       eDomainInfo::numericProperties properties{};

@@ -22,7 +22,7 @@ namespace {
 using cc = eCallingConvention;
 using pm = basicTypes::predicateMode;
 using cm = basicTypes::continuedMode;
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
 constexpr char16_t printListName[] = u"?PrintList@Probe@CVX@@YGXPBI@Z";
@@ -313,7 +313,7 @@ TEST_F(termSchemas, nullaryFunctorsUseTheSharedRecordUpTo255) {
 TEST_F(termSchemas, aComputedBinaryFollowsItsSizeWord) {
   for (const char* options : {"/DEBUG:OFF t.cvx", "/DEBUG:OFF /READONLYTERM t.cvx"}) {
     generationFixture::startRun(std::u16string(options, options + std::strlen(options)));
-    f.builtinDomain(u"binary", 4, R::binarytype);
+    f.builtinDomain(u"binary", 4, R::binaryType);
     const eTypeExpression* binary = f.typeName(u"binary");
     std::string name = std::strstr(options, "READONLY") ? "binaryReadOnlyTerm" : "binary";
     const eTerm* literal = nullptr;
@@ -354,7 +354,7 @@ TEST_F(termSchemas, aNativeBinaryIsReadOnlyAfterItsSizeWord) {
   static const std::uint8_t bytes[] = {7, 2, 3, 4};
   for (const char* options : {"/DEBUG:OFF t.cvx", "/DEBUG:OFF /READONLYTERM t.cvx"}) {
     generationFixture::startRun(std::u16string(options, options + std::strlen(options)));
-    f.builtinDomain(u"binary", 4, R::binarytype);
+    f.builtinDomain(u"binary", 4, R::binaryType);
     const eTypeExpression* binary = f.typeName(u"binary");
     bool copied = std::strstr(options, "READONLY") != nullptr;
     std::string name = copied ? "nativeBinaryReadOnlyTerm" : "nativeBinary";
@@ -443,8 +443,8 @@ TEST_F(termSchemas, stringsAndSymbolsAreReadOnlyUnlessTermsAreNot) {
   int number = 0;
   for (const row& r : rows) {
     generationFixture::startRun(std::u16string(r.options, r.options + std::strlen(r.options)));
-    f.builtinDomain(u"string", 4, R::stringtype);
-    f.builtinDomain(u"symbol", 4, R::symboltype);
+    f.builtinDomain(u"string", 4, R::stringType);
+    f.builtinDomain(u"symbol", 4, R::symbolType);
     const eTypeExpression* type = f.typeName(r.symbol ? u"symbol" : u"string");
     std::string name = "text" + std::to_string(number++);
     const eTerm* literal = nullptr;

@@ -31,7 +31,7 @@ protected:
   const eTypeExpression* stringType() {
     return mkTypeExpression::builtintype(mk_eTypeAttributes(
         minOrMax::min, mkTypeExpression::notypeexpression(), basicTypes::unifyOperationKind::unifyas_signed,
-        4, 4, reflection::typeKind::stringtype));
+        4, 4, runtime::TypeKind::stringType));
   }
   // A generic class declaration list{A, B} and an implementation impl{T} that inherits it.
   eClassDeclarationScope* generic(std::u16string_view name,

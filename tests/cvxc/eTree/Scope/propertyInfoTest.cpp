@@ -19,7 +19,7 @@ class propertyTest : public scopeTest {
 protected:
   const eFlow* in() { return mkFlow::input(eBaseInfo::_new(at(40, 1))); }
   const eFlow* out() { return mkFlow::output(eBaseInfo::_new(at(40, 1))); }
-  const eTypeExpression* numberType(reflection::typeKind kind, std::uint32_t bytes) {
+  const eTypeExpression* numberType(runtime::TypeKind kind, std::uint32_t bytes) {
     return mkTypeExpression::builtintype(
         mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(),
                            basicTypes::unifyOperationKind::unifyas_signed, bytes, bytes, kind));
@@ -90,24 +90,24 @@ TEST_F(propertyTest, TypeVariablesAndMonitorsUseTheLanguagesConvention) {
 
 TEST_F(propertyTest, WideNumbersAndFourByteRealsAreBoxed) {
   auto* c = classDecl(u"c");
-  using reflection::typeKind;
+  using runtime::TypeKind;
   struct boxCase {
     const char* what;
     const eTypeExpression* type;
     bool boxed;
   };
   const boxCase cases[] = {
-      {"32-bit integer", numberType(typeKind::signedintegraltype, 4), false},
-      {"64-bit integer", numberType(typeKind::signedintegraltype, 8), true},
-      {"64-bit unsigned", numberType(typeKind::unsignedintegraltype, 8), true},
-      {"4-byte real", numberType(typeKind::floattype, 4), true},
-      {"8-byte real", numberType(typeKind::floattype, 8), true},
-      {"box of a 64-bit integer", mkTypeExpression::boxtype(numberType(typeKind::signedintegraltype, 8)),
+      {"32-bit integer", numberType(TypeKind::signedIntegralType, 4), false},
+      {"64-bit integer", numberType(TypeKind::signedIntegralType, 8), true},
+      {"64-bit unsigned", numberType(TypeKind::unsignedIntegralType, 8), true},
+      {"4-byte real", numberType(TypeKind::floatType, 4), true},
+      {"8-byte real", numberType(TypeKind::floatType, 8), true},
+      {"box of a 64-bit integer", mkTypeExpression::boxtype(numberType(TypeKind::signedIntegralType, 8)),
        true},
-      {"box of a 4-byte real", mkTypeExpression::boxtype(numberType(typeKind::floattype, 4)), true},
-      {"box of a 32-bit integer", mkTypeExpression::boxtype(numberType(typeKind::signedintegraltype, 4)),
+      {"box of a 4-byte real", mkTypeExpression::boxtype(numberType(TypeKind::floatType, 4)), true},
+      {"box of a 32-bit integer", mkTypeExpression::boxtype(numberType(TypeKind::signedIntegralType, 4)),
        false},
-      {"16-bit integer", numberType(typeKind::signedintegraltype, 2), false},
+      {"16-bit integer", numberType(TypeKind::signedIntegralType, 2), false},
       {"a type variable", typeVariable(), false},
   };
   for (const boxCase& b : cases) {
@@ -213,8 +213,8 @@ TEST_F(propertyTest, SelectorsPickTheSetAccessorOnlyForAssignments) {
 
 TEST_F(propertyTest, CopiesDoNotShareTheirParts) {
   auto* c = classDecl(u"c");
-  ePropertyInfo* get = accessor(c, out(), numberType(reflection::typeKind::signedintegraltype, 8));
-  ePropertyInfo* set = accessor(c, in(), numberType(reflection::typeKind::signedintegraltype, 8));
+  ePropertyInfo* get = accessor(c, out(), numberType(runtime::TypeKind::signedIntegralType, 8));
+  ePropertyInfo* set = accessor(c, in(), numberType(runtime::TypeKind::signedIntegralType, 8));
   set->roPropertyOpt(get);
   set->inversedFlowPropertyExists(true);
   set->createPredicateDeclaration_IfNeed(mk_eMemberName(mkName(u"p")), eMemberKind::classmember);

@@ -97,7 +97,7 @@ protected:
   const eTypeExpression* integerType() {
     return mkTypeExpression::builtintype(mk_eTypeAttributes(
         minOrMax::min, mkTypeExpression::notypeexpression(), basicTypes::unifyOperationKind::unifyas_signed,
-        4, 4, reflection::typeKind::signedintegraltype));
+        4, 4, runtime::TypeKind::signedIntegralType));
   }
 
   // A request as a use at line 500 writes it.

@@ -174,8 +174,8 @@ class InlineAttribute : public AttributeObjects, public ::testing::WithParamInte
 TEST_P(InlineAttribute, CalculatesAndChecksTheSize) {
   const inlineCase& c = GetParam();
   setConstantCalculator(constantOfK);
-  fixture->builtinDomain(u"string", 4, reflection::typeKind::stringtype);
-  fixture->builtinDomain(u"string8", 4, reflection::typeKind::string8type);
+  fixture->builtinDomain(u"string", 4, runtime::TypeKind::stringType);
+  fixture->builtinDomain(u"string8", 4, runtime::TypeKind::string8Type);
   const eTypeExpression* argument = fixture->typeName(c.argumentType);
   eArrowTypeInfo* arrowInfo =
       eArrowTypeInfo::_new(at(30), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);

@@ -36,7 +36,7 @@ inline std::string unifyText(basicTypes::unifyOperationKind u) {
   static const char* names[] = {"", "string", "string8", "binary", "unsigned", "signed", "real"};
   return names[static_cast<int>(u)];
 }
-inline std::string typeKindText(reflection::typeKind k) {
+inline std::string typeKindText(runtime::TypeKind k) {
   static const char* names[] = {"",
                                 "string",
                                 "symbol",

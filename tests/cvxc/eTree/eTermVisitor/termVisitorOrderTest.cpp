@@ -258,7 +258,7 @@ TEST_F(termVisitorOrderTest, eachTypeKindVisitsItsPartsInOrder) {
        [](pieces&) {
          return mkTypeExpression::builtintype(mk_eTypeAttributes(
              minOrMax::min, mkTypeExpression::notypeexpression(),
-             basicTypes::unifyOperationKind::unifyas_signed, 4, 4, reflection::typeKind::signedintegraltype));
+             basicTypes::unifyOperationKind::unifyas_signed, 4, 4, runtime::TypeKind::signedIntegralType));
        },
        "eTypeExpression"},
       {"boxtype", [](pieces& p) { return mkTypeExpression::boxtype(p.variable()); },

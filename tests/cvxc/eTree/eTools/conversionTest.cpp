@@ -248,7 +248,7 @@ TEST_F(conversionTest, superfluousConversions) {
 TEST_F(conversionTest, everyTypeConvertsToAndFromTheUniversalType) {
   regionGuard guard(fileRegion());
   typeWorld w(fileRegion());
-  w.fx.builtinDomain(u"any", 4, reflection::typeKind::anytype);
+  w.fx.builtinDomain(u"any", 4, runtime::TypeKind::anyType);
   const eTypeExpression* any = w.fx.typeName(u"any");
   for (const eTypeExpression* other :
        {w.type(u"integer"), w.type(u"string"), w.type(u"point"), w.box(w.type(u"real"))}) {

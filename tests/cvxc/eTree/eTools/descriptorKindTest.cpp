@@ -11,7 +11,7 @@
 namespace cvx::compiler::eTree::testing {
 namespace {
 
-using R = reflection::typeKind;
+using R = runtime::TypeKind;
 
 class descriptorKindTest : public entityTest {};
 
@@ -40,26 +40,26 @@ TEST_F(descriptorKindTest, everySortOfTypeHasItsDescriptorKind) {
   w.fx.beginClause(1);
   auto named = [](const char16_t* name) { return [name](typeWorld& w) { return w.type(name); }; };
   const row rows[] = {
-      {"string", named(u"string"), R::stringtype},
-      {"symbol", named(u"symbol"), R::symboltype},
-      {"char", named(u"char"), R::charactertype},
-      {"handle", named(u"handle"), R::handletype},
-      {"integer", named(u"integer"), R::signedintegraltype},
-      {"unsigned64", named(u"unsigned64"), R::unsigned64integraltype},
-      {"16-bit unsigned", named(u"word16"), R::unsignedintegraltype},
-      {"real32", named(u"real32"), R::floattype},
-      {"real", named(u"real"), R::floattype},
-      {"a box of real", [](typeWorld& w) { return w.box(w.type(u"real")); }, R::floattype},
+      {"string", named(u"string"), R::stringType},
+      {"symbol", named(u"symbol"), R::symbolType},
+      {"char", named(u"char"), R::characterType},
+      {"handle", named(u"handle"), R::handleType},
+      {"integer", named(u"integer"), R::signedIntegralType},
+      {"unsigned64", named(u"unsigned64"), R::unsigned64IntegralType},
+      {"16-bit unsigned", named(u"word16"), R::unsignedIntegralType},
+      {"real32", named(u"real32"), R::floatType},
+      {"real", named(u"real"), R::floatType},
+      {"a box of real", [](typeWorld& w) { return w.box(w.type(u"real")); }, R::floatType},
       {"a predicate value", [](typeWorld& w) { return arrowOf(w, eCallingConvention::cc_ravave); },
-       R::ravavearrowtype},
+       R::ravaveArrowType},
       {"a foreign arrow", [](typeWorld& w) { return arrowOf(w, eCallingConvention::cc_stdcall); },
-       R::othersarrowtype},
+       R::othersArrowType},
       {"an arrow without a convention", [](typeWorld& w) { return arrowOf(w, std::nullopt); }, std::nullopt},
       {"an object type", [](typeWorld& w) { return mkTypeExpression::objecttype(&w.fx.scope(), {}); },
-       R::interfacetype},
-      {"an object domain", named(u"shape"), R::interfacetype},
-      {"33 bits", [](typeWorld& w) { return bits(w, 33); }, R::signed64integraltype},
-      {"32 bits", [](typeWorld& w) { return bits(w, 32); }, R::signedintegraltype},
+       R::interfaceType},
+      {"an object domain", named(u"shape"), R::interfaceType},
+      {"33 bits", [](typeWorld& w) { return bits(w, 33); }, R::signed64IntegralType},
+      {"32 bits", [](typeWorld& w) { return bits(w, 32); }, R::signedIntegralType},
       {"a type variable", [](typeWorld& w) { return w.fx.typeVariable(u"A"); }, std::nullopt},
       {"no type", [](typeWorld&) { return mkTypeExpression::notypeexpression(); }, std::nullopt},
   };

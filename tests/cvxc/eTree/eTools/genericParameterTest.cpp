@@ -77,17 +77,17 @@ TEST_F(genericParameterTest, genericClassParametersInOrder) {
 TEST_F(genericParameterTest, platformDependentKnownTypes) {
   regionGuard guard(fileRegion());
   typeWorld w(fileRegion());
-  const auto attributes = [&](reflection::typeKind kind) {
+  const auto attributes = [&](runtime::TypeKind kind) {
     return mkTypeExpression::builtintype(
         mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(),
                            basicTypes::unifyOperationKind::unifyas_signed, 4, 4, kind));
   };
-  using R = reflection::typeKind;
+  using R = runtime::TypeKind;
   EXPECT_FALSE(eTypeTools::isPlatformDependentKnownType(w.floatType(8)));
   EXPECT_FALSE(eTypeTools::isPlatformDependentKnownType(w.type(u"integer")));
   EXPECT_FALSE(eTypeTools::isPlatformDependentKnownType(w.type(u"real")));
-  EXPECT_FALSE(eTypeTools::isPlatformDependentKnownType(attributes(R::charactertype)));
-  for (R kind : {R::stringtype, R::pointertype, R::handletype})
+  EXPECT_FALSE(eTypeTools::isPlatformDependentKnownType(attributes(R::characterType)));
+  for (R kind : {R::stringType, R::pointerType, R::handleType})
     EXPECT_TRUE(eTypeTools::isPlatformDependentKnownType(attributes(kind)));
   EXPECT_TRUE(eTypeTools::isPlatformDependentKnownType(w.fx.typeVariable(u"T")));
   EXPECT_TRUE(eTypeTools::isPlatformDependentKnownType(w.type(u"string")));

@@ -154,7 +154,7 @@ TEST_F(partsCopyTest, typesOfEveryKind) {
       eFloatTypeInfo::_new(fx.at(7)), nullptr, mk_eRange(fx.integer(0), fx.integer(1)), fx.integer(15));
   const eTypeExpression* compound = mkTypeExpression::compoundtype({}, mkTerm::noterm());
   const eTypeExpression* builtin =
-      as<eMemberDeclaration::domain>(fx.builtinDomain(u"b", 4, reflection::typeKind::pointertype))
+      as<eMemberDeclaration::domain>(fx.builtinDomain(u"b", 4, runtime::TypeKind::pointerType))
           .info->_getType();
   // Immutable types are shared, and copying them reports nothing.
   for (const eTypeExpression* shared : {range, real, compound, builtin, mkTypeExpression::notypeexpression()})

@@ -224,7 +224,7 @@ TEST_F(typeEqualityTest, typesCompareThroughDomainsSynonymsAndFormalNames) {
          auto attributes = [](basicTypes::unifyOperationKind unify) {
            return mkTypeExpression::builtintype(
                mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(), unify, 4, 4,
-                                  reflection::typeKind::pointertype));
+                                  runtime::TypeKind::pointerType));
          };
          (void)t;
          return P{attributes(basicTypes::unifyOperationKind::unifyas_signed),

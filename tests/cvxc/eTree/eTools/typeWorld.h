@@ -18,7 +18,7 @@ namespace cvx::compiler::eTree::testing {
 
 class typeWorld {
 public:
-  using R = reflection::typeKind;
+  using R = runtime::TypeKind;
   using U = basicTypes::unifyOperationKind;
   using props = eDomainInfo::numericProperties;
 
@@ -29,34 +29,34 @@ public:
         []() -> const eTypeTools::basicDeclarations& { return current()->declarations_; });
     declarations_.isEmbeddedScope = [](const eScope* scope) { return scope == &current()->builtInScope_; };
     auto& d = declarations_;
-    d.stringDeclaration = builtIn(u"string", 4, R::stringtype);
-    d.string8Declaration = builtIn(u"string8", 4, R::string8type);
-    d.symbolDeclaration = builtIn(u"symbol", 4, R::symboltype);
-    d.symbolStringDeclaration = builtIn(u"$symbolStringLiteral", 4, R::symboltype);
-    d.characterDeclaration = builtIn(u"char", 2, R::charactertype);
-    d.integerDeclaration = builtIn(u"integer", 4, R::signedintegraltype, integral(INT32_MIN, INT32_MAX, 32));
-    d.unsignedDeclaration = builtIn(u"unsigned", 4, R::unsignedintegraltype,
+    d.stringDeclaration = builtIn(u"string", 4, R::stringType);
+    d.string8Declaration = builtIn(u"string8", 4, R::string8Type);
+    d.symbolDeclaration = builtIn(u"symbol", 4, R::symbolType);
+    d.symbolStringDeclaration = builtIn(u"$symbolStringLiteral", 4, R::symbolType);
+    d.characterDeclaration = builtIn(u"char", 2, R::characterType);
+    d.integerDeclaration = builtIn(u"integer", 4, R::signedIntegralType, integral(INT32_MIN, INT32_MAX, 32));
+    d.unsignedDeclaration = builtIn(u"unsigned", 4, R::unsignedIntegralType,
                                     integral(0, UINT32_MAX, 32, false), U::unifyas_unsigned);
     d.integerUnsignedLiteralDeclaration =
-        builtIn(u"$integerUnsignedLiteral", 4, R::signedintegraltype, integral(0, INT32_MAX, 32));
-    d.realDeclaration = builtIn(u"real", 8, R::floattype, real(8), U::unifyas_real);
-    d.real32Declaration = builtIn(u"real32", 4, R::floattype, real(4), U::unifyas_real);
-    d.binaryDeclaration = builtIn(u"binary", 4, R::binarytype);
-    d.binaryNonAtomicDeclaration = builtIn(u"binaryNonAtomic", 4, R::binarytype);
-    d.pointerDeclaration = builtIn(u"pointer", 4, R::pointertype);
-    d.handleDeclaration = builtIn(u"handle", 4, R::handletype);
+        builtIn(u"$integerUnsignedLiteral", 4, R::signedIntegralType, integral(0, INT32_MAX, 32));
+    d.realDeclaration = builtIn(u"real", 8, R::floatType, real(8), U::unifyas_real);
+    d.real32Declaration = builtIn(u"real32", 4, R::floatType, real(4), U::unifyas_real);
+    d.binaryDeclaration = builtIn(u"binary", 4, R::binaryType);
+    d.binaryNonAtomicDeclaration = builtIn(u"binaryNonAtomic", 4, R::binaryType);
+    d.pointerDeclaration = builtIn(u"pointer", 4, R::pointerType);
+    d.handleDeclaration = builtIn(u"handle", 4, R::handleType);
     d.integer64Declaration =
-        builtIn(u"integer64", 8, R::signed64integraltype, integral(INT64_MIN, INT64_MAX, 64));
+        builtIn(u"integer64", 8, R::signed64IntegralType, integral(INT64_MIN, INT64_MAX, 64));
     d.unsigned64Declaration =
-        builtIn(u"unsigned64", 8, R::unsigned64integraltype, integral(0, -1, 64, false), U::unifyas_unsigned);
+        builtIn(u"unsigned64", 8, R::unsigned64IntegralType, integral(0, -1, 64, false), U::unifyas_unsigned);
     d.integerUnsigned64LiteralDeclaration =
-        builtIn(u"$integerUnsigned64Literal", 8, R::signed64integraltype, integral(0, INT64_MAX, 64));
+        builtIn(u"$integerUnsigned64Literal", 8, R::signed64IntegralType, integral(0, INT64_MAX, 64));
     d.integerNativeDeclaration =
-        builtIn(u"integerNative", 4, R::signedintegraltype, integral(INT32_MIN, INT32_MAX, 32));
-    d.unsignedNativeDeclaration = builtIn(u"unsignedNative", 4, R::unsignedintegraltype,
+        builtIn(u"integerNative", 4, R::signedIntegralType, integral(INT32_MIN, INT32_MAX, 32));
+    d.unsignedNativeDeclaration = builtIn(u"unsignedNative", 4, R::unsignedIntegralType,
                                           integral(0, UINT32_MAX, 32, false), U::unifyas_unsigned);
     d.byteDeclaration =
-        builtIn(u"$byte", 1, R::unsignedintegraltype, integral(0, 255, 8, false), U::unifyas_unsigned);
+        builtIn(u"$byte", 1, R::unsignedIntegralType, integral(0, 255, 8, false), U::unifyas_unsigned);
 
     program(u"int8", integralType(), integral(-128, 127, 8));
     program(u"word16", integralType(), integral(0, 65535, 16, false), U::unifyas_unsigned);

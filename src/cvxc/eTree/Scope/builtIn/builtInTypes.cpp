@@ -20,7 +20,7 @@ namespace {
 
 using namespace construction;
 using U = basicTypes::unifyOperationKind;
-using T = reflection::typeKind;
+using T = runtime::TypeKind;
 using D = builtInDeclarations;
 
 // A bound, a size in bits or a number of digits.
@@ -70,7 +70,7 @@ typeRow numeric(std::u16string_view key, std::u16string_view display, attrValue 
                 attrValue lower, attrValue upper, U unify, bool compileTimeOnly,
                 const eMemberDeclaration* D::*fact) {
   return {key,   display,           true,          bits,  hasRange,        lower,
-          upper, sizeRule::address, T::stringtype, unify, compileTimeOnly, fact};
+          upper, sizeRule::address, T::stringType, unify, compileTimeOnly, fact};
 }
 typeRow base(std::u16string_view key, std::u16string_view display, sizeRule size, T kind, U unify,
              bool compileTimeOnly, const eMemberDeclaration* D::*fact) {
@@ -101,27 +101,27 @@ std::vector<typeRow> typeDescriptors(bool nativeIsInteger) {
               &D::real32Declaration),
       numeric(u"$byte", u"$byte", u32(8), true, uns(0), uns(255), U::unifyas_unsigned, false,
               &D::byteDeclaration),
-      base(u"string", u"string", sizeRule::address, T::stringtype, U::unifyas_string, false,
+      base(u"string", u"string", sizeRule::address, T::stringType, U::unifyas_string, false,
            &D::stringDeclaration),
-      base(u"symbol", u"symbol", sizeRule::address, T::symboltype, U::unifyas_unsigned, false,
+      base(u"symbol", u"symbol", sizeRule::address, T::symbolType, U::unifyas_unsigned, false,
            &D::symbolDeclaration),
-      base(u"$symbolStringLiteral", u"string", sizeRule::address, T::stringtype, U::unifyas_string, true,
+      base(u"$symbolStringLiteral", u"string", sizeRule::address, T::stringType, U::unifyas_string, true,
            &D::symbolStringDeclaration),
-      base(u"string8", u"string8", sizeRule::address, T::string8type, U::unifyas_string8, false,
+      base(u"string8", u"string8", sizeRule::address, T::string8Type, U::unifyas_string8, false,
            &D::string8Declaration),
-      base(u"char", u"char", sizeRule::two, T::charactertype, U::unifyas_unsigned, false,
+      base(u"char", u"char", sizeRule::two, T::characterType, U::unifyas_unsigned, false,
            &D::characterDeclaration),
-      base(u"binary", u"binary", sizeRule::address, T::binarytype, U::unifyas_binary, false,
+      base(u"binary", u"binary", sizeRule::address, T::binaryType, U::unifyas_binary, false,
            &D::binaryDeclaration),
-      base(u"binarynonatomic", u"binaryNonAtomic", sizeRule::address, T::binarytype, U::unifyas_binary, false,
+      base(u"binarynonatomic", u"binaryNonAtomic", sizeRule::address, T::binaryType, U::unifyas_binary, false,
            &D::binaryNonAtomicDeclaration),
-      base(u"pointer", u"pointer", sizeRule::address, T::pointertype, U::unifyas_unsigned, false,
+      base(u"pointer", u"pointer", sizeRule::address, T::pointerType, U::unifyas_unsigned, false,
            &D::pointerDeclaration),
-      base(u"handle", u"handle", sizeRule::address, T::handletype, U::unifyas_unsigned, false,
+      base(u"handle", u"handle", sizeRule::address, T::handleType, U::unifyas_unsigned, false,
            &D::handleDeclaration),
-      base(u"factdb", u"factdb", sizeRule::twoAddresses, T::factdbtype, U::unifyas_unsigned, false,
+      base(u"factdb", u"factdb", sizeRule::twoAddresses, T::factDbType, U::unifyas_unsigned, false,
            &D::factDbDeclaration),
-      base(u"...", u"...", sizeRule::address, T::pointertype, U::unifyas_unsigned, false,
+      base(u"...", u"...", sizeRule::address, T::pointerType, U::unifyas_unsigned, false,
            &D::ellipsisDeclaration),
       numeric(u"$integerUnsignedLiteral", u"integer", u32(32), true, uns(0), intEx(2147483647, false),
               U::unifyas_unsigned, true, &D::integerUnsignedLiteralDeclaration),
@@ -131,7 +131,7 @@ std::vector<typeRow> typeDescriptors(bool nativeIsInteger) {
               false, &D::unsigned64Declaration),
       numeric(u"$integerUnsigned64Literal", u"integer64", u32(64), true, uns(0), intEx(int64Max, false),
               U::unifyas_unsigned, true, &D::integerUnsigned64LiteralDeclaration),
-      base(u"any", u"any", sizeRule::twoAddresses, T::anytype, U::unifyas_unsigned, false, nullptr),
+      base(u"any", u"any", sizeRule::twoAddresses, T::anyType, U::unifyas_unsigned, false, nullptr),
       integerNative,
       unsignedNative,
   };
