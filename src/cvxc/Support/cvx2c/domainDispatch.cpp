@@ -83,13 +83,15 @@ void writeFunctionTypedef(scopeGenerator& gen, std::u16string_view name, std::u1
 }
 
 // A predicate of a foreign convention is a function pointer; a Corvex predicate value pairs the
-// function (called with the C convention) with its object.
+// function (called with the C convention) with its object. A generic function pointer has no
+// typedef (its type parameters would stand in it undeclared), as a predicate over one has no
+// prototype.
 void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T::arrowtype& arrow,
                           eList<eTypeVariable> typeVariables) {
   headerText& out = gen.out;
   eCallingConvention convention = arrow.info->_getCallingConvention();
   if (convention != eCallingConvention::cc_ravave) {
-    writeFunctionTypedef(gen, name, u""sv, arrow, convention);
+    if (typeVariables.empty()) writeFunctionTypedef(gen, name, u""sv, arrow, convention);
     return;
   }
   if (typeVariables.empty()) {
