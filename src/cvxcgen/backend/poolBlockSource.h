@@ -3,7 +3,7 @@
 // whole large pages is backed by large pages where the system has them (one fault per large page
 // rather than per small one); nothing is faulted in before it is touched. It keeps the bytes of
 // the blocks it holds out and the end of the newest one, so that how much of the pool is in use
-// can be read for memory figures.
+// can be read for memory figures. Blocks given back stay warm for the next object file (below).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,14 @@ public:
   std::size_t bytesHeld() const { return bytesHeld_; }
   // One past the last byte of the block given last; null before the first.
   const std::byte* newestBlockEnd() const { return newestBlockEnd_; }
+
+  // Blocks given back stay mapped, shared by every source of the process, up to warmBlockBytes
+  // together; a later block of the same mapped size is one of them, cleared (it reads as zeros,
+  // as fresh pages do). A run of many small files thus has the system map, clear and unmap no
+  // pages for each file's object. The rest go back to the system.
+  static constexpr std::size_t warmBlockBytes = std::size_t{4} << 20;
+  // The mapped bytes of the blocks kept warm now (for tests).
+  static std::size_t warmBytes();
 
 private:
   // Blocks start at a page (any alignment up to a page's is met).

@@ -5,6 +5,7 @@
 #include "cvxcgen/backend/poolBlockSource.h"
 #include "platform/committedPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -132,6 +133,39 @@ TEST(PoolBlockSource, BlocksOfEverySizeStartAtAPageAndHoldTheirBytes) {
   }
   for (const block& b : blocks) source.deallocate(b.at, b.bytes, alignof(std::max_align_t));
   EXPECT_EQ(source.bytesHeld(), 0u);
+}
+
+// Blocks given back stay mapped for the next object file, up to a limit: a block of the same size
+// taken next is the one given back, and it reads as zeros, as fresh pages do; beyond the limit
+// blocks go back to the system.
+TEST(PoolBlockSource, BlocksGivenBackAreTakenAgainClearedWithinTheWarmLimit) {
+  const std::size_t bytes = 5 * platform::pageSize() - 24;
+  const std::size_t mapped = 5 * platform::pageSize();
+  void* given;
+  std::size_t before;
+  {
+    poolBlockSource first;
+    given = first.allocate(bytes, alignof(std::max_align_t));
+    std::memset(given, 0xAB, bytes);
+    before = poolBlockSource::warmBytes();
+    ASSERT_LE(before + mapped, poolBlockSource::warmBlockBytes);
+    first.deallocate(given, bytes, alignof(std::max_align_t));
+  }
+  EXPECT_EQ(poolBlockSource::warmBytes(), before + mapped);
+  poolBlockSource next;
+  auto* taken = static_cast<unsigned char*>(next.allocate(bytes, alignof(std::max_align_t)));
+  EXPECT_EQ(taken, given);
+  EXPECT_EQ(poolBlockSource::warmBytes(), before);
+  EXPECT_EQ(std::count(taken, taken + mapped, 0), static_cast<std::ptrdiff_t>(mapped));
+  next.deallocate(taken, bytes, alignof(std::max_align_t));
+
+  const std::size_t large = std::size_t{1} << 20;
+  std::vector<void*> blocks;
+  for (std::size_t k = 0; k < 2 * poolBlockSource::warmBlockBytes / large; ++k)
+    blocks.push_back(next.allocate(large, alignof(std::max_align_t)));
+  for (void* block : blocks) next.deallocate(block, large, alignof(std::max_align_t));
+  EXPECT_LE(poolBlockSource::warmBytes(), poolBlockSource::warmBlockBytes);
+  EXPECT_GT(poolBlockSource::warmBytes(), poolBlockSource::warmBlockBytes - large);
 }
 
 } // namespace
