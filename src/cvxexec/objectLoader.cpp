@@ -4,6 +4,7 @@
 #include "cvxexec/objectLoader.h"
 
 #include "cvxkern/heap.h"
+#include "peFormat/coffLayout.h"
 #include "platform/committedPages.h"
 #include "platform/memoryProtection.h"
 
@@ -13,9 +14,9 @@
 namespace cvx::exec {
 
 namespace {
-constexpr uint8_t externalClass = 2;
-constexpr uint32_t writableFlag = 0x80000000;
-constexpr uint32_t comdatSection = 0x1000;
+constexpr uint8_t externalClass = peformat::storageClass::external;
+constexpr uint32_t writableFlag = peformat::sectionFlags::write;
+constexpr uint32_t comdatSection = peformat::sectionFlags::comdat;
 
 struct mappedObject {
   const objectFile* file;

@@ -2,6 +2,7 @@
 // header names, then the section headers after the optional header, each part checked readable.
 #include "cvxkern/imageSections.h"
 
+#include "peFormat/peLayout.h"
 #include "platform/i386/memoryAccess.h"
 
 #include <cstring>
@@ -9,16 +10,21 @@
 namespace cvx::kernel {
 
 std::span<const ImageSection> imageSections(ModuleHandle module) {
+  using namespace peformat;
   const auto* base = static_cast<const unsigned char*>(module);
-  if (!base || !platform::isReadable(base, 64) || base[0] != 'M' || base[1] != 'Z') return {};
+  if (!base || !platform::isReadable(base, dosHeader::size) || base[0] != 'M' || base[1] != 'Z') return {};
   std::uint32_t peOffset;
-  std::memcpy(&peOffset, base + 0x3C, 4);
+  std::memcpy(&peOffset, base + dosHeader::newHeaderOffset, 4);
   const unsigned char* pe = base + peOffset;
-  if (peOffset > 0x10000000u || !platform::isReadable(pe, 24) || std::memcmp(pe, "PE\0\0", 4) != 0) return {};
+  const unsigned char* file = pe + peSignatureSize;
+  std::uint32_t signature;
+  if (peOffset > 0x10000000u || !platform::isReadable(pe, peSignatureSize + fileHeader::size)) return {};
+  std::memcpy(&signature, pe, 4);
+  if (signature != peSignature) return {};
   std::uint16_t sections, optionalSize;
-  std::memcpy(&sections, pe + 6, 2);
-  std::memcpy(&optionalSize, pe + 20, 2);
-  const unsigned char* table = pe + 24 + optionalSize;
+  std::memcpy(&sections, file + fileHeader::sectionCount, 2);
+  std::memcpy(&optionalSize, file + fileHeader::optionalHeaderSize, 2);
+  const unsigned char* table = file + fileHeader::size + optionalSize;
   if (!platform::isReadable(table, sections * sizeof(ImageSection))) return {};
   return {reinterpret_cast<const ImageSection*>(table), sections};
 }
@@ -29,7 +35,8 @@ bool isInReadOnlyData(ModuleHandle module, const void* start, std::uint32_t byte
   if (address < base) return false;
   const std::uint64_t offset = address - base;
   for (const ImageSection& section : imageSections(module)) {
-    if (section.characteristics & (kSectionWrite | kSectionExecute | kSectionCode)) continue;
+    using namespace peformat::sectionFlags;
+    if (section.characteristics & (write | execute | code)) continue;
     if (offset >= section.virtualAddress &&
         offset + bytes <= std::uint64_t(section.virtualAddress) + section.virtualSize)
       return platform::isReadable(start, bytes);

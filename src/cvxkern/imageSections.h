@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cvxkern/kernelTypes.h"
+#include "peFormat/coffLayout.h"
 
 #include <cstdint>
 #include <span>
@@ -17,11 +18,7 @@ struct ImageSection {
   std::uint16_t relocationCount, lineNumberCount;
   std::uint32_t characteristics;
 };
-static_assert(sizeof(ImageSection) == 40);
-
-inline constexpr std::uint32_t kSectionWrite = 0x80000000u;
-inline constexpr std::uint32_t kSectionExecute = 0x20000000u;
-inline constexpr std::uint32_t kSectionCode = 0x00000020u;
+static_assert(sizeof(ImageSection) == peformat::sectionHeader::size);
 
 // The image's sections; empty when the module is not a readable image.
 std::span<const ImageSection> imageSections(ModuleHandle module);

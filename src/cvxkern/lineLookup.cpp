@@ -7,6 +7,8 @@
 #include "cvxkern/engine.h"
 #include "cvxkern/heap.h"
 #include "cvxkern/startup.h"
+#include "peFormat/coffLayout.h"
+#include "peFormat/peLayout.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/moduleResources.h"
 
@@ -76,18 +78,21 @@ bool searchSourceModule(std::uint32_t module, std::uint32_t offset, Answer& answ
 
 Answer readLineTables(std::uint32_t base, std::uint32_t address) {
   Answer answer;
-  auto peOffset = readAt<std::uint32_t>(base + 0x3C);
+  using namespace peformat;
+  auto peOffset = readAt<std::uint32_t>(base + dosHeader::newHeaderOffset);
   if (!peOffset) return answer;
   std::uint32_t pe = base + *peOffset;
   auto signature = readAt<std::uint32_t>(pe);
-  if (!signature || *signature != 0x00004550) return answer;
-  // Optional header at pe + 24; data directory 6 (debug) at offset 96 + 6 * 8 of a PE32 header.
-  auto debugRva = readAt<std::uint32_t>(pe + 24 + 96 + 6 * 8);
+  if (!signature || *signature != peSignature) return answer;
+  // The debug directory of a PE32 optional header.
+  const std::uint32_t optional = pe + peSignatureSize + fileHeader::size;
+  auto debugRva = readAt<std::uint32_t>(optional + optionalHeader::directories +
+                                        optionalHeader::directorySize * directoryIndex::debug);
   if (!debugRva || *debugRva == 0) return answer;
   std::uint32_t entry = base + *debugRva;
-  auto type = readAt<std::uint32_t>(entry + 12);
-  auto dataRva = readAt<std::uint32_t>(entry + 20);
-  if (!type || *type != 2 || !dataRva) return answer;
+  auto type = readAt<std::uint32_t>(entry + debugDirectoryEntry::type);
+  auto dataRva = readAt<std::uint32_t>(entry + debugDirectoryEntry::dataAddress);
+  if (!type || *type != debugDirectoryEntry::typeCodeView || !dataRva) return answer;
   std::uint32_t nb09 = base + *dataRva;
   auto tag = readAt<std::uint32_t>(nb09);
   if (!tag || std::memcmp(&*tag, "NB09", 4) != 0) return answer;

@@ -5,6 +5,7 @@
 #define GC_THREADS
 #include "cvxkern/heap.h"
 #include "cvxkern/imageSections.h"
+#include "peFormat/coffLayout.h"
 #include "platform/i386/memoryAccess.h"
 
 #include <atomic>
@@ -49,8 +50,8 @@ void registerNamedSection(ModuleHandle module, const char* name, bool dynamic) {
 void registerAllData(ModuleHandle module, bool dynamic) {
   for (const ImageSection& section : imageSections(module)) {
     std::uint32_t c = section.characteristics;
-    if ((c & kSectionWrite) && !(c & (kSectionExecute | kSectionCode)))
-      registerSection(module, section, dynamic);
+    using namespace peformat::sectionFlags;
+    if ((c & write) && !(c & (execute | code))) registerSection(module, section, dynamic);
   }
 }
 

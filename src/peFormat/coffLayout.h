@@ -13,7 +13,8 @@
 //   line number      6 bytes  {u32 symbol index (line 0) or code offset, u16 line}
 //   symbol          18 bytes  {name[8] or (u32 0, u32 string-table offset), u32 value, i16
 //                             section number (1-based), u16 type, u8 storage class, u8 number of
-//                             18-byte auxiliary records that follow}
+//                             18-byte auxiliary records that follow}; auxiliary records are
+//                             18 bytes too (the section and weak-external forms below)
 //   string table              u32 size counting itself, then NUL-terminated names
 #pragma once
 
@@ -51,12 +52,24 @@ constexpr std::uint32_t noPad = 0x00000008, code = 0x00000020, initialisedData =
                         uninitialisedData = 0x00000080, info = 0x00000200, remove = 0x00000800,
                         comdat = 0x00001000, relocationOverflow = 0x01000000, discardable = 0x02000000,
                         execute = 0x20000000, read = 0x40000000, write = 0x80000000;
+constexpr std::uint32_t shared = 0x10000000;
 // The alignment field: 0 none given, else 2^(code - 1) bytes, 1 to 8192 (codes 1 to 14).
 constexpr unsigned alignmentShift = 20;
 constexpr std::uint32_t alignmentMask = 0xF;
 constexpr std::uint32_t alignmentCode(std::uint32_t characteristics) {
   return (characteristics >> alignmentShift) & alignmentMask;
 }
+// The alignment field asking for `bytes` (a power of two, 1 to 8192).
+constexpr std::uint32_t alignedTo(std::uint32_t bytes) {
+  std::uint32_t code = 1;
+  while (bytes > 1 && code < 14) bytes >>= 1, ++code;
+  return code << alignmentShift;
+}
+// The kinds of section this tool-chain writes, without an alignment.
+constexpr std::uint32_t codeSection = code | execute | read;            // 0x60000020
+constexpr std::uint32_t readOnlyData = initialisedData | read;          // 0x40000040
+constexpr std::uint32_t readWriteData = initialisedData | read | write; // 0xC0000040
+constexpr std::uint32_t zeroedData = uninitialisedData | read | write;  // 0xC0000080
 } // namespace sectionFlags
 
 namespace relocation {
@@ -82,6 +95,20 @@ constexpr std::size_t name = 0, value = 8, sectionNumber = 12, type = 14, storag
                       auxiliaryCount = 17;
 constexpr std::size_t shortNameSize = 8;
 } // namespace symbol
+
+// The auxiliary record that follows a section's symbol (storage class section or static):
+// {u32 length, u16 relocation count, u16 line-number count, u32 check sum, u16 number of the
+// associated section (1-based), u8 COMDAT selection, 3 unused bytes}.
+namespace sectionAuxiliary {
+constexpr std::size_t length = 0, relocationCount = 4, lineNumberCount = 6, checkSum = 8, number = 12,
+                      selection = 14;
+} // namespace sectionAuxiliary
+
+// The auxiliary record of a weak external: {u32 index of the default's symbol, u32 search kind,
+// 10 unused bytes}.
+namespace weakExternalAuxiliary {
+constexpr std::size_t tagIndex = 0, searchKind = 4;
+} // namespace weakExternalAuxiliary
 
 // Section numbers of symbols that name no section.
 namespace sectionNumber {

@@ -138,6 +138,55 @@ std::array<std::uint8_t, relocation::size> RelocationRecord::encode() const {
   return bytes;
 }
 
+SectionAuxiliaryRecord SectionAuxiliaryRecord::decode(std::span<const std::uint8_t, symbol::size> bytes) {
+  namespace at = sectionAuxiliary;
+  const std::uint8_t* b = bytes.data();
+  return {loadU32(b + at::length),   loadU16(b + at::relocationCount), loadU16(b + at::lineNumberCount),
+          loadU32(b + at::checkSum), loadU16(b + at::number),          b[at::selection]};
+}
+
+std::array<std::uint8_t, symbol::size> SectionAuxiliaryRecord::encode() const {
+  std::array<std::uint8_t, symbol::size> bytes{};
+  std::uint8_t* b = bytes.data();
+  storeU32(b + sectionAuxiliary::length, length);
+  storeU16(b + sectionAuxiliary::relocationCount, relocationCount);
+  storeU16(b + sectionAuxiliary::lineNumberCount, lineNumberCount);
+  storeU32(b + sectionAuxiliary::checkSum, checkSum);
+  storeU16(b + sectionAuxiliary::number, number);
+  b[sectionAuxiliary::selection] = selection;
+  return bytes;
+}
+
+std::uint16_t ShortImportHeader::nameType() const {
+  return (type >> importHeader::nameTypeShift) & importHeader::nameTypeMask;
+}
+
+bool ShortImportHeader::startsShortImport(std::span<const std::uint8_t, importHeader::size> bytes) {
+  return loadU16(bytes.data() + importHeader::signature1) == importHeader::firstSignature &&
+         loadU16(bytes.data() + importHeader::signature2) == importHeader::secondSignature;
+}
+
+ShortImportHeader ShortImportHeader::decode(std::span<const std::uint8_t, importHeader::size> bytes) {
+  namespace at = importHeader;
+  const std::uint8_t* b = bytes.data();
+  return {loadU16(b + at::version),   loadU16(b + at::machine),       loadU32(b + at::timeStamp),
+          loadU32(b + at::namesSize), loadU16(b + at::ordinalOrHint), loadU16(b + at::type)};
+}
+
+std::array<std::uint8_t, importHeader::size> ShortImportHeader::encode() const {
+  std::array<std::uint8_t, importHeader::size> bytes{};
+  std::uint8_t* b = bytes.data();
+  storeU16(b + importHeader::signature1, importHeader::firstSignature);
+  storeU16(b + importHeader::signature2, importHeader::secondSignature);
+  storeU16(b + importHeader::version, version);
+  storeU16(b + importHeader::machine, machine);
+  storeU32(b + importHeader::timeStamp, timeStamp);
+  storeU32(b + importHeader::namesSize, namesSize);
+  storeU16(b + importHeader::ordinalOrHint, ordinalOrHint);
+  storeU16(b + importHeader::type, type);
+  return bytes;
+}
+
 std::uint32_t sectionAlignment(std::uint32_t characteristics) {
   std::uint32_t code = sectionFlags::alignmentCode(characteristics);
   return code == 0 || code > 14 ? 0 : 1u << (code - 1);

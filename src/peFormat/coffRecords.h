@@ -1,8 +1,9 @@
-// The fixed records of the COFF format (coffLayout.h) as structs: each decoded from exactly its
-// bytes and encoded into them. Readers check that the bytes lie within their file before they
-// decode; writers encode into a record's bytes and hand them on.
+// The fixed records of the COFF format (coffLayout.h, archiveLayout.h) as structs: each decoded from exactly
+// its bytes and encoded into them. Readers check that the bytes lie within their file before they decode;
+// writers encode into a record's bytes and hand them on.
 #pragma once
 
+#include "peFormat/archiveLayout.h"
 #include "peFormat/coffLayout.h"
 
 #include <array>
@@ -75,6 +76,37 @@ struct RelocationRecord {
 
   static RelocationRecord decode(std::span<const std::uint8_t, relocation::size> bytes);
   std::array<std::uint8_t, relocation::size> encode() const;
+};
+
+// The auxiliary record of a section's symbol.
+struct SectionAuxiliaryRecord {
+  std::uint32_t length = 0;
+  std::uint16_t relocationCount = 0;
+  std::uint16_t lineNumberCount = 0;
+  std::uint32_t checkSum = 0;
+  std::uint16_t number = 0; // the associated section of an associative COMDAT
+  std::uint8_t selection = 0;
+
+  static SectionAuxiliaryRecord decode(std::span<const std::uint8_t, symbol::size> bytes);
+  std::array<std::uint8_t, symbol::size> encode() const;
+};
+
+// The header of a short import object (archiveLayout.h).
+struct ShortImportHeader {
+  std::uint16_t version = 0;
+  std::uint16_t machine = machineI386;
+  std::uint32_t timeStamp = 0;
+  std::uint32_t namesSize = 0;
+  std::uint16_t ordinalOrHint = 0;
+  std::uint16_t type = 0;
+
+  // How the import name is found (importNameType).
+  std::uint16_t nameType() const;
+
+  // Whether the bytes open with the two signature words of a short import header.
+  static bool startsShortImport(std::span<const std::uint8_t, importHeader::size> bytes);
+  static ShortImportHeader decode(std::span<const std::uint8_t, importHeader::size> bytes);
+  std::array<std::uint8_t, importHeader::size> encode() const;
 };
 
 // The alignment in bytes that a section's characteristics ask for (1 to 8192); 0 when none is

@@ -27,16 +27,24 @@ constexpr std::size_t peSignatureSize = 4;
 
 namespace optionalHeader {
 constexpr std::uint16_t pe32Magic = 0x010B;
-constexpr std::size_t magic = 0, codeSize = 4, initialisedDataSize = 8, uninitialisedDataSize = 12,
-                      entry = 16, codeBase = 20, dataBase = 24, imageBase = 28, sectionAlignment = 32,
-                      fileAlignment = 36, sizeOfImage = 56, sizeOfHeaders = 60, subsystem = 68,
-                      directoryCount = 92, directories = 96;
+constexpr std::size_t magic = 0, linkerMajor = 2, linkerMinor = 3, codeSize = 4, initialisedDataSize = 8,
+                      uninitialisedDataSize = 12, entry = 16, codeBase = 20, dataBase = 24, imageBase = 28,
+                      sectionAlignment = 32, fileAlignment = 36, systemMajor = 40, systemMinor = 42,
+                      imageMajor = 44, imageMinor = 46, subsystemMajor = 48, subsystemMinor = 50,
+                      reserved = 52, sizeOfImage = 56, sizeOfHeaders = 60, checkSum = 64, subsystem = 68,
+                      dllFlags = 70, stackReserve = 72, stackCommit = 76, heapReserve = 80, heapCommit = 84,
+                      loaderFlags = 88, directoryCount = 92, directories = 96;
 constexpr std::size_t directorySize = 8;
 constexpr std::size_t standardDirectoryCount = 16;
 // The fields up to the directories, and the whole header with all 16 directories.
 constexpr std::size_t fixedPartSize = directories;
 constexpr std::size_t fullSize = directories + directorySize * standardDirectoryCount;
 } // namespace optionalHeader
+
+// The subsystem field.
+namespace subsystem {
+constexpr std::uint16_t windowed = 2, console = 3;
+} // namespace subsystem
 
 // Indexes of the data directories.
 namespace directoryIndex {
@@ -61,9 +69,12 @@ constexpr std::uint32_t byOrdinal = 0x80000000u;
 } // namespace importDescriptor
 
 // One debug directory entry: {u32 flags, u32 time, u16 u16 version, u32 type, u32 size, u32
-// address, u32 file offset}.
+// address, u32 file offset} of the debug data it describes.
 namespace debugDirectoryEntry {
 constexpr std::size_t size = 28;
+constexpr std::size_t flags = 0, timeStamp = 4, majorVersion = 8, minorVersion = 10, type = 12, dataSize = 16,
+                      dataAddress = 20, dataOffset = 24;
+constexpr std::uint32_t typeCodeView = 2;
 } // namespace debugDirectoryEntry
 
 } // namespace cvx::peformat

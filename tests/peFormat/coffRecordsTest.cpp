@@ -112,5 +112,67 @@ TEST(CoffRecords, SectionAlignmentFromCharacteristics) {
     EXPECT_EQ(sectionAlignment(c.characteristics), c.alignment) << std::hex << c.characteristics;
 }
 
+TEST(CoffRecords, SectionFlagsOfTheKindsWritten) {
+  struct Case {
+    std::uint32_t flags, expected;
+  };
+  using namespace sectionFlags;
+  for (Case c :
+       {Case{codeSection, 0x60000020}, Case{readOnlyData, 0x40000040}, Case{readWriteData, 0xC0000040},
+        Case{zeroedData, 0xC0000080}, Case{alignedTo(1), 0x00100000}, Case{alignedTo(2), 0x00200000},
+        Case{alignedTo(4), 0x00300000}, Case{alignedTo(16), 0x00500000}, Case{alignedTo(8192), 0x00E00000},
+        Case{readWriteData | comdat | alignedTo(4), 0xC0301040}})
+    EXPECT_EQ(c.flags, c.expected) << std::hex << c.expected;
+}
+
+TEST(CoffRecords, SectionAuxiliaryRecord) {
+  const std::vector<std::uint8_t> bytes = {0x06, 0,    0,    0,    // length
+                                           0x01, 0,                // relocation count
+                                           0x02, 0,                // line-number count
+                                           0x78, 0x56, 0x34, 0x12, // check sum
+                                           0x03, 0,                // associated section
+                                           0x05,                   // selection
+                                           0,    0,    0};
+  SectionAuxiliaryRecord record{6, 1, 2, 0x12345678, 3, comdatSelection::associative};
+  EXPECT_EQ(asVector(record.encode()), bytes);
+  SectionAuxiliaryRecord read =
+      SectionAuxiliaryRecord::decode(std::span<const std::uint8_t, 18>(bytes.data(), 18));
+  EXPECT_EQ(read.length, 6u);
+  EXPECT_EQ(read.relocationCount, 1);
+  EXPECT_EQ(read.lineNumberCount, 2);
+  EXPECT_EQ(read.checkSum, 0x12345678u);
+  EXPECT_EQ(read.number, 3);
+  EXPECT_EQ(read.selection, comdatSelection::associative);
+}
+
+TEST(CoffRecords, ShortImportHeader) {
+  // Version 0, i386, time 0x12345678, 14 bytes of names, hint 42, code imported by its name
+  // without the prefix (name type 2 in bits 2-4).
+  const std::vector<std::uint8_t> bytes = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x4C, 0x01, 0x78, 0x56,
+                                           0x34, 0x12, 0x0E, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x08, 0x00};
+  ShortImportHeader header{0, machineI386, 0x12345678, 14, 42, 0x0008};
+  EXPECT_EQ(asVector(header.encode()), bytes);
+  ShortImportHeader read = ShortImportHeader::decode(std::span<const std::uint8_t, 20>(bytes.data(), 20));
+  EXPECT_EQ(read.machine, machineI386);
+  EXPECT_EQ(read.timeStamp, 0x12345678u);
+  EXPECT_EQ(read.namesSize, 14u);
+  EXPECT_EQ(read.ordinalOrHint, 42);
+  EXPECT_EQ(read.nameType(), importNameType::noPrefix);
+
+  struct Case {
+    std::uint8_t first[4];
+    bool shortImport;
+  };
+  // The two signature words both; an object's machine and section count, or one of the two, are not.
+  for (Case c : {Case{{0x00, 0x00, 0xFF, 0xFF}, true}, Case{{0x4C, 0x01, 0x02, 0x00}, false},
+                 Case{{0x00, 0x00, 0x03, 0x00}, false}, Case{{0x4C, 0x01, 0xFF, 0xFF}, false}}) {
+    std::vector<std::uint8_t> start = bytes;
+    std::copy(std::begin(c.first), std::end(c.first), start.begin());
+    EXPECT_EQ(ShortImportHeader::startsShortImport(std::span<const std::uint8_t, 20>(start.data(), 20)),
+              c.shortImport)
+        << int(c.first[0]) << " " << int(c.first[2]);
+  }
+}
+
 } // namespace
 } // namespace cvx::peformat

@@ -117,5 +117,56 @@ TEST(PeHeaders, DirectoriesBeyondTheStatedCountOrTheOptionalHeaderAreAbsent) {
   EXPECT_FALSE(headers.directory(image, directoryIndex::resources, address, size));
 }
 
+TEST(PeHeaders, OptionalHeaderFieldsSitAtTheirOffsets) {
+  std::vector<std::uint8_t> expected(96);
+  put16(expected, 0, 0x010B);
+  expected[2] = 7, expected[3] = 1;
+  const std::pair<std::size_t, std::uint32_t> words[] = {
+      {4, 0x1200},  {8, 0x3400},    {12, 0x100},  {16, 0x1010}, {20, 0x1000}, {24, 0x3000},  {28, 0x400000},
+      {32, 0x1000}, {36, 0x200},    {52, 0x55},   {56, 0x9000}, {60, 0x400},  {64, 0xC4EC5}, {72, 0x100000},
+      {76, 0x1000}, {80, 0x200000}, {84, 0x2000}, {88, 0x66},   {92, 16}};
+  for (auto [at, value] : words) put32(expected, at, value);
+  const std::pair<std::size_t, std::uint32_t> halves[] = {{40, 4}, {42, 1}, {44, 2}, {46, 3},
+                                                          {48, 5}, {50, 6}, {68, 3}, {70, 0x8140}};
+  for (auto [at, value] : halves) put16(expected, at, value);
+
+  OptionalHeader32 h;
+  h.linkerMajor = 7, h.linkerMinor = 1;
+  h.codeSize = 0x1200, h.initialisedDataSize = 0x3400, h.uninitialisedDataSize = 0x100;
+  h.entry = 0x1010, h.codeBase = 0x1000, h.dataBase = 0x3000, h.imageBase = 0x400000;
+  h.sectionAlignment = 0x1000, h.fileAlignment = 0x200;
+  h.systemMajor = 4, h.systemMinor = 1, h.imageMajor = 2, h.imageMinor = 3, h.subsystemMajor = 5,
+  h.subsystemMinor = 6;
+  h.reserved = 0x55, h.sizeOfImage = 0x9000, h.sizeOfHeaders = 0x400, h.checkSum = 0xC4EC5;
+  h.subsystem = subsystem::console, h.dllFlags = 0x8140;
+  h.stackReserve = 0x100000, h.stackCommit = 0x1000, h.heapReserve = 0x200000, h.heapCommit = 0x2000;
+  h.loaderFlags = 0x66, h.directoryCount = 16;
+  auto encoded = h.encode();
+  EXPECT_EQ(std::vector<std::uint8_t>(encoded.begin(), encoded.end()), expected);
+
+  OptionalHeader32 read = OptionalHeader32::decode(std::span<const std::uint8_t, 96>(expected.data(), 96));
+  auto again = read.encode();
+  EXPECT_EQ(std::vector<std::uint8_t>(again.begin(), again.end()), expected);
+  EXPECT_EQ(read.subsystemMinor, 6);
+  EXPECT_EQ(read.heapReserve, 0x200000u);
+}
+
+TEST(PeHeaders, DebugDirectoryEntry) {
+  // A CodeView entry of 0x80 bytes at address 0x5028, file offset 0x1C28.
+  const std::vector<std::uint8_t> bytes = {0,    0,    0,    0, 0x44, 0x33, 0x22, 0x11, 0x01, 0,
+                                           0x02, 0,    0x02, 0, 0,    0,    0x80, 0,    0,    0,
+                                           0x28, 0x50, 0,    0, 0x28, 0x1C, 0,    0};
+  DebugDirectoryEntry entry{0, 0x11223344, 1, 2, debugDirectoryEntry::typeCodeView, 0x80, 0x5028, 0x1C28};
+  auto encoded = entry.encode();
+  EXPECT_EQ(std::vector<std::uint8_t>(encoded.begin(), encoded.end()), bytes);
+  DebugDirectoryEntry read = DebugDirectoryEntry::decode(std::span<const std::uint8_t, 28>(bytes.data(), 28));
+  EXPECT_EQ(read.timeStamp, 0x11223344u);
+  EXPECT_EQ(read.minorVersion, 2);
+  EXPECT_EQ(read.type, debugDirectoryEntry::typeCodeView);
+  EXPECT_EQ(read.dataSize, 0x80u);
+  EXPECT_EQ(read.dataAddress, 0x5028u);
+  EXPECT_EQ(read.dataOffset, 0x1C28u);
+}
+
 } // namespace
 } // namespace cvx::peformat

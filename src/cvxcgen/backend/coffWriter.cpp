@@ -533,15 +533,15 @@ bool coffWriter::writeSymbolTable() {
     uint32_t number = section.segment->getSectionNumber();
     writeSymbol(section.segment->getName(), 0, static_cast<int16_t>(number + 1), 0, classStatic, 1);
     uint32_t characteristics = section.segment->getCharacteristics();
-    out_.put32(section.rawSize);
-    out_.put16(section.relocationCount >= relocation::overflowCount ? relocation::overflowCount
-                                                                    : section.relocationCount);
-    out_.put16(section.lineNumberCount & 0xFFFF);
-    out_.put32(0); // checksum
-    out_.put16(0); // number
-    std::byte tail[4] = {std::byte(
-        characteristics & sectionCharacteristics::linkComdat ? section.segment->getComdatSelection() : 0)};
-    out_.put(tail);
+    SectionAuxiliaryRecord aux;
+    aux.length = section.rawSize;
+    aux.relocationCount =
+        static_cast<uint16_t>(section.relocationCount >= relocation::overflowCount ? relocation::overflowCount
+                                                                                   : section.relocationCount);
+    aux.lineNumberCount = static_cast<uint16_t>(section.lineNumberCount & 0xFFFF);
+    aux.selection = static_cast<uint8_t>(
+        characteristics & sectionCharacteristics::linkComdat ? section.segment->getComdatSelection() : 0);
+    out_.put(aux.encode());
   }
   currentSource_ = fileName_;
   for (TReferedEntity* entity : liveNamed_) writeEntitySymbol(*entity);

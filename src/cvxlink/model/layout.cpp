@@ -3,6 +3,7 @@
 #include "cvxlink/model/layout.h"
 
 #include "cvxlink/driver/linkMessages.h"
+#include "peFormat/coffLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,13 +24,15 @@ struct FrameAttributes {
 };
 
 FrameAttributes attributesFor(std::string_view name, std::uint32_t segmentCharacteristics) {
-  if (endsWith(name, "CODE") || endsWith(name, "TEXT") || name == ".text") return {".text", 0x60000020, 1, 2};
-  if (name == "DGROUP") return {".data", 0xC0000040, 2, 1};
-  if (name == ".bss" || name == "BSS") return {".bss", 0xC0000080, 3, 5};
-  if (name == ".rdata" || endsWith(name, "CONST")) return {".rdata", 0x40000040, 2, 4};
-  if (name.substr(0, 5) == "STACK") return {".bss", 0xC0000080, 3, 3};
-  if (endsWith(name, "DATA")) return {".data", 0xC0000040, 2, 4};
-  return {nullptr, (segmentCharacteristics & 0xC0000040) | 0x40000040,
+  using namespace peformat::sectionFlags;
+  if (endsWith(name, "CODE") || endsWith(name, "TEXT") || name == ".text")
+    return {".text", codeSection, 1, 2};
+  if (name == "DGROUP") return {".data", readWriteData, 2, 1};
+  if (name == ".bss" || name == "BSS") return {".bss", zeroedData, 3, 5};
+  if (name == ".rdata" || endsWith(name, "CONST")) return {".rdata", readOnlyData, 2, 4};
+  if (name.substr(0, 5) == "STACK") return {".bss", zeroedData, 3, 3};
+  if (endsWith(name, "DATA")) return {".data", readWriteData, 2, 4};
+  return {nullptr, (segmentCharacteristics & readWriteData) | readOnlyData,
           static_cast<std::uint8_t>(name == "TLS" ? 4 : 2), 4};
 }
 
@@ -162,7 +165,7 @@ Frame* buildTlsDirectory(LinkContext& cx) {
   frame->kind = 1;
   frame->orderKey = 4;
   frame->content = contentData;
-  frame->characteristics = 0x40000040;
+  frame->characteristics = peformat::sectionFlags::readOnlyData;
   frame->size = 32;
   std::memcpy(frame->sectionName, ".rdata", 6);
   frame->segment = directory;
@@ -231,7 +234,7 @@ NeLayout placeNeSegments(LinkContext& cx) {
     frame->kind = 1;
     frame->orderKey = 3;
     frame->content = contentBss;
-    frame->characteristics = 0xC0000080;
+    frame->characteristics = peformat::sectionFlags::zeroedData;
     frame->neFlags = s.dataSegmentFlags;
     frame->size = layout.stackSize;
     frame->number = ++number;

@@ -4,6 +4,7 @@
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/driver/linkSteps.h"
+#include "peFormat/coffLayout.h"
 
 namespace cvx::link {
 
@@ -38,7 +39,7 @@ void allocateCommunals(LinkContext& cx) {
       std::string name = "*** Comm" + std::to_string(++cx.communalSegmentCount) + " ***";
       segment = cx.findOrCreateSegment(cx.intern(name), cx.bssName);
       segment->alignMask = 3;
-      segment->characteristics = 0xC0000080;
+      segment->characteristics = peformat::sectionFlags::zeroedData;
       cx.currentCommunalSegment = segment;
     }
     if (segment->pieces.empty()) {

@@ -1,17 +1,14 @@
-// COFF archives and import objects.
-//
-// Archive layout: "!<arch>\n", then members, each a 60-byte header {name[16], date[12], uid[6],
-// gid[6], mode[8], size[10] decimal, "`\n"} and its body, at even offsets. The first member "/"
-// holds the index: count N (big-endian), N member offsets (big-endian), N NUL-terminated names.
-// An optional second "/" member follows; "//" holds the long member names.
-// Short import object: {0, 0xFFFF, version, machine, time, data size, ordinal or hint, type},
-// then the import name and the DLL name, both NUL-terminated.
+// COFF archives and import objects, laid out as src/peFormat/archiveLayout.h draws them: the
+// first member "/" holds the index (count N big-endian, N member offsets big-endian, N
+// NUL-terminated names); an optional second "/" member follows; "//" holds the long member names.
+// An import member is a short import object or, in the long format, a COFF object.
 #include "cvxlink/readers/coffArchiveReader.h"
 
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/readers/coffObjectReader.h"
 #include "cvxlink/readers/inputBytes.h"
+#include "peFormat/coffRecords.h"
 
 #include <charconv>
 
@@ -19,11 +16,14 @@ namespace cvx::link {
 
 namespace {
 
-constexpr std::uint32_t headerSize = 60;
+namespace memberHeader = peformat::memberHeader;
+namespace importHeader = peformat::importHeader;
+namespace importNameType = peformat::importNameType;
+constexpr std::uint32_t headerSize = memberHeader::size;
 constexpr std::size_t longestIndexName = 255;
 
 std::uint32_t memberSize(LinkContext& cx, const InputBytes& f, std::uint64_t header) {
-  std::string_view field = f.chars(header + 48, 10);
+  std::string_view field = f.chars(header + memberHeader::bodySize, memberHeader::bodySizeWidth);
   std::uint32_t size = 0;
   std::size_t end = field.find(' ');
   field = field.substr(0, end);
@@ -33,7 +33,7 @@ std::uint32_t memberSize(LinkContext& cx, const InputBytes& f, std::uint64_t hea
 }
 
 bool nameFieldIs(const InputBytes& f, std::uint64_t header, std::string_view name) {
-  std::string_view field = f.chars(header, 16);
+  std::string_view field = f.chars(header + memberHeader::name, memberHeader::nameWidth);
   return field.substr(0, name.size()) == name &&
          field.find_first_not_of(' ', name.size()) == std::string_view::npos;
 }
@@ -63,22 +63,22 @@ struct ImportObject {
 
 ImportObject readImportObject(LinkContext& cx, const InputBytes& f, std::uint64_t data, std::uint32_t size) {
   ImportObject result;
-  if (size < 20) fatal(cx, 2514, {cx.currentInput});
-  if (f.u16(data) == 0 || f.u16(data + 2) == 0xFFFF) {
-    std::uint32_t dataSize = f.u32(data + 12);
-    std::uint16_t ordinalOrHint = f.u16(data + 16);
-    std::uint16_t type = f.u16(data + 18);
-    if (dataSize > size - 20) fatal(cx, 2514, {cx.currentInput});
-    std::string_view names = f.chars(data + 20, dataSize);
+  if (size < importHeader::size) fatal(cx, 2514, {cx.currentInput});
+  const std::span<const std::uint8_t, importHeader::size> headerBytes(f.at(data, importHeader::size),
+                                                                      importHeader::size);
+  if (peformat::ShortImportHeader::startsShortImport(headerBytes)) {
+    const peformat::ShortImportHeader header = peformat::ShortImportHeader::decode(headerBytes);
+    if (header.namesSize > size - importHeader::size) fatal(cx, 2514, {cx.currentInput});
+    std::string_view names = f.chars(data + importHeader::size, header.namesSize);
     std::size_t nul = names.find('\0');
     if (nul == std::string_view::npos) fatal(cx, 2514, {cx.currentInput});
     std::string_view stored = names.substr(0, nul);
-    switch ((type >> 2) & 7) {
-    case 0:
-      result.ordinal = ordinalOrHint;
+    switch (header.nameType()) {
+    case importNameType::ordinal:
+      result.ordinal = header.ordinalOrHint;
       result.name = undecorated(stored);
       break;
-    case 1:
+    case importNameType::name:
       result.name = std::string(stored);
       break;
     default:
@@ -144,9 +144,10 @@ std::uint32_t memberOffsetFor(const LinkContext& cx, const Library& library, std
 
 void readArchiveIndex(LinkContext& cx, Library& library) {
   InputBytes f(cx, library.content.data(), library.content.size());
-  if (!f.contains(8, headerSize) || !nameFieldIs(f, 8, "/")) fatal(cx, 2514, {cx.currentInput});
-  std::uint32_t size = memberSize(cx, f, 8);
-  std::uint64_t body = 8 + headerSize;
+  constexpr std::uint64_t first = peformat::archive::signature.size();
+  if (!f.contains(first, headerSize) || !nameFieldIs(f, first, "/")) fatal(cx, 2514, {cx.currentInput});
+  std::uint32_t size = memberSize(cx, f, first);
+  std::uint64_t body = first + headerSize;
   f.require(body, size);
   std::uint32_t count = f.u32BigEndian(body);
   if (count > 0x3FFFFFFF) fatal(cx, 2521, {cx.currentInput});
@@ -181,7 +182,7 @@ void loadArchiveMember(LinkContext& cx, Library& library, std::uint32_t offset, 
   std::uint32_t data = offset + headerSize;
   f.require(data, size);
   std::string memberName;
-  std::string_view field = f.chars(offset, 16);
+  std::string_view field = f.chars(offset + memberHeader::name, memberHeader::nameWidth);
   if (!library.dllName.empty()) {
     memberName = library.dllName;
   } else if (field.size() > 1 && field[0] == '/' && field[1] >= '0' && field[1] <= '9') {

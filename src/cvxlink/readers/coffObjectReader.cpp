@@ -46,7 +46,7 @@ struct SectionInfo {
 };
 
 std::uint16_t alignMaskOf(std::uint32_t characteristics) {
-  switch ((characteristics >> 20) & 0xF) {
+  switch (alignmentCode(characteristics)) {
   case 1:
     return 0;
   case 2:
@@ -195,8 +195,8 @@ void CoffObject::readComdatKeys() {
       s->hasSectionSymbol = true;
       std::uint64_t aux = record(i + 1);
       if (i + 1 < symbolCount_) {
-        s->associatedSection = f_.u16(aux + 12);
-        s->selection = f_.u8(aux + 14);
+        s->associatedSection = f_.u16(aux + peformat::sectionAuxiliary::number);
+        s->selection = f_.u8(aux + peformat::sectionAuxiliary::selection);
       }
     }
     const LinkName* key = cx_.intern(name);
@@ -377,7 +377,7 @@ void CoffObject::readSymbols() {
     if (storage == classWeakExternal) {
       // The default of a weak external is named by its auxiliary record's tag index.
       if (auxCount(i) == 0 || i + 1 >= symbolCount_) interiorFatal(cx_, "Coff alias");
-      std::uint32_t tag = f_.u32(record(i + 1));
+      std::uint32_t tag = f_.u32(record(i + 1) + peformat::weakExternalAuxiliary::tagIndex);
       if (tag >= symbolCount_ ||
           (storageClass(tag) != classExternal && storageClass(tag) != classWeakExternal))
         interiorFatal(cx_, "Coff alias");

@@ -9,6 +9,9 @@
 #include "cvxlink/readers/coffObjectReader.h"
 #include "cvxlink/readers/omfLibraryReader.h"
 #include "cvxlink/readers/omfObjectReader.h"
+#include "peFormat/archiveLayout.h"
+#include "peFormat/byteFields.h"
+#include "peFormat/coffLayout.h"
 
 #include <cstring>
 
@@ -42,7 +45,7 @@ void loadInput(LinkContext& cx, const std::string& fileName, bool oldStyleLibrar
   if (content.size() < 8) fatal(cx, 2507, {fileName});
   cx.libraryMode = false;
   if (oldStyleLibrary && content[0] != 0xF0) fatal(cx, 2516, {fileName});
-  if (content[0] == 0x4C && content[1] == 0x01) {
+  if (peformat::loadU16(content.data()) == peformat::machineI386) {
     pollInterrupt(cx);
     cx.currentModule = cx.intern(fileName);
     if (cx.settings.reportFlags & reportModuleTrace) warning(cx, 2527, {fileName, fileName});
@@ -56,7 +59,8 @@ void loadInput(LinkContext& cx, const std::string& fileName, bool oldStyleLibrar
     return;
   }
   bool omfLibrary = content[0] == 0xF0;
-  if (omfLibrary || std::memcmp(content.data(), "!<arch>\n", 8) == 0) {
+  if (omfLibrary || std::memcmp(content.data(), peformat::archive::signature.data(),
+                                peformat::archive::signature.size()) == 0) {
     auto library = std::make_unique<Library>();
     library->fileName = fileName;
     library->content = std::move(content);

@@ -2,7 +2,9 @@
 // symbols in the order added, not sorted), a long-names member holding the DLL file name, and
 // short COFF objects: the import descriptor, the null descriptor, the null thunk and one member
 // per export with its 6-byte jump stub, address slot, lookup slot and hint/name entry. Every
-// member header is named "/0", so every member is named after the DLL file.
+// member header is named "/0", so every member is named after the DLL file. Records and flags are
+// those of src/peFormat (archiveLayout.h, coffLayout.h); the offsets inside each body are worked
+// out from the sizes of the records it holds.
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/driver/linkSteps.h"
@@ -14,6 +16,18 @@
 namespace cvx::link {
 
 namespace {
+
+namespace memberHeader = peformat::memberHeader;
+namespace storage = peformat::storageClass;
+namespace relocationType = peformat::relocationType;
+namespace selection = peformat::comdatSelection;
+using namespace peformat::sectionFlags;
+// The sections of the members: import data aligned to 1, 2 or 4 bytes, some of them COMDATs.
+constexpr std::uint32_t idataAlignedTo1 = readWriteData | alignedTo(1),
+                        idataAlignedTo2 = readWriteData | alignedTo(2),
+                        idataAlignedTo4 = readWriteData | alignedTo(4);
+// The value of the undefined symbols naming other import sections.
+constexpr std::uint32_t idataSymbolValue = readWriteData;
 
 enum MemberKind { importDescriptor = 1, nullDescriptor = 2, nullThunk = 3, function = 4 };
 
@@ -40,13 +54,13 @@ void putHeader(OutputFile& out, std::string_view name, std::uint32_t size) {
     out.putZeros(0);
     for (std::size_t i = text.size(); i < width; ++i) out.put8(' ');
   };
-  field(name, 16);
-  field("0", 12);
-  field("0", 6);
-  field("0", 6);
-  field("0", 8);
-  field(std::to_string(size), 10);
-  out.putText("`\n");
+  field(name, memberHeader::nameWidth);
+  field("0", memberHeader::dateWidth);
+  field("0", memberHeader::userWidth);
+  field("0", memberHeader::groupWidth);
+  field("0", memberHeader::modeWidth);
+  field(std::to_string(size), memberHeader::bodySizeWidth);
+  out.putText(peformat::archive::headerEnd);
 }
 
 template <std::size_t N> void putRecord(OutputFile& out, const std::array<std::uint8_t, N>& bytes) {
@@ -96,14 +110,13 @@ void putSymbol(OutputFile& out, std::string_view name, std::uint32_t stringOffse
 }
 
 void putSectionAux(OutputFile& out, std::uint32_t length, std::uint16_t relocations, std::uint16_t associated,
-                   std::uint8_t selection) {
-  out.put32(length);
-  out.put16(relocations);
-  out.put16(0);
-  out.put32(0);
-  out.put16(associated);
-  out.put8(selection);
-  out.putZeros(3);
+                   std::uint8_t chosenBy) {
+  peformat::SectionAuxiliaryRecord record;
+  record.length = length;
+  record.relocationCount = relocations;
+  record.number = associated;
+  record.selection = chosenBy;
+  putRecord(out, record.encode());
 }
 
 void putStrings(OutputFile& out, std::initializer_list<std::string_view> names) {
@@ -119,39 +132,39 @@ void putStrings(OutputFile& out, std::initializer_list<std::string_view> names) 
 void writeDescriptorBody(OutputFile& out, const Names& n) {
   std::uint32_t b = static_cast<std::uint32_t>(n.base.size());
   putFileHeader(out, 2, b + 155, 7);
-  putSection(out, ".idata$2", 20, 100, 120, 3, 0xC0100040);
-  putSection(out, ".idata$6", b + 5, 150, 0, 0, 0xC0200040);
+  putSection(out, ".idata$2", 20, 100, 120, 3, idataAlignedTo1);
+  putSection(out, ".idata$6", b + 5, 150, 0, 0, idataAlignedTo2);
   out.putZeros(20);
-  putRelocation(out, 0, 3, 7);
-  putRelocation(out, 12, 2, 7);
-  putRelocation(out, 16, 4, 7);
+  putRelocation(out, 0, 3, relocationType::dir32NoBase);
+  putRelocation(out, 12, 2, relocationType::dir32NoBase);
+  putRelocation(out, 16, 4, relocationType::dir32NoBase);
   out.putText(n.dllFile);
   std::uint32_t d = static_cast<std::uint32_t>(n.descriptor->text.size());
   std::uint32_t z = static_cast<std::uint32_t>(n.nullDescriptor->text.size());
-  putSymbol(out, n.descriptor->text, 4, 0, 1, 0, 2, 0);
-  putSymbol(out, ".idata$2", 0, 0xC0000040, 1, 0, 0x68, 0);
-  putSymbol(out, ".idata$6", 0, 0, 2, 0, 3, 0);
-  putSymbol(out, ".idata$4", 0, 0xC0000040, 0, 0, 0x68, 0);
-  putSymbol(out, ".idata$5", 0, 0xC0000040, 0, 0, 0x68, 0);
-  putSymbol(out, n.nullDescriptor->text, 4 + d + 1, 0, 0, 0, 2, 0);
-  putSymbol(out, n.nullThunk->text, 4 + d + 1 + z + 1, 0, 0, 0, 2, 0);
+  putSymbol(out, n.descriptor->text, 4, 0, 1, 0, storage::external, 0);
+  putSymbol(out, ".idata$2", 0, idataSymbolValue, 1, 0, storage::section, 0);
+  putSymbol(out, ".idata$6", 0, 0, 2, 0, storage::staticSymbol, 0);
+  putSymbol(out, ".idata$4", 0, idataSymbolValue, 0, 0, storage::section, 0);
+  putSymbol(out, ".idata$5", 0, idataSymbolValue, 0, 0, storage::section, 0);
+  putSymbol(out, n.nullDescriptor->text, 4 + d + 1, 0, 0, 0, storage::external, 0);
+  putSymbol(out, n.nullThunk->text, 4 + d + 1 + z + 1, 0, 0, 0, storage::external, 0);
   putStrings(out, {n.descriptor->text, n.nullDescriptor->text, n.nullThunk->text});
 }
 
 void writeNullDescriptorBody(OutputFile& out, const Names& n) {
   putFileHeader(out, 1, 80, 1);
-  putSection(out, ".idata$3", 20, 60, 0, 0, 0xC0100040);
+  putSection(out, ".idata$3", 20, 60, 0, 0, idataAlignedTo1);
   out.putZeros(20);
-  putSymbol(out, n.nullDescriptor->text, 4, 0, 1, 0, 2, 0);
+  putSymbol(out, n.nullDescriptor->text, 4, 0, 1, 0, storage::external, 0);
   putStrings(out, {n.nullDescriptor->text});
 }
 
 void writeNullThunkBody(OutputFile& out, const Names& n) {
   putFileHeader(out, 2, 108, 1);
-  putSection(out, ".idata$5", 4, 100, 0, 0, 0xC0300040);
-  putSection(out, ".idata$4", 4, 104, 0, 0, 0xC0300040);
+  putSection(out, ".idata$5", 4, 100, 0, 0, idataAlignedTo4);
+  putSection(out, ".idata$4", 4, 104, 0, 0, idataAlignedTo4);
   out.putZeros(8);
-  putSymbol(out, n.nullThunk->text, 4, 0, 1, 0, 2, 0);
+  putSymbol(out, n.nullThunk->text, 4, 0, 1, 0, storage::external, 0);
   putStrings(out, {n.nullThunk->text});
 }
 
@@ -159,31 +172,31 @@ void writeFunctionBody(OutputFile& out, const Names& n, const Member& m) {
   std::uint32_t length = static_cast<std::uint32_t>(m.importName->text.size());
   std::uint32_t publicLength = static_cast<std::uint32_t>(m.publicName->text.size());
   putFileHeader(out, 4, length + 227, 11);
-  putSection(out, ".text", 6, 180, 186, 1, 0x60201020);
-  putSection(out, ".idata$5", 4, 196, 200, 1, 0xC0301040);
-  putSection(out, ".idata$4", 4, 210, 214, 1, 0xC0301040);
-  putSection(out, ".idata$6", length + 3, 224, 0, 0, 0xC0201040);
+  putSection(out, ".text", 6, 180, 186, 1, codeSection | comdat | alignedTo(2));
+  putSection(out, ".idata$5", 4, 196, 200, 1, idataAlignedTo4 | comdat);
+  putSection(out, ".idata$4", 4, 210, 214, 1, idataAlignedTo4 | comdat);
+  putSection(out, ".idata$6", length + 3, 224, 0, 0, idataAlignedTo2 | comdat);
   static constexpr std::uint8_t jump[] = {0xFF, 0x25, 0, 0, 0, 0};
   out.putBytes(jump, sizeof jump);
-  putRelocation(out, 2, 5, 6);
+  putRelocation(out, 2, 5, relocationType::dir32);
   out.put32(0);
-  putRelocation(out, 0, 8, 7);
+  putRelocation(out, 0, 8, relocationType::dir32NoBase);
   out.put32(0);
-  putRelocation(out, 0, 8, 7);
+  putRelocation(out, 0, 8, relocationType::dir32NoBase);
   out.put16(0);
   out.putText(m.importName->text);
   out.put8(0);
-  putSymbol(out, ".text", 0, 0, 1, 0, 3, 1);
-  putSectionAux(out, 6, 1, 0, 1);
-  putSymbol(out, m.publicName->text, 4, 0, 1, 0x20, 2, 0);
-  putSymbol(out, ".idata$5", 0, 0, 2, 0, 3, 1);
-  putSectionAux(out, 4, 1, 0, 1);
-  putSymbol(out, m.importPointerName->text, 4 + publicLength + 1, 0, 2, 0, 2, 0);
-  putSymbol(out, ".idata$4", 0, 0, 3, 0, 3, 1);
-  putSectionAux(out, 4, 1, 2, 5);
-  putSymbol(out, ".idata$6", 0, 0, 4, 0, 3, 1);
-  putSectionAux(out, length + 3, 0, 2, 5);
-  putSymbol(out, n.descriptor->text, 4 + publicLength + 1 + publicLength + 7, 0, 0, 0, 2, 0);
+  putSymbol(out, ".text", 0, 0, 1, 0, storage::staticSymbol, 1);
+  putSectionAux(out, 6, 1, 0, selection::noDuplicates);
+  putSymbol(out, m.publicName->text, 4, 0, 1, peformat::symbolTypeFunction, storage::external, 0);
+  putSymbol(out, ".idata$5", 0, 0, 2, 0, storage::staticSymbol, 1);
+  putSectionAux(out, 4, 1, 0, selection::noDuplicates);
+  putSymbol(out, m.importPointerName->text, 4 + publicLength + 1, 0, 2, 0, storage::external, 0);
+  putSymbol(out, ".idata$4", 0, 0, 3, 0, storage::staticSymbol, 1);
+  putSectionAux(out, 4, 1, 2, selection::associative);
+  putSymbol(out, ".idata$6", 0, 0, 4, 0, storage::staticSymbol, 1);
+  putSectionAux(out, length + 3, 0, 2, selection::associative);
+  putSymbol(out, n.descriptor->text, 4 + publicLength + 1 + publicLength + 7, 0, 0, 0, storage::external, 0);
   putStrings(out, {m.publicName->text, m.importPointerName->text, n.descriptor->text});
 }
 
@@ -235,17 +248,17 @@ void writeCoffImportLibrary(LinkContext& cx) {
   std::uint32_t nameTotal = 0;
   for (auto& [name, index] : symbols) nameTotal += static_cast<std::uint32_t>(name->text.size()) + 1;
   std::uint32_t linkerSize = 4 + 4 * static_cast<std::uint32_t>(symbols.size()) + nameTotal;
-  std::uint32_t at = 8 + 60 + linkerSize;
+  std::uint32_t at = peformat::archive::signature.size() + memberHeader::size + linkerSize;
   at = (at + 1) & ~1u;
-  at += 60 + b + 5;
+  at += memberHeader::size + b + 5;
   for (Member& m : members) {
     at = (at + 1) & ~1u;
     m.headerOffset = at;
-    at += 60 + m.bodySize;
+    at += memberHeader::size + m.bodySize;
   }
 
   OutputFile out;
-  out.putText("!<arch>\n");
+  out.putText(peformat::archive::signature);
   putHeader(out, "/", linkerSize);
   out.put8(static_cast<std::uint8_t>(symbols.size() >> 24));
   out.put8(static_cast<std::uint8_t>(symbols.size() >> 16));

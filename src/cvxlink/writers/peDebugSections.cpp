@@ -7,6 +7,7 @@
 // with address ranges, then the directory {u16 16, u16 12, u32 count, u32 0, u32 0} and entries
 // {u16 0x0127, u16 0, u32 offset, u32 length}.
 #include "cvxlink/writers/peTables.h"
+#include "peFormat/peHeaders.h"
 
 #include <unordered_map>
 
@@ -106,15 +107,15 @@ std::uint32_t writeDebugSection(LinkContext& cx, OutputFile& out, std::uint32_t 
   for (Segment* segment : cx.segments)
     for (Piece* piece : segment->pieces)
       if (segment->frame) pieceOffsets[piece] = segment->offset + piece->offset;
-  out.put32(0);
-  out.put32(0);
-  out.put16(0);
-  out.put16(0);
-  out.put32(2);
-  std::uint32_t sizeAt = out.position();
-  out.put32(0);
-  out.put32(address + 28); // the address of the CodeView data, where the kernel's line look-up reads it
-  out.put32(start + 28);
+  namespace entryField = peformat::debugDirectoryEntry;
+  peformat::DebugDirectoryEntry entry;
+  entry.type = entryField::typeCodeView;
+  // The CodeView data follows the entry, where the kernel's line look-up reads it; its size is
+  // set once written.
+  entry.dataAddress = address + entryField::size;
+  entry.dataOffset = start + entryField::size;
+  const std::uint32_t sizeAt = start + entryField::dataSize;
+  out.putBytes(entry.encode().data(), entryField::size);
   std::uint32_t base = out.position();
   out.putText("NB09");
   std::uint32_t directoryAt = out.position();

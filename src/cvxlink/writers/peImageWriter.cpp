@@ -15,6 +15,7 @@
 #include "cvxlink/writers/outputFile.h"
 #include "cvxlink/writers/peTables.h"
 #include "peFormat/coffRecords.h"
+#include "peFormat/peHeaders.h"
 #include "peFormat/peLayout.h"
 
 #include <cstring>
@@ -30,6 +31,8 @@ constexpr std::uint32_t sectionTableAt =
     peHeaderAt + peformat::peSignatureSize + peformat::fileHeader::size + peformat::optionalHeader::fullSize;
 
 using SectionEntry = peformat::SectionHeader;
+using namespace peformat::sectionFlags;
+namespace directoryIndex = peformat::directoryIndex;
 
 struct Directory {
   std::uint32_t address = 0, size = 0;
@@ -99,7 +102,7 @@ void PeWriter::writeFrame(Frame* frame) {
 void PeWriter::writeHeaders() {
   OutputFile header;
   writeDosStub(header);
-  header.putText(std::string_view("PE\0\0", 4));
+  header.put32(peformat::peSignature);
   std::size_t used = sections_.size();
   peformat::CoffFileHeader file;
   file.sectionCount = static_cast<std::uint16_t>(used);
@@ -109,37 +112,33 @@ void PeWriter::writeHeaders() {
   file.flags = executable | machine32Bit | debugStripped | (s_.debugInformation ? 0 : lineNumbersStripped) |
                localSymbolsStripped | (s_.imageType == 1 ? library : 0);
   header.putBytes(file.encode().data(), peformat::fileHeader::size);
-  header.put16(peformat::optionalHeader::pe32Magic);
-  header.put8(7);
-  header.put8(1);
-  header.put32(sizeOfCode_);
-  header.put32(sizeOfData_);
-  header.put32(sizeOfBss_);
-  header.put32(entry_);
-  header.put32(baseOfCode_);
-  header.put32(baseOfData_);
-  header.put32(s_.imageBase);
-  header.put32(s_.sectionAlignment);
-  header.put32(fileAlignment);
-  header.put16(4);
-  header.put16(0);
-  header.put16(static_cast<std::uint16_t>(s_.imageMajor == none ? 0 : s_.imageMajor));
-  header.put16(static_cast<std::uint16_t>(s_.imageMinor == none ? 0 : s_.imageMinor));
-  header.put16(static_cast<std::uint16_t>(s_.subsystemMajor == none ? 4 : s_.subsystemMajor));
-  header.put16(static_cast<std::uint16_t>(s_.subsystemMinor == none ? 0 : s_.subsystemMinor));
-  header.put32(0);
-  header.put32(nextAddress_);
-  header.put32(sizeOfHeaders_);
-  header.put32(0);
-  header.put16(s_.subsystemClass == 0 ? 3 : 2);
-  header.put16(0);
+  peformat::OptionalHeader32 optional;
+  optional.linkerMajor = 7;
+  optional.linkerMinor = 1;
+  optional.codeSize = sizeOfCode_;
+  optional.initialisedDataSize = sizeOfData_;
+  optional.uninitialisedDataSize = sizeOfBss_;
+  optional.entry = entry_;
+  optional.codeBase = baseOfCode_;
+  optional.dataBase = baseOfData_;
+  optional.imageBase = s_.imageBase;
+  optional.sectionAlignment = s_.sectionAlignment;
+  optional.fileAlignment = fileAlignment;
+  optional.systemMajor = 4;
+  optional.imageMajor = static_cast<std::uint16_t>(s_.imageMajor == none ? 0 : s_.imageMajor);
+  optional.imageMinor = static_cast<std::uint16_t>(s_.imageMinor == none ? 0 : s_.imageMinor);
+  optional.subsystemMajor = static_cast<std::uint16_t>(s_.subsystemMajor == none ? 4 : s_.subsystemMajor);
+  optional.subsystemMinor = static_cast<std::uint16_t>(s_.subsystemMinor == none ? 0 : s_.subsystemMinor);
+  optional.sizeOfImage = nextAddress_;
+  optional.sizeOfHeaders = sizeOfHeaders_;
+  optional.subsystem = s_.subsystemClass == 0 ? peformat::subsystem::console : peformat::subsystem::windowed;
   bool dll = s_.imageType == 1;
-  header.put32(dll ? 0 : static_cast<std::uint32_t>(s_.stackSize));
-  header.put32(dll ? 0 : 0x1000);
-  header.put32(0x100000);
-  header.put32(0x1000);
-  header.put32(0);
-  header.put32(peformat::optionalHeader::standardDirectoryCount);
+  optional.stackReserve = dll ? 0 : static_cast<std::uint32_t>(s_.stackSize);
+  optional.stackCommit = dll ? 0 : 0x1000;
+  optional.heapReserve = 0x100000;
+  optional.heapCommit = 0x1000;
+  optional.directoryCount = peformat::optionalHeader::standardDirectoryCount;
+  header.putBytes(optional.encode().data(), peformat::optionalHeader::fixedPartSize);
   for (const Directory& d : directories_) {
     header.put32(d.address);
     header.put32(d.size);
@@ -177,9 +176,9 @@ void PeWriter::write() {
     entry_ = baseOfCode_;
   }
   if (Symbol* tlsUsed = cx_.findSymbol(cx_.tlsUsedName); tlsUsed && tlsUsed->kind == SymbolKind::publicSymbol)
-    directories_[9] = {tlsUsed->segment->frame->base + tlsUsed->offset, 24};
+    directories_[directoryIndex::threadLocal] = {tlsUsed->segment->frame->base + tlsUsed->offset, 24};
   else if (tlsDirectory)
-    directories_[9] = {tlsDirectory->base, 24};
+    directories_[directoryIndex::threadLocal] = {tlsDirectory->base, 24};
 
   if (s_.subsystemClass != none && s_.subsystemClass != 0 && s_.subsystemClass != 1) warning(cx_, 2532);
   for (auto& [ordinal, entry] : cx_.exportsByOrdinal)
@@ -219,40 +218,40 @@ void PeWriter::write() {
   if (usedImports) {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeImportThunks(cx_, out_, addresses.idata);
-    endSection(".iThunks", start, size, 0x60000020, true);
+    endSection(".iThunks", start, size, codeSection, true);
     start = beginSection();
     size = writeImportSection(cx_, out_, nextAddress_);
-    directories_[1] = {nextAddress_, size};
-    endSection(".idata", start, size, 0xC0000040, false);
+    directories_[directoryIndex::imports] = {nextAddress_, size};
+    endSection(".idata", start, size, readWriteData, false);
   }
   if (!cx_.exportsByName.empty()) {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeExportSection(cx_, out_, nextAddress_, timeStamp_);
-    directories_[0] = {nextAddress_, size};
-    endSection(".edata", start, size, 0x40000040, false);
+    directories_[directoryIndex::exports] = {nextAddress_, size};
+    endSection(".edata", start, size, readOnlyData, false);
   }
   if (s_.debugInformation) {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeMapSection(cx_, out_);
-    endSection("CVXMAP", start, size, 0x40000040, false);
+    endSection("CVXMAP", start, size, readOnlyData, false);
   }
   if (!cx_.resourceTypes.empty()) {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeResourceSection(cx_, out_, nextAddress_);
-    directories_[2] = {nextAddress_, roundUp(size, 0x1000)};
-    endSection(".rsrc", start, size, 0x50000040, false);
+    directories_[directoryIndex::resources] = {nextAddress_, roundUp(size, 0x1000)};
+    endSection(".rsrc", start, size, readOnlyData | shared, false);
   }
   {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeBaseRelocationSection(cx_, out_, addresses.thunks, usedImports);
-    directories_[5] = {nextAddress_, size};
-    endSection(".reloc", start, size, 0x50000040, false);
+    directories_[directoryIndex::baseRelocations] = {nextAddress_, size};
+    endSection(".reloc", start, size, readOnlyData | shared, false);
   }
   if (s_.debugInformation) {
     std::uint32_t start = beginSection();
     std::uint32_t size = writeDebugSection(cx_, out_, nextAddress_);
-    directories_[6] = {nextAddress_, 28};
-    endSection(".zbldeb ", start, size, 0x40000040, false);
+    directories_[directoryIndex::debug] = {nextAddress_, peformat::debugDirectoryEntry::size};
+    endSection(".zbldeb ", start, size, readOnlyData, false);
   }
   out_.padTo(fileAlignment);
   writeHeaders();

@@ -1,7 +1,10 @@
-// Writes a small i386 PE image file by hand: DOS header, PE header, a 32-bit optional header with
-// its debug directory, and the sections given, one after another in 4 KB pages from 0x1000 on
-// (or at the address a section names).
+// Writes a small i386 PE image file with the format library's records: DOS header, PE header, a
+// 32-bit optional header with its debug directory, and the sections given, one after another in
+// 4 KB pages from 0x1000 on (or at the address a section names).
 #pragma once
+
+#include "peFormat/byteFields.h"
+#include "peFormat/peHeaders.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,32 +17,28 @@ namespace cvx::debug::testing {
 struct peSection {
   std::string name;
   std::vector<std::uint8_t> data;
-  std::uint32_t flags = 0x40000040; // initialised data, readable
-  std::uint32_t rva = 0;            // 0: the next free page
+  std::uint32_t flags = peformat::sectionFlags::readOnlyData;
+  std::uint32_t rva = 0; // 0: the next free page
 };
 
 inline constexpr std::uint32_t testImageBase = 0x00400000;
-inline constexpr std::uint32_t codeFlags = 0x60000020;
+inline constexpr std::uint32_t codeFlags = peformat::sectionFlags::codeSection;
 
 inline std::vector<std::uint8_t> buildPeFile(const std::vector<peSection>& sections,
                                              std::uint32_t debugDirectorySize = 28) {
+  using namespace peformat;
   std::vector<std::uint8_t> file(0x400, 0);
-  auto put16 = [&](std::size_t at, std::uint32_t v) {
-    file[at] = std::uint8_t(v), file[at + 1] = std::uint8_t(v >> 8);
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+  auto place = [&](std::size_t at, const auto& bytes) { std::copy(bytes.begin(), bytes.end(), &file[at]); };
   file[0] = 'M', file[1] = 'Z';
-  const std::size_t pe = 0x80, optional = pe + 24, table = pe + 248;
-  put32(0x3C, pe);
-  std::memcpy(&file[pe], "PE\0\0", 4);
-  put16(pe + 4, 0x14C);
-  put16(pe + 6, static_cast<std::uint32_t>(sections.size()));
-  put16(pe + 20, 224);
-  put16(pe + 22, 0x102);
-  put16(optional, 0x10B);
-  put32(optional + 28, testImageBase);
-  put32(optional + 32, 0x1000);
-  put32(optional + 36, 0x200);
+  const std::size_t pe = 0x80, optionalAt = pe + peSignatureSize + fileHeader::size,
+                    table = optionalAt + optionalHeader::fullSize;
+  storeU32(&file[dosHeader::newHeaderOffset], pe);
+  storeU32(&file[pe], peSignature);
+  CoffFileHeader header;
+  header.sectionCount = static_cast<std::uint16_t>(sections.size());
+  header.optionalHeaderSize = optionalHeader::fullSize;
+  header.flags = fileFlags::executable | fileFlags::machine32Bit;
+  place(pe + peSignatureSize, header.encode());
   // Each section at the next free page unless it names its own address.
   std::vector<std::uint32_t> addresses;
   std::uint32_t sizeOfImage = 0x1000;
@@ -49,19 +48,27 @@ inline std::vector<std::uint8_t> buildPeFile(const std::vector<peSection>& secti
     sizeOfImage =
         std::max<std::uint32_t>(sizeOfImage, addresses.back() + std::max<std::uint32_t>(pages, 0x1000));
   }
-  put32(optional + 56, sizeOfImage);
-  put32(optional + 60, 0x400);
-  put32(optional + 92, 16);
-  put32(optional + 148, debugDirectorySize);
+  OptionalHeader32 optional;
+  optional.imageBase = testImageBase;
+  optional.sectionAlignment = 0x1000;
+  optional.fileAlignment = 0x200;
+  optional.sizeOfImage = sizeOfImage;
+  optional.sizeOfHeaders = 0x400;
+  optional.directoryCount = optionalHeader::standardDirectoryCount;
+  place(optionalAt, optional.encode());
+  storeU32(&file[optionalAt + optionalHeader::directories +
+                 optionalHeader::directorySize * directoryIndex::debug + 4],
+           debugDirectorySize);
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    std::size_t at = table + 40 * i;
-    std::memcpy(&file[at], sections[i].name.data(), std::min<std::size_t>(8, sections[i].name.size()));
     std::uint32_t rawSize = static_cast<std::uint32_t>((sections[i].data.size() + 0x1FF) & ~0x1FFu);
-    put32(at + 8, static_cast<std::uint32_t>(sections[i].data.size()));
-    put32(at + 12, addresses[i]);
-    put32(at + 16, rawSize);
-    put32(at + 20, static_cast<std::uint32_t>(file.size()));
-    put32(at + 36, sections[i].flags);
+    SectionHeader entry;
+    entry.setName(sections[i].name);
+    entry.virtualSize = static_cast<std::uint32_t>(sections[i].data.size());
+    entry.virtualAddress = addresses[i];
+    entry.rawSize = rawSize;
+    entry.rawData = static_cast<std::uint32_t>(file.size());
+    entry.characteristics = sections[i].flags;
+    place(table + sectionHeader::size * i, entry.encode());
     std::vector<std::uint8_t> data = sections[i].data;
     data.resize(rawSize);
     file.insert(file.end(), data.begin(), data.end());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxcgen/backend/generation.h"
+#include "peFormat/coffLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +16,15 @@ namespace cvx::compiler::Generation::objectSegment {
 
 // COFF section characteristics of the sections the compiler makes.
 namespace characteristics {
-constexpr std::uint32_t readOnlyData = 0x40000040;     // initialised data, readable
-constexpr std::uint32_t readWriteData = 0xC0300040;    // initialised data, 4-byte aligned, read, write
-constexpr std::uint32_t code = 0x60000020;             // code, execute, read
-constexpr std::uint32_t dictionary = 0x40300040;       // initialised data, 4-byte aligned, readable
-constexpr std::uint32_t linkerDirectives = 0x00100A00; // link information, removed, 1-byte aligned
-constexpr std::uint32_t comdatData = 0x40001040;       // initialised data, COMDAT, readable
-constexpr std::uint32_t stringComdat = 0x40301040;     // as comdatData, 4-byte aligned
-constexpr std::uint32_t sharedStrings = 0x40300040;    // the shared string section: as dictionary
+namespace flags = peformat::sectionFlags;
+constexpr std::uint32_t readOnlyData = flags::readOnlyData;
+constexpr std::uint32_t readWriteData = flags::readWriteData | flags::alignedTo(4);
+constexpr std::uint32_t code = flags::codeSection;
+constexpr std::uint32_t dictionary = flags::readOnlyData | flags::alignedTo(4);
+constexpr std::uint32_t linkerDirectives = flags::info | flags::remove | flags::alignedTo(1);
+constexpr std::uint32_t comdatData = flags::readOnlyData | flags::comdat;
+constexpr std::uint32_t stringComdat = comdatData | flags::alignedTo(4);
+constexpr std::uint32_t sharedStrings = dictionary; // the shared string section
 } // namespace characteristics
 
 // The format version of the run-time data, the first word of the scope dictionary.
