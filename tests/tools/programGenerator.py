@@ -90,10 +90,24 @@ def literalText(typ, value):
 
 class Node:
     """signedReading: an unsigned value that the overload search may compute in the signed type
-    of its family (a difference, or an operation or variable that holds one)."""
+    of its family (a difference, or an operation or variable that holds one). parts: the operands
+    of an arithmetic operation."""
 
-    def __init__(self, typ, text, evaluate, signedReading=False):
+    def __init__(self, typ, text, evaluate, signedReading=False, parts=()):
         self.typ, self.text, self.evaluate, self.signedReading = typ, text, evaluate, signedReading
+        self.parts = parts
+
+
+def checkSigned64Throughout(node, env):
+    """A 64-bit operation computed in integer64 hands that type down through the arithmetic under
+    it: every operation there is computed in integer64 too and every other operand is converted to
+    it with the range check, so each of their values must be an integer64 one."""
+    pending = [node]
+    while pending:
+        part = pending.pop()
+        if part.evaluate(env) > RANGES[I64][1]:
+            raise Reject()
+        pending.extend(part.parts)
 
 
 def literal(typ, value):
@@ -128,7 +142,7 @@ def binary(op, left, right):
     else:
         fn = BINARY[op]
     return Node(typ, "(" + left.text + " " + op + " " + right.text + ")",
-                lambda env: check(typ, fn(left.evaluate(env), right.evaluate(env))))
+                lambda env: check(typ, fn(left.evaluate(env), right.evaluate(env))), parts=(left, right))
 
 
 def negate(operand):
@@ -227,13 +241,15 @@ class Generator:
         highest = RANGES[INT if node.typ == UNS else I64][1]
 
         def evaluate(env, inner=node.evaluate):
-            if left.evaluate(env) > highest or right.evaluate(env) > highest:
+            if node.typ == U64:
+                checkSigned64Throughout(node, env)
+            elif left.evaluate(env) > highest or right.evaluate(env) > highest:
                 raise Reject()
             value = inner(env)
             if value > highest:
                 raise Reject()
             return value
-        return Node(node.typ, node.text, evaluate, signedReading=True)
+        return Node(node.typ, node.text, evaluate, signedReading=True, parts=node.parts)
 
     @staticmethod
     def signedReadings(node, op, left, right):
@@ -243,21 +259,20 @@ class Generator:
         product with such a value then takes the mixed row whose result is signed too, and so
         does a variable bound to one. Such values stay within the signed range, where both
         readings agree. A type named by a conversion or a declaration ends the second reading.
-        A 64-bit operation in its signed reading converts its unsigned operands to integer64 with
-        the range check (there is no wider type to compute in), so its operands stay in range too."""
+        A 64-bit operation in its signed reading is computed in integer64 down to its leaves,
+        whose values are converted with the range check (there is no wider type to compute in)."""
         if node.typ not in (UNS, U64) or not (op == "-" or left.signedReading or right.signedReading):
             return node
         highest = RANGES[INT if node.typ == UNS else I64][1]
-        operands = (left, right) if node.typ == U64 else ()
 
         def evaluate(env, inner=node.evaluate):
-            if any(operand.evaluate(env) > highest for operand in operands):
-                raise Reject()
+            if node.typ == U64:
+                checkSigned64Throughout(node, env)
             value = inner(env)
             if value > highest:
                 raise Reject()
             return value
-        return Node(node.typ, node.text, evaluate, signedReading=True)
+        return Node(node.typ, node.text, evaluate, signedReading=True, parts=node.parts)
 
     @staticmethod
     def literalOnly(node):
