@@ -2,6 +2,7 @@
 // declaration in order of registration with its visibility, recycling state and members, then the
 // implementations. Only orders of insertion appear, so that two runs over the same sources give
 // the same text.
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -11,15 +12,8 @@ namespace cvx::compiler::eTree {
 namespace {
 
 std::u16string stateText(recyclingState state) {
-  switch (state) {
-  case recyclingState::rs_noprocessed:
-    return u"new";
-  case recyclingState::rs_processedok:
-    return u"recorded";
-  case recyclingState::rs_processedmaybewitherrors:
-    return u"recorded with errors";
-  }
-  return u"?";
+  return std::u16string(enumText<recyclingState::rs_noprocessed, recyclingState::rs_processedmaybewitherrors>(
+      state, {u"new", u"recorded", u"recorded with errors"}, u"?"));
 }
 
 void dumpScope(std::u16string& out, eScope* scope, std::u16string_view kind) {

@@ -2,6 +2,7 @@
 // cursor, the mode words. Only _fromToCursor reports anything (an internal error).
 #include "cvxc/Support/basicTypes/basicTypes.h"
 
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "runtimeCore/symbolTable.h"
 
@@ -53,21 +54,8 @@ bool isInsideCursor(const cursor& inner, const cursor& outer) {
 }
 
 std::u16string _predicateMode2String(predicateMode mode) {
-  switch (mode) {
-  case predicateMode::pm_erroneous:
-    return u"erroneous";
-  case predicateMode::pm_failure:
-    return u"failure";
-  case predicateMode::pm_procedure:
-    return u"procedure";
-  case predicateMode::pm_determ:
-    return u"determ";
-  case predicateMode::pm_multi:
-    return u"multi";
-  case predicateMode::pm_nondeterm:
-    return u"nondeterm";
-  }
-  return u"erroneous";
+  return std::u16string(enumText<predicateMode::pm_erroneous, predicateMode::pm_nondeterm>(
+      mode, {u"erroneous", u"failure", u"procedure", u"determ", u"multi", u"nondeterm"}, u"erroneous"));
 }
 
 } // namespace cvx::compiler::basicTypes

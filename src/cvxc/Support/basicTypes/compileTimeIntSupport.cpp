@@ -3,6 +3,7 @@
 // and remainder of two 64-bit values is computed exactly.
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 
+#include "cvxc/Support/enumTexts.h"
 #include "platform/textEncoding.h"
 
 #include <limits>
@@ -40,9 +41,9 @@ std::u16string unsignedText(i64 v) {
 }
 
 // The expression "a <symbol> b" with the operands in their signed or unsigned view.
-std::u16string expressionText(i64 a, const char16_t* symbol, i64 b, bool asUnsigned) {
+std::u16string expressionText(i64 a, std::u16string_view symbol, i64 b, bool asUnsigned) {
   const auto text = asUnsigned ? unsignedText : signedText;
-  return text(a) + u" " + symbol + u" " + text(b);
+  return text(a).append(u" ").append(symbol).append(u" ") + text(b);
 }
 
 [[noreturn]] void overflow(const char16_t* operation, std::u16string expression = {}) {
@@ -120,18 +121,8 @@ compileTimeInt_ex toEx(exactValue v, const char16_t* operation) {
   return {toSigned(v, operation), true};
 }
 
-const char16_t* divisionSymbol(divisionKind which) {
-  switch (which) {
-  case divisionKind::div:
-    return u"div";
-  case divisionKind::mod:
-    return u"mod";
-  case divisionKind::quot:
-    return u"quot";
-  case divisionKind::rem:
-    return u"rem";
-  }
-  return u"";
+std::u16string_view divisionSymbol(divisionKind which) {
+  return enumText<divisionKind::div, divisionKind::rem>(which, {u"div", u"mod", u"quot", u"rem"}, u"");
 }
 
 std::u16string exText(const compileTimeInt_ex& v) {
@@ -153,7 +144,7 @@ compileTimeInt_ex exDivision(divisionKind which, const compileTimeInt_ex& a, con
     return toEx(divide(which, valueOf(a), valueOf(b), operation), operation);
   } catch (const compileTimeIntError& e) {
     throw compileTimeIntError(e.getKind(), e.predicateName(), e.text(),
-                              exText(a) + u" " + divisionSymbol(which) + u" " + exText(b));
+                              exText(a).append(u" ").append(divisionSymbol(which)).append(u" ") + exText(b));
   }
 }
 

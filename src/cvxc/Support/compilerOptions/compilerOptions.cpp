@@ -7,6 +7,7 @@
 #include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/compilerOptions/optionReader.h"
 #include "cvxc/Support/compilerOptions/optionReports.h"
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/message/message.h"
 #include "platform/textCase.h"
 #include "runtimeCore/format2String.h"
@@ -18,15 +19,8 @@ namespace cvx::compiler {
 namespace {
 
 std::u16string_view warningKindName(warningKind kind) {
-  switch (kind) {
-  case warningKind::aserror:
-    return u"aserror";
-  case warningKind::aswarning:
-    return u"aswarning";
-  case warningKind::nowarning:
-    return u"nowarning";
-  }
-  return u"";
+  return enumText<warningKind::aserror, warningKind::nowarning>(
+      kind, {u"aserror", u"aswarning", u"nowarning"}, u"");
 }
 
 // The run time's text forms of a string (quoted, with escapes) and of an unsigned number.

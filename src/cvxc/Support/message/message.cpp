@@ -2,6 +2,7 @@
 // system text of a caught file error.
 #include "cvxc/Support/message/message.h"
 
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/message/messageTable.h"
 #include "platform/textFile.h"
 #include "runtimeCore/format2String.h"
@@ -71,17 +72,8 @@ messageCode codeOf(messageKind kind) {
 }
 
 std::u16string_view _severity2Text(severity s) {
-  switch (s) {
-  case severity::information:
-    return u"information";
-  case severity::warning:
-    return u"warning";
-  case severity::error:
-    return u"error";
-  case severity::fatalerror:
-    return u"fatal";
-  }
-  return u"error";
+  return enumText<severity::information, severity::fatalerror>(
+      s, {u"information", u"warning", u"error", u"fatal"}, u"error");
 }
 
 std::u16string_view _getMiniHelp() {

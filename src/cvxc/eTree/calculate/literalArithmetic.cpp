@@ -3,6 +3,7 @@
 // real result that is not finite raises the overflow error instead of giving a literal. No
 // operation here executes a division by zero or traps: zero divisors are tested first.
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
@@ -61,27 +62,8 @@ const eLiteral* oneUnsigned() {
 } // namespace
 
 std::u16string_view _arithmPredicates2Message(arithmPredicates op) {
-  switch (op) {
-  case arithmPredicates::pluspredicate_:
-    return u"+";
-  case arithmPredicates::minuspredicate_:
-    return u"-";
-  case arithmPredicates::mulpredicate_:
-    return u"*";
-  case arithmPredicates::powpredicate_:
-    return u"^";
-  case arithmPredicates::realdivpredicate_:
-    return u"/";
-  case arithmPredicates::intdivpredicate_:
-    return u"div";
-  case arithmPredicates::quotpredicate_:
-    return u"quot";
-  case arithmPredicates::modpredicate_:
-    return u"mod";
-  case arithmPredicates::rempredicate_:
-    return u"rem";
-  }
-  return u"?";
+  return enumText<arithmPredicates::pluspredicate_, arithmPredicates::rempredicate_>(
+      op, {u"+", u"-", u"*", u"^", u"/", u"div", u"quot", u"mod", u"rem"}, u"?");
 }
 
 std::optional<double> _tryGetFloat(const eLiteral* literal) {

@@ -5,6 +5,7 @@
 
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -39,19 +40,9 @@ bool isForeignLanguage(eCallingConvention convention) {
 }
 
 std::u16string_view callingConventionText(eCallingConvention convention) {
-  switch (convention) {
-  case eCallingConvention::cc_ravave:
-    return u"ravave";
-  case eCallingConvention::cc_c:
-    return u"c";
-  case eCallingConvention::cc_stdcall:
-    return u"stdcall";
-  case eCallingConvention::cc_apicall:
-    return u"apicall";
-  case eCallingConvention::cc_nocall:
-    break;
-  }
-  return u"INNER";
+  // A predicate with no calling convention of its own is called inside the program: "INNER".
+  return enumText<eCallingConvention::cc_ravave, eCallingConvention::cc_nocall>(
+      convention, {u"ravave", u"c", u"stdcall", u"apicall", u"INNER"}, u"INNER");
 }
 
 } // namespace cvx::compiler::eTree::eTools
