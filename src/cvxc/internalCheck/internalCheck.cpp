@@ -24,6 +24,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "runtimeCore/coreError.h"
@@ -95,44 +96,27 @@ void check_typeName(const eTypeName* name) {
 }
 
 void check_type(const eTypeExpression* type) {
-  // Meta variables may chain; each step reads one level.
-  for (int depth = 0; depth < 10000; ++depth) {
-    using K = eTypeExpression::Kind;
-    switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::typelibtype:
-      type = as<eTypeExpression::typelibtype>(type).type;
-      continue;
-    case K::typename_:
-      check_typeName(as<eTypeExpression::typename_>(type).name);
-      return;
-    case K::typemetavariable: {
-      // Peek only: an unbound meta variable stays unbound.
-      const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!bound) return;
-      type = bound;
-      continue;
-    }
-    case K::typeapplication: {
-      const auto& a = as<eTypeExpression::typeapplication>(type);
-      check_typeName(a.name);
-      for (const eTypeExpression* parameter : a.parameters) check_type(parameter);
-      return;
-    }
-    case K::arrowtype: {
-      const auto& a = as<eTypeExpression::arrowtype>(type);
-      check_type(a.returnType);
-      for (const eTypeExpression* argument : a.arguments->list()) check_type(argument);
-      return;
-    }
-    default:
-      return;
-    }
+  // Peek only: an unbound meta variable stays unbound.
+  type = eTypeTools::_beneathWrappers(type, {.boxes = true, .typeLibrary = true});
+  using K = eTypeExpression::Kind;
+  switch (static_cast<K>(type->kind)) {
+  case K::typename_:
+    check_typeName(as<eTypeExpression::typename_>(type).name);
+    return;
+  case K::typeapplication: {
+    const auto& a = as<eTypeExpression::typeapplication>(type);
+    check_typeName(a.name);
+    for (const eTypeExpression* parameter : a.parameters) check_type(parameter);
+    return;
+  }
+  case K::arrowtype: {
+    const auto& a = as<eTypeExpression::arrowtype>(type);
+    check_type(a.returnType);
+    for (const eTypeExpression* argument : a.arguments->list()) check_type(argument);
+    return;
+  }
+  default:
+    return;
   }
 }
 
@@ -193,17 +177,15 @@ bool isStaticallyKnownTargetType(const eTypeExpression* type, int depth = 0) {
     throw inconsistency{
         cursor{}, u"internalCheck::isStaticallyKnownTargetType_eTypeExpression: Type is absent", {}};
   case K::formallynamedtype:
-    return isStaticallyKnownTargetType(as<eTypeExpression::formallynamedtype>(type).type, depth + 1);
   case K::boxtype:
-    return isStaticallyKnownTargetType(as<eTypeExpression::boxtype>(type).type, depth + 1);
   case K::typelibtype:
-    return isStaticallyKnownTargetType(as<eTypeExpression::typelibtype>(type).type, depth + 1);
+  case K::typemetavariable: {
+    const eTypeExpression* beneath = eTypeTools::_beneathWrappers(type, {.boxes = true, .typeLibrary = true});
+    // A meta-variable not bound yet is not known.
+    return !is<eTypeExpression::typemetavariable>(beneath) && isStaticallyKnownTargetType(beneath, depth + 1);
+  }
   case K::typevariable:
     return false;
-  case K::typemetavariable: {
-    const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-    return bound && isStaticallyKnownTargetType(bound, depth + 1);
-  }
   case K::typeapplication:
     for (const eTypeExpression* parameter : as<eTypeExpression::typeapplication>(type).parameters)
       if (!isStaticallyKnownTargetType(parameter, depth + 1)) return false;

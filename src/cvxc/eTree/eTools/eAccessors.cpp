@@ -13,6 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <vector>
 
@@ -187,27 +188,12 @@ const eMemberDeclaration* _tryGetMemberDeclaration_eTypeName(const eTypeName* na
 }
 
 const eMemberDeclaration* _tryGetMemberDeclaration_eTypeExpression(const eTypeExpression* type) {
-  using K = eTypeExpression::Kind;
-  for (;;) {
-    switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return nullptr;
-      continue;
-    case K::typename_:
-      return _tryGetMemberDeclaration_eTypeName(as<eTypeExpression::typename_>(type).name);
-    case K::typeapplication:
-      return _tryGetMemberDeclaration_eTypeName(as<eTypeExpression::typeapplication>(type).name);
-    default:
-      return nullptr;
-    }
-  }
+  type = eTypeTools::_beneathWrappers(type, {.boxes = true});
+  if (is<eTypeExpression::typename_>(type))
+    return _tryGetMemberDeclaration_eTypeName(as<eTypeExpression::typename_>(type).name);
+  if (is<eTypeExpression::typeapplication>(type))
+    return _tryGetMemberDeclaration_eTypeName(as<eTypeExpression::typeapplication>(type).name);
+  return nullptr;
 }
 
 bool isExternalPredicateResolution(const eResolution* resolution) {

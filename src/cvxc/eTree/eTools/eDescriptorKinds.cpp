@@ -111,20 +111,11 @@ const eTypeExpression* _tryGetArrowTypeFromType_eTypeName(const eTypeName* name)
 
 const eTypeExpression* _tryGetArrowTypeFromType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < 4096; ++step) {
+    type = _beneathWrappers(type, {.boxes = true});
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
     case K::arrowtype:
       return type;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return nullptr;
-      continue;
     case K::typename_:
     case K::typeapplication: {
       const eTypeName* name = is<eTypeExpression::typename_>(type)

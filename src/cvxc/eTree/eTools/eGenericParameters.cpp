@@ -138,21 +138,12 @@ const eTypeVariable* _tryGetTypeVariable(const eTypeExpression* type) {
 }
 
 bool isParameterizedScopeApplication(const eTypeExpression* type) {
-  for (std::uint32_t step = 0; step < maxSteps && type; ++step) {
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-    } else if (is<eTypeExpression::boxtype>(type)) {
-      type = as<eTypeExpression::boxtype>(type).type;
-    } else if (is<eTypeExpression::typemetavariable>(type)) {
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-    } else {
-      const eTypeExpression* unfolded =
-          is<eTypeExpression::objecttype>(type) ? type : eTools::_unfoldSynonymType(type);
-      return is<eTypeExpression::objecttype>(unfolded) &&
-             !as<eTypeExpression::objecttype>(unfolded).parameters.empty();
-    }
-  }
-  return false;
+  type = _beneathWrappers(type, {.boxes = true});
+  if (is<eTypeExpression::typemetavariable>(type)) return false; // not bound yet
+  const eTypeExpression* unfolded =
+      is<eTypeExpression::objecttype>(type) ? type : eTools::_unfoldSynonymType(type);
+  return is<eTypeExpression::objecttype>(unfolded) &&
+         !as<eTypeExpression::objecttype>(unfolded).parameters.empty();
 }
 
 bool isPolymorphicType_inConversion(const eTypeExpression* type) {
@@ -237,17 +228,14 @@ bool isPlatformDependentKnownType(const eTypeExpression* type) {
       type = baseDomainType(as<eTypeExpression::typename_>(type).name);
       break;
     case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      break;
     case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      break;
     case K::typelibtype:
-      type = as<eTypeExpression::typelibtype>(type).type;
+    case K::typemetavariable: {
+      const eTypeExpression* beneath = _beneathWrappers(type, {.boxes = true, .typeLibrary = true});
+      // A meta-variable not bound yet is not platform dependent.
+      type = is<eTypeExpression::typemetavariable>(beneath) ? nullptr : beneath;
       break;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      break;
+    }
     }
   }
   return false;

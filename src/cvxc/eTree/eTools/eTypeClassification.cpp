@@ -72,24 +72,13 @@ namespace {
 std::optional<eList<eMemberDeclaration>> compute_tryGetCompoundTypeFunctors(const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    type = _beneathWrappers(type, {.boxes = true, .typeLibrary = true, .mustBeBound = true});
     switch (static_cast<K>(type->kind)) {
     case K::compoundtype: {
       const eList<eMemberDeclaration> functors = as<eTypeExpression::compoundtype>(type).functors;
       if (_tryGetUnionDomainInfo_byDummyFunctorList(functors)) return std::nullopt;
       return functors;
     }
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      break;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      break;
-    case K::typelibtype:
-      type = as<eTypeExpression::typelibtype>(type).type;
-      break;
-    case K::typemetavariable:
-      type = boundFirmly(type);
-      break;
     case K::typename_:
     case K::typeapplication: {
       const eTypeName* name = is<eTypeExpression::typename_>(type)
@@ -180,14 +169,8 @@ bool is_TypeRepresentedByValue_domainInfo(eDomainInfo* domain) {
 bool is_TypeRepresentedByValue(const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    type = _beneathWrappers(type);
     switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      break;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return false;
-      break;
     case K::typename_: {
       eDomainInfo* domain = declaredDomain(as<eTypeExpression::typename_>(type).name);
       if (!domain) return false;
@@ -226,18 +209,10 @@ bool is_EllipsisType(const eTypeExpression* type) {
 bool isBoxRealOrRealType(const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    type = _beneathWrappers(type, {.boxes = true, .mustBeBound = true});
     switch (static_cast<K>(type->kind)) {
     case K::floattype:
       return true;
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      break;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      break;
-    case K::typemetavariable:
-      type = boundFirmly(type);
-      break;
     case K::typename_: {
       // The domain's own type, not its native type; callers pass bound names only.
       const eTypeExpression* own = as<eTypeExpression::typename_>(type).name->info->domainInfo()->_getType();

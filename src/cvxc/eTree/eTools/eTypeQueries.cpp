@@ -25,29 +25,10 @@ eDomainInfo* declaredDomain(const eTypeName* name) {
 } // namespace
 
 eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type) {
-  using K = eTypeExpression::Kind;
-  for (std::uint32_t step = 0; step < maxSteps; ++step) {
-    switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::typemetavariable: {
-      const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!bound) return nullptr;
-      type = bound;
-      continue;
-    }
-    case K::typename_:
-      return declaredDomain(as<eTypeExpression::typename_>(type).name);
-    case K::typeapplication:
-      return declaredDomain(as<eTypeExpression::typeapplication>(type).name);
-    default:
-      return nullptr;
-    }
-  }
+  type = _beneathWrappers(type, {.boxes = true});
+  if (is<eTypeExpression::typename_>(type)) return declaredDomain(as<eTypeExpression::typename_>(type).name);
+  if (is<eTypeExpression::typeapplication>(type))
+    return declaredDomain(as<eTypeExpression::typeapplication>(type).name);
   return nullptr;
 }
 
@@ -96,39 +77,40 @@ std::optional<std::uint32_t> _tryGetInlinedTypeSize_eTypeName(const eTypeName* n
 }
 
 std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type) {
-  for (std::uint32_t step = 0; step < maxSteps; ++step) {
-    if (is<eTypeExpression::typemetavariable>(type)) {
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return std::nullopt;
-      continue;
-    }
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    }
-    if (!is<eTypeExpression::typeapplication>(type)) return std::nullopt;
-    const auto& application = as<eTypeExpression::typeapplication>(type);
-    if (application.parameters.size() != 1) return std::nullopt;
-    std::optional<std::uint32_t> count = _tryGetInlinedTypeSize_eTypeName(application.name);
-    if (!count) return std::nullopt;
-    return inlinedTypeInfo{application.parameters[0], *count};
-  }
-  return std::nullopt;
+  type = _beneathWrappers(type);
+  if (!is<eTypeExpression::typeapplication>(type)) return std::nullopt;
+  const auto& application = as<eTypeExpression::typeapplication>(type);
+  if (application.parameters.size() != 1) return std::nullopt;
+  std::optional<std::uint32_t> count = _tryGetInlinedTypeSize_eTypeName(application.name);
+  if (!count) return std::nullopt;
+  return inlinedTypeInfo{application.parameters[0], *count};
 }
 
-const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+const eTypeExpression* _beneathWrappers(const eTypeExpression* type, typeWrappers also) {
+  using K = eTypeExpression::Kind;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
-    if (is<eTypeExpression::boxtype>(type))
-      type = as<eTypeExpression::boxtype>(type).type;
-    else if (is<eTypeExpression::formallynamedtype>(type))
+    switch (static_cast<K>(type->kind)) {
+    case K::formallynamedtype:
       type = as<eTypeExpression::formallynamedtype>(type).type;
-    else if (const eTypeExpression* bound =
-                 is<eTypeExpression::typemetavariable>(type)
-                     ? as<eTypeExpression::typemetavariable>(type).info->_tryGetType()
-                     : nullptr)
+      continue;
+    case K::boxtype:
+      if (!also.boxes) return type;
+      type = as<eTypeExpression::boxtype>(type).type;
+      continue;
+    case K::typelibtype:
+      if (!also.typeLibrary) return type;
+      type = as<eTypeExpression::typelibtype>(type).type;
+      continue;
+    case K::typemetavariable: {
+      const eTypeMetaVariableInfo* meta = as<eTypeExpression::typemetavariable>(type).info;
+      const eTypeExpression* bound = also.mustBeBound ? meta->_getType() : meta->_tryGetType();
+      if (!bound) return type;
       type = bound;
-    else
+      continue;
+    }
+    default:
       return type;
+    }
   }
   return type;
 }
@@ -159,13 +141,9 @@ const eTypeExpression* _tryGetType_eTypeName(const eTypeName* name) {
 std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type) {
   // Native types of synonym chains are followed a bounded number of steps.
   for (std::uint32_t step = 0; step < 4096; ++step) {
+    type = _beneathWrappers(type);
     if (is<eTypeExpression::floattype>(type)) return as<eTypeExpression::floattype>(type).info->sizeInBytes();
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-    } else if (is<eTypeExpression::typemetavariable>(type)) {
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return std::nullopt;
-    } else if (is<eTypeExpression::typename_>(type)) {
+    if (is<eTypeExpression::typename_>(type)) {
       eDomainInfo* domain = declaredDomain(as<eTypeExpression::typename_>(type).name);
       if (!domain) return std::nullopt;
       type = _getNativeType_domainInfo(domain);
@@ -197,6 +175,7 @@ bool isBuiltinTypeOfKind(const eTypeExpression* type, runtime::TypeKind kind) {
 namespace {
 std::optional<std::uint32_t> compute_tryGetBitsSize_integralType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < 4096; ++step) {
+    type = _beneathWrappers(type, {.mustBeBound = true});
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
     case K::integraltype: {
@@ -222,12 +201,6 @@ std::optional<std::uint32_t> compute_tryGetBitsSize_integralType(const eTypeExpr
       type = native;
       continue;
     }
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_getType();
-      continue;
     default: {
       std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type);
       if (numeric && numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties)
@@ -261,18 +234,10 @@ bool isNumericType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
 
 namespace {
 bool computeIs_IntegralType(const eTypeExpression* type) {
-  for (std::uint32_t step = 0; step < 4096; ++step) {
-    if (is<eTypeExpression::integraltype>(type)) return true;
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-    } else if (is<eTypeExpression::typemetavariable>(type)) {
-      type = as<eTypeExpression::typemetavariable>(type).info->_getType();
-    } else {
-      std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type);
-      return numeric && numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties;
-    }
-  }
-  return false;
+  type = _beneathWrappers(type, {.mustBeBound = true});
+  if (is<eTypeExpression::integraltype>(type)) return true;
+  std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type);
+  return numeric && numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties;
 }
 typeAnswers::memo<bool> integralTypes;
 } // namespace

@@ -41,8 +41,22 @@ struct inlinedTypeInfo {
 // one; nothing else.
 std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type);
 
+// The wrappers a walk to the type beneath steps over besides formal names and meta-variables
+// bound so far. With `mustBeBound`, a meta-variable not bound yet is an internal error.
+struct typeWrappers {
+  bool boxes = false;
+  bool typeLibrary = false;
+  bool mustBeBound = false;
+};
+// The type beneath formal names, bound meta-variables and the wrappers `also` names: the first
+// type that is none of them (an unbound meta-variable is returned as it is). A cyclic binding is
+// left after a bounded number of steps, at a wrapper.
+const eTypeExpression* _beneathWrappers(const eTypeExpression* type, typeWrappers also = {});
+
 // The type with boxes, formal names and bound meta-variables removed.
-const eTypeExpression* _getEffectiveType(const eTypeExpression* type);
+inline const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+  return _beneathWrappers(type, {.boxes = true});
+}
 // The base domain's normalised type, else its defining type, else the domain's own type.
 const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain);
 // The second half of that rule, given the base domain and the domain's own type.

@@ -198,13 +198,9 @@ const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
 namespace {
 const eTypeExpression* compute_tryGetOriginalBoxedType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    type = _beneathWrappers(type);
     if (is<eTypeExpression::boxtype>(type)) return as<eTypeExpression::boxtype>(type).type;
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-    } else if (is<eTypeExpression::typemetavariable>(type)) {
-      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-      if (!type) return nullptr;
-    } else if (is<eTypeExpression::typename_>(type)) {
+    if (is<eTypeExpression::typename_>(type)) {
       eDomainInfo* domain = declaredDomain(as<eTypeExpression::typename_>(type).name);
       if (!domain) return nullptr;
       const eTypeExpression* native = _getNativeType_domainInfo(domain);
@@ -269,51 +265,42 @@ std::uint32_t compute_getTypeSize_InMemory(const eTypeExpression* type) {
   depthGuard guard;
   if (guard.tooDeep()) return addressSize();
   using K = eTypeExpression::Kind;
-  for (std::uint32_t step = 0; step < maxSteps; ++step) {
-    switch (static_cast<K>(type->kind)) {
-    case K::notypeexpression:
-      return 0;
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::typemetavariable:
-      type = as<eTypeExpression::typemetavariable>(type).info->_getType();
-      continue;
-    case K::typename_:
-      return domainSize(as<eTypeExpression::typename_>(type).name->info->domainInfo());
-    case K::typeapplication: {
-      const auto& application = as<eTypeExpression::typeapplication>(type);
-      if (application.parameters.size() == 1)
-        if (std::optional<std::uint32_t> count = _tryGetInlinedTypeSize_eTypeName(application.name))
-          return _getTypeSize_InMemory_inlinedType(application.parameters[0], *count);
-      return domainSize(application.name->info->domainInfo());
-    }
-    case K::arrowtype:
-      return as<eTypeExpression::arrowtype>(type).info->_getCallingConvention() ==
-                     eCallingConvention::cc_ravave
-                 ? checkedMul(2, addressSize())
-                 : addressSize();
-    case K::integraltype: {
-      const auto& integral = as<eTypeExpression::integraltype>(type);
-      if (std::optional<std::uint32_t> bits = constantBitSize(integral.sizeInBits))
-        return eTools::_bitSizes_2_ByteSizeInMemory(*bits);
-      if (!integral.base) return 4;
-      return domainSize(integral.base->info->domainInfo());
-    }
-    case K::floattype:
-      return as<eTypeExpression::floattype>(type).info->sizeInBytes();
-    case K::compoundtype:
-      return _getMaxFunctorSize(as<eTypeExpression::compoundtype>(type).functors);
-    case K::builtintype:
-      return as<eTypeExpression::builtintype>(type).attributes->sizeInMemory;
-    case K::typevariable:
-    case K::typelibtype:
-    case K::objecttype:
-      return addressSize();
-    }
+  type = _beneathWrappers(type, {.boxes = true, .mustBeBound = true});
+  switch (static_cast<K>(type->kind)) {
+  case K::notypeexpression:
+    return 0;
+  case K::typename_:
+    return domainSize(as<eTypeExpression::typename_>(type).name->info->domainInfo());
+  case K::typeapplication: {
+    const auto& application = as<eTypeExpression::typeapplication>(type);
+    if (application.parameters.size() == 1)
+      if (std::optional<std::uint32_t> count = _tryGetInlinedTypeSize_eTypeName(application.name))
+        return _getTypeSize_InMemory_inlinedType(application.parameters[0], *count);
+    return domainSize(application.name->info->domainInfo());
+  }
+  case K::arrowtype:
+    return as<eTypeExpression::arrowtype>(type).info->_getCallingConvention() == eCallingConvention::cc_ravave
+               ? checkedMul(2, addressSize())
+               : addressSize();
+  case K::integraltype: {
+    const auto& integral = as<eTypeExpression::integraltype>(type);
+    if (std::optional<std::uint32_t> bits = constantBitSize(integral.sizeInBits))
+      return eTools::_bitSizes_2_ByteSizeInMemory(*bits);
+    if (!integral.base) return 4;
+    return domainSize(integral.base->info->domainInfo());
+  }
+  case K::floattype:
+    return as<eTypeExpression::floattype>(type).info->sizeInBytes();
+  case K::compoundtype:
+    return _getMaxFunctorSize(as<eTypeExpression::compoundtype>(type).functors);
+  case K::builtintype:
+    return as<eTypeExpression::builtintype>(type).attributes->sizeInMemory;
+  case K::typevariable:
+  case K::typelibtype:
+  case K::objecttype:
+  case K::formallynamedtype: // what a cyclic binding leaves
+  case K::boxtype:
+  case K::typemetavariable:
     return addressSize();
   }
   return addressSize();
