@@ -3,7 +3,4 @@
 // order. Readers tell alternatives apart with `is<yTerm::andterm>(t)` and view them with `as`.
 #pragma once
 
-#include "cvxc/yTree/yTreeDeclarations.h"
-#include "cvxc/yTree/yTreeTerms.h"
-#include "cvxc/yTree/yTreeTypes.h"
-#include "cvxc/yTree/yTreeUnits.h"
+#include "cvxc/yTree/yTreeNodes.h"

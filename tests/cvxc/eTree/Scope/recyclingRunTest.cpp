@@ -10,7 +10,7 @@
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/yTree/yTreeUnits.h"
+#include "cvxc/yTree/yTree.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textEncoding.h"
 
