@@ -8,7 +8,6 @@
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
-class eAnyflowInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::bindAnalysis {

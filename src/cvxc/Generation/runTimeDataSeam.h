@@ -10,18 +10,13 @@
 #pragma once
 
 #include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-struct TReferedEntity;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;

@@ -14,11 +14,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eFactInfo;
-class ePropertyInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::propertySemantics {
 
 // Records the arrow type the property's type unfolds to; a write accessor is paired with the read

@@ -15,7 +15,6 @@ class variableInfo;
 
 namespace cvx::compiler::eTree {
 class eClassImplementation;
-class eClauseInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler {

@@ -10,8 +10,6 @@
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
-class eScope;
-class eFunctorInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::normalizePoly {

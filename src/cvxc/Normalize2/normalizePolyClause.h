@@ -14,13 +14,6 @@
 
 namespace cvx::compiler::eTree {
 class eClassImplementation;
-class eClauseInfo;
-class eTermInfo;
-class eApplicationInfo;
-class eConversionInfo;
-class eUnifyTermInfo;
-class eTermReferenceInfo;
-class eVariableInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler {

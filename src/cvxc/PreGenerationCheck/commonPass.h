@@ -19,11 +19,6 @@
 #include <vector>
 
 namespace cvx::compiler::eTree {
-class eClauseInfo;
-class eFactInfo;
-class eFunctorInfo;
-class eDomainInfo;
-class ePredicateInfo;
 class earlierClauseNodes;
 } // namespace cvx::compiler::eTree
 

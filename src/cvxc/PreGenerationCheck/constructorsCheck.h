@@ -11,11 +11,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eNamedTermInfo;
-class eClauseInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::preGenerationCheck {
 
 using namespace eTree;

@@ -15,11 +15,6 @@
 #include <optional>
 #include <string>
 
-namespace cvx::compiler::eTree {
-class eScope;
-class eApplicationInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::reservedTermsRewriter {
 
 // What the rewriting reads of the linker's state.

@@ -16,8 +16,6 @@
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
-class eFactInfo;
-class ePropertyInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler {

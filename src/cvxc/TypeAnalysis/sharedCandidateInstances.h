@@ -7,10 +7,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eNamedTermInfo;
-}
-
 namespace cvx::compiler::sharedCandidateInstances {
 
 // Shares while it lives (one run of the phase; an inner scope shares the outer one's lists);

@@ -10,6 +10,13 @@
 #define CVX_MODEL_MEMBER_B(...) __VA_OPT__(CVX_MODEL_MEMBER(__VA_ARGS__) CVX_MODEL_MEMBER_A)
 #define CVX_MODEL_MEMBER(type, name) type name;
 
+// An alternative of a choice type: its tag and its own fields, after those of the type.
+#define CVX_MODEL_ALTERNATIVE(Type, alternative, fields)                                                     \
+  struct Type::alternative : Type {                                                                          \
+    static constexpr Kind tag = Kind::alternative;                                                           \
+    CVX_MODEL_MEMBERS(fields)                                                                                \
+  };
+
 // `type name, type name`: the parameters of a factory.
 #define CVX_MODEL_PARAMETERS(fields) CVX_MODEL_PARAMETER_FIRST fields()
 #define CVX_MODEL_PARAMETER_FIRST(...) __VA_OPT__(CVX_MODEL_PARAMETER(__VA_ARGS__) CVX_MODEL_PARAMETER_A)

@@ -38,11 +38,7 @@ namespace cvx::compiler::eTree {
 
 // The alternatives with their own fields.
 #define CHOICE(Type, Maker, number)
-#define ALT(Type, alternative, number, ...)                                                                  \
-  struct Type::alternative : Type {                                                                          \
-    static constexpr Kind tag = Kind::alternative;                                                           \
-    CVX_MODEL_MEMBERS(__VA_ARGS__)                                                                           \
-  };
+#define ALT(Type, alternative, number, ...) CVX_MODEL_ALTERNATIVE(Type, alternative, __VA_ARGS__)
 #define ALT_BY_HAND(Type, alternative, number)
 #define END_CHOICE(Type)
 #define RECORD(Type, spelling, number, ...)

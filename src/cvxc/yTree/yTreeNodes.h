@@ -42,11 +42,7 @@ struct yVariable;
 
 // The alternatives with their own fields.
 #define CHOICE(Type)
-#define ALT(Type, alternative, number, ...)                                                                  \
-  struct Type::alternative : Type {                                                                          \
-    static constexpr Kind tag = Kind::alternative;                                                           \
-    CVX_MODEL_MEMBERS(__VA_ARGS__)                                                                           \
-  };
+#define ALT(Type, alternative, number, ...) CVX_MODEL_ALTERNATIVE(Type, alternative, __VA_ARGS__)
 #define ALT_BY_HAND(Type, alternative, number)
 #define END_CHOICE(Type)
 #define RECORD(Type, ...)

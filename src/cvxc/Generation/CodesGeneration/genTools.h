@@ -20,11 +20,7 @@ struct TReferedEntity;
 }
 
 namespace cvx::compiler::eTree {
-class eArrowTypeInfo;
 class eClassImplementation;
-class eFactInfo;
-class ePredicateInfo;
-class eTermInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::genTools {

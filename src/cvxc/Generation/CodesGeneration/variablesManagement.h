@@ -25,11 +25,6 @@
 #include <utility>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eClauseInfo;
-class eVariableInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 
 class variablesManagement {

@@ -14,10 +14,6 @@ namespace cvx::cgen {
 class ISegment;
 }
 
-namespace cvx::compiler::eTree {
-class eFunctorInfo;
-}
-
 namespace cvx::compiler::Generation::classFactsData {
 
 // The storage of every fact functor of a class fact database, in list order.

@@ -3,16 +3,8 @@
 // with the functor descriptors and offsets tables they point to.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
-
-namespace cvx::cgen {
-class ISegment;
-struct TReferedEntity;
-} // namespace cvx::cgen
-
-namespace cvx::compiler::eTree {
-class eDomainInfo;
-}
 
 namespace cvx::compiler::Generation::compoundTypeDescriptors {
 

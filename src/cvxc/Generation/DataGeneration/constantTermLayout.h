@@ -8,13 +8,8 @@
 // so a list of any length is laid without machine recursion.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
-
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-struct TReferedEntity;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::Generation::constantTermLayout {
 

@@ -10,16 +10,8 @@
 // block, the block's size, and a 0 when needed to fill a whole word.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
-
-namespace cvx::cgen {
-class ISegment;
-struct TReferedEntity;
-} // namespace cvx::cgen
-
-namespace cvx::compiler::eTree {
-class eDomainInfo;
-}
 
 namespace cvx::compiler::Generation::functorDescriptors {
 

@@ -9,15 +9,10 @@
 // -> object-class information getter (40 bytes). The texts are pooled in the descriptor's section.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
-
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-struct TReferedEntity;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::eTree {
 class eInterfaceDefinitionScope;

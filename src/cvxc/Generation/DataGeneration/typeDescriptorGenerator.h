@@ -14,14 +14,10 @@
 // descriptor read from outside (the type of an `any` value) only when a dictionary lists it.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
+
 #include <cstdint>
 #include <variant>
-
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-struct TReferedEntity;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::eTree {
 class eScope;

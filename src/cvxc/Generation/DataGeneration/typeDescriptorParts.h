@@ -3,22 +3,12 @@
 // descriptor, or at a record standing in for it in a unit that does not write that descriptor.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-namespace cvx::cgen {
-class ISegment;
-struct TReferedEntity;
-class readOnlyDataAllocator_interface;
-} // namespace cvx::cgen
-
-namespace cvx::compiler::eTree {
-class eDomainInfo;
-class eScope;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::typeDescriptorParts {
 

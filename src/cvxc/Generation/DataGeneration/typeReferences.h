@@ -9,10 +9,7 @@
 // Constructed blocks are written (nested ones first) before the block that refers to them.
 #pragma once
 
-namespace cvx::cgen {
-class ISegment;
-class readOnlyDataAllocator_interface;
-} // namespace cvx::cgen
+#include "cvxc/Generation/backendTypes.h"
 
 namespace cvx::compiler::eTree {
 struct eArgumentLibraryDescriptor;

@@ -14,7 +14,6 @@
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eClassImplementationScope;
-class eDomainInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::dataPreparation {

@@ -11,7 +11,6 @@
 
 namespace cvx::compiler::eTree {
 class eClassImplementationScope;
-class ePredicateInfo;
 class eClassDeclaration;
 } // namespace cvx::compiler::eTree
 

@@ -17,8 +17,6 @@ struct TReferedEntity;
 
 namespace cvx::compiler::eTree {
 class eRegion;
-class ePredicateInfo;
-class eInterfaceDefinition;
 class eClassDeclaration;
 class eClassDeclarationScope;
 } // namespace cvx::compiler::eTree

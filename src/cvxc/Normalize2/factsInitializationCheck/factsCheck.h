@@ -13,11 +13,6 @@
 #include <utility>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eFactInfo;
-class eClauseInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::factsInitializationCheck {
 
 using namespace eTree;

@@ -14,11 +14,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eScope;
-class eDomainInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::cvx2c {
 
 // A member whose type is walked for predeclarations, with what the read-ahead found of its type:

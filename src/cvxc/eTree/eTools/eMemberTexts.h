@@ -11,12 +11,6 @@ namespace cvx::compiler {
 class typeSubstitution;
 }
 
-namespace cvx::compiler::eTree {
-class ePropertyInfo;
-class eFactInfo;
-class eDomainInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::eTree::eTools {
 
 // The name alone for the global and the built-in scope, else the scope's text under the

@@ -8,12 +8,6 @@
 #include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eClauseInfo;
-class eFactInfo;
-class eFunctorInfo;
-class eReservedTermInfo;
-} // namespace cvx::compiler::eTree
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

@@ -6,10 +6,6 @@
 #include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eTermInfo;
-}
-
 namespace cvx::compiler::Generation::builtinPredicatesCodeSchemas {
 
 // Succeeds when the term fails; fails when it succeeds. The term never leaves a backtrack point.

@@ -23,10 +23,7 @@
 #include <span>
 
 namespace cvx::compiler::eTree {
-class eApplicationInfo;
-class eBaseInfo;
 class eClassImplementation;
-class ePredicateInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::callCodeSchemas {

@@ -20,9 +20,6 @@
 
 namespace cvx::compiler::eTree {
 class eAddressRange;
-class eBaseInfo;
-class eClauseInfo;
-class eCursorInfo;
 class variableInfo_deb;
 } // namespace cvx::compiler::eTree
 

@@ -12,12 +12,6 @@
 #include <cstdint>
 #include <optional>
 
-namespace cvx::compiler::eTree {
-class eConversionInfo;
-class eInterfaceDefinition;
-class eScope;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

@@ -10,9 +10,6 @@
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }
-namespace cvx::compiler::eTree {
-class eTermInfo;
-}
 
 namespace cvx::compiler::Generation::csTools {
 

@@ -13,8 +13,6 @@ namespace cvx::compiler {
 class variableInfo;
 }
 namespace cvx::compiler::eTree {
-class eBaseInfo;
-class eCursorInfo;
 class variableInfo_deb;
 } // namespace cvx::compiler::eTree
 

@@ -17,10 +17,6 @@
 #include <optional>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eBaseInfo;
-}
-
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

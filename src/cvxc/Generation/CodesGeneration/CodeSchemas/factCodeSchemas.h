@@ -12,12 +12,6 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/localLabel.h"
 
-namespace cvx::compiler::eTree {
-class eFactInfo;
-class eDomainInfo;
-class eTermInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::factCodeSchemas {
 
 // Entry for a `factoperation` term.

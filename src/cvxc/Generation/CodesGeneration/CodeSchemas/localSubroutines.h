@@ -13,8 +13,6 @@
 #include "cvxcgen/backend/viCode.h"
 
 namespace cvx::compiler::eTree {
-class eClauseInfo;
-class eTermReferenceInfo;
 class eTypeExpression;
 } // namespace cvx::compiler::eTree
 

@@ -10,11 +10,6 @@
 
 #include <functional>
 
-namespace cvx::compiler::eTree {
-class eUnifyTermInfo;
-class eTermInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::matchCodeSchemas {
 
 void code_LiteralMatch(eTree::eUnifyTermInfo* info, const eTree::eLocation* location,

@@ -5,11 +5,6 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 
-namespace cvx::compiler::eTree {
-class eAnonymousPredicateTermInfo;
-class eFunctorInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

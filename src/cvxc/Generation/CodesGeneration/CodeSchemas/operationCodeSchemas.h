@@ -14,12 +14,6 @@
 #include <optional>
 #include <string_view>
 
-namespace cvx::compiler::eTree {
-class eBaseInfo;
-class ePredicateInfo;
-class eUnifyTermInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace cvx::compiler::eTree {
-class eClauseInfo;
-class ePredicateInfo;
 class eClassImplementation;
 } // namespace cvx::compiler::eTree
 

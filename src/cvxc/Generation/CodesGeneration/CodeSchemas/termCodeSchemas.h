@@ -9,21 +9,9 @@
 
 #include <string_view>
 
-namespace cvx::compiler::eTree {
-class eConstantInfo;
-class eDomainInfo;
-class eFunctorInfo;
-class eTermInfo;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }
-
-namespace cvx::compiler::eTree {
-class eDomainInfo;
-class eUnifyTermInfo;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::termCodeSchemas {
 
