@@ -30,7 +30,7 @@ TEST(TextStore, FreshStoreHoldsOneEmptyRowInSlotZero) {
 }
 
 TEST(TextStore, RowsOutsideTheTextAreNotFoundFromAnyHint) {
-  EditorFixture f(u"a\nb\nc");
+  test::EditorFixture f(u"a\nb\nc");
   for (int row : {3, 2, 1}) {
     ASSERT_FALSE(f.editor.store.findRow(row).isNil()); // leaves the hint at that row
     for (int outside : {0, 4, INT_MAX, INT_MIN}) EXPECT_TRUE(f.editor.store.findRow(outside).isNil()) << row;
