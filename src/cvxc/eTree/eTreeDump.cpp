@@ -178,20 +178,24 @@ void eTreeDumper::info(std::u16string_view label, const eInfoObject* root) {
   state_->run(item{item::kind::info, 0, std::u16string(label), {}, nullptr, root});
 }
 
-std::u16string eTreeDumper::text() const {
+std::u16string eTreeDumper::text() const& {
   return state_->out;
+}
+
+std::u16string eTreeDumper::text() && {
+  return std::move(state_->out);
 }
 
 std::u16string dumpNode(const eNode* root) {
   eTreeDumper d;
   d.node(u"root", root);
-  return d.text();
+  return std::move(d).text();
 }
 
 std::u16string dumpInfo(const eInfoObject* root) {
   eTreeDumper d;
   d.info(u"root", root);
-  return d.text();
+  return std::move(d).text();
 }
 
 } // namespace cvx::compiler::eTree

@@ -19,7 +19,9 @@ public:
   ~eTreeDumper();
   void node(std::u16string_view label, const eNode* root);
   void info(std::u16string_view label, const eInfoObject* root);
-  std::u16string text() const;
+  std::u16string text() const&;
+  // The text of a dumper that is done: handed over, not copied (a deep tree's dump is large).
+  std::u16string text() &&;
 
 private:
   struct state;

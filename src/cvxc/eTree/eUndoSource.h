@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace cvx::compiler::eTree {
 
@@ -20,14 +21,11 @@ public:
     friend bool operator==(const listener&, const listener&) = default;
   };
 
-  eUndoSource() = default;
+  eUndoSource();
   // A copy is another source: it takes the listeners but an identity of its own.
-  eUndoSource(const eUndoSource& other) : listeners_(other.listeners_), sending_(other.sending_) {}
-  eUndoSource& operator=(const eUndoSource& other) {
-    listeners_ = other.listeners_;
-    sending_ = other.sending_;
-    return *this;
-  }
+  eUndoSource(const eUndoSource& other);
+  eUndoSource& operator=(const eUndoSource& other);
+  ~eUndoSource();
 
   // A number no other source of the run has, also none built later where this one stood: what
   // keeps a record of "saved for this source" from being taken for a later source's.
@@ -49,11 +47,17 @@ private:
     listener l;
     bool removed;
   };
+  struct listenerHash;
+  struct listenerIndex;
   static std::uint64_t newIdentity();
+  bool isRegistered(const listener& l) const;
 
   // Most sources are short-lived trials with a few listeners: those are kept inside the source,
   // so making and dropping a trial allocates nothing.
   smallVector<entry, 4> listeners_;
+  // The listeners registered and not removed, once there are many: a source that collects the
+  // bindings of a whole analysis would otherwise scan its list for every listener it is given.
+  std::unique_ptr<listenerIndex> index_;
   std::size_t sending_ = 0; // nesting depth of sendAction
   std::uint64_t identity_ = newIdentity();
 };

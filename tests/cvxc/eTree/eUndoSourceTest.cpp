@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -102,6 +103,64 @@ TEST(undoSource, ManyListenersKeepTheirOrderWhenTheListMoves) {
   calls.clear();
   target.sendAction();
   EXPECT_EQ(calls, "fbde");
+}
+
+// A source with many listeners (a whole analysis's bindings) answers "registered already" from an
+// index: it must agree with the list through duplicates, removals while sending, re-registration,
+// copies and hand-overs.
+TEST(undoSource, ManyListenersAreRegisteredOnceEachThroughRemovalsCopiesAndHandOvers) {
+  std::string calls;
+  std::vector<probe> probes;
+  for (char name = 'A'; name <= 'z'; ++name) probes.push_back(probe{&calls, name});
+  const std::string all = "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz";
+  eUndoSource source;
+  for (int round = 0; round < 2; ++round)
+    for (probe& p : probes) source.addActionListener(p.listener());
+  source.sendAction();
+  EXPECT_EQ(calls, all);
+
+  // While sending, 'B' removes 'A' (already called) and 'C' (still to come) and registers 'A'
+  // again, which waits for the next send; 'C' registered again after its removal is called once.
+  probe& a = probes[0];
+  probe& b = probes[1];
+  probe& c = probes[2];
+  b.then = [&](eUndoSource& s) {
+    s.removeActionListener(a.listener());
+    s.removeActionListener(c.listener());
+    s.addActionListener(a.listener());
+    s.addActionListener(a.listener());
+  };
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, all);
+  b.then = [](eUndoSource&) {};
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, all.substr(1, 1) + all.substr(3) + "A");
+  source.addActionListener(c.listener());
+  source.addActionListener(c.listener());
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, all.substr(1, 1) + all.substr(3) + "AC");
+
+  // A copy keeps its own index; the hand-over adds only what the target lacks.
+  eUndoSource copy = source;
+  copy.removeActionListener(c.listener());
+  copy.addActionListener(c.listener());
+  eUndoSource target;
+  target.addActionListener(probes.back().listener());
+  copy.transferTo(target);
+  EXPECT_FALSE(copy.hasActionListener());
+  copy.addActionListener(a.listener());
+  calls.clear();
+  copy.sendAction();
+  EXPECT_EQ(calls, "A");
+  calls.clear();
+  target.sendAction();
+  EXPECT_EQ(calls, "z" + all.substr(1, 1) + all.substr(3, all.size() - 4) + "AC");
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, all.substr(1, 1) + all.substr(3) + "AC");
 }
 
 TEST(undoSource, ARaisingListenerLeavesNoRemovedListenerBehind) {
