@@ -3,10 +3,18 @@
 # the definition files that cvxexec prints; programs made of the start-up object, an assembled
 # goal and dictionaries are linked by cvxlink (and by binutils' ld) and run by cvxexec. Each case
 # checks the exit code and the exact standard error (or, for a fatal report, the lines it must
-# hold). A goal from the compiler's object writer comes from vi2obj.
-# usage: runLinkedImages.sh CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT VI2OBJ WORK_DIR
+# hold). A goal from the compiler's object writer comes from vi2obj. The checks fall in three
+# sections, each run after the same preparation: "runs" (programs run and refused, the system's
+# libraries, the usage), "headers" (images with a damaged header) and "relocations" (damaged base
+# relocations and thread-local storage, the fatal report); SECTION "all" (the default) runs all.
+# usage: runLinkedImages.sh CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT VI2OBJ WORK_DIR [SECTION]
 set -u
-cvxlink=$1 cvxexec=$2 emulator=$3 startup=$4 vi2obj=$5 work=$6
+cvxlink=$1 cvxexec=$2 emulator=$3 startup=$4 vi2obj=$5 work=$6 section=${7:-all}
+case $section in
+  all | runs | headers | relocations) ;;
+  *) echo "unknown section '$section'"; exit 2 ;;
+esac
+in_section() { [ "$section" = all ] || [ "$section" = "$1" ]; }
 here=$(cd "$(dirname "$0")" && pwd)
 as=i686-w64-mingw32-as ld=i686-w64-mingw32-ld
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
@@ -368,6 +376,7 @@ expect() { # image, exit code, standard error
   [ "$err" = "$3" ] || fail "$1: standard error '$err', expected '$3'"
   [ -z "$out" ] || fail "$1: output '$out'"
 }
+if in_section runs; then
 expect seven.exe 7 ""
 expect computed.exe 23 ""
 expect upper.exe 7 ""
@@ -421,6 +430,8 @@ full=$(dirname "$cvxexec")/cvxexec-full
 [ "$(opened "$full" usesGui.exe)" = "libcvxgui.so libcvxkern.so libcvxrun.so " ] ||
   fail "usesGui.exe opens $(opened "$full" usesGui.exe)"
 
+fi
+
 # Damaged images: one field of a good image changed each, refused with the loader's text. Offsets
 # are those of our images: PE header at 0x90, optional header at 168, directories at 264, section
 # table at 392.
@@ -448,6 +459,7 @@ damage() { # name, source image, expected text, then one or more "offset value w
 }
 imageSize=$(u32 seven.exe 224) fileSize=$(stat -c %s seven.exe)
 importRva=$(u32 seven.exe 272) addressTable=$(u32 seven.exe $(($(fileOffset seven.exe $(u32 seven.exe 272)) + 16)))
+if in_section headers; then
 damage machine seven.exe "not an i386 image" 148 0x8664 2
 damage signature seven.exe "not a PE image" 144 0x4551 4
 damage headerOffset seven.exe "not a PE image" 60 $((fileSize - 23)) 4
@@ -472,6 +484,9 @@ damage importedName seven.exe "an imported name lies outside the image" $(fileOf
   $((imageSize - 2)) 4
 damage addressTable seven.exe "an import address table lies outside the image" \
   $(($(fileOffset seven.exe "$importRva") + 16)) $((imageSize - 3)) 4
+fi
+
+if in_section relocations; then
 # Base relocations of an image that must move.
 relocations=$(fileOffset moved.exe $(u32 moved.exe 304))
 damage noRelocations moved.exe "the image cannot be moved: it has no base relocations" 308 0 4
@@ -519,6 +534,9 @@ divide.cvx(12) : error r001: Exception C0000094: Integral divide by zero" ""
 report plain/divide.exe 1 "Exception in module: divide.exe
 error r001: Exception C0000094: Integral divide by zero" "divide.cvx"
 
+fi
+
+if in_section runs; then
 # The loader's usage: --help lists every form on the standard output and exits 0; no arguments
 # give the same list on the standard error and exit 2.
 "$emulator" "$cvxexec" --help > help.txt 2> help.err
@@ -531,6 +549,8 @@ done
 "$emulator" "$cvxexec" > bare.txt 2> bare.err
 code=$?
 [ "$code" = 2 ] && [ ! -s bare.txt ] && cmp -s bare.err help.txt || fail "no arguments: exit $code, not the usage on the standard error"
+
+fi
 
 [ $failures = 0 ] && echo "all linked images ran as expected"
 exit $failures
