@@ -1,21 +1,12 @@
 // The cvxlink program: installs the interrupt handler, runs one link over the command line and
 // ends with its exit code.
 #include "cvxlink/driver/linkDriver.h"
+#include "platform/interruptSignals.h"
 
-#include <csignal>
 #include <cstdio>
 
-namespace {
-
-extern "C" void onInterrupt(int signalNumber) {
-  std::signal(signalNumber, SIG_IGN);
-  cvx::link::noteInterrupt();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-  for (int s : {SIGINT, SIGTERM, SIGABRT}) std::signal(s, onInterrupt);
+  cvx::platform::onInterruptSignals(cvx::link::noteInterrupt);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   cvx::link::LinkConsole console{
       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },

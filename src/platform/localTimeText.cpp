@@ -14,15 +14,19 @@ constexpr std::uint64_t stepsPerSecond = 10000000ull;
 
 } // namespace
 
+std::tm localCalendarTime(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
 std::u16string localTimeText(std::uint64_t fileTime) {
   const std::int64_t seconds =
       fileTime >= unixEpochAsFileTime
           ? static_cast<std::int64_t>((fileTime - unixEpochAsFileTime) / stepsPerSecond)
           : -static_cast<std::int64_t>((unixEpochAsFileTime - fileTime + stepsPerSecond - 1) /
                                        stepsPerSecond);
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&time, &local);
+  const std::tm local = localCalendarTime(static_cast<std::time_t>(seconds));
   char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

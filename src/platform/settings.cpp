@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace cvx::platform {
 
@@ -12,6 +13,11 @@ std::uint32_t readExceptionLogLevel() {
   unsigned long value = std::strtoul(text, &end, 0);
   if (*end != '\0') return 0;
   return static_cast<std::uint32_t>(value);
+}
+
+bool switchIsOn(const char* name) {
+  const char* text = std::getenv(name);
+  return text && std::string_view(text) == "1";
 }
 
 } // namespace cvx::platform

@@ -11,4 +11,8 @@ namespace cvx::platform {
 
 std::uint32_t readExceptionLogLevel();
 
+// Whether the environment variable `name` reads "1": switches of the tools' own, such as the
+// compiler's self-check.
+bool switchIsOn(const char* name);
+
 } // namespace cvx::platform

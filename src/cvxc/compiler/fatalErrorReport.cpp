@@ -5,6 +5,7 @@
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/outputFile.h"
 #include "cvxc/compiler/phaseRunner.h"
+#include "platform/localTimeText.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
@@ -52,8 +53,7 @@ void describe(const std::exception_ptr& caught, std::u16string& out) {
 
 std::u16string dateTimeText() {
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::localCalendarTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return platform::utf8ToUtf16(text);

@@ -12,6 +12,7 @@
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/outputFile.h"
 #include "platform/console.h"
+#include "platform/localTimeText.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textEncoding.h"
@@ -50,8 +51,7 @@ std::u16string localDateTime() {
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   int millis = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = platform::localCalendarTime(seconds);
   return twoDigits(local.tm_year + 1900, 4) + u"-" + twoDigits(local.tm_mon + 1) + u"-" +
          twoDigits(local.tm_mday) + u" " + twoDigits(local.tm_hour) + u":" + twoDigits(local.tm_min) + u":" +
          twoDigits(local.tm_sec) + u"." + twoDigits(millis, 3);

@@ -27,9 +27,9 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "platform/settings.h"
 #include "runtimeCore/coreError.h"
 
-#include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -452,8 +452,7 @@ void check(eCompilationUnit* unit, bool) {
 }
 
 bool selfCheckRequested() {
-  const char* requested = std::getenv("CVXC_SELFCHECK");
-  return requested && std::string_view(requested) == "1";
+  return platform::switchIsOn("CVXC_SELFCHECK");
 }
 
 void selfCheckIfRequested(eCompilationUnit* unit) {

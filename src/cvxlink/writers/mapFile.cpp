@@ -5,6 +5,7 @@
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/writers/outputFile.h"
+#include "platform/localTimeText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,9 +141,9 @@ void MapWriter::write() {
     if (pa != pb) return pa;
     return pa && frameKey(a) < frameKey(b);
   });
-  std::time_t now = std::time(nullptr);
+  const std::tm now = platform::localCalendarTime(std::time(nullptr));
   char date[32] = {};
-  std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &now);
   line(" Corvex Linker %s.\n  Module '%s' Map. %s\n\n", {"7.1", cx_.settings.outputFileName, date});
   for (const Frame* f : cx_.frames) frameLine(f);
   text_ += "\n\t--- S e g m e n t s : ---\n";

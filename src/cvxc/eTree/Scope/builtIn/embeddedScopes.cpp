@@ -6,6 +6,7 @@
 #include "cvxc/eTree/Scope/builtIn/builtInStamps.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "platform/localTimeText.h"
 
 #include <string_view>
 
@@ -36,10 +37,7 @@ std::u16string compilerBuildDate() {
 constexpr std::int32_t compilerVersionNumber = 710;
 
 std::tm systemLocalTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  return platform::localCalendarTime(std::time(nullptr));
 }
 
 // The scope expression of an embedded scope: the root namespace, the key and the display name.
