@@ -20,10 +20,45 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <future>
 #include <memory>
 #include <thread>
 #include <vector>
+
+namespace cvx::compiler {
+namespace {
+
+// Writes the exception's description and those of the exceptions nested in it.
+void reportUncaught(const std::exception& e, int depth) {
+  std::fprintf(stderr, "%*sUnhandled exception: %s\n", depth * 2, "", e.what());
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    reportUncaught(inner, depth + 1);
+  } catch (...) {
+    std::fprintf(stderr, "%*sUnhandled exception of unknown type\n", (depth + 1) * 2, "");
+  }
+}
+
+} // namespace
+
+std::uint32_t RunGoal(Goal goal) {
+  SetApplicationExitCode(0);
+  try {
+    goal();
+  } catch (const std::exception& e) {
+    reportUncaught(e, 0);
+    return uncaughtExceptionExitCode;
+  } catch (...) {
+    std::fprintf(stderr, "Unhandled exception of unknown type\n");
+    return uncaughtExceptionExitCode;
+  }
+  return GetApplicationExitCode();
+}
+
+} // namespace cvx::compiler
 
 namespace cvx::compiler::main {
 namespace {

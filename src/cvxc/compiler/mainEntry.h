@@ -1,6 +1,7 @@
-// The top of cvxc: the program goal, the fixed order in which the compiler is initialised, run
-// and closed, the loop over the source files, the stop request that Ctrl+C raises, and the exit
-// code that the run ends with (0 clean, 1 errors, 2 fatal error, stop request or bad options).
+// The top of cvxc: the trap around the program goal, the program goal, the fixed order in which
+// the compiler is initialised, run and closed, the loop over the source files, the stop request
+// that Ctrl+C raises, and the exit code that the run ends with (0 clean, 1 errors, 2 fatal error,
+// stop request or bad options).
 #pragma once
 
 #include "cvxc/Support/compilerOptions/compilerOptions.h"
@@ -12,6 +13,21 @@ class namedEvent;
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace cvx::compiler {
+
+using Goal = std::uint32_t (*)();
+
+// The code returned for an exception that no trap of the program caught: the compiler's code for
+// a run that ended in a fatal error.
+constexpr std::uint32_t uncaughtExceptionExitCode = 2;
+
+// The host form of the kernel's RunGoal: sets the exit code to 0, runs the goal and returns the
+// exit code it set last (its own return value is ignored), or uncaughtExceptionExitCode after
+// reporting on standard error an exception that escaped it.
+std::uint32_t RunGoal(Goal goal);
+
+} // namespace cvx::compiler
 
 namespace cvx::compiler::main {
 

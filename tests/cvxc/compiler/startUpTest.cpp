@@ -1,7 +1,7 @@
 // The host start-up: RunGoal returns the exit code that the goal set last, 0 when it set none,
 // and the uncaught-exception code when an exception escapes the goal.
+#include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
-#include "cvxc/compiler/startUp/runGoal.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -42,7 +42,6 @@ TEST(RunGoal, ReturnsTheExitCodeTheGoalSetLast) {
   for (const Case& c : cases) {
     SetApplicationExitCode(9); // a code left from before is not the goal's
     EXPECT_EQ(RunGoal(c.goal), c.expected) << c.what;
-    EXPECT_EQ(runStartUp(c.goal), c.expected) << c.what;
   }
 }
 

@@ -1,5 +1,5 @@
 // The host form of the kernel's exit-code store: the program goal hands its exit code over with
-// SetApplicationExitCode, and RunGoal returns the value stored last.
+// SetApplicationExitCode, and the process ends with the value stored last (compiler/main.cpp).
 #pragma once
 
 #include <cstdint>
