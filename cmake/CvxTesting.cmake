@@ -4,9 +4,13 @@
 # (a case per program for the tests over the programs of a folder; parameters by their number), so
 # that `ctest -R` runs a single case, a failure names it, and long cases run side by side. ctest
 # lists the cases when it starts (not at build time, which would run every test program once more
-# in each build), again only after the program changed. Every case is then a process start, so what
-# a test program does before its first case is kept small (no large tables built by static
-# constructors), and the host's test programs link the C++ library statically, which takes about
+# in each build), again only after the program changed. A case's entry runs the case client
+# (tests/harness): a resident server of the program, started by the first case, forks a copy of
+# itself for each case, so that a case starts from the program's state after its start, as in a
+# process of its own, without paying for the program's start and set-up again. Even so an entry
+# per case costs a whole host run about 60 % more processor time (ctest's own start of each entry
+# is most of it), which is why it is not the default. The program run by hand is a plain
+# GoogleTest program. The host's test programs link the C++ library statically, which takes about
 # 40 % off a start (dynamic relocations and symbol lookups). In the i386 tree the program is always
 # one entry, run through CMAKE_CROSSCOMPILING_EMULATOR, whose own start costs about 0.2 s. In both
 # trees its sources are compiled in batches (cmake/CvxUnityBuild), so that GoogleTest and the
@@ -51,11 +55,20 @@ function(cvx_add_gtest name)
   if(CVX_UNITY_BUILD)
     cvx_unity_build(${name})
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(CVX_TARGET_I386)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  else()
+    # The main function with the case server (tests/harness).
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest cvx_test_main)
+  endif()
   if(NOT CVX_TARGET_I386 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   if(CVX_GTEST_CASES AND NOT CVX_TARGET_I386)
+    # gtest_discover_tests puts the program's "emulator" before it in each entry and in the listing:
+    # the case client, which runs any command line but a single case's as it stands.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:cvx_case_client>)
+    add_dependencies(${name} cvx_case_client)
     gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT 600)
   else()

@@ -21,19 +21,26 @@ def processor_seconds(command, cwd, env):
 
 
 def test_programs(tree, wanted):
-    """The GoogleTest programs that ctest runs as one entry each: (name, command, folder, environment)."""
+    """The GoogleTest programs of the tree's ctest entries, each once (as one entry, or as the
+    entries of its cases, which run it through the case client): (name, command, folder, environment)."""
     listing = subprocess.run(["ctest", "--test-dir", tree, "--show-only=json-v1"], capture_output=True, text=True,
                              check=True)
+    seen = set()
     for test in json.loads(listing.stdout)["tests"]:
-        command = test.get("command", [])
-        if not command or not command[-1].endswith("_tests") or (wanted and test["name"] not in wanted):
+        programs = [part for part in test.get("command", []) if part.endswith("_tests")]
+        if not programs or programs[0] in seen:
             continue
+        program = programs[0]
+        name = os.path.basename(program)
+        if wanted and name not in wanted:
+            continue
+        seen.add(program)
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         env = dict(os.environ)
         for setting in properties.get("ENVIRONMENT", []):
             key, value = setting.split("=", 1)
             env[key] = value
-        yield test["name"], command, properties.get("WORKING_DIRECTORY", os.path.dirname(command[-1])), env
+        yield name, [program], properties.get("WORKING_DIRECTORY", os.path.dirname(program)), env
 
 
 def cases_of(command, cwd, env):
