@@ -6,7 +6,6 @@
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/mainEntry.h"
-#include "cvxc/compiler/startUp/runGoal.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textEncoding.h"
@@ -35,7 +34,7 @@ double compileSeconds(const std::string& options, const std::filesystem::path& s
   cvx::compiler::main::resetForTesting();
   cvx::compiler::resetDriverForTesting();
   const auto start = Clock::now();
-  cvx::compiler::runStartUp([] {
+  cvx::compiler::RunGoal([] {
     cvx::compiler::main::commandLineCompiler(commandLine);
     return std::uint32_t{0};
   });
