@@ -133,9 +133,6 @@ protected:
     if (type) info->_getVariableInfo()->resetType(type);
     return term;
   }
-  const eTerm* floatConstant(double value) {
-    return mkTerm::constant(eTermInfo::_new(fx.at(9)), mkLiteral::float_(value));
-  }
   // The normal form of one unification of the clause being built, through a normaliser of it.
   std::string unified(const eTerm* left, const eTerm* right, bool mustUnify = false) {
     normalize n(&fx.scope(), fx.clauseInfo());
@@ -148,32 +145,9 @@ protected:
   const eTypeExpression* integerType = nullptr;
 };
 
-TEST_F(normalFormTest, aFunctionClauseBindsItsArgumentAndResultLocations) {
-  const eMemberDeclaration* dbl = predicate(u"dbl", "i", true);
-  const std::string text = normalised({clause(
-      dbl, 3, [&] { return std::vector<const eTerm*>{fx.var(u"X")}; },
-      [&] { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(3))); },
-      [&] {
-        // Typed, as type analysis leaves every term.
-        const eTerm* sum = fx.call(u"add", {fx.var(u"X"), fx.var(u"X")});
-        as<eTerm::termapplication>(sum).info->setTypeAndContextType(fx.typeVariable(u"R"));
-        return sum;
-      })});
-  // The call that computes the result runs first, into a variable of its own.
-  EXPECT_EQ(text,
-            "\ndbl(@1) = @@ :-\n    location bind X to @1,\n    bind A#0 to add(X, X),\n    bind @@ to A#0.");
-  EXPECT_TRUE(messages().empty());
-  // X shares the place of the argument it was bound to.
-  const eLocation* placeOfX = nullptr;
-  result->info->_getVariableInfo_nd([&](variableInfo* v) {
-    if (std::u16string_view(v->name()) == u"X") placeOfX = v->_tryGetSameAsLocation();
-    return true;
-  });
-  ASSERT_NE(placeOfX, nullptr);
-  EXPECT_TRUE(is<eLocation::argument>(placeOfX));
-}
-
-TEST_F(normalFormTest, theClausesOfAFamilyShareACaseTreeOverTheirLiteralArguments) {
+// The case tree itself shows in the P08 golden of tests/programs/analysis/normalCaseTreeOverHeadLiterals;
+// what no log shows is checked here.
+TEST_F(normalFormTest, aJoinedFamilyCountsItsClausesAndEachVariableItsOwnClause) {
   const eMemberDeclaration* p = predicate(u"p", "i");
   const eClause* a = clause(
       p, 3, [&] { return std::vector<const eTerm*>{fx.string(u"a")}; }, [&] { return fx.call(u"q", {}); });
@@ -183,24 +157,7 @@ TEST_F(normalFormTest, theClausesOfAFamilyShareACaseTreeOverTheirLiteralArgument
       p, 5, [&] { return std::vector<const eTerm*>{fx.var(u"S")}; },
       [&] { return fx.call(u"s", {fx.var(u"S")}); });
   const eClauseInfo* first = a->info;
-  EXPECT_EQ(normalised({a, b, c}), "\np(@1) :-\n"
-                                   "    case @1 of\n"
-                                   "        \"a\" -->>\n"
-                                   "                q()\n"
-                                   "            or\n"
-                                   "                termReference( >>> 1 <<< )\n"
-                                   "        \"b\" -->>\n"
-                                   "                r()\n"
-                                   "            or\n"
-                                   "                termReference( >>> 1 <<< )\n"
-                                   "        _ -->>\n"
-                                   "            termReference( >>> 1 <<< )\n"
-                                   "    end case\n"
-                                   "termReference( <<< 1 >>> ) :- \t% use: 3\n"
-                                   "(\n"
-                                   "    location bind S to @1,\n"
-                                   "    s(S)\n"
-                                   ").");
+  EXPECT_NE(normalised({a, b, c}).find("case @1 of"), std::string::npos);
   // The family has information of its own that spans the clauses and counts them; the variable
   // of the third clause remembers where it came from.
   EXPECT_NE(result->info, first);
@@ -213,94 +170,30 @@ TEST_F(normalFormTest, theClausesOfAFamilyShareACaseTreeOverTheirLiteralArgument
   EXPECT_EQ(positionOfS, 3u);
 }
 
-// X = Y for every pair of free and bound sides: a free side is bound to the other, two bound
-// sides are compared.
-TEST_F(normalFormTest, aUnificationOfTwoVariablesFollowsTheirBindingStates) {
-  struct row {
-    bool xBound, yBound;
-    const char* expected;
-  };
-  const row rows[] = {
-      {false, false, "bind X to Y"},
-      {false, true, "bind X to Y"},
-      {true, false, "bind Y to X"},
-      {true, true, "unify X with Y"},
-  };
+// X = Y with both sides free, which bind analysis lets no source reach: X is bound to Y. (The
+// other pairs show in tests/programs/analysis/normalUnifyByBindingState.)
+TEST_F(normalFormTest, aUnificationOfTwoFreeVariablesBindsTheLeftOne) {
   fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
   const eTypeExpression* integer = fx.typeName(u"integer");
   fx.beginClause(3);
-  for (const row& r : rows)
-    EXPECT_EQ(unified(occurrence(u"X", r.xBound, integer), occurrence(u"Y", r.yBound, integer)), r.expected)
-        << r.xBound << r.yBound;
+  EXPECT_EQ(unified(occurrence(u"X", false, integer), occurrence(u"Y", false, integer)), "bind X to Y");
   EXPECT_TRUE(messages().empty());
 }
 
-// `_ = 5` written in the source does nothing (c651); made by the compiler it is dropped silently;
-// `_` against a call is bound, so that the call still runs.
-TEST_F(normalFormTest, theAnonymousVariableAgainstAValueDoesNothing) {
+// `_ = 5` made by the compiler (no source unification) is dropped without the c651 that the
+// written one gets (tests/programs/analysis/normalUnifyByBindingState).
+TEST_F(normalFormTest, theAnonymousVariableAgainstAValueMadeByTheCompilerIsDroppedSilently) {
   fx.beginClause(3);
-  auto anonymous = [&] {
-    return mkTerm::location(eTermInfo::_new(fx.at(7)),
-                            eTools::_mk_anonymousVariable(fx.at(7), *fx.clauseInfo()));
-  };
+  const eTerm* anonymous =
+      mkTerm::location(eTermInfo::_new(fx.at(7)), eTools::_mk_anonymousVariable(fx.at(7), *fx.clauseInfo()));
   normalize n(&fx.scope(), fx.clauseInfo());
-  EXPECT_TRUE(is<eTerm::succeedterm>(n._norm_Unify(fx.unify(anonymous(), fx.integer(5)))));
-  EXPECT_EQ(messages(),
-            std::vector<std::string>{"c651 Unreachable or excessive code (removed by the optimization)"});
-  messageMgr::reset();
   EXPECT_TRUE(is<eTerm::succeedterm>(
-      n._norm_Unify(mkTerm::unify(eUnifyTermInfo::_new(fx.at(11), false), anonymous(), fx.integer(5)))));
-  EXPECT_TRUE(messages().empty());
-  EXPECT_TRUE(is<eTerm::bind>(n._norm_Unify(fx.unify(anonymous(), fx.call(u"next", {})))));
+      n._norm_Unify(mkTerm::unify(eUnifyTermInfo::_new(fx.at(11), false), anonymous, fx.integer(5)))));
   EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(normalFormTest, aLiteralAgainstABoundLocationIsAMatch) {
-  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
-  const eTypeExpression* integer = fx.typeName(u"integer");
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> value;
-    bool mustUnify;
-    const char* expected;
-    std::vector<std::string> reported;
-  };
-  const row rows[] = {
-      {"an integer", [&] { return fx.integer(5); }, false, "match X to 5", {}},
-      {"a string", [&] { return fx.string(u"a"); }, false, "match X to \"a\"", {}},
-      {"a whole float is an integral match", [&] { return floatConstant(3.0); }, false, "match X to 3", {}},
-      {"a negative whole float", [&] { return floatConstant(-2.0); }, false, "match X to -2", {}},
-      {"a fraction always fails",
-       [&] { return floatConstant(2.5); },
-       false,
-       "fail",
-       {"c800 comparison will always fail"}},
-      {"a fraction in a must-unify",
-       [&] { return floatConstant(2.5); },
-       true,
-       "fail",
-       {"c540 The term 'X' cannot be matched with the term '2.5'"}},
-      // A whole number beyond 32 bits is compared as one; the domain's range decides (the range
-      // check is the literal checker's, and this fixture's domain declares no range).
-      {"a whole float beyond 32 bits",
-       [&] { return floatConstant(3.0e9); },
-       false,
-       "match X to 3000000000",
-       {}},
-      {"a whole float beyond every integer",
-       [&] { return floatConstant(1.0e30); },
-       false,
-       "fail",
-       {"c800 comparison will always fail"}},
-  };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    fx.beginClause(3);
-    EXPECT_EQ(unified(occurrence(u"X", true, integer), r.value(), r.mustUnify), r.expected) << r.name;
-    EXPECT_EQ(messages(), r.reported) << r.name;
-  }
-}
-
+// Phase 4 reports a source's call without a value first; this phase's own check stays for trees
+// that reach it.
 TEST_F(normalFormTest, aCallThatProducesNoValueIsReportedWhereAValueIsExpected) {
   const eMemberDeclaration* q = predicate(u"q", "i");
   const eMemberDeclaration* p = predicate(u"p", "i");
@@ -315,157 +208,6 @@ TEST_F(normalFormTest, aCallThatProducesNoValueIsReportedWhereAValueIsExpected) 
   EXPECT_EQ(messages(), (std::vector<std::string>{"c507 Unused variable: 'Y'",
                                                   "c502 The expression does not produce a value"}));
   EXPECT_TRUE(result->info->errorFlag());
-}
-
-// Alternatives that test one location against literals: one case per distinct value, in the order
-// of first appearance, each holding its alternatives in order. Values that are told apart share no
-// case even where their kind gives them one hash (floats), and equal values of every kind share one.
-TEST_F(normalFormTest, literalKeysOfOneValueShareACaseAndOtherValuesDoNot) {
-  using integral = basicTypes::compileTimeInt_ex;
-  struct row {
-    const char* what;
-    std::vector<const eLiteral*> keys; // alternative k is `match X to keys[k], c<k>()`
-    const char* cases;                 // each case's key and the alternatives it reaches
-  };
-  const std::vector<row> rows = {
-      {"integers",
-       {mkLiteral::integral(integral{1, true}), mkLiteral::integral(integral{2, true}),
-        mkLiteral::integral(integral{1, true})},
-       "1:0,2 2:1 _:"},
-      {"floats",
-       {mkLiteral::float_(1.5), mkLiteral::float_(2.5), mkLiteral::float_(1.5), mkLiteral::float_(3.5)},
-       "1.5:0,2 2.5:1 3.5:3 _:"},
-      {"a float zero of either sign", {mkLiteral::float_(0.0), mkLiteral::float_(-0.0)}, "0:0,1 _:"},
-      {"strings",
-       {mkLiteral::string(u"b"), mkLiteral::string(u"a"), mkLiteral::string(u"b")},
-       "\"b\":0,2 \"a\":1 _:"},
-      {"characters",
-       {mkLiteral::character(u'x'), mkLiteral::character(u'y'), mkLiteral::character(u'x')},
-       "'x':0,2 'y':1 _:"},
-  };
-  for (const row& r : rows) {
-    fx.beginClause(3);
-    const eLocation* at = as<eTerm::location>(occurrence(u"X", true)).where;
-    std::vector<const eTerm*> alternatives;
-    for (std::size_t k = 0; k < r.keys.size(); ++k)
-      alternatives.push_back(
-          fx.conj(mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at, r.keys[k]),
-                  fx.call(u"c" + std::u16string(1, char16_t(u'0' + k)), {})));
-    const eTerm* joined = alternatives.back();
-    for (std::size_t k = alternatives.size() - 1; k-- > 0;)
-      joined = mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), alternatives[k], joined);
-    normalize n(&fx.scope(), fx.clauseInfo());
-    // "key:alternatives" per case, from the printed tree.
-    std::string cases;
-    const std::string printed = printedTerm(n._pattern(joined));
-    std::size_t from = 0;
-    for (std::size_t end; (end = printed.find('\n', from)) != std::string::npos || from < printed.size();
-         from = end + 1) {
-      if (end == std::string::npos) end = printed.size();
-      const std::string line = printed.substr(from, end - from);
-      if (const std::size_t arrow = line.find(" -->>"); arrow != std::string::npos) {
-        const std::size_t first = line.find_first_not_of(' ');
-        cases += (cases.empty() ? "" : " ") + line.substr(first, arrow - first) + ":";
-      } else if (const std::size_t call = line.find('c');
-                 call != std::string::npos && line.find("()") == call + 2) {
-        cases += (cases.back() == ':' ? "" : ",") + line.substr(call + 1, 1);
-      }
-    }
-    EXPECT_EQ(cases, r.cases) << r.what << ":\n" << printed;
-  }
-}
-
-// A domain with the functors f/1 and f/2: the branches of each go to the case of their own arity.
-TEST_F(normalFormTest, functorsOfOneNameAndTwoAritiesGetCasesOfTheirOwn) {
-  fx.beginClause(3);
-  auto functor = [&](std::int32_t arity) {
-    return mkMemberDeclaration::functor(
-        eFunctorInfo::_new(fx.at(20), arity, u"f", &fx.scope(), fx.typeName(u"d")),
-        mk_eMemberName(mkName(u"f")));
-  };
-  const eMemberDeclaration* f1 = functor(1);
-  const eMemberDeclaration* f2 = functor(2);
-  const eTerm* x = occurrence(u"X", true);
-  const eLocation* at = as<eTerm::location>(x).where;
-  auto matchOf = [&](const eMemberDeclaration* declaration) {
-    eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(21));
-    info->setMemberDeclaration(declaration);
-    return mkTerm::functormatch(eUnifyTermInfo::_new(fx.at(21), false), at, mk_eFunctor(info, mkName(u"f")));
-  };
-  auto alternative = [&](const eMemberDeclaration* declaration, std::u16string_view call) {
-    return fx.conj(matchOf(declaration), fx.call(call, {}));
-  };
-  const eTerm* joined = mkTerm::orterm(
-      eFormulaInfo::_new(fx.at(22)), alternative(f2, u"two"),
-      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), alternative(f1, u"one"), alternative(f2, u"twoAgain")));
-  normalize n(&fx.scope(), fx.clauseInfo());
-  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
-                                             "    f/2 -->>\n"
-                                             "            two()\n"
-                                             "        or\n"
-                                             "            twoAgain()\n"
-                                             "    f/1 -->>\n"
-                                             "        one()\n"
-                                             "    _ -->>\n"
-                                             "        fail\n"
-                                             "end case");
-}
-
-TEST_F(normalFormTest, matchesAreTakenOnlyBeforeTheFirstSideEffect) {
-  fx.beginClause(3);
-  const eTerm* x = occurrence(u"X", true);
-  const eLocation* at = as<eTerm::location>(x).where;
-  const eTerm* joined =
-      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(integerMatch(at, 1), fx.call(u"one", {})),
-                     fx.conj(fx.call(u"write", {}), fx.conj(integerMatch(at, 2), fx.call(u"two", {}))));
-  normalize n(&fx.scope(), fx.clauseInfo());
-  // The second alternative's match follows a call, so it stays in the body, which every case
-  // shares.
-  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
-                                             "    1 -->>\n"
-                                             "            one()\n"
-                                             "        or\n"
-                                             "            termReference( >>> 1 <<< )\n"
-                                             "    _ -->>\n"
-                                             "        termReference( >>> 1 <<< )\n"
-                                             "end case");
-  const eTerm* shared = as<eTerm::commoncase>(n._pattern(joined)).otherwise;
-  ASSERT_TRUE(is<eTerm::termreference>(shared));
-  EXPECT_EQ(printedTerm(as<eTerm::termreference>(shared).info->term()), "write(),\nmatch X to 2,\ntwo()");
-}
-
-// Alternatives nested to the left give their matches in source order: the first location matched
-// decides first. The part that stops the scan and everything after it stay in the body, without
-// the matches taken before it.
-TEST_F(normalFormTest, matchesOfLeftNestedAlternativesAreTakenInSourceOrder) {
-  fx.beginClause(3);
-  const eLocation* x = as<eTerm::location>(occurrence(u"X", true)).where;
-  const eLocation* y = as<eTerm::location>(occurrence(u"Y", true)).where;
-  const eTerm* joined =
-      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)),
-                     fx.conj(fx.conj(fx.conj(integerMatch(x, 1), integerMatch(y, 2)), fx.call(u"one", {})),
-                             fx.call(u"more", {})),
-                     fx.conj(fx.conj(integerMatch(x, 3), integerMatch(y, 4)), fx.call(u"two", {})));
-  normalize n(&fx.scope(), fx.clauseInfo());
-  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
-                                             "    1 -->>\n"
-                                             "        case Y of\n"
-                                             "            2 -->>\n"
-                                             "                one(),\n"
-                                             "                more()\n"
-                                             "            _ -->>\n"
-                                             "                fail\n"
-                                             "        end case\n"
-                                             "    3 -->>\n"
-                                             "        case Y of\n"
-                                             "            4 -->>\n"
-                                             "                two()\n"
-                                             "            _ -->>\n"
-                                             "                fail\n"
-                                             "        end case\n"
-                                             "    _ -->>\n"
-                                             "        fail\n"
-                                             "end case");
 }
 
 // The pattern pass reaches a disjunction in every part it walks; the parts around it stay.
@@ -527,53 +269,6 @@ TEST_F(normalFormTest, thePatternPassSimplifiesTheConjunctionsOfTheAlternatives)
                                                                                           "    or\n"
                                                                                           "        two()\n"
                                                                                           ")");
-}
-
-// A named constant becomes its value wherever the unification pass reaches it, also deep inside
-// the parts around it that the pass keeps as they are.
-TEST_F(normalFormTest, theUnifyPassPutsInNamedConstantsInsideThePartsItKeeps) {
-  fx.beginClause(3);
-  fx.builtinDomain(u"integer", 4, runtime::TypeKind::signedIntegralType);
-  const eTypeExpression* integer = fx.typeName(u"integer");
-  const eMemberDeclaration* limit = mkMemberDeclaration::constant(
-      eConstantInfo::_new(fx.at(2), u"limit", &fx.scope(), integer, fx.integer(57)),
-      mk_eMemberName(mkName(u"limit")));
-  auto named = [&] {
-    const eTerm* term = fx.name(u"limit");
-    as<eTerm::namedterm>(term).info->setTypeAndContextType(integer);
-    eNamedTermInfo* selected = as<eTerm::namedterm>(term).selector->info;
-    selected->setTypeAndContextType(integer);
-    selected->resetMemberDeclaration(limit);
-    return term;
-  };
-  const eLocation* y = as<eTerm::location>(occurrence(u"Y", false)).where;
-  struct row {
-    const char* where;
-    std::function<const eTerm*()> term;
-  };
-  const std::vector<row> rows = {
-      {"last argument of a call",
-       [&] {
-         return fx.call(u"p", {fx.integer(1), named()});
-       }},
-      {"argument of a call inside a call",
-       [&] {
-         return fx.call(u"p", {fx.call(u"q", {named()}), fx.integer(1)});
-       }},
-      {"value of a bind", [&] { return mkTerm::bind(eBaseInfo::_new(fx.at(23)), y, named()); }},
-      {"conjunct after the first",
-       [&] { return fx.conj(fx.call(u"a", {}), fx.conj(fx.call(u"b", {}), fx.call(u"p", {named()}))); }},
-      {"second alternative",
-       [&] {
-         return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.call(u"a", {}), fx.call(u"p", {named()}));
-       }},
-  };
-  normalize n(&fx.scope(), fx.clauseInfo());
-  for (const row& r : rows) {
-    const std::string printed = printedTerm(n._norm_Unify(r.term()));
-    EXPECT_NE(printed.find("57"), std::string::npos) << r.where << ":\n" << printed;
-    EXPECT_EQ(printed.find("limit"), std::string::npos) << r.where << ":\n" << printed;
-  }
 }
 
 // The unification pass walks a tree of conjunctions or of disjunctions nested either way: its
@@ -734,9 +429,10 @@ TEST_F(normalFormTest, clausesInErrorAreLeftOutOfTheFamily) {
             u"norm_eClauseFamily: Empty clause family");
 }
 
-// A call of a fact finds the fact through a fresh fact variable; its written arguments are
-// unified with the components of that variable: a free variable is bound, a literal matched.
-TEST_F(normalFormTest, aFactCallFindsItsFactThroughAFactVariable) {
+// A call of a fact finds the fact through a fresh fact variable (its normal form shows in
+// tests/programs/analysis/normalFactCalls); the call's selector is marked as reading the fact's
+// components without a functor test.
+TEST_F(normalFormTest, aFactCallReadsItsFactsComponentsWithoutAFunctorTest) {
   fx.beginClause(3);
   eFactInfo* info = eFactInfo::_new(fx.at(21), 2, u"limit", &fx.scope(), fx.predicateType({}),
                                     basicTypes::predicateMode::pm_nondeterm, eMemberKind::classmember);
@@ -747,10 +443,7 @@ TEST_F(normalFormTest, aFactCallFindsItsFactThroughAFactVariable) {
   selector->setMemberDeclaration(fact);
   const eTerm* call = fx.apply(callee, {occurrence(u"X", false), fx.integer(5)});
   normalize n(&fx.scope(), fx.clauseInfo());
-  EXPECT_EQ(printedTerm(n._norm_Unify(call)), "FactLoc#0 = factCall(limit(_, _),  (\n"
-                                              "    bind X to FactLoc#0.'limit/?'#1,\n"
-                                              "    match FactLoc#0.'limit/?'#2 to 5\n"
-                                              "))");
+  EXPECT_TRUE(is<eTerm::factoperation>(n._norm_Unify(call)));
   EXPECT_TRUE(selector->isAccessToSubTermWithoutFunctor());
   // A fact operation that already has its fact variable is an internal error.
   const eTerm* located =

@@ -1,6 +1,7 @@
 // The analyses after phase 5 through the built compiler: each source of tests/programs/analysis
 // gives its golden listing (NAME.listing, whose last line states the exit code) and, where the
-// folder holds one, the golden text of the last P07 (NAME.p07) or P08 (NAME.p08) log section.
+// folder holds one, the golden text of the last log section of a phase (NAME.p07, NAME.p08, ...;
+// see phaseGoldens).
 // CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate change; review the difference
 // before committing it.
 #include "goldenRun.h"
@@ -10,12 +11,6 @@ namespace {
 
 const fs::path programs = CVX_ANALYSIS_PROGRAMS;
 
-// The last time the phase ran (the implementations run), or nothing.
-std::string lastSection(const std::string& log, const std::string& phase) {
-  const std::vector<std::string> found = sections(log, phase);
-  return found.empty() ? std::string() : found.back();
-}
-
 class AnalysisProgram : public programCase {};
 
 TEST_P(AnalysisProgram, GivesItsGoldenListingAndSections) {
@@ -24,8 +19,7 @@ TEST_P(AnalysisProgram, GivesItsGoldenListingAndSections) {
   const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
   golden.check(".listing", run.listing);
   EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-  if (golden.has(".p07")) golden.check(".p07", lastSection(run.log, "P07: Type Analysis"));
-  if (golden.has(".p08")) golden.check(".p08", lastSection(run.log, "P08: Normalize"));
+  checkPhaseSections(golden, run.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalysisProgramsRun, AnalysisProgram, programsIn(programs), programCaseName);

@@ -1,9 +1,10 @@
 // Phases 11 to 15 through the built compiler: each source of tests/programs/late gives its golden
 // listing (NAME.listing, whose last line states the exit code) and, where the folder holds one,
-// the golden tree of the last P15 log section (NAME.p15). Every compilation here runs with the
-// developer's self-check after phases 11, 12, 13 and 15 (CVXC_SELFCHECK=1), so a tree that a
-// late pass leaves inconsistent fails as an internal error. CVX_UPDATE_GOLDEN=1 rewrites the
-// goldens after a deliberate change; review the difference before committing it.
+// the golden tree of the last log section of a phase (NAME.p12, NAME.p13, NAME.p15, ...; see
+// phaseGoldens). Every compilation here runs with the developer's self-check after phases 11,
+// 12, 13 and 15 (CVXC_SELFCHECK=1), so a tree that a late pass leaves inconsistent fails as an
+// internal error. CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate change; review the
+// difference before committing it.
 #include "goldenRun.h"
 
 #include <cstdlib>
@@ -14,11 +15,6 @@ namespace cvx::compiler::testing {
 namespace {
 
 const fs::path programs = CVX_LATE_PROGRAMS;
-
-std::string lastSection(const std::string& log, const std::string& phase) {
-  const std::vector<std::string> found = sections(log, phase);
-  return found.empty() ? std::string() : found.back();
-}
 
 const char* const preGeneration = "P15: Pre-Generation Check";
 
@@ -38,7 +34,7 @@ TEST_P(LateProgram, GivesItsGoldenListingAndTree) {
   const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
   golden.check(".listing", run.listing);
   EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
-  if (golden.has(".p15")) golden.check(".p15", lastSection(run.log, preGeneration));
+  checkPhaseSections(golden, run.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(LatePassesRun, LateProgram, programsIn(programs), programCaseName);

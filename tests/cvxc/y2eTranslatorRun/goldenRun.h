@@ -114,6 +114,30 @@ private:
   bool update_ = std::getenv("CVX_UPDATE_GOLDEN") != nullptr;
 };
 
+// The golden file of a phase's log section is named after the phase's number: NAME.p08 holds the
+// text of the last P08 section (the implementations run, after the interfaces).
+struct phaseGolden {
+  const char* extension;
+  const char* phase;
+};
+inline constexpr phaseGolden phaseGoldens[] = {
+    {".p06", "P06: Bind Analysis"}, {".p07", "P07: Type Analysis"},   {".p08", "P08: Normalize"},
+    {".p09", "P09: Mode Analysis"}, {".p10", "P10: Bind Analysis2"},  {".p11", "P11: Normalize2"},
+    {".p12", "P12: Optimization"},  {".p13", "P13: TailCallAnalyze"}, {".p15", "P15: Pre-Generation Check"},
+};
+
+// The last time the phase ran, or nothing.
+inline std::string lastSection(const std::string& log, const std::string& phase) {
+  const std::vector<std::string> found = sections(log, phase);
+  return found.empty() ? std::string() : found.back();
+}
+
+// Compares the last section of every phase whose golden lies beside the source.
+inline void checkPhaseSections(const goldenFiles& golden, const std::string& log) {
+  for (const phaseGolden& section : phaseGoldens)
+    if (golden.has(section.extension)) golden.check(section.extension, lastSection(log, section.phase));
+}
+
 // A valid program passes silently with exit code 0. Where code generation does not do all of it
 // yet, its golden NAME.generation holds the listing, whose diagnostics may only be c998 errors
 // ("Not implemented"), so that no diagnostic of the phases before generation can hide there.
