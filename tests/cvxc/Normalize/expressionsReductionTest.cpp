@@ -85,9 +85,6 @@ protected:
     for (std::size_t k = list.size() - 1; k-- > 0;) out = fx().conj(list[k], out);
     return out;
   }
-  const eTerm* orTerm(const eTerm* a, const eTerm* b) {
-    return mkTerm::orterm(eFormulaInfo::_new(fx().at(13)), a, b);
-  }
   const eTerm* literalMatch(const eTerm* variable, const eLiteral* literal, bool mustMatch = false) {
     return mkTerm::literalmatch(eUnifyTermInfo::_new(fx().at(8, 5), mustMatch), at(variable), literal);
   }
@@ -125,57 +122,6 @@ protected:
   std::optional<typeWorld> world;
 };
 
-TEST_F(expressionsReductionTest, constantsAreFoldedAndPutInAtTheirUses) {
-  const std::vector<row> rows = {
-      {"a product of constants goes to its use, the bind goes",
-       [&] {
-         const eTerm* x = var(u"X");
-         return conj({bind(x, op(B::mulpredicate, u"*", num(2), num(21))), fx().call(u"use", {var(u"X")})});
-       },
-       "succeed,\nuse(42)",
-       {}},
-      {"division of constants by zero",
-       [&] { return bind(var(u"X"), op(B::intdivpredicate, u"div", num(7), num(0))); },
-       "bind X to div(7, 0)",
-       // The evaluator also names the operator it could not apply.
-       {"c225 Division by zero", "c514 The operator 'div' cannot be applied to '7' and '0'"}},
-      {"division of a variable by zero is left to run time",
-       [&] {
-         return conj({bind(var(u"X"), op(B::intdivpredicate, u"div", var(u"Y"), num(0))),
-                      fx().call(u"use", {var(u"X")})});
-       },
-       "bind X to div(Y, 0),\nuse(X)",
-       {}},
-      {"a value bound but never used",
-       [&] {
-         return conj({bind(var(u"X"), num(3)), fx().call(u"q", {})});
-       },
-       "succeed,\nq()",
-       {"c651 Unreachable or excessive code (removed by the optimization)"}},
-      {"an underscore variable never used",
-       [&] {
-         return conj({bind(var(u"_X"), num(3)), fx().call(u"q", {})});
-       },
-       "succeed,\nq()",
-       {}},
-      // Each branch sees its own value; bound twice, both binds stay.
-      {"bound in both branches",
-       [&] {
-         return orTerm(conj({bind(var(u"X"), num(1)), fx().call(u"use", {var(u"X")})}),
-                       conj({bind(var(u"X"), num(2)), fx().call(u"use", {var(u"X")})}));
-       },
-       "bind X to 1,\n    use(1)\nor\n    bind X to 2,\n    use(2)",
-       {}},
-      {"a value bound in a branch is not seen after it",
-       [&] {
-         return conj({orTerm(bind(var(u"X"), num(1)), fx().call(u"q", {})), fx().call(u"use", {var(u"X")})});
-       },
-       "(\n        bind X to 1\n    or\n        q()\n),\nuse(X)",
-       {}},
-  };
-  runRows(rows);
-}
-
 // With full debug information a variable whose bind went keeps its value for the debugger.
 TEST_F(expressionsReductionTest, aRemovedVariableKeepsItsValueUnderFullDebugInformation) {
   for (const bool full : {true, false}) {
@@ -194,35 +140,20 @@ TEST_F(expressionsReductionTest, aRemovedVariableKeepsItsValueUnderFullDebugInfo
   }
 }
 
-TEST_F(expressionsReductionTest, aLiteralMatchIsDecidedByTheRangeOfItsDomainOrAKnownValue) {
-  const std::string fails = "c666 Due to the range of the involved domain this test always fails";
-  const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
-  auto integral = [](std::int64_t v) { return mkLiteral::integral({v, true}); };
+// Matches and unifications decided by ranges and known values, and constants folded, show in
+// the P08 goldens of tests/programs/analysis (rangeDecidedTests, reduceDecidedTests,
+// reduceConstantsFolded). Here the shapes that the normal form leaves no source: a real literal
+// matched against an integral domain (the normal form decides a source's first) and a unification
+// of a variable with a constant (a source's becomes a match first) stay as they are.
+TEST_F(expressionsReductionTest, shapesNoSourceReachesStayWhenNothingDecidesThem) {
   const std::vector<row> rows = {
-      {"outside the range", [&] { return literalMatch(var(u"L", u"lvl"), integral(20)); }, "fail", {fails}},
-      {"inside the range", [&] { return literalMatch(var(u"L", u"lvl"), integral(5)); }, "match L to 5", {}},
-      {"a domain of one value",
-       [&] { return literalMatch(var(u"V", u"one"), integral(5)); },
-       "succeed",
-       {succeeds}},
-      {"a negative literal for an unsigned domain",
-       [&] { return literalMatch(var(u"W", u"word16"), integral(-1)); },
-       "fail",
-       {fails}},
       {"a real literal for an integral domain",
        [&] { return literalMatch(var(u"L", u"lvl"), mkLiteral::float_(20.5)); },
        "match L to 20.5",
        {}},
-      // Reported once, not also by the match's own report.
-      {"a must-match that fails",
-       [&] { return literalMatch(var(u"L", u"lvl"), integral(20), true); },
-       "fail",
-       {fails, "c540 The term 'L' cannot be matched with the term '20'"}},
-      {"a known value decides silently",
-       [&] {
-         return conj({bind(var(u"X"), num(3)), literalMatch(var(u"X"), integral(4)), fx().call(u"q", {})});
-       },
-       "succeed,\nfail,\nq()",
+      {"a variable inside the range",
+       [&] { return fx().unify(var(u"L", u"lvl"), num(5)); },
+       "unify L with 5",
        {}},
   };
   runRows(rows);
@@ -304,42 +235,6 @@ TEST_F(expressionsReductionTest, anUncheckedConversionOfAFunctorlessBoxedVariabl
     const bool replaced = std::string(r.expected) == "use(V)";
     EXPECT_EQ(eTypeTools::isEqual_eTypeExpression(vInfo->_getType(), type(u"int32")), replaced);
   }
-}
-
-TEST_F(expressionsReductionTest, aUnificationIsDecidedByItsValuesOrTheRangeOfTheOtherSide) {
-  const std::string fails = "c666 Due to the range of the involved domain this test always fails";
-  const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
-  auto typedCall = [&](std::u16string_view name, std::u16string_view typeName) {
-    const eTerm* call = fx().call(name, {});
-    as<eTerm::termapplication>(call).info->setTypeAndContextType(type(typeName));
-    return call;
-  };
-  const std::vector<row> rows = {
-      {"equal constants", [&] { return fx().unify(num(1), num(1)); }, "succeed", {}},
-      {"different constants", [&] { return fx().unify(num(1), num(2)); }, "fail", {}},
-      // The call still runs before the outcome.
-      {"a call outside its domain's range",
-       [&] { return fx().unify(typedCall(u"level", u"lvl"), num(20)); },
-       "bind _ to level(),\nfail",
-       {fails}},
-      {"the same with the constant on the left",
-       [&] { return fx().unify(num(20), typedCall(u"level", u"lvl")); },
-       "bind _ to level(),\nfail",
-       {fails}},
-      {"a variable of a one-value domain",
-       [&] { return fx().unify(var(u"V", u"one"), num(5)); },
-       "succeed",
-       {succeeds}},
-      {"a variable inside the range stays",
-       [&] { return fx().unify(var(u"L", u"lvl"), num(5)); },
-       "unify L with 5",
-       {}},
-      {"a must-unify that fails is reported once",
-       [&] { return fx().unify(num(1), num(2), true); },
-       "fail",
-       {"c540 The term '1' cannot be matched with the term '2'"}},
-  };
-  runRows(rows);
 }
 
 // The parts of a closure left in the clause are reduced again silently: its own clause reports.

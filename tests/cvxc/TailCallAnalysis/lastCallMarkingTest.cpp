@@ -6,7 +6,6 @@
 #include "factsFixture.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace cvx::compiler::eTree::testing {
@@ -61,64 +60,12 @@ protected:
   std::vector<std::pair<std::string, eApplicationInfo*>> calls_;
 };
 
-TEST_F(lastCallMarkingTest, callsInLastPositionsAreMarked) {
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    std::string marks;
-  };
-  const std::vector<row> rows{
-      {"a single call", [&] { return call(u"a"); }, "a:final"},
-      {"after a nondeterministic call", [&] { return both(call(u"n", nondeterministic()), call(u"b")); },
-       "b:tail n:-"},
-      {"after a call that passes a cut",
-       [&] { return both(call(u"n", nondeterministic()), both(call(u"c", afterCut()), call(u"b"))); },
-       "b:final c:- n:-"},
-      {"after a nondeterministic call and one that succeeds once",
-       [&] { return both(call(u"n", nondeterministic()), both(call(u"d"), call(u"b"))); }, "b:tail d:- n:-"},
-      {"after a call that passes a cut and a nondeterministic call",
-       [&] { return both(call(u"c", afterCut()), both(call(u"n", nondeterministic()), call(u"b"))); },
-       "b:tail c:- n:-"},
-      {"a disjunction after a nondeterministic call",
-       [&] {
-         return both(call(u"n", nondeterministic()),
-                     mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), call(u"l"), call(u"r")));
-       },
-       "l:tail n:- r:tail"},
-      {"an if-then-else after a nondeterministic call",
-       [&] {
-         return both(
-             call(u"n", nondeterministic()),
-             mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), call(u"t"), call(u"e")));
-       },
-       "c:- e:tail n:- t:tail"},
-      {"the branches of a disjunction",
-       [&] { return mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), call(u"l"), call(u"r")); },
-       "l:tail r:final"},
-      {"the parts of an if-then-else",
-       [&] {
-         return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), call(u"t"), call(u"e"));
-       },
-       "c:- e:final t:final"},
-      {"under a negation, a findall and a trap",
-       [&] {
-         const eTerm* negation = withMode(mkTerm::notterm(eFormulaInfo::_new(at(32, 1)), call(u"x")), once());
-         const eTerm* all = withMode(
-             mkTerm::findalloperation(eTermInfo::_new(at(33, 1)), fx().var(u"X"), call(u"y")), once());
-         const eTerm* trap = mkTerm::trapterm(eFormulaInfo::_new(at(34, 1)), call(u"z"),
-                                              as<eTerm::location>(fx().var(u"E")).where, call(u"h"));
-         return both(negation, both(all, trap));
-       },
-       "h:- x:- y:- z:-"},
-      {"a callee that is a variable", [&] { return fx().apply(fx().var(u"P"), {}); }, ""},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    calls_.clear();
-    const eTerm* body = r.body();
-    EXPECT_EQ(analysed(body)->body, body); // nothing shared: the clause stays
-    EXPECT_EQ(marks(), r.marks);
-  }
+// Which calls get which mark shows in the P15 goldens of tests/programs/late (lastCalls,
+// lastCallPositions); here, that marking a body without shared terms keeps the body itself.
+TEST_F(lastCallMarkingTest, aBodyWithoutSharedTermsIsMarkedInPlace) {
+  const eTerm* body = both(call(u"n", nondeterministic()), both(call(u"c", afterCut()), call(u"b")));
+  EXPECT_EQ(analysed(body)->body, body);
+  EXPECT_EQ(marks(), "b:final c:- n:-");
 }
 
 TEST_F(lastCallMarkingTest, aSharedTermReachedWithBothFlagsIsCopiedOnce) {
