@@ -1,6 +1,6 @@
-// Mode analysis on hand-built clauses: which rule gives a term its mode, the check of a clause
-// against its declaration (errors before warnings, one diagnostic per clause), the cache of
-// computed modes, fact databases and deep conjunctions.
+// Mode analysis on hand-built clauses: which rule gives a term its mode, what an erroneous or
+// generated clause gets, the cache of computed modes, fact databases and deep conjunctions. The
+// check of a clause against its declared mode shows in tests/programs/analysis/declaredModeChecks.
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 
 #include "cvxc/ModeAnalysis/cutModeAlgebra.h"
@@ -16,7 +16,6 @@
 #include "modeText.h"
 #include "smallStack.h"
 
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,10 +51,9 @@ protected:
     return mkTerm::andterm(eFormulaInfo::_new(letterCursor('Y')), left, right);
   }
 
-  // A clause of p, declared with the mode in `owner`; the clause name at the letter C.
-  const eClause* clauseOf(predicateMode declared, const eTerm* body, fixtureScope* owner = nullptr) {
+  // A clause of p, declared with the mode; the clause name at the letter C.
+  const eClause* clauseOf(predicateMode declared, const eTerm* body) {
     const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}, nullptr, declared));
-    if (owner) eTools::_getMemberInfo(p)->setOwnScope(owner);
     fx.beginClause(3)->setMemberDeclaration(p);
     return mk_eClause(fx.clauseInfo(), mk_eClauseName(eBaseInfo::_new(letterCursor('C')), mkName(u"p")), {},
                       mkTerm::noterm(), body);
@@ -73,63 +71,6 @@ private:
   treeServices services_;
   std::optional<treeServicesInForce> inForce_;
 };
-
-TEST_F(modeAnalysisTest, clausesAreCheckedAgainstTheirDeclaredMode) {
-  struct row {
-    const char* name;
-    predicateMode declared;
-    std::function<const eTerm*()> body;
-    bool interfaceDeclared;
-    // the expected diagnostic: severity, cursor letter, the two mode names; none when level is 0
-    int level;
-    char at;
-    const char* text;
-  };
-  using P = predicateMode;
-  const row rows[] = {
-      {"procedure calling a nondeterm predicate: error at the call", P::pm_procedure,
-       [&] { return conj(callAt('A', P::pm_procedure), callAt('B', P::pm_nondeterm)); }, false, 3, 'B',
-       "which is declared as 'procedure', is actually 'nondeterm'"},
-      {"procedure failing: error at the fail", P::pm_procedure, [&] { return failAt('F'); }, false, 3, 'F',
-       "which is declared as 'procedure', is actually 'failure'"},
-      {"determ that only succeeds: warning at the clause name", P::pm_determ,
-       [&] { return callAt('A', P::pm_procedure); }, false, 2, 'C',
-       "which is declared as 'determ', is actually 'procedure'"},
-      {"determ declared in an interface: nothing", P::pm_determ, [&] { return callAt('A', P::pm_procedure); },
-       true, 0, 0, nullptr},
-      {"nondeterm that is a procedure: one warning only", P::pm_nondeterm,
-       [&] { return callAt('A', P::pm_procedure); }, false, 2, 'C',
-       "which is declared as 'nondeterm', is actually 'procedure'"},
-      {"a failure after a cut is found at its post-cut position", P::pm_procedure,
-       [&] {
-         return conj(failAt('A'), conj(mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K'))), failAt('F')));
-       },
-       false, 3, 'A', "is actually 'failure'"},
-      {"matching declaration: nothing", P::pm_nondeterm, [&] { return callAt('A', P::pm_nondeterm); }, false,
-       0, 0, nullptr},
-  };
-  fixtureScope interfaceScope(u"i", false, true);
-  for (const row& r : rows) {
-    messageMgr::reset();
-    const eClause* clause = clauseOf(r.declared, r.body(), r.interfaceDeclared ? &interfaceScope : nullptr);
-    modeAnalysis::ma_eClause(clause);
-    const auto recorded = messages();
-    if (r.level == 0) {
-      EXPECT_TRUE(recorded.empty()) << r.name;
-      continue;
-    }
-    ASSERT_EQ(recorded.size(), 1u) << r.name;
-    EXPECT_EQ(recorded[0].code, 631u) << r.name;
-    EXPECT_EQ(static_cast<int>(recorded[0].level), r.level) << r.name;
-    EXPECT_EQ(recorded[0].position, letterCursor(r.at)) << r.name;
-    EXPECT_NE(recorded[0].text.find(std::u16string(r.text, r.text + std::strlen(r.text))),
-              std::u16string::npos)
-        << r.name;
-    EXPECT_EQ(clause->info->errorFlag(), r.level == 3) << r.name;
-    // A warning sees also the declaration; an error stands alone.
-    EXPECT_EQ(recorded[0].seeAlso.size(), r.level == 2 ? 1u : 0u) << r.name;
-  }
-}
 
 TEST_F(modeAnalysisTest, anErroneousClauseGetsNothing) {
   const eTerm* body = conj(failAt('A'), callAt('B', predicateMode::pm_nondeterm));

@@ -1,6 +1,7 @@
 // The facts initialisation check on hand-built class implementations: which facts are reported
-// as never initialised (c309), read before their initialisation (c310), recursive (c211) or used
-// while the object is unfinished (c657), and how an initializer clause is put into order.
+// as read before their initialisation (c310), recursive (c211) or used while the object is
+// unfinished (c657), and how an initializer clause is put into order. What a source reaches of
+// the class initializer shows in tests/programs/late/factsInit and factsInitOrder.
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 
 #include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
@@ -47,17 +48,6 @@ protected:
 
 // --- Class facts and the static order --------------------------------------------------------
 
-TEST_F(factsInitializationCheckTest, aClassFactThatNothingInitialisesIsReportedAtItsDeclaration) {
-  implementation(false);
-  factVariable(u"total", 3, classMember);
-  const eMemberDeclaration* erroneous = factVariable(u"spare", 4, classMember);
-  factInfo(erroneous)->factRepresentationKind(basicTypes::factRepresentationKind::representfactas_erroneous);
-  fact(u"log", 5, classMember, basicTypes::predicateMode::pm_nondeterm); // not single: never reported
-  EXPECT_EQ(checked(),
-            std::vector<std::string>{
-                "3 c309 Cannot find initialization of the single fact (fact variable) 'counter::total/0'"});
-}
-
 TEST_F(factsInitializationCheckTest, nothingIsCheckedOutsideTheRunOverTheImplementations) {
   implementation(false);
   factVariable(u"total", 3, classMember);
@@ -70,28 +60,16 @@ TEST_F(factsInitializationCheckTest, nothingIsCheckedOutsideTheRunOverTheImpleme
   EXPECT_EQ(diagnostics().size(), 1u);
 }
 
-TEST_F(factsInitializationCheckTest, factVariablesThatReadEachOtherAreRecursive) {
+// The report (c211) and the initializer left as it is show in tests/programs/late/factsInitOrder;
+// here, the mark that the fact's declaration keeps.
+TEST_F(factsInitializationCheckTest, factVariablesThatReadEachOtherAreMarkedRecursive) {
   implementation(false);
   const eMemberDeclaration* a = factVariable(u"a", 3, classMember);
   const eMemberDeclaration* b = factVariable(u"b", 4, classMember);
-  const eClause* init = classInitializer(10, {assign(a, plus(read(b, 11), fx().integer(1)), 11),
-                                              assign(b, plus(read(a, 12), fx().integer(1)), 12)});
-  EXPECT_EQ(checked(), std::vector<std::string>{"3 c211 Recursive declaration 'counter::a/0' / see 12"});
+  classInitializer(10, {assign(a, plus(read(b, 11), fx().integer(1)), 11),
+                        assign(b, plus(read(a, 12), fx().integer(1)), 12)});
+  EXPECT_EQ(checked().size(), 1u);
   EXPECT_EQ(factInfo(a)->recursionFlag(), 1u);
-  EXPECT_EQ(clauseNamed(u"_class_facts_initializer"), init); // not reordered after the report
-}
-
-TEST_F(factsInitializationCheckTest, aFactVariableReadBeforeItsInitialisationIsMovedAfterIt) {
-  implementation(false);
-  const eMemberDeclaration* a = factVariable(u"a", 3, classMember);
-  const eMemberDeclaration* b = factVariable(u"b", 4, classMember);
-  const eMemberDeclaration* c = factVariable(u"c", 5, classMember);
-  classInitializer(10, {assign(a, plus(read(b, 11), fx().integer(1)), 11), assign(c, fx().integer(7), 12),
-                        assign(b, fx().integer(2), 13)});
-  EXPECT_TRUE(checked().empty());
-  EXPECT_EQ(printed(clauseNamed(u"_class_facts_initializer")),
-            "\n_class_facts_initializer() :-\n    _ = assertionZ(c(7),  succeed),\n    _ = assertionZ(b(2),  "
-            "succeed),\n    _ = assertionZ(a(add(b, 1)),  succeed).");
 }
 
 TEST_F(factsInitializationCheckTest, anInitializerInOrderIsLeftAsItIs) {
@@ -130,15 +108,6 @@ TEST_F(factsInitializationCheckTest, aClassFactReadingAnObjectFactIsIncorrectlyI
             std::vector<std::string>{
                 "3 c310 Incorrect static initialization of the fact (fact variable) 'counter::total/0' "
                 "with not statically initialized fact (fact variable) 'counter::size/0' / see 4"});
-}
-
-TEST_F(factsInitializationCheckTest, theObjectInitializerMayReadClassFacts) {
-  implementation(true);
-  const eMemberDeclaration* total = factVariable(u"total", 3, classMember);
-  const eMemberDeclaration* size = factVariable(u"size", 4, objectMember);
-  classInitializer(10, {assign(total, fx().integer(1), 11)});
-  objectInitializer(20, {assign(size, read(total, 21), 21)});
-  EXPECT_TRUE(checked().empty());
 }
 
 // The order test counts only facts that the clause itself sets: a fact variable read through a
