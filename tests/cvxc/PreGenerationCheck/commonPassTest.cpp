@@ -1,10 +1,8 @@
-// The common pass on hand-built class implementations: which clauses are visited (local
-// predicates only when used), the unused-member and fact-usage reports, the checks of calls,
-// literals and conversions, and the variable and shared-term marks left for code generation.
+// The common pass on hand-built class implementations: the unused-member and fact-usage reports
+// that no source reaches (what a source reaches shows in tests/programs/late), the checks of
+// calls, literals and conversions, and the variable and shared-term marks left for code generation.
 #include "cvxc/PreGenerationCheck/commonPass.h"
 
-#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
-#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
@@ -78,18 +76,17 @@ protected:
 
 // --- Scheduling and unused local predicates ---------------------------------------------------
 
-TEST_F(commonPassTest, localPredicatesAreVisitedOnlyWhenSomeVisitedClauseUsesThem) {
+// Which local predicates, constants and facts a source leaves unused shows in the listings of
+// tests/programs/late/localUses and commonPass. Here the cases no source reaches this pass with: a
+// use only in a clause in error (the pass runs only on programs without errors) and a local
+// predicate without a clause (an error earlier).
+TEST_F(commonPassTest, aLocalPredicateUsedOnlyInAClauseInErrorOrWithoutAClauseIsUnused) {
   struct row {
     const char* name;
     strings expected;
   };
   const row rows[] = {
-      {"p used only by the unused q",
-       {"3 c654 Unused local predicate 'counter::p/0' / see 13",
-        "4 c654 Unused local predicate 'counter::q/0' / see 14"}},
-      {"a chain met before its caller", {}},
       {"a use only in an erroneous clause", {"3 c654 Unused local predicate 'counter::p/0' / see 13"}},
-      {"the class facts initializer calls p", {}},
       {"p has no clause", {"3 c654 Unused local predicate 'counter::p/0'"}},
   };
   for (const row& r : rows) {
@@ -99,24 +96,11 @@ TEST_F(commonPassTest, localPredicatesAreVisitedOnlyWhenSomeVisitedClauseUsesThe
     const eMemberDeclaration* p = predicate(u"p", 3);
     const eMemberDeclaration* q = predicate(u"q", 4);
     const eMemberDeclaration* run = predicate(u"run", 5, false);
-    if (name == "p used only by the unused q") {
-      clause(p, 13, [&] { return succeed(13); });
-      clause(q, 14, [&] { return call(p, 14); });
-      clause(run, 15, [&] { return succeed(15); });
-    } else if (name == "a chain met before its caller") {
-      clause(p, 13, [&] { return succeed(13); });
-      clause(q, 14, [&] { return call(p, 14); });
-      clause(run, 15, [&] { return call(q, 15); });
-    } else if (name == "a use only in an erroneous clause") {
+    if (name == "a use only in an erroneous clause") {
       clause(p, 13, [&] { return succeed(13); });
       clause(q, 14, [&] { return succeed(14); });
       clause(run, 15, [&] { return conj({call(p, 15), call(q, 15)}); })->info->errorFlag(true);
       clause(predicate(u"other", 6, false), 16, [&] { return call(q, 16); });
-    } else if (name == "the class facts initializer calls p") {
-      clause(p, 13, [&] { return succeed(13); });
-      clause(q, 14, [&] { return succeed(14); });
-      clause(predicate(u"_class_facts_initializer", 6), 16, [&] { return conj({call(p, 16), call(q, 16)}); });
-      clause(run, 15, [&] { return succeed(15); });
     } else {
       clause(q, 14, [&] { return succeed(14); });
       clause(run, 15, [&] { return call(q, 15); });
@@ -125,63 +109,18 @@ TEST_F(commonPassTest, localPredicatesAreVisitedOnlyWhenSomeVisitedClauseUsesThe
   }
 }
 
-TEST_F(commonPassTest, aLocalPredicateCalledOnlyFromAnAnonymousPredicateIsUsed) {
-  implementation(false);
-  const eMemberDeclaration* p = predicate(u"p", 3);
-  const eMemberDeclaration* run = predicate(u"run", 5, false);
-  clause(p, 13, [&] { return succeed(13); });
-  clause(run, 15, [&] {
-    const eTerm* lambda = mkTerm::anonymouspredicateterm(
-        eAnonymousPredicateTermInfo::_new(at(15, 1), u"lambda"), nullptr, mkTerm::noterm(), call(p, 15));
-    return fx().unify(fx().var(u"F"), lambda);
-  });
-  EXPECT_EQ(checked(), strings{});
-  EXPECT_EQ(info(p)->_getUsed(), eMemberInfo::isUsedState::usedstate);
-}
-
-TEST_F(commonPassTest, aLocalConstantThatNothingUsesIsReported) {
-  implementation(false);
-  const auto constant = [&](std::u16string_view name, std::uint32_t line) {
-    const eTerm* value = mkTerm::constant(eTermInfo::_new(at(line, 9)), mkLiteral::integral({line, true}));
-    return declare(
-        mkMemberDeclaration::constant(eConstantInfo::_new(at(line, 1), fileRegion().copyText(name),
-                                                          implementation_, fx().typeName(u"integer"), value),
-                                      mk_eMemberName(mkName(name))));
-  };
-  const eMemberDeclaration* shown = constant(u"shown", 2);
-  constant(u"hidden", 3);
-  clause(predicate(u"run", 4, false), 14, [&] { return fx().unify(fx().var(u"X"), ref(shown, 15)); });
-  EXPECT_EQ(checked(), strings{"3 c654 Unused local constant 'hidden'"});
-}
-
 // --- Facts ------------------------------------------------------------------------------------
 
-TEST_F(commonPassTest, factsAreReportedByWhetherTheyAreSetAndRead) {
+// Facts set or read by a source show in tests/programs/late/localUses and commonPass; a fact the
+// compiler made for itself is reported as never set like any other, and one in error only where
+// it was declared.
+TEST_F(commonPassTest, anInternalFactIsReportedAndOneInErrorIsNot) {
   implementation(false);
-  const eMemberDeclaration* onlySet = factWithFunctor(u"onlySet", 3);
-  const eMemberDeclaration* onlyRead = factWithFunctor(u"onlyRead", 4);
-  factWithFunctor(u"unused", 5);
-  const eMemberDeclaration* both = factWithFunctor(u"both", 6);
   const eMemberDeclaration* internal = factWithFunctor(u"internal", 7);
   factInfo(internal)->isInternal(true);
-  const eMemberDeclaration* unreached = factWithFunctor(u"unreached", 8);
-  factInfo(factWithFunctor(u"erroneous", 11))->errorFlag(true); // reported where it was declared
-  const eMemberDeclaration* p = predicate(u"p", 9);
-  clause(p, 19, [&] { return assign(unreached, fx().integer(1), 19); }); // never visited
-  clause(predicate(u"run", 10, false), 20, [&] {
-    return conj({assign(onlySet, fx().integer(1), 21), fx().apply(ref(onlyRead, 22), {fx().var(u"X")}),
-                 assign(both, fx().integer(2), 23), fx().apply(ref(both, 24), {fx().var(u"Y")})});
-  });
-  EXPECT_EQ(
-      checked(),
-      (strings{
-          "3 c662 The fact 'counter::onlySet/1' is only initialized or asserted but is not used (accessed)",
-          "4 c661 The fact 'counter::onlyRead/1' is not initialized or asserted",
-          "5 c654 Unused fact 'counter::unused/1'",
-          "7 c661 The fact 'counter::internal/1' is not initialized or asserted",
-          "8 c654 Unused fact 'counter::unreached/1'",
-          "9 c654 Unused local predicate 'counter::p/0' / see 19",
-      }));
+  factInfo(factWithFunctor(u"erroneous", 11))->errorFlag(true);
+  clause(predicate(u"run", 10, false), 20, [&] { return succeed(20); });
+  EXPECT_EQ(checked(), (strings{"7 c661 The fact 'counter::internal/1' is not initialized or asserted"}));
 }
 
 // A fact variable that may hold the erroneous value must be tested for it somewhere.
