@@ -235,101 +235,18 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
   }
 }
 
-// Also where the two binds sit in a goal handed to a call: the pass must look into the call's
-// arguments.
-TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
-  const auto twice = [&] {
-    return conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
-                 call(u"p", {use(u"X")}), call(u"p", {use(u"Y")})});
-  };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> body;
-    std::string printed;
-  };
-  const std::vector<row> rows{
-      {"in the body", twice, "\nrun() :-\n    bind X to f(A),\n    p(X),\n    p(X)."},
-      {"in a findall goal passed to a call",
-       [&] { return call(u"r", {mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"A"), twice())}); },
-       "\nrun() :-\n    r(findall(A,(\n        bind X to f(A),\n        p(X),\n        p(X)\n    )))."},
-      {"in a findall goal bound to a variable",
-       [&] {
-         return conj(
-             {bind(u"W", mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"A"), twice()), 21),
-              call(u"r", {use(u"W")})});
-       },
-       "\nrun() :-\n    bind W to findall(A,(\n        bind X to f(A),\n        p(X),\n        p(X)\n    "
-       ")),\n    r(W)."},
-      {"the second in the last conjunct's findall goal",
-       [&] {
-         return conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")}),
-                      call(u"r", {mkTerm::findalloperation(eTermInfo::_new(at(22, 1)), use(u"A"),
-                                                           conj({bind(u"Y", construct(f_, {use(u"A")}), 22),
-                                                                 call(u"p", {use(u"Y")})}))})});
-       },
-       "\nrun() :-\n    bind X to f(A),\n    p(X),\n    r(findall(A,p(X)))."},
-      {"in an anonymous predicate passed to a call",
-       [&] {
-         return call(u"r", {mkTerm::anonymouspredicateterm(eAnonymousPredicateTermInfo::_new(at(21, 1), u"a"),
-                                                           nullptr, mkTerm::noterm(), twice())});
-       },
-       "\nrun() :-\n    r({ :- % a\n        bind X to f(A),\n        p(X),\n        p(X)\n    })."},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    const auto [text, reports] = optimised(r.body);
-    EXPECT_EQ(text, r.printed);
-    EXPECT_TRUE(reports.empty());
-  }
-}
-
-// A construction of all the components of a compound, in order, is that compound.
-TEST_F(termOptimizationTest, aConstructionOfACompoundsComponentsIsTheCompound) {
+// What a case default binds is not known after it: a later equal construction is built again.
+// (A second equal construction, a construction of a compound's components, and the binds inside a
+// negation, a findall goal, a foreach or a condition show in tests/programs/late/equalConstructions;
+// no source makes a case with a default of its own.)
+TEST_F(termOptimizationTest, bindsInsideACaseDefaultAreNotKnownAfterIt) {
   const auto [text, reports] = optimised([&] {
-    eNamedTermInfo* named = eNamedTermInfo::_new(at(21, 5));
-    named->setMemberDeclaration(f_);
-    const eLocation* component =
-        mkLocation::functorcomponent(occurrence(u"L.f#1", 21, false)->info, occurrence(u"L", 21, false),
-                                     mk_eFunctor(named, mkName(u"f")), 1);
-    return conj({bind(u"Y", construct(f_, {mkTerm::location(eTermInfo::_new(at(21, 9)), component)}), 21),
-                 call(u"p", {use(u"Y")})});
+    const eTerm* inner = conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})});
+    return conj({mkTerm::commoncase(eBaseInfo::_new(at(21, 1)), occurrence(u"S", 21, false), {}, inner),
+                 bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"Y")})});
   });
-  EXPECT_EQ(text, "\nrun() :-\n    p(L).");
-  EXPECT_TRUE(reports.empty());
-}
-
-// What a negation, a findall goal, a foreach, a condition or a case default binds is not known
-// after it: a later equal construction is built again, not taken from the variable bound inside.
-TEST_F(termOptimizationTest, bindsInsideSubGoalsAreNotKnownAfterThem) {
-  const auto inner = [&] {
-    return conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})});
-  };
-  const auto formula = [] { return eFormulaInfo::_new(at(21, 1)); };
-  struct row {
-    const char* name;
-    std::function<const eTerm*()> goal;
-  };
-  const std::vector<row> rows{
-      {"a negation", [&] { return mkTerm::notterm(formula(), inner()); }},
-      {"a findall goal",
-       [&] {
-         return call(u"p", {mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"X"), inner())});
-       }},
-      {"a foreach", [&] { return mkTerm::foreachterm(formula(), inner(), succeed(21)); }},
-      {"a condition", [&] { return mkTerm::ifthenelseterm(formula(), inner(), succeed(21), succeed(21)); }},
-      {"a case default",
-       [&] {
-         return mkTerm::commoncase(eBaseInfo::_new(at(21, 1)), occurrence(u"S", 21, false), {}, inner());
-       }},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    const auto [text, reports] = optimised([&] {
-      return conj({r.goal(), bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"Y")})});
-    });
-    EXPECT_NE(text.find("bind Y to f(A)"), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("p(Y).")) << text;
-  }
+  EXPECT_NE(text.find("bind Y to f(A)"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("p(Y).")) << text;
 }
 
 // A shared term is counted and rewritten once, whatever label an earlier walk left on its

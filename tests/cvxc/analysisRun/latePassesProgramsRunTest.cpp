@@ -1,6 +1,6 @@
 // Phases 11 to 15 through the built compiler: each source of tests/programs/late gives its golden
 // listing (NAME.listing, whose last line states the exit code) and, where the folder holds one,
-// the golden tree of the last log section of a phase (NAME.p12, NAME.p13, NAME.p15, ...; see
+// the golden tree of the last log section of a phase (NAME.p11, NAME.p15; see
 // phaseGoldens). Every compilation here runs with the developer's self-check after phases 11,
 // 12, 13 and 15 (CVXC_SELFCHECK=1), so a tree that a late pass leaves inconsistent fails as an
 // internal error. CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate change; review the

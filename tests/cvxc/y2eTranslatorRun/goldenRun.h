@@ -115,15 +115,17 @@ private:
 };
 
 // The golden file of a phase's log section is named after the phase's number: NAME.p08 holds the
-// text of the last P08 section (the implementations run, after the interfaces).
+// text of the last P08 section (the implementations run, after the interfaces). These are the
+// phases after P05 whose section holds the tree; the others print nothing there.
 struct phaseGolden {
   const char* extension;
   const char* phase;
 };
 inline constexpr phaseGolden phaseGoldens[] = {
-    {".p06", "P06: Bind Analysis"}, {".p07", "P07: Type Analysis"},   {".p08", "P08: Normalize"},
-    {".p09", "P09: Mode Analysis"}, {".p10", "P10: Bind Analysis2"},  {".p11", "P11: Normalize2"},
-    {".p12", "P12: Optimization"},  {".p13", "P13: TailCallAnalyze"}, {".p15", "P15: Pre-Generation Check"},
+    {".p07", "P07: Type Analysis"},
+    {".p08", "P08: Normalize"},
+    {".p11", "P11: Normalize2"},
+    {".p15", "P15: Pre-Generation Check"},
 };
 
 // The last time the phase ran, or nothing.
