@@ -1,22 +1,26 @@
-# cvx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
-# Builds one GoogleTest program and registers it with ctest: as one entry by default, or with
-# -DCVX_GTEST_CASES=ON (host tree) each of its cases as an entry of its own, <name>.<Suite>.<Case>
-# (a case per program for the tests over the programs of a folder; parameters by their number), so
-# that `ctest -R` runs a single case, a failure names it, and long cases run side by side. ctest
-# lists the cases when it starts (not at build time, which would run every test program once more
-# in each build), again only after the program changed. A case's entry runs the case client
-# (tests/harness): a resident server of the program, started by the first case, forks a copy of
-# itself for each case, so that a case starts from the program's state after its start, as in a
-# process of its own, without paying for the program's start and set-up again. Even so an entry
-# per case costs a whole host run about 60 % more processor time (ctest's own start of each entry
-# is most of it), which is why it is not the default. The program run by hand is a plain
-# GoogleTest program. The host's test programs link the C++ library statically, which takes about
-# 40 % off a start (dynamic relocations and symbol lookups). In the i386 tree the program is always
-# one entry, run through CMAKE_CROSSCOMPILING_EMULATOR, whose own start costs about 0.2 s. In both
-# trees its sources are compiled in batches (cmake/CvxUnityBuild), so that GoogleTest and the
-# headers under test are parsed once per batch, not once per source.
+# cvx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SHARDS <n>])
+# Builds one GoogleTest program and registers it with ctest. In the host tree the entries are
+# chosen when ctest reads the tree, by the environment variable CVX_TEST_ENTRIES:
+#  - unset or "cases": an entry per case, <name>.<Suite>.<Case> (a case per program for the tests
+#    over the programs of a folder; parameters by their number), so that `ctest -N` lists the
+#    cases, `ctest -R` runs single ones and a failure names its case. ctest lists the cases when it
+#    starts (not at build time, which would run every test program once more in each build), again
+#    only after the program changed. A case's entry runs the case client (tests/harness): a
+#    resident server of the program, started by the first case, forks a copy of itself for each
+#    case, so that a case starts from the program's state after its start, as in a process of its
+#    own, without paying for the program's start and set-up again.
+#  - "programs": an entry per program (or per shard of it, <name>.shard<k>, where SHARDS splits a
+#    long program with GoogleTest's own sharding), whose output names each failing case. A whole
+#    run costs far less this way: every ctest entry costs a process start of ctest's own (a fork
+#    of ctest, 10-30 ms of processor time here, more under load), which no entry of ours can
+#    avoid, and the cases are some 3,100 entries. scripts/test runs the host tests so.
+# The program run by hand is a plain GoogleTest program. The host's test programs link the C++
+# library statically, which takes about 40 % off a start (dynamic relocations and symbol
+# lookups). In the i386 tree the program (or each shard) is always one entry, run through
+# CMAKE_CROSSCOMPILING_EMULATOR, whose own start costs about 0.2 s. In both trees its sources are
+# compiled in batches (cmake/CvxUnityBuild), so that GoogleTest and the headers under test are
+# parsed once per batch, not once per source.
 include(GoogleTest)
-option(CVX_GTEST_CASES "Register each GoogleTest case as a ctest entry of its own (host tree)" OFF)
 
 # The test programs' own code (their sources outside src/: test cases, fixtures and test-only
 # helpers) is compiled with these options in the default build instead of -O2 -g1: optimizing
@@ -48,8 +52,88 @@ function(cvx_compile_as_test_code target)
   endforeach()
 endfunction()
 
+# The entries of one whole program: the program itself (<name>), or with <shards> above 1 one entry
+# per shard (<name>.shard1 ...), each with GoogleTest's sharding variables. <out>: for each entry,
+# its name and its environment ("-" for none) as two list elements.
+function(cvx_program_entries name shards out)
+  set(entries "")
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      list(APPEND entries ${name}.shard${number} "GTEST_TOTAL_SHARDS=${shards},GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    list(APPEND entries ${name} -)
+  endif()
+  set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+# cvx_add_sharded_test(<name> <shards> COMMAND <command...> [ENVIRONMENT <settings...>] [TIMEOUT <s>])
+# Adds the test <name> running <command>, or with <shards> above 1 the tests <name>.shard1 ...,
+# each with GoogleTest's sharding variables besides <settings>, so that a GoogleTest program in
+# <command> runs only its shard's cases. Each entry's time limit is <s> (600 by default).
+function(cvx_add_sharded_test name shards)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  cvx_program_entries(${name} ${shards} entries)
+  while(entries)
+    list(POP_FRONT entries entry sharding)
+    set(environment ${ARG_ENVIRONMENT})
+    if(NOT sharding STREQUAL "-")
+      string(REPLACE "," ";" sharding "${sharding}")
+      list(APPEND environment ${sharding})
+    endif()
+    add_test(NAME ${entry} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(environment)
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
+  endwhile()
+endfunction()
+
+# Registers the host program <name>: its cases as gtest_discover_tests finds them, or the program
+# (its shards) when CVX_TEST_ENTRIES is "programs". ctest includes the discovery's own file only when
+# it registers cases, so that a run by programs never starts the programs to list their cases.
+function(cvx_register_host_gtest name shards)
+  # gtest_discover_tests puts the program's "emulator" before it in each entry and in the listing:
+  # the case client, which runs any command line but a single case's as it stands.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:cvx_case_client>)
+  add_dependencies(${name} cvx_case_client)
+  get_property(earlier DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT 600)
+  get_property(discovery DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(REMOVE_ITEM discovery ${earlier} "")
+  cvx_program_entries(${name} ${shards} entries)
+  set(programs "")
+  while(entries)
+    list(POP_FRONT entries entry environment)
+    string(APPEND programs "  add_test([==[${entry}]==] [==[$<TARGET_FILE:${name}>]==])\n"
+           "  set_tests_properties([==[${entry}]==] PROPERTIES TIMEOUT 600 WORKING_DIRECTORY "
+           "[==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
+    if(NOT environment STREQUAL "-")
+      string(REPLACE "," ";" environment "${environment}")
+      string(APPEND programs "  set_tests_properties([==[${entry}]==] PROPERTIES ENVIRONMENT [==[${environment}]==])\n")
+    endif()
+  endwhile()
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+  set(cases "")
+  foreach(file IN LISTS discovery)
+    string(APPEND cases "  include([==[${file}]==])\n")
+  endforeach()
+  file(GENERATE OUTPUT ${entries}
+       CONTENT "if(\"\$ENV{CVX_TEST_ENTRIES}\" STREQUAL \"programs\")\n${programs}else()\n${cases}endif()\n")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${earlier} ${entries})
+endfunction()
+
 function(cvx_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   cvx_compile_as_test_code(${name})
   if(CVX_UNITY_BUILD)
@@ -57,23 +141,14 @@ function(cvx_add_gtest name)
   endif()
   if(CVX_TARGET_I386)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    cvx_add_sharded_test(${name} ${ARG_SHARDS} COMMAND ${name})
   else()
     # The main function with the case server (tests/harness).
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest cvx_test_main)
-  endif()
-  if(NOT CVX_TARGET_I386 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
-  endif()
-  if(CVX_GTEST_CASES AND NOT CVX_TARGET_I386)
-    # gtest_discover_tests puts the program's "emulator" before it in each entry and in the listing:
-    # the case client, which runs any command line but a single case's as it stands.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:cvx_case_client>)
-    add_dependencies(${name} cvx_case_client)
-    gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT 600)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+    cvx_register_host_gtest(${name} ${ARG_SHARDS})
   endif()
 endfunction()
 

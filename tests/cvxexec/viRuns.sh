@@ -67,6 +67,19 @@ vi_add_program() {
   done
 }
 
+# vi_keep_share K N: keeps of the runs added so far every N-th from the K-th (K from 1 to N).
+vi_keep_share() {
+  local k=$1 n=$2 i
+  local arguments=() calls=() outs=() errs=() exits=() owners=()
+  for i in "${!run_calls[@]}"; do
+    ((i % n == k - 1)) || continue
+    arguments+=("${run_arguments[i]}") calls+=("${run_calls[i]}") outs+=("${run_outs[i]}")
+    errs+=("${run_errs[i]}") exits+=("${run_exits[i]}") owners+=("${run_owners[i]}")
+  done
+  run_arguments=("${arguments[@]}") run_calls=("${calls[@]}") run_outs=("${outs[@]}")
+  run_errs=("${errs[@]}") run_exits=("${exits[@]}") run_owners=("${owners[@]}")
+}
+
 # vi_make_runs CVXEXEC EMULATOR WORK: makes every run added, compares each with what it must
 # print and prints the runs that differ. Sets failed_runs (their number) and failed_owners (the
 # programs they belong to, each once).

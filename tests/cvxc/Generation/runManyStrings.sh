@@ -6,17 +6,25 @@
 # takes about 45 processor-seconds, llvm-objdump's a twentieth of one); cvxlink links it; the
 # program backtracks through all its strings and checks each one's text with start.s (outside
 # assembler), so strings from both ends of the table are read at run time.
-# usage: runManyStrings.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR [COUNT]
+# usage: runManyStrings.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR [COUNT [STEP]]
 # SOURCE_DIR holds start.s and texts.cvx, the fixed part of the source; the clauses of COUNT
-# strings w0 ... w<COUNT-1> are generated here.
+# strings w0 ... w<COUNT-1> are generated here. STEP "compile" writes the object into WORK_DIR,
+# "object" reads it with the outside tools, "run" links and runs it (both after "compile", which
+# they do not repeat); "all" (the default) does the three.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/importLibraries.sh"
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
-work=$6 sources=$7 count=${8:-50000}
+work=$6 sources=$7 count=${8:-50000} step=${9:-all}
 fail() { echo "FAIL: $*"; exit 1; }
-rm -rf "$work" && mkdir -p "$work" && cp "$sources"/* "$work"/ && cd "$work" || exit 1
+case $step in
+  all | compile | object | run) ;;
+  *) fail "unknown step '$step'" ;;
+esac
+doing() { [ "$step" = all ] || [ "$step" = "$1" ]; }
 
+if doing compile; then
+rm -rf "$work" && mkdir -p "$work" && cp "$sources"/* "$work"/ && cd "$work" || exit 1
 {
   cat texts.cvx
   echo "    count() = $count."
@@ -26,7 +34,10 @@ rm -rf "$work" && mkdir -p "$work" && cp "$sources"/* "$work"/ && cd "$work" || 
 
 # Without debug information: its line numbers of 50,000 clauses would pass the format's limit.
 "$cvxc" /DEBUG:OFF /L:STAT- main.cvx > main.listing || { tail -20 main.listing; fail "cvxc main.cvx"; }
+fi
+cd "$work" && [ -f main.obj ] || fail "no main.obj in $work (the compile step comes first)"
 
+if doing object; then
 # The object: within the section limit, the first string global in a COMDAT section of its own,
 # the last one a symbol of this object in the shared section, which is not COMDAT.
 objdump=i686-w64-mingw32-objdump
@@ -45,7 +56,10 @@ own=$(sed -E 's/.*\(sec +([0-9]+)\).*/\1/' <<< "$first")
 grep -A1 -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' && fail "the shared section is COMDAT"
 grep -A1 -E "^ *$((own - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' || fail "w0's section is not COMDAT"
 grep -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q ' 2\*\*2$' || fail "the shared section is not 4-byte aligned"
+echo "main.obj: $sections sections"
+fi
 
+if doing run; then
 makeImportLibraries
 i686-w64-mingw32-as --32 -o start.obj start.s || fail "assembling start.s"
 "$cvxlink" -TP -SCUI -E_CVXStartUp@0 -Omain.exe "$startup" main.obj start.obj cvxkern.lib cvxrun.lib \
@@ -54,4 +68,5 @@ i686-w64-mingw32-as --32 -o start.obj start.s || fail "assembling start.s"
 timeout 300 "$emulator" "$cvxexec" main.exe
 code=$?
 [ "$code" = 7 ] || fail "main.exe exited with $code, expected 7 (all $count strings read back)"
-echo "main.exe read back all $count strings; $sections sections"
+echo "main.exe read back all $count strings"
+fi
