@@ -39,7 +39,8 @@ def test_programs(tree, wanted):
         env = dict(os.environ)
         for setting in properties.get("ENVIRONMENT", []):
             key, value = setting.split("=", 1)
-            env[key] = value
+            if key not in ("GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"):  # a shard's: the program is run whole
+                env[key] = value
         yield name, [program], properties.get("WORKING_DIRECTORY", os.path.dirname(program)), env
 
 

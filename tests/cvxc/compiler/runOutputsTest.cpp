@@ -1,6 +1,7 @@
 // What a whole run writes besides the object files, with scripted phases: the diagnostics of a
 // parse error (with and without the source excerpt), the development environment's fact file,
 // the crash dump, the time statistics file and the memory profile.
+#include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
@@ -127,6 +128,7 @@ TEST(RunOutputs, TheDevelopmentEnvironmentListingHoldsTheFactsGroupedByKind) {
   r.script[u"b.cvx"] = [](const cgen::inputSourceFile_interface&) {
     messageMgr::errorAndContinueWithoutCursor(message::syntaxerror());
   };
+  koyListing::save(u""); // forget what earlier tests recorded (command lines read without a run)
   EXPECT_EQ(r.run(u"/KOYLISTING:\"out.koy\" a.cvx b.cvx"), 1u);
   std::string bytes = scratchRun::read("out.koy");
   ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
