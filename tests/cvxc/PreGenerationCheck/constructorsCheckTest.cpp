@@ -101,59 +101,8 @@ protected:
 
 using strings = std::vector<std::string>;
 
-TEST_F(constructorsCheckTest, calledBaseConstructorsAreCheckedAlongTheBody) {
-  struct row {
-    const char* name;
-    strings expected;
-  };
-  // Bodies over inherited classes x (line 2) and y (line 3), both without default constructor.
-  const row rows[] = {
-      {"each base once", {}},
-      {"x twice", {"12 c658 Inherited class 'x' is already initialized / see 11"}},
-      {"y left out", {"10 c659 Inherited class 'y' is not initialized"}},
-      {"own constructor after the bases",
-       {"13 c658 Inherited class 'x' is already initialized / see 11",
-        "13 c658 Inherited class 'y' is already initialized / see 12"}},
-      {"a base after the own constructor",
-       {"12 c663 Illegal object initialization after a call to its own constructor / see 11"}},
-      {"branches initialise different bases",
-       {"11 c660 Failure possibility during object initialization",
-        "12 c660 Failure possibility during object initialization",
-        "10 c659 Inherited class 'x' is not initialized", "10 c659 Inherited class 'y' is not initialized"}},
-      {"x in the condition and again in a branch", {"10 c659 Inherited class 'y' is not initialized"}},
-      {"x inside a trap goal", {"11 c660 Failure possibility during object initialization"}},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    implementation(true);
-    const base x = inherit(u"x", 2, 1);
-    const base y = inherit(u"y", 3, 1);
-    const eMemberDeclaration* own = ownConstructor(4);
-    const std::string name = r.name;
-    constructor(10, [&] {
-      if (name == "each base once") return conj({construct(x.constructor, 11), construct(y.constructor, 12)});
-      if (name == "x twice")
-        return conj(
-            {construct(x.constructor, 11), construct(x.constructor, 12), construct(y.constructor, 13)});
-      if (name == "y left out") return construct(x.constructor, 11);
-      if (name == "own constructor after the bases")
-        return conj({construct(x.constructor, 11), construct(y.constructor, 12), construct(own, 13)});
-      if (name == "a base after the own constructor")
-        return conj({construct(own, 11), construct(x.constructor, 12)});
-      if (name == "branches initialise different bases")
-        return ifThenElse(call(u"ready", 30), construct(x.constructor, 11), construct(y.constructor, 12));
-      if (name == "x in the condition and again in a branch")
-        return ifThenElse(construct(x.constructor, 11), construct(x.constructor, 12),
-                          construct(x.constructor, 13));
-      // trap(x::new(This), E, fail): the call may stop half way.
-      return conj({mkTerm::trapterm(eFormulaInfo::_new(at(11, 1)), construct(x.constructor, 11),
-                                    as<eTerm::location>(fx().var(u"E")).where,
-                                    mkTerm::failterm(eBaseTermInfo::_new(at(11, 1)))),
-                   construct(y.constructor, 12)});
-    });
-    EXPECT_EQ(checked(), r.expected);
-  }
-}
+// The calls of base constructors that a source writes show in the listings and P15 goldens of
+// tests/programs/late/baseConstructorCalls, baseConstructorEnclosed and ctorBases.
 
 TEST_F(constructorsCheckTest, theSecondAlternativeOfADisjunctionCountsOnlyWhenItCanStart) {
   implementation(true);
@@ -211,38 +160,24 @@ TEST_F(constructorsCheckTest, aBodyOfArgumentBindsOnlyEndsWithTheCallsAndSucceed
   EXPECT_EQ(printed(clauseNamed(u"new")), "\nnew() :-\n    bind A to @0,\n    x::new(This),\n    succeed.");
 }
 
-// A base constructor called inside a goal that may run several times or stop half way is
-// reported (c660) and counts as called: no default call is inserted in front of it again. Inside a
-// cut scope it is an ordinary call.
-TEST_F(constructorsCheckTest, aBaseCalledInsideAnEnclosedGoalIsNotCalledASecondTime) {
+// A base constructor called inside a foreach body that is still one (a source's is a loop of
+// alternatives by this phase) may not complete (c660) and counts as called: no default call is
+// inserted in front of it again. Inside a cut scope it is an ordinary call. (Trap, finally and
+// findall goals show in tests/programs/late/baseConstructorEnclosed.)
+TEST_F(constructorsCheckTest, aBaseCalledInsideAForeachOrACutScopeIsNotCalledASecondTime) {
   struct row {
     const char* name;
     std::function<const eTerm*(const eTerm*)> enclose;
     strings expected;
   };
-  const strings mayNotComplete{"11 c660 Failure possibility during object initialization"};
   const auto formula = [] { return eFormulaInfo::_new(at(11, 1)); };
   const std::vector<row> rows{
-      {"a trap goal",
-       [&](const eTerm* call) {
-         return mkTerm::trapterm(formula(), call, as<eTerm::location>(fx().var(u"E")).where,
-                                 mkTerm::failterm(eBaseTermInfo::_new(at(11, 1))));
-       },
-       mayNotComplete},
-      {"a finally goal", [&](const eTerm* call) { return mkTerm::finallyterm(formula(), call, succeed(11)); },
-       mayNotComplete},
       {"a foreach body",
        [&](const eTerm* call) {
          return mkTerm::foreachterm(formula(),
                                     this->call(u"each", 11, basicTypes::predicateMode::pm_nondeterm), call);
        },
-       mayNotComplete},
-      {"a findall goal",
-       [&](const eTerm* call) {
-         return fx().unify(fx().var(u"L"),
-                           mkTerm::findalloperation(eTermInfo::_new(at(11, 1)), fx().var(u"X"), call));
-       },
-       mayNotComplete},
+       {"11 c660 Failure possibility during object initialization"}},
       {"a cut scope", [&](const eTerm* call) { return mkTerm::cutscope(formula(), call); }, {}},
   };
   for (const row& r : rows) {
