@@ -1,6 +1,6 @@
-// Call substitution on hand-built clauses, printed: calls nested in arguments run first into "A"
-// variables, functor arguments are built first into "F" variables with their free components
-// bound after the goal, foreach loops become fail-driven, findall templates become iterators.
+// Call substitution on hand-built clauses: the marks and cursors a foreach loop leaves, the rules
+// of an entry that earlier entries must not change, shared sub-terms and clauses in error. What
+// the pass makes of a source's calls shows in tests/programs/late/callSubstitution.
 #include "cvxc/Normalize/substituteFuncCalls.h"
 
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -69,19 +69,6 @@ protected:
     if (owner) info->setDomain(owner);
     return mkMemberDeclaration::functor(info, mk_eMemberName(mkName(name)));
   }
-  // The functor red of the enumeration colour = red; green.
-  const eMemberDeclaration* enumerationFunctor() {
-    const eMemberDeclaration* red = functorOf(nullptr, u"red", 0);
-    const eMemberDeclaration* green = functorOf(nullptr, u"green", 0);
-    eDomainInfo* info = eDomainInfo::_new_compound(
-        fx.at(1), 0, u"colour", &fx.scope(),
-        mkTypeExpression::compoundtype(mkList<eMemberDeclaration>({red, green}), mkTerm::noterm()), 2);
-    const eMemberDeclaration* colour = fx.declareDomain(info, u"colour");
-    static_cast<eFunctorInfo*>(red->info)->setDomain(colour);
-    static_cast<eFunctorInfo*>(green->info)->setDomain(colour);
-    EXPECT_TRUE(info->isEnumeric());
-    return red;
-  }
   const eTerm* functorTerm(const eMemberDeclaration* declared,
                            std::initializer_list<const eTerm*> arguments) {
     const eTerm* callee = fx.name(eTools_name(declared));
@@ -97,119 +84,17 @@ protected:
   const eTerm* findall(const eTerm* collected, const eTerm* goal) {
     return mkTerm::findalloperation(eTermInfo::_new(fx.at(15)), collected, goal);
   }
-  // A fact variable holding a predicate value.
-  const eTerm* factVariable(std::u16string_view name) {
-    eFactInfo* info =
-        eFactInfo::_new(fx.at(21), 0, fx.region().copyText(name), &fx.scope(), fx.predicateType({}),
-                        basicTypes::predicateMode::pm_procedure, eMemberKind::classmember);
-    const eMemberDeclaration* declared =
-        mkMemberDeclaration::factvariable(info, mk_eMemberName(mkName(name)), eMemberKind::classmember);
-    const eTerm* term = fx.name(name);
-    as<eTerm::namedterm>(term).selector->info->setMemberDeclaration(declared);
-    return term;
-  }
-
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
   const eMemberDeclaration* domain = nullptr;
 };
 
-TEST_F(substituteFuncCallsTest, callsNestedInArgumentsRunFirstInArgumentOrder) {
-  struct row {
-    const char* what;
-    std::function<const eTerm*()> body;
-    const char* expected;
-  };
-  const std::vector<row> rows = {
-      {"a function argument", [&] { return fx.call(u"p", {fx.call(u"f", {occurrence(u"X", true)})}); },
-       "bind A#0 to f(X),\np(A#0)"},
-      // Arguments are walked from the last, so g's variable is made first; f's bind still runs
-      // first.
-      {"two function arguments",
-       [&] {
-         return fx.call(u"p",
-                        {fx.call(u"f", {occurrence(u"X", true)}), fx.call(u"g", {occurrence(u"Y", true)})});
-       },
-       "bind A#1 to f(X),\nbind A#0 to g(Y),\np(A#1, A#0)"},
-      {"a call inside a call argument runs before it",
-       [&] { return fx.call(u"p", {fx.call(u"f", {fx.call(u"g", {})})}); },
-       "bind A#0 to g(),\nbind A#1 to f(A#0),\np(A#1)"},
-      {"a fact variable as callee is read first, before the arguments",
-       [&] { return fx.apply(factVariable(u"handler"), {fx.call(u"f", {})}); },
-       "bind A#1 to handler,\nbind A#0 to f(),\nA#1(A#0)"},
-      {"constants and variables stay",
-       [&] {
-         return fx.call(u"p", {fx.integer(1), occurrence(u"X", true)});
-       },
-       "p(1, X)"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    eTools::cleanup();
-    EXPECT_EQ(clausePass(r.body()), r.expected);
-  }
-}
+// What the pass makes of a source's calls, functor arguments, foreach loops and findall templates
+// shows in the P11 golden of tests/programs/late/callSubstitution; here, what no log shows.
 
-TEST_F(substituteFuncCallsTest, aFunctorArgumentIsBuiltFirstAndItsFreeComponentsBoundAfterTheGoal) {
-  const eMemberDeclaration* s = functor(u"s", 2);
-  struct row {
-    const char* what;
-    std::function<const eTerm*()> body;
-    const char* expected;
-  };
-  const std::vector<row> rows = {
-      {"a free component",
-       [&] {
-         return fx.call(u"p", {functorTerm(s, {occurrence(u"X", false), occurrence(u"Y", true)})});
-       },
-       "bind F#0 to s(_, Y),\np(F#0),\nbind X to F#0.s/2#1"},
-      {"bound components only: the bound occurrence, nothing after",
-       [&] {
-         return fx.call(u"p", {functorTerm(s, {occurrence(u"X", true), occurrence(u"Y", true)})});
-       },
-       "bind F#0 to s(X, Y),\np(F#0)"},
-      // Each post-term goes in front of the earlier ones.
-      {"two free components",
-       [&] {
-         return fx.call(u"p", {functorTerm(s, {occurrence(u"X1", false), occurrence(u"X2", false)})});
-       },
-       "bind F#0 to s(_, _),\np(F#0),\nbind X2 to F#0.s/2#2,\nbind X1 to F#0.s/2#1"},
-      {"a constant functor term stays",
-       [&] {
-         return fx.call(u"p", {functorTerm(s, {fx.integer(1), fx.integer(2)})});
-       },
-       "p(s(1, 2))"},
-      // The call inside a functor argument is taken out; the functor is built from its variable.
-      {"a call inside a functor argument",
-       [&] {
-         return fx.call(u"p", {functorTerm(s, {fx.call(u"f", {}), occurrence(u"Y", true)})});
-       },
-       "bind A#1 to f(),\nbind F#0 to s(A#1, Y),\np(F#0)"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    eTools::cleanup();
-    EXPECT_EQ(clausePass(r.body()), r.expected);
-  }
-  // An enumeration's functor is never built beforehand.
-  const eMemberDeclaration* red = enumerationFunctor();
-  eTools::cleanup();
-  EXPECT_EQ(clausePass(fx.call(u"p", {functorTerm(red, {})})), "p(red())");
-}
-
-// p(g(s(X))) with X free: the functor is built before g runs, and X can only be bound from it
-// after g's bind; that bind must not be lost.
-TEST_F(substituteFuncCallsTest, theFreeComponentsOfAFunctorInsideAMovedCallAreBoundAfterIt) {
-  const eMemberDeclaration* s = functor(u"s", 1);
-  EXPECT_EQ(clausePass(fx.call(u"p", {fx.call(u"g", {functorTerm(s, {occurrence(u"X", false)})})})),
-            "bind F#0 to s(_),\nbind A#1 to g(F#0),\nbind X to F#0.s/1#1,\np(A#1)");
-}
-
-TEST_F(substituteFuncCallsTest, aForeachBecomesAFailDrivenLoopInAClauseAndStaysInAnArgument) {
+TEST_F(substituteFuncCallsTest, aForeachLoopEndsInATemplateSucceedInAClauseAndStaysInAnArgument) {
   const eTerm* loop =
       foreachTerm(fx.call(u"gen", {occurrence(u"I", false)}), fx.call(u"show", {occurrence(u"I", true)}));
-  const std::string rewritten = clausePass(loop);
-  EXPECT_EQ(rewritten, "gen(I),\n    show(I),\n    fail\nor\n    succeed");
   const eTerm* body = substituteFuncCalls::_substituteFuncCalls(fx.clause(u"c", {}, nullptr, loop))->body;
   ASSERT_TRUE(is<eTerm::orterm>(body));
   const eTerm* done = as<eTerm::orterm>(body).right;
@@ -243,17 +128,6 @@ TEST_F(substituteFuncCallsTest, aForeachLoopsConjunctionsTakeNeitherTheLoopsMode
     EXPECT_NE(parts.info->_getCursor(), info->_getCursor()) << depth;
     conjunction = parts.right;
   }
-}
-
-TEST_F(substituteFuncCallsTest, aFindallTemplateThatIsNotAVariableBecomesAnIterator) {
-  const eMemberDeclaration* t = functor(u"t", 1);
-  const eTerm* template_ = functorTerm(t, {occurrence(u"X", true)});
-  EXPECT_EQ(clausePass(fx.call(u"use", {findall(template_, fx.call(u"gen", {occurrence(u"X", false)}))})),
-            "bind A#1 to findall(Iterator#0,(\n    gen(X),\n    bind Iterator#0 to t(X)\n)),\nuse(A#1)");
-  eTools::cleanup();
-  EXPECT_EQ(clausePass(fx.call(
-                u"use", {findall(occurrence(u"X", true), fx.call(u"gen", {occurrence(u"X", false)}))})),
-            "bind A#0 to findall(X,gen(X)),\nuse(A#0)");
 }
 
 // What was compiled before never changes what an entry does: the functor rule stays off in a
