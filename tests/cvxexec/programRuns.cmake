@@ -31,14 +31,14 @@ foreach(program IN LISTS run_programs corpus_programs ${CMAKE_SOURCE_DIR}/exampl
   endforeach()
 endforeach()
 
-# Generated programs (tests/tools/programGenerator.py): a fixed batch of seeds in four parts that
-# run in parallel, each program checked against the result the generator computed, the option set
-# turning with the seed; and a batch spoilt by small mistakes, each of which must get a positioned
-# diagnostic from cvxc and no internal error. scripts/generated-programs runs any number.
-foreach(first 1 51 101 151)
+# Generated programs (tests/tools/programGenerator.py): a fixed batch of 200 seeds in eight parts
+# that run in parallel, each program checked against the result the generator computed, the option
+# set turning with the seed; and a batch spoilt by small mistakes, each of which must get a
+# positioned diagnostic from cvxc and no internal error. scripts/generated-programs runs any number.
+foreach(first 1 26 51 76 101 126 151 176)
   add_test(NAME generated_programs_${first}
            COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/runGeneratedPrograms.py --tools ${program_tools}
-                   --work ${CMAKE_CURRENT_BINARY_DIR}/generated --seed ${first} --count 50)
+                   --work ${CMAKE_CURRENT_BINARY_DIR}/generated --seed ${first} --count 25)
   set_tests_properties(generated_programs_${first} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED program_libraries
                        ENVIRONMENT ${short_runs_environment})
 endforeach()
