@@ -22,6 +22,16 @@
 # parsed once per batch, not once per source.
 include(GoogleTest)
 
+# The Python interpreter of the tests' scripts, by its own path: where `python3` is a version
+# manager's wrapper script (pyenv's shim), each start through it costs over a second of processor
+# time here, against a tenth of one for the interpreter itself.
+find_program(CVX_PYTHON_LAUNCHER python3 REQUIRED)
+execute_process(COMMAND ${CVX_PYTHON_LAUNCHER} -c "import sys; print(sys.executable)"
+                OUTPUT_VARIABLE CVX_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE python_found)
+if(NOT python_found EQUAL 0 OR NOT EXISTS "${CVX_PYTHON}")
+  set(CVX_PYTHON ${CVX_PYTHON_LAUNCHER})
+endif()
+
 # The test programs' own code (their sources outside src/: test cases, fixtures and test-only
 # helpers) is compiled with these options in the default build instead of -O2 -g1: optimizing
 # GoogleTest's expanded assertions costs about a third of a test unit's compile time and buys

@@ -37,12 +37,12 @@ endforeach()
 # positioned diagnostic from cvxc and no internal error. scripts/generated-programs runs any number.
 foreach(first 1 26 51 76 101 126 151 176)
   add_test(NAME generated_programs_${first}
-           COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/runGeneratedPrograms.py --tools ${program_tools}
+           COMMAND ${CVX_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/runGeneratedPrograms.py --tools ${program_tools}
                    --work ${CMAKE_CURRENT_BINARY_DIR}/generated --seed ${first} --count 25)
   set_tests_properties(generated_programs_${first} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED program_libraries
                        ENVIRONMENT ${short_runs_environment})
 endforeach()
 add_test(NAME generated_programs_spoilt
-         COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/runGeneratedPrograms.py --tools ${program_tools}
+         COMMAND ${CVX_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/runGeneratedPrograms.py --tools ${program_tools}
                  --work ${CMAKE_CURRENT_BINARY_DIR}/generated-spoilt --seed 1 --count 60 --wrong)
 set_tests_properties(generated_programs_spoilt PROPERTIES TIMEOUT 900)
