@@ -1,7 +1,7 @@
 // The expression reducer on hand-built clauses in normal form, with the numeric domains of the
-// type world: operations on constants folded (and their errors reported), constant values put in
-// at their uses and their binds removed, matches decided by known values or domain ranges,
-// conversions that change nothing dropped.
+// type world: the shapes no source reaches, debug values of removed variables, unchecked
+// conversions, closures, properties, deprecated members and decided goals. What it makes of a
+// source's constants, tests and conversions shows in the P08 goldens of tests/programs/analysis.
 #include "cvxc/Normalize/expressionsReduction.h"
 
 #include "cvxc/Support/compilerOptions/compilerOptions.h"
@@ -142,7 +142,8 @@ TEST_F(expressionsReductionTest, aRemovedVariableKeepsItsValueUnderFullDebugInfo
 
 // Matches and unifications decided by ranges and known values, and constants folded, show in
 // the P08 goldens of tests/programs/analysis (rangeDecidedTests, reduceDecidedTests,
-// reduceConstantsFolded). Here the shapes that the normal form leaves no source: a real literal
+// reduceConstantsFolded), and so do conversions that change nothing (superfluousConversion,
+// reduceConversions). Here the shapes that the normal form leaves no source: a real literal
 // matched against an integral domain (the normal form decides a source's first) and a unification
 // of a variable with a constant (a source's becomes a match first) stay as they are.
 TEST_F(expressionsReductionTest, shapesNoSourceReachesStayWhenNothingDecidesThem) {
@@ -154,38 +155,6 @@ TEST_F(expressionsReductionTest, shapesNoSourceReachesStayWhenNothingDecidesThem
       {"a variable inside the range",
        [&] { return fx().unify(var(u"L", u"lvl"), num(5)); },
        "unify L with 5",
-       {}},
-  };
-  runRows(rows);
-}
-
-TEST_F(expressionsReductionTest, aConversionThatChangesNothingIsDropped) {
-  const std::string superfluous = "c656 Superfluous conversion to the domain 's::lvl' is ignored";
-  auto operand = [&](std::int64_t value, std::u16string_view typeName) { return num(value, typeName); };
-  auto variable = [&](std::u16string_view name, std::u16string_view typeName) {
-    const eTerm* v = var(name, typeName);
-    return v;
-  };
-  const std::vector<row> rows = {
-      {"an untyped literal that fits",
-       [&] { return fx().call(u"use", {convert(u"lvl", operand(3, u"$integerUnsignedLiteral"))}); },
-       "use(3)",
-       {superfluous}},
-      {"a typed constant that fits, silently",
-       [&] { return fx().call(u"use", {convert(u"lvl", operand(3, u"integer"))}); },
-       "use(3)",
-       {}},
-      {"a literal outside the range stays",
-       [&] { return fx().call(u"use", {convert(u"lvl", operand(30, u"$integerUnsignedLiteral"))}); },
-       "use(convert(s::lvl, 30))",
-       {}},
-      {"integer to the native integer of a 32-bit target",
-       [&] { return fx().call(u"use", {convert(u"integerNative", variable(u"I", u"integer"))}); },
-       "use(I)",
-       {}},
-      {"the native integer to integer64 stays on a 32-bit target",
-       [&] { return fx().call(u"use", {convert(u"integer64", variable(u"N", u"integerNative"))}); },
-       "use(convert(::integer64, N))",
        {}},
   };
   runRows(rows);
