@@ -160,6 +160,8 @@ void maybeAddGenericParameters2objectCreator(eScope* scope) {
 void normalizeMemberDeclarationAll(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return;
+  // The normalized types live with the scope's declarations.
+  eTree::regionGuard inScopeRegion(support->region());
   std::vector<const eMemberDeclaration*> members;
   support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
     members.push_back(member);

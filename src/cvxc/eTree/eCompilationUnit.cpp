@@ -22,12 +22,14 @@ const eCompilationUnit::interfaceDomainHooks& domainHooks() {
   return servicesInForce().interfaceDomains;
 }
 
+// A name left without scopes goes too: the maps hold only what the run still has.
 template <class Scope, class Map> void eraseFromMap(Map& map, eSymbol name, Scope* scope) {
   const auto found = map.find(name);
   if (found == map.end()) return;
   auto& scopes = found->second;
   const auto at = std::find(scopes.begin(), scopes.end(), scope);
   if (at != scopes.end()) scopes.erase(at);
+  if (scopes.empty()) map.erase(found);
 }
 
 // A key of namespace components, or of a name after its namespace path: the symbols' texts, each
@@ -359,6 +361,35 @@ void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
   eraseFromMap(classbyname_, declaration->name(), declaration);
 }
 
+void eCompilationUnit::removeInterfaceDefinition(eInterfaceDefinition* interface) {
+  scopes_.remove(interface->name(), interface);
+  if (!interface_db_.remove(interface))
+    messageMgr::internalErrorf(cursor_, u"%s: Interface '%s/%d' definition not found",
+                               u"removeInterfaceDefinition", std::u16string(interface->name()),
+                               interface->arity());
+  eraseFromMap(interfacebyname_, interface->name(), interface);
+}
+
+// The declarations made in the file region (visible until the file's end) go with the file:
+// nothing of the unit may refer to them in the next one.
+eCompilationUnit::fileDeclarations eCompilationUnit::declarationsOfTheFile() const {
+  fileDeclarations own;
+  _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) {
+    if (!s->outlivesSourceFile()) own.interfaces.push_back(s);
+    return true;
+  });
+  _getClassDeclaration_nd([&](eClassDeclaration* s) {
+    if (!s->outlivesSourceFile()) own.classes.push_back(s);
+    return true;
+  });
+  return own;
+}
+
+void eCompilationUnit::removeDeclarations(const fileDeclarations& own) {
+  for (eInterfaceDefinition* interface : own.interfaces) removeInterfaceDefinition(interface);
+  for (eClassDeclaration* declaration : own.classes) removeClassDeclaration(declaration);
+}
+
 void eCompilationUnit::finish_compile1Source() {
   // While the file's members still live: a generation that ended without its clean-up leaves none
   // listed with a symbol.
@@ -367,10 +398,12 @@ void eCompilationUnit::finish_compile1Source() {
   delayedimplementation_.clear();
   delayedbyname_.clear();
   goalpredicateinfo_ = nullptr;
+  const fileDeclarations own = declarationsOfTheFile();
   // The walks go by index: a scope's own end-of-file step never adds scopes, but the lists must
   // not be iterated through invalidated iterators if it did.
   _getInterfaceDefinition_nd([](eInterfaceDefinition* s) { return s->finish_compile1Source(), true; });
   _getClassDeclaration_nd([](eClassDeclaration* s) { return s->finish_compile1Source(), true; });
+  removeDeclarations(own);
   exportclasses_db_.clear();
   externallyclasses_db_.clear();
   exportclassesbykey_.clear();

@@ -156,6 +156,13 @@ private:
                  const namespacePath& current, const std::vector<eScope*>& found);
   void reportNotFound(const eScopeExpr* reference, std::u16string_view kindWord);
   void removeClassDeclaration(eClassDeclaration* declaration);
+  void removeInterfaceDefinition(eInterfaceDefinition* interface);
+  struct fileDeclarations {
+    std::vector<eInterfaceDefinition*> interfaces;
+    std::vector<eClassDeclaration*> classes;
+  };
+  fileDeclarations declarationsOfTheFile() const;
+  void removeDeclarations(const fileDeclarations& own);
   void giveInterfaceDomain(eInterfaceDefinition* interface, eClassDeclaration* global);
 
   cursor cursor_;

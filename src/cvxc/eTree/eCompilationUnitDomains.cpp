@@ -14,7 +14,8 @@ namespace cvx::compiler::eTree {
 namespace {
 
 const eMemberDeclaration* makeInterfaceDomain(eInterfaceDefinition* interface, eClassDeclaration* global) {
-  regionGuard guard(runRegion());
+  // With its interface: a run interface's domain is carried to later files.
+  regionGuard guard(interface->outlivesSourceFile() ? runRegion() : fileRegion());
   // Named as the look-up forms the names of interface domains: the root namespace adds nothing,
   // so an interface at the root is its bare name, one in a\b is "a\b\name".
   const std::u16string prefix = namespacePrefixText(interface->eNamespace());

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/y2eTranslator/y2eTranslatorParts.h"
+#include "cvxc/yTree/yTools.h"
 
 namespace cvx::compiler::y2eTranslator {
 
@@ -32,6 +33,13 @@ void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) 
 }
 
 namespace {
+// An included file that an earlier main source file of the run was: its declarations are read
+// again (they were released with it), its implementations and goal are not compiled twice.
+bool isCompiledSourceFile(const cursor& at) {
+  return at.file && at.file != compilerState::programTreeCursor().file &&
+         compiledFileList::isReleasedSourceFile(at.file->_getFileName());
+}
+
 // Diagnostics about the file's unit as a whole (an object file that cannot be written) go at the
 // start of the source file the unit was translated from; the unit itself lives for the run.
 void setProgramTreeCursor(const ySyntaxTree* tree) {
@@ -45,6 +53,7 @@ eCompilationUnit* _y2e_CreateAndTranslate(const ySyntaxTree* tree, compilerOptio
   eCompilationUnit* unit = eCompilationUnit::_new(tree->cursor);
   setProgramTreeCursor(tree);
   initiate(unit, options, false);
+  state().declarationsEndWithFile = !yTools::hasIncludeDirective_yUnitList(tree->units);
   translateUnitList(unit, rootNamespacePath(), tree->units, true);
   return unit;
 }
@@ -52,6 +61,7 @@ eCompilationUnit* _y2e_CreateAndTranslate(const ySyntaxTree* tree, compilerOptio
 void y2e_Translate_onRecycling(const ySyntaxTree* tree, compilerOptions& options, eCompilationUnit* unit) {
   setProgramTreeCursor(tree);
   initiate(unit, options, true);
+  state().declarationsEndWithFile = !yTools::hasIncludeDirective_yUnitList(tree->units);
   translateUnitList(unit, rootNamespacePath(), tree->units, true);
 }
 
@@ -76,11 +86,17 @@ void translateUnitList_internal(eCompilationUnit* unit, yList<yUnit> units, bool
 void translateUnit(eCompilationUnit* unit, const yUnit* item, bool mainFile, yList<yUnit> rest,
                    const scopeDependencyList& dependencies) {
   switch (item->kind) {
-  case yUnit::Kind::scope:
-    addScope(unit, as<yUnit::scope>(item), dependencies);
+  case yUnit::Kind::scope: {
+    const auto& scope = as<yUnit::scope>(item);
+    if (scope.openingKind->kind == yScopeKind::Kind::implementkind &&
+        isCompiledSourceFile(yTools::_getCursor_yScopeKind(scope.openingKind)))
+      return;
+    addScope(unit, scope, dependencies);
     return;
+  }
   case yUnit::Kind::ravavegoal: {
     const auto& goal = as<yUnit::ravavegoal>(item);
+    if (isCompiledSourceFile(goal.cursor)) return;
     add_goal(unit, goal.cursor, goal.goal, goal.end);
     return;
   }

@@ -2,7 +2,8 @@
 // its body (qualifier sections first, then the declaration sections; in an implementation then
 // the unnamed fact domains and the clauses), checked for name clashes and only then added to the
 // unit, with its attributes and the scopes a conditional branch's condition used. Declarations
-// are built in the run region, implementations in the file region. An implementation's clause
+// are built in the run region, implementations (and the declarations of a main source file that
+// includes nothing) in the file region. An implementation's clause
 // pass gives back the syntax tree behind it where the driver asks for that.
 #include "cvxc/Semantics/conflictChecker.h"
 #include "cvxc/Support/message/message.h"
@@ -75,8 +76,11 @@ eScope* addImplementation(eCompilationUnit* unit, const yUnit::scope& unitScope,
   return implementation;
 }
 
+// Implementations, and the declarations of a main source file that includes nothing, end with
+// the file; other declarations may be taken over by later files of the run.
 eTree::eRegion& regionOf(const yScopeKind* kind) {
-  return kind->kind == yScopeKind::Kind::implementkind ? eTree::fileRegion() : eTree::runRegion();
+  const bool endsWithFile = kind->kind == yScopeKind::Kind::implementkind || state().declarationsEndWithFile;
+  return endsWithFile ? eTree::fileRegion() : eTree::runRegion();
 }
 
 } // namespace
@@ -120,7 +124,7 @@ void y2e_AddScopeBody(eScope* scope, yList<yScopeBodyItem> items) {
     return;
   }
   if (scope->_isClassDeclaration() || scope->_isInterfaceDefinition()) {
-    eTree::regionGuard inRun(eTree::runRegion());
+    eTree::regionGuard inScopeRegion(scope->outlivesSourceFile() ? eTree::runRegion() : eTree::fileRegion());
     fill_Interface(scope, items);
   }
 }

@@ -38,6 +38,7 @@ void initiate_data(compilerOptions* options) {
   s.equitantpredicatename_fv.clear();
   s.currentnamespace_fv = rootNamespacePath();
   s.currententryguard_y = nullptr;
+  s.declarationsEndWithFile = false;
 }
 
 void clearConditionalBlocks() {

@@ -91,6 +91,9 @@ struct y2eTranslatorState {
   std::u16string equitantpredicatename_fv;
   namespacePath currentnamespace_fv; // the root path once set
   const yTree::yClause* currententryguard_y = nullptr;
+  // The main source file includes no file, so every interface and class it declares is its own
+  // and can be released with it (made in the file region, never recorded for a later file).
+  bool declarationsEndWithFile = false;
 
   // --- The conditional-block store (emptied by its cleanup) ---------------------------------------
   std::vector<conditionalBlock> temp_conditionalblocks;   // stored since the last pass, in order

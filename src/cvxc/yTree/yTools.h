@@ -80,6 +80,8 @@ std::u16string _ySectionQualifier2Message(const ySectionQualifier* qualifier);
 bool isSameScopeKind(const yScopeKind* a, const yScopeKind* b);
 // Some unit may declare an interface or a class (an include may too).
 bool maybeHasScopeDeclaration_yUnitList(yList<yUnit> units);
+// Some unit, in any branch of a conditional unit, is an #include directive.
+bool hasIncludeDirective_yUnitList(yList<yUnit> units);
 // The then- and else-lists of a conditional unit or conditional block; nothing for other items.
 std::optional<std::pair<yList<yUnit>, yList<yUnit>>> conditionalUnitBranches(const yUnit* unit);
 std::optional<std::pair<yList<yScopeBodyItem>, yList<yScopeBodyItem>>>

@@ -310,6 +310,13 @@ bool maybeHasScopeDeclaration_yUnitList(yList<yUnit> units) {
   });
 }
 
+bool hasIncludeDirective_yUnitList(yList<yUnit> units) {
+  return yTree::walkNestedLists(units, conditionalUnitBranches, [](const yUnit* unit) {
+    return is<yUnit::directiveoutsidescope>(unit) &&
+           is<yCompilerDirective::directiveinclude>(as<yUnit::directiveoutsidescope>(unit).directive);
+  });
+}
+
 bool maybeHasScopeDeclaration_yUnit(const yUnit* unit) {
   switch (unit->kind) {
   case yUnit::Kind::scope: {

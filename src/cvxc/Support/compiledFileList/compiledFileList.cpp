@@ -22,6 +22,9 @@ struct listState {
   std::map<std::u16string, int> processedfiles;               // lower-case full name -> 0
   std::map<std::u16string, std::u16string> notprocessedfiles; // lower-case full name -> name as written
   std::map<std::u16string, std::u16string> mapfullfilename2originalname; // never cleared in a run
+  // Lower-case names of main source files whose own declarations were released with them, so that
+  // a later include reads them again; never cleared in a run.
+  std::set<std::u16string> releasedfiles;
 };
 
 listState& state() {
@@ -82,6 +85,10 @@ void updateFileToScopeMap_eScope(recyclableScope* scope, recyclingState newState
   scope->setRecyclingState(newState);
   if (scope->isEmbeddedScopeOrPredefinedObjectInterface()) return;
   const std::u16string file = _getSourceFileNameFromCursor(scope->declarationCursor());
+  if (!scope->outlivesSourceFile()) {
+    state().releasedfiles.insert(lower(file));
+    return;
+  }
   if (recycleStock::holdsScope(file, scope)) return;
   recycleStock::setFile2scopes(file, scope);
 }
@@ -162,6 +169,11 @@ void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErro
   };
   record(unit._getInterfaceDefinitionNew_nd());
   record(unit._getClassDeclarationNew_nd());
+}
+
+bool isReleasedSourceFile(std::u16string_view fileName) {
+  const auto& released = state().releasedfiles;
+  return !released.empty() && released.contains(lower(fileName));
 }
 
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {

@@ -36,8 +36,13 @@ void markSourceFileProcessed(std::u16string_view fileName);
 void refresh();
 // At the start of every source file after the first: records the previous unit's own interface
 // definitions and class declarations under their declaring files, with the state rs_processedok
-// when declarationsCompiledWithoutErrors, rs_processedmaybewitherrors otherwise.
+// when declarationsCompiledWithoutErrors, rs_processedmaybewitherrors otherwise. Scopes released
+// with their file are not recorded: a later file that includes theirs reads it again.
 void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErrors);
+// Whether the file was compiled as a main source file of the run and its own declarations were
+// released with it: an include reads it again, for its declarations only (its implementations and
+// goal are in that file's object already).
+bool isReleasedSourceFile(std::u16string_view fileName);
 // The name as written in the first directive of the run that reached the file; the full name
 // itself when none did (a main source file).
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName);

@@ -26,6 +26,10 @@ public:
   virtual void setRecyclingState(recyclingState state) = 0;
   // Embedded scopes and the predefined object interface belong to every unit and are never recorded.
   virtual bool isEmbeddedScopeOrPredefinedObjectInterface() const = 0;
+  // Whether the scope lives for the run (as scopes do unless they say otherwise). A main source
+  // file's own declarations may not: they are released with the file, so they are never recorded,
+  // and a later include reads the file again.
+  virtual bool outlivesSourceFile() const { return true; }
 };
 
 class recyclableUnit {

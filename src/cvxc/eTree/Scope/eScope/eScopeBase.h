@@ -57,6 +57,7 @@ public:
   }
   bool isMonitor() const override { return support_.isMonitor(); }
   bool isEmbeddedScopeOrPredefinedObjectInterface() const override { return support_.isEmbedded(); }
+  bool outlivesSourceFile() const override { return support_.region().kind() == regionKind::run; }
   eScopeSupport* _scopeSupport() override { return &support_; }
   eScopeSite* _scopeSite() override { return this; }
 

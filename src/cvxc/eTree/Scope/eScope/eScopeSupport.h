@@ -44,6 +44,7 @@ using declarationList = smallVector<const eMemberDeclaration*, 4>;
 class regionMemory final : public std::pmr::memory_resource {
 public:
   explicit regionMemory(eRegion& region) : region_(region), releases_(region.releaseCount()) {}
+  eRegion& region() const { return region_; }
 
 private:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
@@ -100,6 +101,8 @@ public:
   eScope* child() const { return child_; }
   // The memory of the scope's region, for the containers of the scope classes.
   std::pmr::memory_resource* memory() { return &memory_; }
+  // The region the scope lives in.
+  eRegion& region() const { return memory_.region(); }
   eScopeSite* site() const { return site_; }
   // A scope class whose `_lookUpDS_inScopeOnly_nd` yields more than the common own-member search
   // says so here (whenever that starts to hold).

@@ -37,7 +37,8 @@ public:
     return true;
   }
 
-  // Removes the registration of that very scope under the name; nothing when there is none.
+  // Removes the registration of that very scope under the name (and the name with its last
+  // scope); nothing when there is none.
   void remove(symbol name, const Scope& scope) {
     const auto found = tree_.find(name);
     if (found == tree_.end()) return;
@@ -45,6 +46,7 @@ public:
     // The most recently registered scopes are the ones removed in practice.
     const auto at = std::find(scopes.rbegin(), scopes.rend(), scope);
     if (at != scopes.rend()) scopes.erase(std::next(at).base());
+    if (scopes.empty()) tree_.erase(found);
   }
 
 private:

@@ -1,0 +1,112 @@
+// The declarations of a main source file that includes nothing live in the file region and go
+// with the file, so a run of many such files keeps no more memory per file however much each
+// declares. A later file that includes such a file by the name the include search gives reads it
+// again for its declarations, without compiling its implementation a second time.
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "platform/paths.h"
+#include "scratchRun.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cvx::compiler {
+namespace {
+
+// A class of `count` predicates with an interface and domains, and its implementation.
+std::string declaringSource(const std::string& name, int count) {
+  std::string text = "interface " + name + "Shape\n  predicates\n    area : () -> integer.\nend interface " +
+                     name + "Shape\n\nclass " + name +
+                     "\n  domains\n    pair = pair(integer A, integer B); none.\n  predicates\n";
+  for (int k = 0; k < count; ++k)
+    text += "    measure" + std::to_string(k) + " : (integer* L, pair P) -> integer.\n";
+  text += "end class " + name + "\n\nimplement " + name + "\n  clauses\n";
+  for (int k = 0; k < count; ++k)
+    text += "    measure" + std::to_string(k) + "(_, _) = " + std::to_string(k) + ".\n";
+  return text + "end implement " + name + "\n";
+}
+
+// What the run region gained over a run of `files` such files, compiled with the region checks on.
+std::size_t runRegionGrowth(int files, int predicatesEach) {
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(true);
+  scratchRun run;
+  std::u16string commandLine = u"/L:STAT- /LISTINGFILE:out.lst";
+  for (int k = 0; k < files; ++k) {
+    const std::string name = "module" + std::to_string(k);
+    std::ofstream(name + ".cvx") << declaringSource(name, predicatesEach);
+    commandLine += u" " + std::u16string(name.begin(), name.end()) + u".cvx";
+  }
+  const std::size_t before = eTree::runRegion().usedBytes();
+  const std::uint32_t exitCode = run.run(commandLine);
+  const std::size_t after = eTree::runRegion().usedBytes();
+  eTree::setRegionChecks(previous);
+  const std::string listing = scratchRun::read("out.lst");
+  EXPECT_EQ(exitCode, 0u) << listing;
+  EXPECT_EQ(listing.find("Internal error"), std::string::npos) << listing;
+  return after - before;
+}
+
+// A declared predicate with its types and information takes over a kilobyte of the region; the
+// run keeps next to nothing of it (the region's reuse of blocks that containers gave back depends
+// on what ran before, so the two runs may differ by a few blocks).
+TEST(ReleasedDeclarations, WhatARunKeepsPerFileDoesNotGrowWithWhatTheFilesDeclare) {
+  constexpr int files = 4, fewPredicates = 1, manyPredicates = 40;
+  runRegionGrowth(1, 1); // what the first run of a process makes once
+  const std::size_t few = runRegionGrowth(files, fewPredicates);
+  const std::size_t many = runRegionGrowth(files, manyPredicates);
+  const double keptPerPredicate =
+      (static_cast<double>(many) - static_cast<double>(few)) / (files * (manyPredicates - fewPredicates));
+  EXPECT_LT(keptPerPredicate, 64.0) << few << " bytes kept by the run of few predicates, " << many
+                                    << " of many";
+}
+
+std::string includingSource(const std::string& name) {
+  return "#include \"declaring.cvx\"\nclass " + name +
+         "\n  predicates\n    run : () -> integer.\nend class " + name + "\n\nimplement " + name +
+         "\n  clauses\n    run() = declaring::measure0([1, 2], declaring::none).\nend implement " + name +
+         "\n";
+}
+
+// Whether each including file's object defines the declaring file's clauses (measure1 is called
+// by none of them).
+std::string compiledWithClauses(const std::u16string& declaringName,
+                                std::initializer_list<const char*> includers) {
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(true);
+  scratchRun run;
+  std::ofstream("declaring.cvx") << declaringSource("declaring", 2);
+  std::u16string commandLine = u"/L:STAT- /LISTINGFILE:out.lst";
+  // Named as the include search names it: the full name from the drive on.
+  if (!declaringName.empty()) commandLine += u" " + platform::currentDirectory() + u"\\" + declaringName;
+  for (const char* includer : includers) {
+    std::ofstream(std::string(includer) + ".cvx") << includingSource(includer);
+    commandLine +=
+        u" " + std::u16string(includer, includer + std::char_traits<char>::length(includer)) + u".cvx";
+  }
+  const std::uint32_t exitCode = run.run(commandLine);
+  eTree::setRegionChecks(previous);
+  const std::string listing = scratchRun::read("out.lst");
+  EXPECT_EQ(exitCode, 0u) << listing;
+  EXPECT_EQ(listing.find("Internal error"), std::string::npos) << listing;
+  std::string answer;
+  for (const char* includer : includers)
+    answer +=
+        std::string(includer) +
+        (scratchRun::read((std::string(includer) + ".obj").c_str()).find("measure1") != std::string::npos
+             ? " compiles them; "
+             : " does not; ");
+  return answer;
+}
+
+TEST(ReleasedDeclarations, ALaterIncludeReadsTheFileAgainWithoutItsImplementation) {
+  // Alone, an including file compiles what it includes, implementations too.
+  EXPECT_EQ(compiledWithClauses(u"", {"first", "second"}), "first compiles them; second does not; ");
+  // After the declaring file itself: the first includer reads its declarations again, the second
+  // takes them over from the first.
+  EXPECT_EQ(compiledWithClauses(u"declaring.cvx", {"first", "second"}), "first does not; second does not; ");
+}
+
+} // namespace
+} // namespace cvx::compiler
