@@ -219,50 +219,7 @@ TEST_F(expressionsReductionTest, aClosureIsReducedAgainWithoutReports) {
   EXPECT_TRUE(recordedMessageTexts().empty());
 }
 
-// A read of a property becomes a call of its get predicate.
-TEST_F(expressionsReductionTest, aPropertyReadBecomesACallOfItsGetPredicate) {
-  ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), u"level", &fx().scope(), type(u"integer"),
-                                            mkFlow::output(eBaseInfo::_new(fx().at(6))));
-  const eMemberName* name = mk_eMemberName(mkName(u"level"));
-  info->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
-  ASSERT_NE(info->_tryGetPredicateDeclaration(), nullptr);
-  const eMemberDeclaration* property = mkMemberDeclaration::property(info, name, eMemberKind::classmember);
-  const eTerm* read = fx().name(u"level");
-  as<eTerm::namedterm>(read).selector->info->setMemberDeclaration(property);
-  messageMgr::reset();
-  EXPECT_EQ(reduced(fx().call(u"use", {read})), "use(level())");
-  EXPECT_TRUE(recordedMessageTexts().empty());
-}
-
-// The assignment of a property becomes a call of its set predicate; the erroneous value may only
-// go to a property that a fact implements (c279).
-TEST_F(expressionsReductionTest, aPropertyAssignmentBecomesACallOfItsSetPredicate) {
-  ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), u"level", &fx().scope(), type(u"integer"),
-                                            mkFlow::input(eBaseInfo::_new(fx().at(6))));
-  const eMemberName* name = mk_eMemberName(mkName(u"level"));
-  info->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
-  const eMemberDeclaration* property = mkMemberDeclaration::property(info, name, eMemberKind::classmember);
-  auto assignment = [&](const eTerm* value) {
-    const eTerm* target = fx().name(u"level");
-    as<eTerm::namedterm>(target).selector->info->setMemberDeclaration(property);
-    as<eTerm::namedterm>(target).selector->info->isFactVariableOrPropertyAssign(true);
-    return mkTerm::factoperation(
-        eTermInfo::_new(fx().at(24)), fx().apply(target, {value}), mkFactLocation::nolocation(),
-        eTools::_mk_succeedTerm(*eBaseInfo::_new(fx().at(24))), eFactOperationKind::assertionz);
-  };
-  messageMgr::reset();
-  EXPECT_EQ(reduced(assignment(num(5))), "level(5)");
-  EXPECT_TRUE(recordedMessageTexts().empty());
-  messageMgr::reset();
-  fx().beginClause(4);
-  const eClause* c =
-      fx().clause(u"c", {}, nullptr, assignment(mkTerm::erroneousvalue(eBaseInfo::_new(fx().at(25)))));
-  expressionsReduction::_reduceClause(c, &fx().scope());
-  EXPECT_EQ(recordedMessageTexts(),
-            std::vector<std::string>{
-                "c279 Illegal usage of erroneous value (assignment to the property 's::level/0 (i)')"});
-  EXPECT_TRUE(c->info->errorFlag());
-}
+// Reads and assignments of properties show in tests/programs/analysis/reduceProperties.
 
 // A monitor whose scope is not a class implementation of the compiler cannot be rewritten: the
 // compiler never makes one, so meeting one is an internal error, never a clause handed on silently.
