@@ -379,7 +379,7 @@ eCompilationUnit::fileDeclarations eCompilationUnit::declarationsOfTheFile() con
     return true;
   });
   _getClassDeclaration_nd([&](eClassDeclaration* s) {
-    if (!s->outlivesSourceFile()) own.classes.push_back(s);
+    if (s != globalclass_ && !s->outlivesSourceFile()) own.classes.push_back(s);
     return true;
   });
   return own;

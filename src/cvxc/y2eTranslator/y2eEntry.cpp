@@ -19,8 +19,12 @@ void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) 
   initiate_data(&options);
   compiledFileList::markSourceFileProcessed(compilerState::mainSourceName());
   const cursor predefined = basicTypes::_createPredefinedCursor();
+  {
+    // Each file has a global class of its own, which the unit forgets at the file's end.
+    eTree::regionGuard inFile(eTree::fileRegion());
+    unit->addGlobalClassDeclaration(embeddedScopesBuilder::_mk_GlobalClassDeclaration(predefined));
+  }
   eTree::regionGuard inRun(eTree::runRegion());
-  unit->addGlobalClassDeclaration(embeddedScopesBuilder::_mk_GlobalClassDeclaration(predefined));
   if (!recycling) {
     unit->addBuiltinClassDeclaration(embeddedScopesBuilder::_mk_BuiltinClassDeclaration(predefined));
     unit->addObjectInterfaceDefinition(embeddedScopesBuilder::_mk_ObjectInterfaceDefinition(predefined));

@@ -67,9 +67,10 @@ void add_goal(eCompilationUnit* unit, const cursor& unitCursor, const yTerm* bod
   const cursor goalCursor = is<yTerm::noterm>(body) ? unitCursor : yTools::_getCursor_yTerm(body);
   eClassDeclaration* global = unit->_getGlobalClassDeclaration();
   {
-    eTree::regionGuard inRun(eTree::runRegion());
-    static_cast<eTree::eClassDeclarationScope*>(global)->support().addMember(
-        _mk_GoalDeclaration(goalCursor, global));
+    // With the file's global class, which goes with the file.
+    eTree::eScopeSupport& support = static_cast<eTree::eClassDeclarationScope*>(global)->support();
+    eTree::regionGuard inGlobalRegion(support.region());
+    support.addMember(_mk_GoalDeclaration(goalCursor, global));
   }
   {
     eTree::regionGuard inFile(eTree::fileRegion());

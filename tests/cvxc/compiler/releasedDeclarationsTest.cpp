@@ -62,6 +62,17 @@ TEST(ReleasedDeclarations, WhatARunKeepsPerFileDoesNotGrowWithWhatTheFilesDeclar
                                     << " of many";
 }
 
+// Each file has a global class of its own (declaring its goal and the domains of interfaces),
+// which goes with the file too: a scope with its tables takes over a kilobyte.
+TEST(ReleasedDeclarations, TheRunKeepsLittlePerFile) {
+  constexpr int fewFiles = 2, manyFiles = 10;
+  runRegionGrowth(1, 1);
+  const std::size_t few = runRegionGrowth(fewFiles, 1);
+  const std::size_t many = runRegionGrowth(manyFiles, 1);
+  const double keptPerFile = (static_cast<double>(many) - static_cast<double>(few)) / (manyFiles - fewFiles);
+  EXPECT_LT(keptPerFile, 1024.0) << few << " bytes kept by the run of few files, " << many << " of many";
+}
+
 std::string includingSource(const std::string& name) {
   return "#include \"declaring.cvx\"\nclass " + name +
          "\n  predicates\n    run : () -> integer.\nend class " + name + "\n\nimplement " + name +
