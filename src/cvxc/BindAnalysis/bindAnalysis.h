@@ -6,10 +6,6 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/treeServices.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::bindAnalysis {
 
 using namespace eTree;

@@ -28,9 +28,6 @@
 
 namespace cvx::compiler {
 class variableInfo;
-namespace eTree {
-class eCompilationUnit;
-}
 } // namespace cvx::compiler
 
 namespace cvx::compiler::bindAnalysis2 {

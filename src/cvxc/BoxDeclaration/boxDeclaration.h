@@ -9,10 +9,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::boxDeclaration {
 
 // Phase 5: the scopes of the run (the new scopes in the declarations run, the implementations in

@@ -8,10 +8,6 @@
 #include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
-
 namespace cvx::compiler::Generation::clauseGeneration {
 
 // Generates, translates and resets; does nothing for a member that is not a predicate or a

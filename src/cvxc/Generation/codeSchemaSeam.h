@@ -12,10 +12,6 @@
 
 #include <cstdint>
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
-
 namespace cvx::compiler::Generation {
 
 // How a clause body ends, from the continued mode of its last goal:

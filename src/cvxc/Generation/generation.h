@@ -15,14 +15,6 @@
 #include <span>
 #include <string_view>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
-
 namespace cvx::compiler::Generation::generation {
 
 void generate(eTree::eCompilationUnit* unit, bool implementationsRun);

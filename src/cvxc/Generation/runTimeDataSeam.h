@@ -18,10 +18,6 @@
 #include <string>
 #include <string_view>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::Generation {
 
 class runTimeDataSeam {

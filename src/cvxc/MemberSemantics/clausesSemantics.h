@@ -7,10 +7,6 @@
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::clausesSemantics {
 
 // Every class implementation of the unit that has a class declaration; the others are passed

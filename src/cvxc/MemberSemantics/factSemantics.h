@@ -8,10 +8,6 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::factSemantics {
 
 // The operations of one initialiser clause or assistant predicate.

@@ -10,10 +10,6 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::objectSemantics {
 
 // The new interface definitions of the unit (declarations run).

@@ -8,10 +8,6 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/treeServices.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::modeAnalysis {
 
 using eTree::eClause;

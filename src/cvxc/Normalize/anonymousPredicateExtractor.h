@@ -6,10 +6,7 @@
 #pragma once
 
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
-
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler {
 

@@ -7,13 +7,9 @@
 #pragma once
 
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <vector>
-
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-class eAnonymousPredicateTermInfo;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler {
 

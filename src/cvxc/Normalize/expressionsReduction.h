@@ -13,14 +13,11 @@
 #include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
 
 namespace cvx::compiler {
 

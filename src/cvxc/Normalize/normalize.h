@@ -9,11 +9,6 @@
 
 #include <optional>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler {
 
 using namespace eTree;

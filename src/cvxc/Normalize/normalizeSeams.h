@@ -4,11 +4,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler {
 
 using namespace eTree;

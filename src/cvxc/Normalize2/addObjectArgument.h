@@ -13,10 +13,6 @@ namespace cvx::compiler {
 class variableInfo;
 }
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler {
 
 using namespace eTree;

@@ -6,12 +6,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassImplementation;
-class earlierClauseNodes;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::normalize2 {
 
 using namespace eTree;

@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::normalizePoly {
 
 using namespace eTree;

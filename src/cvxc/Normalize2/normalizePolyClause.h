@@ -12,10 +12,6 @@
 #include <map>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler {
 
 using namespace eTree;

@@ -5,11 +5,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class earlierClauseNodes;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::optimization1 {
 
 // Rewrites the body of every single-clause family of the unit; does nothing while term

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <array>
 #include <deque>
@@ -17,10 +18,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-namespace cvx::compiler::eTree {
-class earlierClauseNodes;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::preGenerationCheck {
 

@@ -4,10 +4,7 @@
 // shared-term information for code generation).
 #pragma once
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class earlierClauseNodes;
-} // namespace cvx::compiler::eTree
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::preGenerationCheck {
 

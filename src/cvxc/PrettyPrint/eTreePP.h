@@ -15,12 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassDeclaration;
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::PrettyPrint {
 
 class eTreePP : public ppOutputStream {

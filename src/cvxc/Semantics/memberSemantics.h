@@ -14,10 +14,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler {
 
 class memberSemantics {

@@ -6,10 +6,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::tailCallAnalysis {
 
 // Marks the last calls of every clause of the unit; does nothing while final-call optimisation

@@ -10,10 +10,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::typeAnalysis {
 
 using eTree::cursor;

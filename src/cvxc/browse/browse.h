@@ -3,15 +3,14 @@
 // compilation unit when it has a semantic tree, else its syntax tree, then clears.
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace cvx::compiler::yTree {
 struct ySyntaxTree;
-}
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
 }
 
 namespace cvx::compiler::browse {

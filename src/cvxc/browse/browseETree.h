@@ -9,10 +9,7 @@
 #pragma once
 
 #include "cvxc/browse/browse.h"
-
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::browse::browseETree {
 

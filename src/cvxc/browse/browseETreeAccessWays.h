@@ -16,9 +16,6 @@
 namespace cvx::compiler {
 class variableInfo;
 }
-namespace cvx::compiler::eTree {
-class variableInfo_deb;
-}
 
 namespace cvx::compiler::browse::browseETree {
 

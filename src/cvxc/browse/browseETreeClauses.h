@@ -12,10 +12,6 @@
 #include <span>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-}
-
 namespace cvx::compiler::browse::browseETree {
 
 void flush_clauses(eTree::eClassImplementation* implementation);

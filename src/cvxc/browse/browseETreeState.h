@@ -5,16 +5,10 @@
 #pragma once
 
 #include "cvxc/browse/browseStream.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <optional>
 #include <stdexcept>
-
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassImplementation;
-class eClauseInfo;
-class ePredicateInfo;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::browse::browseETree {
 

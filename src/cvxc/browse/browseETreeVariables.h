@@ -9,10 +9,6 @@
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class variableInfo_deb;
-}
-
 namespace cvx::compiler::browse::browseETree {
 
 // The records of the clause being written (state().clause), whose code is `code` (first and last

@@ -8,6 +8,8 @@
 // Nothing relies on this but the hint: parts made elsewhere are read when the walk reaches them.
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,7 +21,6 @@ namespace cvx::compiler::eTree {
 inline constexpr std::uintptr_t cacheLine = 64;
 
 struct eClause;
-class eClauseInfo;
 
 // At most this many bytes of a clause are asked for, from its information object on.
 inline constexpr std::size_t clauseReadAheadLimit = 16384;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,6 @@ class typeSubstitution;
 }
 
 namespace cvx::compiler::eTree {
-
-class eBaseInfo;
 
 struct eRunContext {
   std::uint32_t lastCreationNumber = 0;

@@ -1,11 +1,12 @@
 // Common ground of the semantic-tree model: the header every node starts with (which type it is
 // and the number of its alternative), immutable lists in region memory, names as symbol plus
-// text, and the information classes the nodes refer to. Include eTree.h for the whole model.
+// text; eTreeForward.h names the classes the nodes refer to. Include eTree.h for the whole model.
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/eTree/eNameText.h"
+#include "cvxc/eTree/eTreeForward.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <cassert>
@@ -23,43 +24,6 @@ namespace cvx::compiler::eTree {
 using basicTypes::cursor;
 using eSymbol = runtime::Symbol;
 using eText = std::u16string_view; // a text in region memory or a symbol's text
-
-// Information classes (their Parts' headers define them).
-class eInfoObject;
-class eCursorInfo;
-class eBaseInfo;
-class eBaseTermInfo;
-class eSucceedTermInfo;
-class eFormulaInfo;
-class eTermInfo;
-class eBoundnessInfo;
-class eConversionInfo;
-class eTermReferenceInfo;
-class eVariableInfo;
-class eNamedTermInfo;
-class eApplicationInfo;
-class eUnifyTermInfo;
-class eAnonymousPredicateTermInfo;
-class eClauseInfo;
-class eMemberInfo;
-class ePredicateInfo;
-class eConstantInfo;
-class eFactInfo;
-class eFunctorInfo;
-class eDomainInfo;
-class eTypeNameInfo;
-class eTypeVariableInfo;
-class eAnonymousTypeVariableInfo;
-class eIntegralTypeInfo;
-class eFloatTypeInfo;
-class eTypeMetaVariableInfo;
-class eArrowTypeInfo;
-class eAnyflowInfo;
-class ePropertyInfo;
-class eReservedTermInfo;
-class eScopeInfo;
-class eScope;
-class eInterfaceDefinition;
 
 // Node types (eTreeNodes.h), and which type of the model a node belongs to; the dumper and the
 // generic walkers dispatch on it.

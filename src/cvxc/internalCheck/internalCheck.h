@@ -7,10 +7,6 @@
 
 #include "cvxc/eTree/eTree.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
-
 namespace cvx::compiler::internalCheck {
 
 // Checks every clause family of the unit's class implementations; the first finding is reported

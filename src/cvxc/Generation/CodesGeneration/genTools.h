@@ -19,10 +19,6 @@ namespace cvx::cgen {
 struct TReferedEntity;
 }
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::genTools {
 
 using basisType = cgen::basisType_interface;

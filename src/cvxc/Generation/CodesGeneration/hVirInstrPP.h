@@ -5,14 +5,11 @@
 // and no state changes, while the log is off.
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
 #include "cvxcgen/backend/viRecord.h"
 
 #include <cstdint>
 #include <string>
-
-namespace cvx::compiler::eTree {
-class ePredicateInfo;
-}
 
 namespace cvx::compiler::Generation::hVirInstrPP {
 

@@ -18,9 +18,6 @@
 namespace cvx::compiler {
 class placeKeeper;
 class variableInfo;
-namespace eTree {
-class ePredicateInfo;
-}
 } // namespace cvx::compiler
 
 namespace cvx::compiler::Generation::virType {

@@ -3,14 +3,9 @@
 // in the unit's scope dictionary entries (runTimeStructureGenerator::save_ScopeDescriptorRE).
 #pragma once
 
-#include <span>
+#include "cvxc/eTree/eTreeForward.h"
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eInterfaceDefinitionScope;
-class eClassImplementationScope;
-class eClassDeclarationScope;
-} // namespace cvx::compiler::eTree
+#include <span>
 
 namespace cvx::compiler::Generation::classStructures {
 

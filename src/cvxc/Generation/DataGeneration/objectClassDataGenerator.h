@@ -20,12 +20,10 @@
 // entries, the others with the images.
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
+
 namespace cvx::cgen {
 class ISegment;
-}
-
-namespace cvx::compiler::eTree {
-class eClassImplementationScope;
 }
 
 namespace cvx::compiler::Generation::objectClassDataGenerator {

@@ -3,12 +3,10 @@
 // type-descriptor dictionaries and, with full debug information, the 16-byte unit description in "CVXDBG".
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
+
 namespace cvx::cgen {
 struct TReferedEntity;
-}
-
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
 }
 
 namespace cvx::compiler::Generation::runTimeStructureGenerator {

@@ -14,12 +14,6 @@
 
 #include <cstdint>
 
-namespace cvx::compiler::eTree {
-class eInterfaceDefinitionScope;
-class eClassImplementationScope;
-class eClassDeclarationScope;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::scopeDescriptorGenerator {
 
 // The check value an interface descriptor holds at offset 24.

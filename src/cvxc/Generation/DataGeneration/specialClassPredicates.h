@@ -4,12 +4,9 @@
 #pragma once
 
 #include "cvxc/Generation/CodesGeneration/specialPredicatesGenerator.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <optional>
-
-namespace cvx::compiler::eTree {
-class eClassImplementationScope;
-}
 
 namespace cvx::compiler::Generation::specialClassPredicates {
 

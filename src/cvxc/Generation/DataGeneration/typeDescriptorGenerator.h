@@ -15,15 +15,10 @@
 #pragma once
 
 #include "cvxc/Generation/backendTypes.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <cstdint>
 #include <variant>
-
-namespace cvx::compiler::eTree {
-class eScope;
-class eDomainInfo;
-class eInterfaceDefinitionScope;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::typeDescriptorGenerator {
 

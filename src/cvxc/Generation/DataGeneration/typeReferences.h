@@ -10,10 +10,10 @@
 #pragma once
 
 #include "cvxc/Generation/backendTypes.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::eTree {
 struct eArgumentLibraryDescriptor;
-class eFunctorInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::typeReferences {

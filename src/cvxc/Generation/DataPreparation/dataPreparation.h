@@ -11,11 +11,6 @@
 
 #include <cstdint>
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-class eClassImplementationScope;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::dataPreparation {
 
 void calculate(eTree::eCompilationUnit* unit, bool implementationsRun);

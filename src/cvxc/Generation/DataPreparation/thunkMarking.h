@@ -9,11 +9,6 @@
 #include <optional>
 #include <utility>
 
-namespace cvx::compiler::eTree {
-class eClassImplementationScope;
-class eClassDeclaration;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 class objectClassData;
 }

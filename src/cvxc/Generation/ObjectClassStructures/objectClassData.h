@@ -25,9 +25,6 @@
 #include <vector>
 
 namespace cvx::compiler::eTree {
-class eClassImplementationScope;
-class eClassDeclarationScope;
-class eInterfaceDefinitionScope;
 class indexedMethodStore;
 } // namespace cvx::compiler::eTree
 

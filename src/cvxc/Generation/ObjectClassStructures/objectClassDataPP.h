@@ -5,10 +5,7 @@
 #pragma once
 
 #include "cvxc/PrettyPrint/ppOutputStream.h"
-
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::PrettyPrint {
 

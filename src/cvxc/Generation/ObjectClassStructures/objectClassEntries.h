@@ -15,12 +15,6 @@ namespace cvx::cgen {
 struct TReferedEntity;
 }
 
-namespace cvx::compiler::eTree {
-class eRegion;
-class eClassDeclaration;
-class eClassDeclarationScope;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 
 // The index of a slot in a virtual table, from 0; constructors have none.

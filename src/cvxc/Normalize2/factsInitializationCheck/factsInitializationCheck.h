@@ -5,9 +5,7 @@
 // variables of an initializer clause into an order in which each follows those it reads.
 #pragma once
 
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::factsInitializationCheck {
 

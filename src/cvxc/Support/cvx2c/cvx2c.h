@@ -2,11 +2,10 @@
 // the declarations' semantic analysis, when the option /CVX2C asks for it.
 #pragma once
 
+#include "cvxc/eTree/eTreeForward.h"
+
 namespace cvx::compiler {
 class compilerOptions;
-namespace eTree {
-class eCompilationUnit;
-}
 } // namespace cvx::compiler
 
 namespace cvx::compiler::cvx2c {

@@ -4,13 +4,10 @@
 
 #include "cvxc/Support/basicTypes/compileTimeInt.h"
 #include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <optional>
 #include <string>
-
-namespace cvx::compiler::eTree {
-class eScope;
-}
 
 namespace cvx::compiler::cvx2c {
 

@@ -12,9 +12,6 @@
 
 namespace cvx::compiler::eTree {
 
-class eConversionInfo;
-class eTermInfo;
-
 // The kind of a conversion: checked, unchecked, try.
 enum class conversionKind : std::uint8_t { ck_checked = 1, ck_unchecked, ck_try };
 

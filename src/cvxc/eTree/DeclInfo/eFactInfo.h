@@ -6,13 +6,12 @@
 
 #include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTreeForward.h"
 #include "cvxc/eTree/eYield.h"
 
 #include <vector>
 
 namespace cvx::compiler::eTree {
-
-class eFunctorInfo;
 
 class eFactInfo : public ePredicateInfo {
 public:

@@ -21,10 +21,6 @@ namespace cvx::compiler::eTree {
 
 using referedEntity = cgen::TReferedEntity;
 
-class ePredicateInfo;
-class eDomainInfo;
-class eFunctorInfo;
-
 class eMemberInfo : public eValidityInfo {
 public:
   enum class isUsedState : std::uint8_t { unknownstate = 1, usedstate, unusedstate };

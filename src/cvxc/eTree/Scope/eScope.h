@@ -13,10 +13,6 @@
 
 namespace cvx::compiler::eTree {
 
-class eInterfaceDefinition;
-class eClassDeclaration;
-class eClassImplementation;
-class eScopeSupport;
 class eScopeSite;
 
 // Every scope is a recyclable scope of the compiled-file list: later source files of a run take

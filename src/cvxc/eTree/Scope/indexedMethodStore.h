@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTreeForward.h"
 #include "cvxc/eTree/eYield.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace cvx::compiler::eTree {
-
-class eInterfaceDefinitionScope;
 
 class indexedMethodStore {
 public:

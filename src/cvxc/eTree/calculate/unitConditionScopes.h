@@ -5,10 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/calculate/conditionScopes.h"
-
-namespace cvx::compiler::eTree {
-class eCompilationUnit;
-}
+#include "cvxc/eTree/eTreeForward.h"
 
 namespace cvx::compiler::calculate {
 

@@ -9,9 +9,6 @@
 
 #include <cstdint>
 
-namespace cvx::compiler::eTree {
-class variableInfo_deb;
-}
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }

@@ -22,10 +22,6 @@
 #include <optional>
 #include <span>
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation::callCodeSchemas {
 
 using basicTypes::continuedMode;

@@ -18,11 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eAddressRange;
-class variableInfo_deb;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 
 class clauseVariableScopes {

@@ -12,9 +12,6 @@
 namespace cvx::compiler {
 class variableInfo;
 }
-namespace cvx::compiler::eTree {
-class variableInfo_deb;
-} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
 class schemaParameter;

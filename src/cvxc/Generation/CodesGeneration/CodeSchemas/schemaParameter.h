@@ -15,10 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace cvx::compiler::eTree {
-class eClassImplementation;
-} // namespace cvx::compiler::eTree
-
 namespace cvx::compiler::Generation {
 
 class schemaParameter {

@@ -6,13 +6,12 @@
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <functional>
 #include <optional>
 
 namespace cvx::compiler::eTree {
-
-class eScopeSupport;
 
 struct conflictHooks {
   // False after reporting that a member of the same name is declared already (the new member's

@@ -6,12 +6,11 @@
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/nameTable/namesTable.h"
+#include "cvxc/eTree/eTreeForward.h"
 
 #include <atomic>
 
 namespace cvx::compiler::eTree {
-
-class eScopeSupport;
 
 struct memberTableAccess {
   using decl = const eMemberDeclaration*;
