@@ -160,7 +160,7 @@ bool isEqualPredicateLiteral_Objects(const eTerm* a, const eTerm* b) {
 }
 
 bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
-  if (a->kind != b->kind) return false;
+  if (std::optional<bool> equal = eTools::isEqual_scalarLiterals(a, b)) return *equal;
   switch (static_cast<eLiteral::Kind>(a->kind)) {
   case eLiteral::Kind::predicate: {
     const auto& pa = as<eLiteral::predicate>(a);
@@ -171,15 +171,6 @@ bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
            pa.selector->name.symbol == pb.selector->name.symbol && da && db &&
            eTools::_getMemberInfo(da) == eTools::_getMemberInfo(db);
   }
-  case eLiteral::Kind::integral:
-    return as<eLiteral::integral>(a).value == as<eLiteral::integral>(b).value;
-  case eLiteral::Kind::float_:
-    return as<eLiteral::float_>(a).value == as<eLiteral::float_>(b).value;
-  case eLiteral::Kind::character:
-    return as<eLiteral::character>(a).value == as<eLiteral::character>(b).value;
-  case eLiteral::Kind::string:
-    return std::u16string_view(as<eLiteral::string>(a).value) ==
-           std::u16string_view(as<eLiteral::string>(b).value);
   case eLiteral::Kind::nativebinary: {
     const eBinary& x = as<eLiteral::nativebinary>(a).value;
     const eBinary& y = as<eLiteral::nativebinary>(b).value;
@@ -187,8 +178,9 @@ bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
   }
   case eLiteral::Kind::binary:
     return a == b;
+  default:
+    return false;
   }
-  return false;
 }
 
 const eMatch* keyOf(const eTerm* match) {

@@ -112,17 +112,9 @@ bool isOptimizableTerm(const eTerm* term) {
 
 bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
   if (a == b) return true;
-  if (a->kind != b->kind) return false;
+  if (std::optional<bool> equal = eTools::isEqual_scalarLiterals(a, b)) return *equal;
   using K = eLiteral::Kind;
   switch (static_cast<K>(a->kind)) {
-  case K::integral:
-    return as<eLiteral::integral>(a).value == as<eLiteral::integral>(b).value;
-  case K::float_:
-    return as<eLiteral::float_>(a).value == as<eLiteral::float_>(b).value;
-  case K::character:
-    return as<eLiteral::character>(a).value == as<eLiteral::character>(b).value;
-  case K::string:
-    return as<eLiteral::string>(a).value == as<eLiteral::string>(b).value;
   case K::binary:
     return isEqualSimpleTerms_list(as<eLiteral::binary>(a).bytes, as<eLiteral::binary>(b).bytes);
   case K::nativebinary: {
@@ -130,10 +122,9 @@ bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
     const eBinary& y = as<eLiteral::nativebinary>(b).value;
     return x.size == y.size && std::equal(x.bytes, x.bytes + x.size, y.bytes);
   }
-  case K::predicate:
-    return false; // equal only as the same literal
+  default:
+    return false; // a predicate literal equals only itself
   }
-  return false;
 }
 
 void updateDeletedVariable(const eLocation* location, const eTerm* value) {

@@ -56,20 +56,9 @@ std::optional<const T*> actualType(const T* type) {
   return type;
 }
 
+// Binary and predicate literals are never equal here.
 bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
-  if (a->kind != b->kind) return false;
-  switch (static_cast<eLiteral::Kind>(a->kind)) {
-  case eLiteral::Kind::integral:
-    return as<eLiteral::integral>(a).value == as<eLiteral::integral>(b).value;
-  case eLiteral::Kind::float_:
-    return as<eLiteral::float_>(a).value == as<eLiteral::float_>(b).value;
-  case eLiteral::Kind::character:
-    return as<eLiteral::character>(a).value == as<eLiteral::character>(b).value;
-  case eLiteral::Kind::string:
-    return as<eLiteral::string>(a).value == as<eLiteral::string>(b).value;
-  default:
-    return false;
-  }
+  return eTools::isEqual_scalarLiterals(a, b).value_or(false);
 }
 
 bool isEqualRanges(const eRange* a, const eRange* b) {

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 
 #include <vector>
 
@@ -39,23 +40,6 @@ const eTermInfo* valueInfo(const eTerm* term) {
   }
 }
 
-// The definition behind type names, followed a bounded number of steps.
-const eTypeExpression* definingType(const eTypeExpression* type) {
-  for (int step = 0; step < 256; ++step) {
-    type = eTools::_getEffectiveType(type);
-    const eTypeName* name = nullptr;
-    if (is<eTypeExpression::typename_>(type)) name = as<eTypeExpression::typename_>(type).name;
-    if (is<eTypeExpression::typeapplication>(type)) name = as<eTypeExpression::typeapplication>(type).name;
-    if (!name || !name->info || !name->info->isDeclared()) return type;
-    const eDomainInfo* domain = name->info->domainInfo();
-    const eTypeExpression* next = domain->_tryGetBaseType();
-    if (!next) next = domain->_getMayBeNormalizedType();
-    if (next == type) return type;
-    type = next;
-  }
-  return type;
-}
-
 bool isNegativeBound(const eTerm* bound) {
   if (!is<eTerm::constant>(bound) || !is<eLiteral::integral>(as<eTerm::constant>(bound).literal))
     return false;
@@ -64,7 +48,7 @@ bool isNegativeBound(const eTerm* bound) {
 }
 
 std::optional<TypeKind> kindOfType(const eTypeExpression* type) {
-  const eTypeExpression* t = definingType(type);
+  const eTypeExpression* t = eTypeTools::_definingType(type);
   switch (static_cast<eTypeExpression::Kind>(t->kind)) {
   case eTypeExpression::Kind::builtintype:
     return static_cast<TypeKind>(as<eTypeExpression::builtintype>(t).attributes->runtimeKind);

@@ -7,6 +7,8 @@
 
 #include "cvxc/eTree/eTree.h"
 
+#include <optional>
+
 namespace cvx::compiler::eTree::eTools {
 
 // Variable occurrences of one clause variable are equal wherever they stand; an anonymous
@@ -27,6 +29,10 @@ bool isGroundedBinding_list(eList<eBindingState> states);
 void getArgumentsArityAndEllipsis(eList<eTerm> arguments, std::uint32_t& arity, eEllipsis& ellipsis);
 // Same name, equal type arguments, and namespace paths equal (an empty path equals the root).
 bool isEqual_eScopeExpr_byName(const eScopeExpr* a, const eScopeExpr* b);
+// Literals of two kinds differ; integral, real, character and string literals of one kind are
+// equal when their values are. Nothing for two binary, native binary or predicate literals, which
+// each caller compares by its own rule.
+std::optional<bool> isEqual_scalarLiterals(const eLiteral* a, const eLiteral* b);
 
 } // namespace cvx::compiler::eTree::eTools
 

@@ -1,6 +1,7 @@
 // Structural tests of tree parts: locations (functor-component chains in a loop), type variables,
 // flows and flow lists (an explicit stack of pairs), flow patterns, namespaces, grounded flows and
-// binding states (an explicit stack), and the arity and ellipsis of an argument list.
+// binding states (an explicit stack), the arity and ellipsis of an argument list, and the values
+// of scalar literals.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
@@ -160,6 +161,23 @@ void getArgumentsArityAndEllipsis(eList<eTerm> arguments, std::uint32_t& arity, 
   if (is<eTerm::location>(lastArgument) && is<eLocation::ellipsis>(as<eTerm::location>(lastArgument).where)) {
     --arity;
     ellipsis = eEllipsis::ellipsis;
+  }
+}
+
+std::optional<bool> isEqual_scalarLiterals(const eLiteral* a, const eLiteral* b) {
+  if (a->kind != b->kind) return false;
+  using K = eLiteral::Kind;
+  switch (static_cast<K>(a->kind)) {
+  case K::integral:
+    return as<eLiteral::integral>(a).value == as<eLiteral::integral>(b).value;
+  case K::float_:
+    return as<eLiteral::float_>(a).value == as<eLiteral::float_>(b).value;
+  case K::character:
+    return as<eLiteral::character>(a).value == as<eLiteral::character>(b).value;
+  case K::string:
+    return as<eLiteral::string>(a).value == as<eLiteral::string>(b).value;
+  default:
+    return std::nullopt;
   }
 }
 

@@ -158,9 +158,11 @@ const eFlow* flowOf(const eFlowPattern* pattern, std::uint32_t index) {
   return index < flows.size() ? flows[index] : inputFlow();
 }
 
+} // namespace
+
 // Follows formal names, bound meta-variables, boxes and type names to the type a domain is
 // defined by; a bounded number of steps stops a cyclic definition.
-const eTypeExpression* definingType(const eTypeExpression* type) {
+const eTypeExpression* _definingType(const eTypeExpression* type) {
   for (int steps = 0; steps < 10000; ++steps) {
     type = eTools::_getEffectiveType(type);
     if (is<eTypeExpression::boxtype>(type)) return type;
@@ -178,13 +180,12 @@ const eTypeExpression* definingType(const eTypeExpression* type) {
   }
   return type;
 }
-} // namespace
 
 namespace {
 const eTypeAttributes* compute_tryGet_eTypeAttributes(const eTypeExpression* type) {
-  type = definingType(type);
+  type = _definingType(type);
   if (is<eTypeExpression::typelibtype>(type))
-    type = definingType(as<eTypeExpression::typelibtype>(type).type);
+    type = _definingType(as<eTypeExpression::typelibtype>(type).type);
   return is<eTypeExpression::builtintype>(type) ? as<eTypeExpression::builtintype>(type).attributes : nullptr;
 }
 typeAnswers::memo<const eTypeAttributes*> typeAttributes;
@@ -444,7 +445,7 @@ bool is_SameTypeSize(const eTypeExpression* a, const eTypeExpression* b) {
 }
 
 bool is_ArrowType(const eTypeExpression* type) {
-  return is<eTypeExpression::arrowtype>(definingType(type));
+  return is<eTypeExpression::arrowtype>(_definingType(type));
 }
 
 bool isFunctorArgumentTreatedAsPointer(const eTypeExpression* type, bool boxingRequired) {

@@ -11,6 +11,10 @@
 
 namespace cvx::compiler::eTree::eTypeTools {
 
+// The type a domain is defined by, through formal names, bound meta-variables, boxes and declared
+// type names (their base type, else their own type); a cyclic definition stops after a bounded
+// number of steps.
+const eTypeExpression* _definingType(const eTypeExpression* type);
 // The built-in attributes a type comes down to, or nullptr (compound, arrow, object, variable).
 const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type);
 // The type inside a box, through formal names, type names and bound meta-variables; nullptr.

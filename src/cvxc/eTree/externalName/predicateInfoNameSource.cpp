@@ -40,19 +40,6 @@ const eTypeExpression* definitionOf(const eDomainInfo& domain) {
   return base ? base : domain._getMayBeNormalizedType();
 }
 
-// The definition behind type names, followed a bounded number of steps.
-const eTypeExpression* definingType(const eTypeExpression* type) {
-  for (int step = 0; step < 256; ++step) {
-    type = eTools::_getEffectiveType(type);
-    const eDomainInfo* domain = domainOf(type);
-    if (!domain) return type;
-    const eTypeExpression* next = definitionOf(*domain);
-    if (next == type) return type;
-    type = next;
-  }
-  return type;
-}
-
 std::uint32_t roundUpToSlots(std::uint32_t bytes) {
   return bytes <= stackSlot ? stackSlot : (bytes + stackSlot - 1) / stackSlot * stackSlot;
 }
@@ -60,7 +47,7 @@ std::uint32_t roundUpToSlots(std::uint32_t bytes) {
 // Bytes of a value: the bits of an integral type, the size of a real, a built-in size; a
 // reference for everything else.
 std::uint32_t valueSize(const eTypeExpression* type) {
-  const eTypeExpression* t = definingType(type);
+  const eTypeExpression* t = eTypeTools::_definingType(type);
   if (is<eTypeExpression::integraltype>(t)) {
     const eTerm* bits = as<eTypeExpression::integraltype>(t).sizeInBits;
     if (is<eTerm::constant>(bits) && is<eLiteral::integral>(as<eTerm::constant>(bits).literal))
@@ -159,7 +146,7 @@ const eTypeExpression* predicateInfoNameSource::inlineElementType(const eTypeExp
 
 std::optional<predicateNameSource::structureFunctor>
 predicateInfoNameSource::singleStructureFunctor(const eTypeExpression* type) const {
-  const eTypeExpression* t = definingType(type);
+  const eTypeExpression* t = eTypeTools::_definingType(type);
   if (!is<eTypeExpression::compoundtype>(t)) return std::nullopt;
   const auto& compound = as<eTypeExpression::compoundtype>(t);
   if (compound.functors.size() != 1 || !is<eMemberDeclaration::functor>(compound.functors[0]))
@@ -230,7 +217,7 @@ eList<eTypeExpression> predicateInfoNameSource::argumentTypes(const eTypeExpress
 
 bool predicateInfoNameSource::hasCompoundBaseDomain(const eTypeName& name) const {
   if (!name.info || !name.info->isDeclared()) return false;
-  return is<eTypeExpression::compoundtype>(definingType(definitionOf(*name.info->domainInfo())));
+  return is<eTypeExpression::compoundtype>(eTypeTools::_definingType(definitionOf(*name.info->domainInfo())));
 }
 
 eScope* predicateInfoNameSource::declaringScope(const eTypeName& name) const {
