@@ -38,22 +38,14 @@ const eTerm* anonymousPredicateExtractor::_visit_termApplication(eApplicationInf
                                                                  eList<eTerm> arguments) {
   const eTerm* callee = _visit_eTerm(applied);
   const eList<eTerm> walked = _visit_argumentList(arguments);
-  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
-        return t.info == info && t.applied == callee && t.arguments.items == walked.items &&
-               t.arguments.size() == walked.size();
-      }))
-    return same;
-  return mkTerm::termapplication(info, callee, walked);
+  return keptOrMade<eTerm::termapplication>(info, callee, walked);
 }
 
 const eTerm* anonymousPredicateExtractor::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
                                                        const eTerm* right) {
   const eTerm* l = _visit_argument(left);
   const eTerm* r = _visit_argument(right);
-  if (const eTerm* same = unchangedTerm<eTerm::unify>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::unify(info, l, r);
+  return keptOrMade<eTerm::unify>(info, l, r);
 }
 
 const eTerm* anonymousPredicateExtractor::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,

@@ -94,10 +94,7 @@ const eTerm* expressionsReduction::_do_VisitLocalScope(const eTerm* term) {
 const eTerm* expressionsReduction::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _do_VisitLocalScope(left);
   const eTerm* r = _do_VisitLocalScope(right);
-  if (const eTerm* same = unchangedTerm<eTerm::orterm>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return same;
-  return mkTerm::orterm(info, l, r);
+  return keptOrMade<eTerm::orterm>(info, l, r);
 }
 
 const eTerm* expressionsReduction::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
@@ -167,20 +164,14 @@ const eTerm* expressionsReduction::_visit_finallyTerm(eFormulaInfo* info, const 
 
 const eTerm* expressionsReduction::_visit_cutScope(eFormulaInfo* info, const eTerm* goal) {
   const eTerm* g = _do_VisitLocalScope(goal);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::cutscope>([&](const auto& t) { return t.info == info && t.goal == g; }))
-    return same;
-  return mkTerm::cutscope(info, g);
+  return keptOrMade<eTerm::cutscope>(info, g);
 }
 
 const eTerm* expressionsReduction::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
                                                   const eTerm* body) {
   const eTerm* g = _do_VisitLocalScope(generator);
   const eTerm* b = _do_VisitLocalScope(body);
-  if (const eTerm* same = unchangedTerm<eTerm::foreachterm>(
-          [&](const auto& t) { return t.info == info && t.generator == g && t.body == b; }))
-    return same;
-  return mkTerm::foreachterm(info, g, b);
+  return keptOrMade<eTerm::foreachterm>(info, g, b);
 }
 
 const eTerm* expressionsReduction::_visit_findallOperation(eTermInfo* info, const eTerm* collected,

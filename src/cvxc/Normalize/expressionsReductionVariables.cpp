@@ -82,10 +82,7 @@ const eTerm* expressionsReduction::_visit_bind(eBaseInfo* info, const eLocation*
   switch (state_.currentreducemode) {
   case reduceMode::rm_simplification:
     saveBindInfo_IfNeed(where, walked);
-    if (const eTerm* same = unchangedTerm<eTerm::bind>(
-            [&](const auto& t) { return t.info == info && t.where == where && t.value == walked; }))
-      return same;
-    return mkTerm::bind(info, where, walked);
+    return keptOrMade<eTerm::bind>(info, where, walked);
   case reduceMode::rm_bindsremoving:
     return _removeBindTerm_IfNeed(info, where, walked);
   case reduceMode::rm_none:

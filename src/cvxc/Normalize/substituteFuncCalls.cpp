@@ -157,29 +157,20 @@ eTermFlattener::result<const eTerm*> substituteFuncCalls::_boxConvArgument(const
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_box(eTermInfo* info, const eTerm* value,
                                                                      state s) {
   auto [next, operand] = _boxConvArgument(value, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::box>([&](const auto& t) { return t.info == info && t.value == operand; }))
-    return {next, same};
-  return {next, mkTerm::box(info, operand)};
+  return {next, keptOrMade<eTerm::box>(info, operand)};
 }
 
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_unbox(eTermInfo* info, const eTerm* value,
                                                                        state s) {
   auto [next, operand] = _boxConvArgument(value, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::unbox>([&](const auto& t) { return t.info == info && t.value == operand; }))
-    return {next, same};
-  return {next, mkTerm::unbox(info, operand)};
+  return {next, keptOrMade<eTerm::unbox>(info, operand)};
 }
 
 eTermFlattener::result<const eTerm*>
 substituteFuncCalls::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                                 const eTerm* term, state s) {
   auto [next, operand] = _boxConvArgument(term, s);
-  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
-          [&](const auto& t) { return t.info == info && t.type == type && t.term == operand; }))
-    return {next, same};
-  return {next, mkTerm::conversionoperation(info, type, operand)};
+  return {next, keptOrMade<eTerm::conversionoperation>(info, type, operand)};
 }
 
 // --- Loops and collections -------------------------------------------------------------------------
@@ -204,10 +195,7 @@ eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_findallOperatio
                                                                                   state s) {
   if (!rewriteterms_) {
     auto [next, g] = _visit_eTerm(goal, s);
-    if (const eTerm* same = unchangedTerm<eTerm::findalloperation>(
-            [&](const auto& t) { return t.info == info && t.collected == collected && t.goal == g; }))
-      return {next, same};
-    return {next, mkTerm::findalloperation(info, collected, g)};
+    return {next, keptOrMade<eTerm::findalloperation>(info, collected, g)};
   }
   if (is<eTerm::location>(collected))
     return eTermFlattenerSupport::_visit_findallOperation(info, collected, goal, s);
@@ -268,20 +256,14 @@ substituteFuncCalls::_visit_factOperation_internal(eTermInfo* info, const eTerm*
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_termReference(eTermReferenceInfo* info,
                                                                                state s) {
   if (termreference_store_.insert(info).second) info->term(_visit_eTerm(info->term()));
-  if (const eTerm* same = unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
-    return {s, same};
-  return {s, mkTerm::termreference(info)};
+  return {s, keptOrMade<eTerm::termreference>(info)};
 }
 
 eTermFlattener::result<const eTerm*>
 substituteFuncCalls::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
                                                    const eList<eTerm>* arguments, const eTerm* result,
                                                    const eTerm* body, state s) {
-  if (const eTerm* same = unchangedTerm<eTerm::anonymouspredicateterm>([&](const auto& t) {
-        return t.info == info && t.arguments == arguments && t.result == result && t.body == body;
-      }))
-    return {s, same};
-  return {s, mkTerm::anonymouspredicateterm(info, arguments, result, body)};
+  return {s, keptOrMade<eTerm::anonymouspredicateterm>(info, arguments, result, body)};
 }
 
 } // namespace cvx::compiler

@@ -146,19 +146,13 @@ const eTerm* eTermFlattenerSupport::_visit_finallyTerm(eFormulaInfo* info, const
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_location(eTermInfo* info,
                                                                             const eLocation* where, state s) {
   auto [next, l] = _visit_eLocation(where, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == l; }))
-    return {next, same};
-  return {next, mkTerm::location(info, l)};
+  return {next, keptOrMade<eTerm::location>(info, l)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_namedTerm(eTermInfo* info,
                                                                              const eScopeExprOpt* scope,
                                                                              const eSelector* selector,
                                                                              state s) {
-  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
-          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
-    return {s, same};
-  return {s, mkTerm::namedterm(info, scope, selector)};
+  return {s, keptOrMade<eTerm::namedterm>(info, scope, selector)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type, state s) {
@@ -168,10 +162,7 @@ eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                         const eSelector* selector, state s) {
   auto [next, o] = _visit_CallArgument(object, s);
-  if (const eTerm* same = unchangedTerm<eTerm::objectselectorapplication>(
-          [&](const auto& t) { return t.info == info && t.object == o && t.selector == selector; }))
-    return {next, same};
-  return {next, mkTerm::objectselectorapplication(info, o, selector)};
+  return {next, keptOrMade<eTerm::objectselectorapplication>(info, o, selector)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termApplication(eApplicationInfo* info,
                                                                                    const eTerm* applied,
@@ -179,11 +170,7 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termApplicati
                                                                                    state s) {
   auto [afterArguments, flattened] = _visit_eTerm_list(arguments, s);
   auto [next, callee] = _visit_CallArgument(applied, afterArguments);
-  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
-        return t.info == info && t.applied == callee && sameList(t.arguments, flattened);
-      }))
-    return {next, same};
-  return {next, mkTerm::termapplication(info, callee, flattened)};
+  return {next, keptOrMade<eTerm::termapplication>(info, callee, flattened)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
@@ -195,11 +182,7 @@ eTermFlattenerSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo
     auto [next, flattened] =
         eTermFlattenerSupport::_visit_eTerm_list(mkList<eTerm>(std::span<const eTerm* const>(captured)), s);
     info->capturedTerms(flattened);
-    if (const eTerm* same = unchangedTerm<eTerm::anonymouspredicateterm>([&](const auto& t) {
-          return t.info == info && t.arguments == arguments && t.result == result && t.body == body;
-        }))
-      return {next, same};
-    return {next, mkTerm::anonymouspredicateterm(info, arguments, result, body)};
+    return {next, keptOrMade<eTerm::anonymouspredicateterm>(info, arguments, result, body)};
   }
   const eList<eTerm>* parameters = nullptr;
   if (arguments) {
@@ -216,10 +199,7 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_literalMatch(
                                                                                 state s) {
   auto [afterLocation, l] = _visit_eLocation(matched, s);
   auto [next, lit] = _visit_eLiteral(literal, afterLocation);
-  if (const eTerm* same = unchangedTerm<eTerm::literalmatch>(
-          [&](const auto& t) { return t.info == info && t.matched == l && t.literal == lit; }))
-    return {next, same};
-  return {next, mkTerm::literalmatch(info, l, lit)};
+  return {next, keptOrMade<eTerm::literalmatch>(info, l, lit)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value, eList<eCaseMatch> cases,
@@ -227,56 +207,36 @@ eTermFlattenerSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value
   auto [next, l] = _visit_eLocation(value, s);
   const eList<eCaseMatch> c = _visit_caseMatchList(cases);
   const eTerm* o = _visit_eTerm(otherwise);
-  if (const eTerm* same = unchangedTerm<eTerm::commoncase>([&](const auto& t) {
-        return t.info == info && t.value == l && t.cases.items == c.items && t.cases.size() == c.size() &&
-               t.otherwise == o;
-      }))
-    return {next, same};
-  return {next, mkTerm::commoncase(info, l, c, o)};
+  return {next, keptOrMade<eTerm::commoncase>(info, l, c, o)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_functorMatch(eUnifyTermInfo* info,
                                                                                 const eLocation* matched,
                                                                                 const eFunctor* functor,
                                                                                 state s) {
   auto [next, l] = _visit_eLocation(matched, s);
-  if (const eTerm* same = unchangedTerm<eTerm::functormatch>(
-          [&](const auto& t) { return t.info == info && t.matched == l && t.functor == functor; }))
-    return {next, same};
-  return {next, mkTerm::functormatch(info, l, functor)};
+  return {next, keptOrMade<eTerm::functormatch>(info, l, functor)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value, state s) {
   auto [afterLocation, l] = _visit_eLocation(where, s);
   auto [next, v] = _visit_eTerm(value, afterLocation);
-  if (const eTerm* same = unchangedTerm<eTerm::bind>(
-          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
-    return {next, same};
-  return {next, mkTerm::bind(info, l, v)};
+  return {next, keptOrMade<eTerm::bind>(info, l, v)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right, state s) {
   auto [afterLeft, l] = _visit_CallArgument(left, s);
   auto [next, r] = _visit_CallArgument(right, afterLeft);
-  if (const eTerm* same = unchangedTerm<eTerm::unify>(
-          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
-    return {next, same};
-  return {next, mkTerm::unify(info, l, r)};
+  return {next, keptOrMade<eTerm::unify>(info, l, r)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_box(eTermInfo* info, const eTerm* value,
                                                                        state s) {
   auto [next, v] = _visit_eTerm(value, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::box>([&](const auto& t) { return t.info == info && t.value == v; }))
-    return {next, same};
-  return {next, mkTerm::box(info, v)};
+  return {next, keptOrMade<eTerm::box>(info, v)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_unbox(eTermInfo* info, const eTerm* value,
                                                                          state s) {
   auto [next, v] = _visit_eTerm(value, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::unbox>([&](const auto& t) { return t.info == info && t.value == v; }))
-    return {next, same};
-  return {next, mkTerm::unbox(info, v)};
+  return {next, keptOrMade<eTerm::unbox>(info, v)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* where,
@@ -296,29 +256,18 @@ eTermFlattenerSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact, 
   }
   auto [afterFact, f] = _visit_eTerm(fact, s);
   auto [next, t] = _visit_eTerm(second, afterFact);
-  if (const eTerm* same = unchangedTerm<eTerm::factoperation>([&](const auto& n) {
-        return n.info == info && n.fact == f && n.result == where && n.second == t &&
-               n.operation == operation;
-      }))
-    return {next, same};
-  return {next, mkTerm::factoperation(info, f, where, t, operation)};
+  return {next, keptOrMade<eTerm::factoperation>(info, f, where, t, operation)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                                   const eTerm* term, state s) {
   auto [next, t] = _visit_eTerm(term, s);
-  if (const eTerm* same = unchangedTerm<eTerm::conversionoperation>(
-          [&](const auto& n) { return n.info == info && n.type == type && n.term == t; }))
-    return {next, same};
-  return {next, mkTerm::conversionoperation(info, type, t)};
+  return {next, keptOrMade<eTerm::conversionoperation>(info, type, t)};
 }
 eTermFlattener::result<const eTerm*>
 eTermFlattenerSupport::_visit_childThis(eTermInfo* info, const eLocation* where, state s) {
   auto [next, l] = _visit_eLocation(where, s);
-  if (const eTerm* same =
-          unchangedTerm<eTerm::childthis>([&](const auto& t) { return t.info == info && t.where == l; }))
-    return {next, same};
-  return {next, mkTerm::childthis(info, l)};
+  return {next, keptOrMade<eTerm::childthis>(info, l)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_boundnessOperation(eBoundnessInfo* info,
                                                                                       eVariableInfo* variable,
@@ -336,30 +285,19 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_findallOperat
                                                                                     state s) {
   auto [afterCollected, c] = _visit_eTerm(collected, s);
   auto [next, g] = _visit_eTerm(goal, afterCollected);
-  if (const eTerm* same = unchangedTerm<eTerm::findalloperation>(
-          [&](const auto& t) { return t.info == info && t.collected == c && t.goal == g; }))
-    return {next, same};
-  return {next, mkTerm::findalloperation(info, c, g)};
+  return {next, keptOrMade<eTerm::findalloperation>(info, c, g)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_hasDomainTerm(eFormulaInfo* info,
                                                                                  const eTypeExpression* type,
                                                                                  const eTerm* term, state s) {
   auto [next, t] = _visit_eTerm(term, s);
-  if (const eTerm* same = unchangedTerm<eTerm::hasdomainterm>(
-          [&](const auto& n) { return n.info == info && n.type == type && n.term == t; }))
-    return {next, same};
-  return {next, mkTerm::hasdomainterm(info, type, t)};
+  return {next, keptOrMade<eTerm::hasdomainterm>(info, type, t)};
 }
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termReference(eTermReferenceInfo* info,
                                                                                  state s) {
   // Every occurrence flattens the term the reference holds at that moment; an occurrence inside
   // that term itself is left as it is, so a cyclic reference ends.
-  auto reference = [&] {
-    if (const eTerm* same =
-            unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
-      return same;
-    return mkTerm::termreference(info);
-  };
+  auto reference = [&] { return keptOrMade<eTerm::termreference>(info); };
   for (const eTermReferenceInfo* active : activeReferences_)
     if (active == info) return {s, reference()};
   activeReferences_.push_back(info);
