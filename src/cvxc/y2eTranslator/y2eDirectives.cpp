@@ -89,24 +89,34 @@ void translateDirectiveOptions(const cursor& at, const yTerm* term, bool mainFil
   messageMgr::warning(at, message::unexpectedstatementisignored(u"directive #options"));
 }
 
+// The directives a scope may hold as well as a file: translates `directive` when it is one of
+// them, else returns false.
+bool translateDirectiveOfAnyPlace(const yCompilerDirective* directive) {
+  switch (directive->kind) {
+  case yCompilerDirective::Kind::directiverequire: {
+    const auto& require = as<yCompilerDirective::directiverequire>(directive);
+    translateDirectiveRequire(require.file, require.alternatives);
+    return true;
+  }
+  case yCompilerDirective::Kind::directiveerror:
+    translateDirectiveError(as<yCompilerDirective::directiveerror>(directive).text);
+    return true;
+  case yCompilerDirective::Kind::directivemessage:
+    translateDirectiveMessage(as<yCompilerDirective::directivemessage>(directive).text);
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 void translateDirectiveOutsideScope(eCompilationUnit* unit, const cursor& at,
                                     const yCompilerDirective* directive, bool mainFile) {
+  if (translateDirectiveOfAnyPlace(directive)) return;
   switch (directive->kind) {
   case yCompilerDirective::Kind::directiveinclude:
     translateDirectiveInclude(as<yCompilerDirective::directiveinclude>(directive).file, unit);
-    return;
-  case yCompilerDirective::Kind::directiverequire: {
-    const auto& require = as<yCompilerDirective::directiverequire>(directive);
-    translateDirectiveRequire(require.file, require.alternatives);
-    return;
-  }
-  case yCompilerDirective::Kind::directiveerror:
-    translateDirectiveError(as<yCompilerDirective::directiveerror>(directive).text);
-    return;
-  case yCompilerDirective::Kind::directivemessage:
-    translateDirectiveMessage(as<yCompilerDirective::directivemessage>(directive).text);
     return;
   case yCompilerDirective::Kind::directiveexport:
     translateDirectiveExport(unit, as<yCompilerDirective::directiveexport>(directive).scopes);
@@ -117,26 +127,13 @@ void translateDirectiveOutsideScope(eCompilationUnit* unit, const cursor& at,
   case yCompilerDirective::Kind::directiveoptions:
     translateDirectiveOptions(at, as<yCompilerDirective::directiveoptions>(directive).options, mainFile);
     return;
+  default:
+    return; // translated above
   }
 }
 
 void translateDirectiveInScope(const cursor& at, const yCompilerDirective* directive) {
-  switch (directive->kind) {
-  case yCompilerDirective::Kind::directiverequire: {
-    const auto& require = as<yCompilerDirective::directiverequire>(directive);
-    translateDirectiveRequire(require.file, require.alternatives);
-    return;
-  }
-  case yCompilerDirective::Kind::directiveerror:
-    translateDirectiveError(as<yCompilerDirective::directiveerror>(directive).text);
-    return;
-  case yCompilerDirective::Kind::directivemessage:
-    translateDirectiveMessage(as<yCompilerDirective::directivemessage>(directive).text);
-    return;
-  default:
-    messageMgr::errorAndContinue(at, message::syntaxerror());
-    return;
-  }
+  if (!translateDirectiveOfAnyPlace(directive)) messageMgr::errorAndContinue(at, message::syntaxerror());
 }
 
 } // namespace cvx::compiler::y2eTranslator
