@@ -80,10 +80,7 @@ bool termCannotSucceed(const eTerm* term) {
 // The occurrence at the bottom of a chain of component locations and the path down to the part.
 std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation* location) {
   smallVector<const eLocation::functorcomponent*, 8> chain;
-  while (is<eLocation::functorcomponent>(location)) {
-    chain.push_back(&as<eLocation::functorcomponent>(location));
-    location = chain.back()->parent;
-  }
+  location = eTools::_baseOfComponents(location, chain);
   const pathCell* path = nullptr;
   for (std::size_t k = chain.size(); k-- > 0;)
     path = currentRegion().make<pathCell>(

@@ -22,6 +22,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <optional>
 #include <vector>
@@ -81,16 +82,11 @@ void expressionsReduction::checkOnUse_typeExpression(const eTypeExpression* type
     const eTypeExpression* t = pending.back();
     pending.pop_back();
     if (!t) continue;
+    if (const eTypeExpression* inner = eTree::eTypeTools::_wrappedType(t)) {
+      pending.push_back(inner);
+      continue;
+    }
     switch (static_cast<K>(t->kind)) {
-    case K::formallynamedtype:
-      pending.push_back(as<eTypeExpression::formallynamedtype>(t).type);
-      break;
-    case K::boxtype:
-      pending.push_back(as<eTypeExpression::boxtype>(t).type);
-      break;
-    case K::typelibtype:
-      pending.push_back(as<eTypeExpression::typelibtype>(t).type);
-      break;
     case K::typename_:
       checkOnUse_typeName(as<eTypeExpression::typename_>(t).name);
       break;

@@ -12,6 +12,7 @@
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "runtimeCore/format2String.h"
@@ -428,10 +429,7 @@ void eTreePP::lpp_anonymousPredicate(const eTerm* term) {
 void eTreePP::lpp_eLocation(const eLocation* location) {
   // A functor component names its parent location first: the chain is followed in a loop.
   std::vector<const eLocation::functorcomponent*> components;
-  while (is<eLocation::functorcomponent>(location)) {
-    components.push_back(&as<eLocation::functorcomponent>(location));
-    location = components.back()->parent;
-  }
+  location = eTools::_baseOfComponents(location, components);
   using K = eLocation::Kind;
   switch (static_cast<K>(location->kind)) {
   case K::anonymous:

@@ -18,6 +18,7 @@
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/calculate/termValues.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 
 #include <unordered_map>
@@ -150,18 +151,9 @@ void constantSemantic(phase4Context& context, eConstantInfo& constant) {
   if (!constant._tryGetValue()) constant.setValue(value);
 }
 
-namespace {
-
-const eLiteral::string* stringLiteralOf(const eTerm* term) {
-  if (!term || !is<eTerm::constant>(term)) return nullptr;
-  const eLiteral* literal = as<eTerm::constant>(term).literal;
-  return is<eLiteral::string>(literal) ? &as<eLiteral::string>(literal) : nullptr;
-}
-
-} // namespace
-
 std::u16string _getFromComponentName(const eTerm* component) {
-  if (const eLiteral::string* text = stringLiteralOf(component)) return std::u16string(text->value);
+  if (const eLiteral::string* text = eTools::_tryGetStringLiteral_eTerm(component))
+    return std::u16string(text->value);
   if (is<eTerm::namedterm>(component)) {
     const eList<eMemberDeclaration> members =
         as<eTerm::namedterm>(component).selector->info->_getMemberDeclarationList();
@@ -170,7 +162,8 @@ std::u16string _getFromComponentName(const eTerm* component) {
       constant->setUsed(eMemberInfo::isUsedState::usedstate);
       const std::optional<termValue> value = constant->_tryGetValue();
       if (value && value->kind == termValue::Kind::value)
-        if (const eLiteral::string* text = stringLiteralOf(value->term)) return std::u16string(text->value);
+        if (const eLiteral::string* text = eTools::_tryGetStringLiteral_eTerm(value->term))
+          return std::u16string(text->value);
     }
   }
   messageMgr::errorAndContinue(eTools::_getCursor_eTerm(component),

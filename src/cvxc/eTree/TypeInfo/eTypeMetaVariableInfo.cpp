@@ -7,6 +7,7 @@
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
 
 #include <string>
@@ -48,17 +49,12 @@ bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();
+    if (const eTypeExpression* inner = eTypeTools::_wrappedType(t)) {
+      pending.push_back(inner);
+      continue;
+    }
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(t->kind)) {
-    case K::formallynamedtype:
-      pending.push_back(as<eTypeExpression::formallynamedtype>(t).type);
-      break;
-    case K::boxtype:
-      pending.push_back(as<eTypeExpression::boxtype>(t).type);
-      break;
-    case K::typelibtype:
-      pending.push_back(as<eTypeExpression::typelibtype>(t).type);
-      break;
     case K::typemetavariable: {
       const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(t).info;
       if (w == this) return true;

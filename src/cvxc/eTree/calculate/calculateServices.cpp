@@ -13,6 +13,7 @@
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eSharedReports.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -166,22 +167,14 @@ void defaultCalculateServices::constantSemantic(eConstantInfo& constant) {
   }
 }
 
-namespace {
-
-const eLiteral::string* stringLiteralOf(const eTerm* term) {
-  if (!term || !is<eTerm::constant>(term)) return nullptr;
-  const eLiteral* literal = as<eTerm::constant>(term).literal;
-  return is<eLiteral::string>(literal) ? &as<eLiteral::string>(literal) : nullptr;
-}
-
-} // namespace
-
 std::u16string defaultCalculateServices::getFromComponentName(const eTerm* component) {
-  if (const eLiteral::string* text = stringLiteralOf(component)) return std::u16string(text->value);
+  if (const eLiteral::string* text = eTools::_tryGetStringLiteral_eTerm(component))
+    return std::u16string(text->value);
   if (is<eTerm::namedterm>(component)) {
     const termValue v = _calculateTerm_Silent(component);
     if (v.kind == termValue::Kind::value)
-      if (const eLiteral::string* text = stringLiteralOf(v.term)) return std::u16string(text->value);
+      if (const eLiteral::string* text = eTools::_tryGetStringLiteral_eTerm(v.term))
+        return std::u16string(text->value);
   }
   messageMgr::errorAndContinue(eTools::_getCursor_eTerm(component),
                                message::stringliteralorconstantexpected());

@@ -21,6 +21,15 @@ void resetContextType(const eTerm* term, const eTypeExpression* type);
 // --- Locations ------------------------------------------------------------------------------
 const eBindingState* _getBindingStateBefore(const eLocation* location);
 const eBindingState* _getBindingStateAfter(const eLocation* location);
+// The location a chain of functor components starts from; `chain` gets the components from
+// `location` back to the one whose parent that is. The chain is followed in a loop, at any depth.
+template <class Chain> const eLocation* _baseOfComponents(const eLocation* location, Chain& chain) {
+  while (is<eLocation::functorcomponent>(location)) {
+    chain.push_back(&as<eLocation::functorcomponent>(location));
+    location = chain.back()->parent;
+  }
+  return location;
+}
 
 // --- Member declarations ---------------------------------------------------------------------
 eFactInfo* _tryGetFactInfo(const eMemberDeclaration* member);

@@ -46,4 +46,10 @@ const eLiteral* _tryGetConstantValue_eTerm(const eTerm* term) {
   }
 }
 
+const eLiteral::string* _tryGetStringLiteral_eTerm(const eTerm* term) {
+  if (!term || !is<eTerm::constant>(term)) return nullptr;
+  const eLiteral* literal = as<eTerm::constant>(term).literal;
+  return is<eLiteral::string>(literal) ? &as<eLiteral::string>(literal) : nullptr;
+}
+
 } // namespace cvx::compiler::eTree::eTools

@@ -12,5 +12,7 @@ const eTerm* _getDereferencedTerm(const eTerm* term);
 const eTerm* _getActualConstantValue(eConstantInfo& constant);
 // The literal of a constant term or of a name resolved to a constant; nullptr otherwise.
 const eLiteral* _tryGetConstantValue_eTerm(const eTerm* term);
+// The string literal of a constant term; nullptr for any other term, and for none.
+const eLiteral::string* _tryGetStringLiteral_eTerm(const eTerm* term);
 
 } // namespace cvx::compiler::eTree::eTools

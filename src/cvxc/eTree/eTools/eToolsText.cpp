@@ -12,6 +12,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "runtimeCore/format2String.h"
@@ -37,10 +38,7 @@ void appendDecimal(std::u16string& out, std::int64_t value) {
 // component is written in a loop; locations name no terms, so no pending piece is needed.
 void appendLocationText(std::u16string& out, const eLocation* location) {
   smallVector<const eLocation::functorcomponent*, 8> components;
-  while (is<eLocation::functorcomponent>(location)) {
-    components.push_back(&as<eLocation::functorcomponent>(location));
-    location = components.back()->parent;
-  }
+  location = eTools::_baseOfComponents(location, components);
   using K = eLocation::Kind;
   switch (static_cast<K>(location->kind)) {
   case K::anonymous:

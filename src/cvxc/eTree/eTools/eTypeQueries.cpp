@@ -115,6 +115,13 @@ const eTypeExpression* _beneathWrappers(const eTypeExpression* type, typeWrapper
   return type;
 }
 
+const eTypeExpression* _wrappedType(const eTypeExpression* type) {
+  if (is<eTypeExpression::formallynamedtype>(type)) return as<eTypeExpression::formallynamedtype>(type).type;
+  if (is<eTypeExpression::boxtype>(type)) return as<eTypeExpression::boxtype>(type).type;
+  if (is<eTypeExpression::typelibtype>(type)) return as<eTypeExpression::typelibtype>(type).type;
+  return nullptr;
+}
+
 const eTypeExpression* _internal_GetNativeType_Domain(const eDomainInfo* base,
                                                       const eTypeExpression* ownType) {
   if (const eTypeExpression* normalized = base->_tryGetNormalizedType()) return normalized;

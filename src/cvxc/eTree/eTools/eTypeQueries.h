@@ -53,6 +53,10 @@ struct typeWrappers {
 // left after a bounded number of steps, at a wrapper.
 const eTypeExpression* _beneathWrappers(const eTypeExpression* type, typeWrappers also = {});
 
+// The type one formal name, box or type-library type wraps; nullptr for any other type. Walks
+// that look inside every part of a type step through these three alike.
+const eTypeExpression* _wrappedType(const eTypeExpression* type);
+
 // The type with boxes, formal names and bound meta-variables removed.
 inline const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
   return _beneathWrappers(type, {.boxes = true});
