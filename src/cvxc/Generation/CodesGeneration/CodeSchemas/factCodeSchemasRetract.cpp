@@ -99,6 +99,25 @@ void code_UpdateControlVariablesOnRetractKnownNondetermFact(const eLocation* old
   virType::code_AssignVar_withoutCursor(retractAddress(), oldPtr);
 }
 
+// A walk over a nondeterministic fact's chain: OldPtr, the loop's label and the item read there.
+struct chainWalk {
+  const eLocation* oldPtr;
+  LocalLabel* loop;
+  const eLocation* item;
+};
+
+// Starts the walk: OldPtr made and set to the chain's head, then at the loop's label the next
+// item read into Item and the accumulator (0 at the chain's end).
+chainWalk code_StartChainWalk(const basicTypes::cursor& position, eFactInfo* fact,
+                              schemaParameter& parameter) {
+  const eLocation* oldPtr = _createAndInit_OldPtrControlVariable(position, fact, parameter);
+  LocalLabel* loop = cgen::GEN_CreateLocalLabel();
+  cgen::VI_Code_LabelDef(loop);
+  const eLocation* item = _code_GetNextNondetermFact(oldPtr);
+  virType::code_Variable(retractAddress(), item);
+  return {oldPtr, loop, item};
+}
+
 // The run time moves the thread's chain cursors off the removed item.
 void code_FinishRetract(const basicTypes::cursor& position, const eLocation* item, const eLocation* oldPtr) {
   virType::code_Variable(retractAddress(), oldPtr);
@@ -133,11 +152,7 @@ void code_Retract_KnownFact_AsNonDeterm(const basicTypes::cursor& position, eFac
                                         schemaParameter& parameter) {
   // OldPtr, Item and F stay allocated: the backtrack point refers to OldPtr and resumes reading
   // Item and F.
-  const eLocation* oldPtr = _createAndInit_OldPtrControlVariable(position, fact, parameter);
-  LocalLabel* loop = cgen::GEN_CreateLocalLabel();
-  cgen::VI_Code_LabelDef(loop);
-  const eLocation* item = _code_GetNextNondetermFact(oldPtr);
-  virType::code_Variable(retractAddress(), item);
+  const auto [oldPtr, loop, item] = code_StartChainWalk(position, fact, parameter);
   LocalLabel* present = cgen::GEN_CreateLocalLabel();
   virType::code_TestThen_extended(cgen::VI_MkCVal_DWord(0), present, cgen::virType::virCompKind::necomp);
   virType::code_Fail();
@@ -299,11 +314,7 @@ void code_RetractAll_KnownFact_AsDeterm(const basicTypes::cursor& position, eFac
 // Every item unlinked from the head, each reported to the run time, then head and tail emptied.
 void code_RetractAll_NonDetermKnownFact_optimizedCase(const basicTypes::cursor& position, eFactInfo* fact,
                                                       schemaParameter& parameter) {
-  const eLocation* oldPtr = _createAndInit_OldPtrControlVariable(position, fact, parameter);
-  LocalLabel* loop = cgen::GEN_CreateLocalLabel();
-  cgen::VI_Code_LabelDef(loop);
-  const eLocation* item = _code_GetNextNondetermFact(oldPtr);
-  virType::code_Variable(retractAddress(), item);
+  const auto [oldPtr, loop, item] = code_StartChainWalk(position, fact, parameter);
   LocalLabel* end = cgen::GEN_CreateLocalLabel();
   virType::code_TestThen(cgen::VI_MkCVal_DWord(0), end);
   virType::code_Variable(retractAddress(), item);
