@@ -149,5 +149,9 @@ private:
 // The version banner: "Corvex Compiler Version 7, Build 7.1.0.0; <date> <time>\n" and the
 // copyright line.
 std::u16string compilerVersionBanner();
+// The date ("yyyy-MM-dd") and time ("hh:mm:ss") the compiler was built, which the banner shows
+// and the built-in scope's stamps hold.
+std::u16string compilerBuildDate();
+std::u16string compilerBuildTime();
 
 } // namespace cvx::compiler

@@ -17,8 +17,10 @@ constexpr std::u16string_view fileVersion = u"7.1.0.0";
 constexpr std::u16string_view legalCopyright = u"Copyright (C) 2026";
 constexpr std::u16string_view companyName = u"Zeblan";
 
+} // namespace
+
 // __DATE__ ("Dec 12 2026") as 2026-12-12.
-std::u16string buildDate() {
+std::u16string compilerBuildDate() {
   constexpr std::string_view date = __DATE__;
   constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
   std::size_t month = months.find(date.substr(0, 3)) / 3 + 1;
@@ -33,12 +35,10 @@ std::u16string buildDate() {
   return out;
 }
 
-std::u16string buildTime() {
+std::u16string compilerBuildTime() {
   constexpr std::string_view time = __TIME__;
   return std::u16string(time.begin(), time.end());
 }
-
-} // namespace
 
 std::u16string compilerVersionBanner() {
   std::u16string executable = platform::runningExecutableName();
@@ -48,9 +48,9 @@ std::u16string compilerVersionBanner() {
         message::fileerror(u"cvxc", u"Getting File Version", u"The running program cannot be named"));
     return u"Corvex Compiler Version [Unknown] for Windows 32\n";
   }
-  return std::u16string(fileDescription) + u", Build " + std::u16string(fileVersion) + u"; " + buildDate() +
-         u" " + buildTime() + u"\n" + std::u16string(legalCopyright) + u" " + std::u16string(companyName) +
-         u"\n";
+  return std::u16string(fileDescription) + u", Build " + std::u16string(fileVersion) + u"; " +
+         compilerBuildDate() + u" " + compilerBuildTime() + u"\n" + std::u16string(legalCopyright) + u" " +
+         std::u16string(companyName) + u"\n";
 }
 
 } // namespace cvx::compiler

@@ -1,6 +1,7 @@
 // The assembly of the embedded scopes `_global` and `_builtIn` (declarations and
 // implementations), the builder's run state with its stamps, and the tests that tell embedded
 // scopes and built-in members apart.
+#include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/builtIn/builtInGroups.h"
 #include "cvxc/eTree/Scope/builtIn/builtInStamps.h"
@@ -14,24 +15,6 @@ namespace cvx::compiler::eTree::builtIn {
 namespace {
 
 using namespace construction;
-
-std::u16string ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
-
-// __DATE__ ("Dec 13 2026") as "2026-12-13".
-std::u16string compilerBuildDate() {
-  constexpr std::string_view date = __DATE__;
-  constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  const std::size_t month = months.find(date.substr(0, 3)) / 3 + 1;
-  std::u16string text = ascii(date.substr(7, 4)) + u"-";
-  text += static_cast<char16_t>(u'0' + month / 10);
-  text += static_cast<char16_t>(u'0' + month % 10);
-  text += u"-";
-  text += date[4] == ' ' ? u'0' : static_cast<char16_t>(date[4]);
-  text += static_cast<char16_t>(date[5]);
-  return text;
-}
 
 // The compiler's version number (7.1) as the program sees it in `compiler_version`.
 constexpr std::int32_t compilerVersionNumber = 710;
@@ -88,7 +71,7 @@ constexpr resolutionRow externalResolutions[] = {
 } // namespace
 
 builtInStamps defaultStamps() {
-  return {systemLocalTime, compilerBuildDate(), ascii(__TIME__), compilerVersionNumber};
+  return {systemLocalTime, compilerBuildDate(), compilerBuildTime(), compilerVersionNumber};
 }
 
 builtInStamps& stamps() {
