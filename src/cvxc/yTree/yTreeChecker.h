@@ -49,9 +49,6 @@ enum class context : std::uint8_t {
   ctx_constructordeclaration
 };
 
-// The value of an arity text of decimal digits within the unsigned 32-bit range, if valid.
-std::optional<std::uint32_t> _tryGetResolveArity(std::u16string_view text);
-
 // --- Single-term checks ---------------------------------------------------------------------------
 // Reports "The expression does not produce a value" at every formula of the list.
 void check_mustBeExpressionList(yList<yTerm> terms);

@@ -2,6 +2,7 @@
 // predicate and constructor declarations (ellipses, modes and calling conventions of
 // constructors, link names, flow patterns without a mode) and the entries of resolve, delegate,
 // predicates-from and properties-from sections (arities).
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/yTree/yTreeCheckerSupport.h"
 
 #include <limits>
@@ -131,7 +132,7 @@ void check_yPredicateDeclaration(const yPredicateDeclaration* declaration, conte
 void validate_yResolveArity(const yResolveArity* arity) {
   if (!is<yResolveArity::arity>(arity)) return;
   const auto& a = as<yResolveArity::arity>(arity);
-  auto value = _tryGetResolveArity(a.text);
+  auto value = basicTypes::_tryGetUnsignedDecimal(a.text);
   if (!value || *value >= absentArity) invalidPredicateResolutionArity(a.cursor, 0, absentArity - 1);
 }
 
@@ -145,7 +146,7 @@ void check_yPredicateResolution_ForProperty(
   const auto& a = as<yResolveArity::arity>(p.arity);
   // A property is read as a one-argument predicate or a nullary function.
   std::uint32_t accepted = p.predicateOrFunction == basicTypes::predicateOrFunction::functionkind ? 0 : 1;
-  auto value = _tryGetResolveArity(a.text);
+  auto value = basicTypes::_tryGetUnsignedDecimal(a.text);
   if (!value || *value != accepted) invalidPredicateResolutionArity(a.cursor, accepted, accepted);
 }
 
@@ -183,17 +184,6 @@ void check_yResolution(const yResolution* resolution) {
 }
 
 } // namespace
-
-std::optional<std::uint32_t> _tryGetResolveArity(std::u16string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 void check_yDomainDeclaration_list(yList<yDomainDeclaration> declarations) {
   for (const yDomainDeclaration* declaration : declarations) {

@@ -58,6 +58,17 @@ std::u16string _predicateMode2String(predicateMode mode) {
       mode, {u"erroneous", u"failure", u"procedure", u"determ", u"multi", u"nondeterm"}, u"erroneous"));
 }
 
+std::optional<std::uint32_t> _tryGetUnsignedDecimal(std::u16string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 } // namespace cvx::compiler::basicTypes
 
 namespace cvx::compiler::embeddedNames {

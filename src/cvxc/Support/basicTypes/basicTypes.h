@@ -1,12 +1,15 @@
 // Source positions and the small enumerations that every phase of the compiler and the parser
 // library share (the types themselves are in compilerCommon/sourceTypes.h), with the operations on
-// cursors and modes. The predefined cursor stands for "no position".
+// cursors and modes, and plain decimal numbers read from text. The predefined cursor stands for
+// "no position".
 #pragma once
 
 #include "compilerCommon/sourceTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace cvx::compiler::basicTypes {
 
@@ -28,6 +31,9 @@ cursor _fromToCursor(const cursor& from, const cursor& to);
 bool isInsideCursor(const cursor& inner, const cursor& outer);
 // The mode words of the language: "erroneous", "failure", "procedure", ...
 std::u16string _predicateMode2String(predicateMode mode);
+// The value of a text of decimal digits only (no sign, no blank); none for an empty text, any
+// other character or a value above 4294967295.
+std::optional<std::uint32_t> _tryGetUnsignedDecimal(std::u16string_view text);
 
 } // namespace cvx::compiler::basicTypes
 

@@ -4,6 +4,7 @@
 
 #include "cvxc/Support/compilerOptions/assigners.h"
 
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/Support/compilerOptions/optionTable.h"
 #include "platform/charClass.h"
 #include "platform/paths.h"
@@ -79,7 +80,7 @@ bool setDirectoryPart(std::u16string& setting, const paramValue& v) {
 bool setNumber(std::uint32_t& setting, const paramValue& v) {
   const std::u16string* text = asString(v);
   if (text == nullptr) return false;
-  std::optional<std::uint32_t> number = _tryGetNumber(*text);
+  std::optional<std::uint32_t> number = basicTypes::_tryGetUnsignedDecimal(*text);
   if (!number) return false;
   setting = *number;
   return true;
@@ -98,17 +99,6 @@ std::u16string _removeQuotesIfAny(std::u16string_view text) {
   if (text.size() >= 3 && text.front() == u'"' && text.back() == u'"')
     return std::u16string(text.substr(1, text.size() - 2));
   return std::u16string(text);
-}
-
-std::optional<std::uint32_t> _tryGetNumber(std::u16string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
 }
 
 bool checkAllAssigner(optionState& o, const paramValue& v) {

@@ -80,7 +80,5 @@ bool ideVariableAssigner(optionState& o, const paramValue& v);
 // Helpers that the option reader shares.
 // One pair of surrounding double quotes removed, when at least one character lies between them.
 std::u16string _removeQuotesIfAny(std::u16string_view text);
-// A non-empty run of decimal digits that fits in 32 bits.
-std::optional<std::uint32_t> _tryGetNumber(std::u16string_view text);
 
 } // namespace cvx::compiler::assigners

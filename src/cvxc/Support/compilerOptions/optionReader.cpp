@@ -4,6 +4,7 @@
 
 #include "cvxc/Support/compilerOptions/optionReader.h"
 
+#include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/Support/compilerOptions/assigners.h"
 #include "cvxc/Support/compilerOptions/optionReports.h"
 #include "platform/paths.h"
@@ -69,7 +70,7 @@ void warningHandler(optionState& options, const optionRow& option, std::u16strin
     return;
   }
   auto [warningName, kind] = _getWarningKind(value);
-  if (std::optional<std::uint32_t> number = assigners::_tryGetNumber(warningName)) {
+  if (std::optional<std::uint32_t> number = basicTypes::_tryGetUnsignedDecimal(warningName)) {
     callAssigner(options, assigners::warnValueAssigner, warningValue{warningName, *number, kind},
                  option.name);
     return;
