@@ -7,6 +7,7 @@
 #include "platform/textEncoding.h"
 
 #include <limits>
+#include <type_traits>
 
 namespace cvx::compiler {
 
@@ -148,6 +149,23 @@ compileTimeInt_ex exDivision(divisionKind which, const compileTimeInt_ex& a, con
   }
 }
 
+// Overflow-checked addition, subtraction and multiplication: each stores the wrapped result and
+// tells whether the exact one lies outside the result's type.
+constexpr auto addOverflows = [](auto a, auto b, auto* r) { return __builtin_add_overflow(a, b, r); };
+constexpr auto subOverflows = [](auto a, auto b, auto* r) { return __builtin_sub_overflow(a, b, r); };
+constexpr auto mulOverflows = [](auto a, auto b, auto* r) { return __builtin_mul_overflow(a, b, r); };
+
+// a and b taken as Value (i64 or u64) and combined by `op`; a result outside Value's range is the
+// overflow error of `operation`, which shows the expression with `symbol`.
+template <class Value, class Op>
+compileTimeInt checked(Op op, compileTimeInt a, compileTimeInt b, const char16_t* operation,
+                       std::u16string_view symbol) {
+  Value r;
+  if (op(static_cast<Value>(a), static_cast<Value>(b), &r))
+    overflow(operation, expressionText(a, symbol, b, std::is_unsigned_v<Value>));
+  return static_cast<i64>(r);
+}
+
 int digitValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -228,42 +246,27 @@ std::u16string _compilerInt2String_ex(const compileTimeInt_ex& v) {
 // --- Arithmetic on plain values ------------------------------------------------------------------
 
 compileTimeInt _add_s(compileTimeInt a, compileTimeInt b) {
-  i64 r;
-  if (__builtin_add_overflow(a, b, &r)) overflow(u"add_s", expressionText(a, u"+", b, false));
-  return r;
+  return checked<i64>(addOverflows, a, b, u"add_s", u"+");
 }
 
 compileTimeInt _add_u(compileTimeInt a, compileTimeInt b) {
-  u64 r;
-  if (__builtin_add_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
-    overflow(u"add_u", expressionText(a, u"+", b, true));
-  return static_cast<i64>(r);
+  return checked<u64>(addOverflows, a, b, u"add_u", u"+");
 }
 
 compileTimeInt _sub_s(compileTimeInt a, compileTimeInt b) {
-  i64 r;
-  if (__builtin_sub_overflow(a, b, &r)) overflow(u"sub_s", expressionText(a, u"-", b, false));
-  return r;
+  return checked<i64>(subOverflows, a, b, u"sub_s", u"-");
 }
 
 compileTimeInt _sub_u(compileTimeInt a, compileTimeInt b) {
-  u64 r;
-  if (__builtin_sub_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
-    overflow(u"sub_u", expressionText(a, u"-", b, true));
-  return static_cast<i64>(r);
+  return checked<u64>(subOverflows, a, b, u"sub_u", u"-");
 }
 
 compileTimeInt _mul(compileTimeInt a, compileTimeInt b) {
-  i64 r;
-  if (__builtin_mul_overflow(a, b, &r)) overflow(u"mul", expressionText(a, u"*", b, false));
-  return r;
+  return checked<i64>(mulOverflows, a, b, u"mul", u"*");
 }
 
 compileTimeInt _mul_u(compileTimeInt a, compileTimeInt b) {
-  u64 r;
-  if (__builtin_mul_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
-    overflow(u"mul_u", expressionText(a, u"*", b, true));
-  return static_cast<i64>(r);
+  return checked<u64>(mulOverflows, a, b, u"mul_u", u"*");
 }
 
 compileTimeInt _idiv2(compileTimeInt a, compileTimeInt b) {
