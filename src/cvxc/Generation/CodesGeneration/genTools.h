@@ -5,6 +5,7 @@
 // arguments on the stack and the offset at which a thunk finds THIS. Nothing here emits code.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/basisType.h"
@@ -14,10 +15,6 @@
 #include <span>
 #include <utility>
 #include <vector>
-
-namespace cvx::cgen {
-struct TReferedEntity;
-}
 
 namespace cvx::compiler::Generation::genTools {
 

@@ -8,13 +8,11 @@
 // Every entry point writes into the unit's code section and restores the current section.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-namespace cvx::cgen {
-struct TReferedEntity;
-}
 
 namespace cvx::compiler::Generation {
 

@@ -8,11 +8,8 @@
 // other block lies in ".gcroot", so the collector sees what it may point to.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
-
-namespace cvx::cgen {
-class ISegment;
-}
 
 namespace cvx::compiler::Generation::classFactsData {
 

@@ -20,11 +20,8 @@
 // entries, the others with the images.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTreeForward.h"
-
-namespace cvx::cgen {
-class ISegment;
-}
 
 namespace cvx::compiler::Generation::objectClassDataGenerator {
 

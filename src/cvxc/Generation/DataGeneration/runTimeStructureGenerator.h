@@ -3,11 +3,8 @@
 // type-descriptor dictionaries and, with full debug information, the 16-byte unit description in "CVXDBG".
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTreeForward.h"
-
-namespace cvx::cgen {
-struct TReferedEntity;
-}
 
 namespace cvx::compiler::Generation::runTimeStructureGenerator {
 

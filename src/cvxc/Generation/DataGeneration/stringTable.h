@@ -4,6 +4,8 @@
 // symbolTable symbol values ("CVXSymb", "$$sym$..."), which the unit's symbol dictionary lists.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -11,12 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace cvx::cgen {
-class ObjectFile;
-struct TReferedEntity;
-struct sectionKind;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::Generation {
 

@@ -5,15 +5,12 @@
 // which is the order the run-time data is written in.
 #pragma once
 
+#include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <memory_resource>
 #include <vector>
-
-namespace cvx::cgen {
-struct TReferedEntity;
-}
 
 namespace cvx::compiler::Generation {
 
