@@ -6,7 +6,9 @@
 #include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -143,6 +145,32 @@ TEST(CompileTimeIntArithmetic, OverflowIsExact) {
   EXPECT_EQ(_mul_ex(u(0x7FFFFFFFFFFFFFFF), u(2)), u(-2));
   EXPECT_EQ(errorKind([] { _mul_ex(u(minI64), u(2)); }), Kind::overflow);
   EXPECT_EQ(_mul_ex(u(3), s(-2)), s(-6));
+}
+
+// The plain operations read both operands in one range: each pair of rows holds operands that
+// overflow in one reading and not in the other.
+struct plainCase {
+  compileTimeInt (*operation)(compileTimeInt, compileTimeInt);
+  compileTimeInt a, b;
+  std::optional<compileTimeInt> result; // none: overflow
+};
+
+TEST(CompileTimeIntArithmetic, PlainFormsOverflowInTheirOwnRangeOnly) {
+  const plainCase cases[] = {
+      {_add_s, maxI64, 1, std::nullopt},  {_add_u, maxI64, 1, minI64},
+      {_add_u, allBits, 1, std::nullopt}, {_add_s, allBits, 1, 0},
+      {_sub_s, minI64, 1, std::nullopt},  {_sub_u, minI64, 1, maxI64},
+      {_sub_u, 0, 1, std::nullopt},       {_sub_s, 0, 1, -1},
+      {_mul, p62, 2, std::nullopt},       {_mul_u, p62, 2, minI64},
+      {_mul_u, allBits, 2, std::nullopt}, {_mul, allBits, 2, -2},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const plainCase& c = cases[i];
+    if (c.result)
+      EXPECT_EQ(c.operation(c.a, c.b), *c.result) << "case " << i;
+    else
+      EXPECT_EQ(errorKind([&] { c.operation(c.a, c.b); }), Kind::overflow) << "case " << i;
+  }
 }
 
 TEST(CompileTimeIntComparison, KindAndFlags) {
