@@ -322,7 +322,9 @@ void bind_eClause(const eClause* clause) {
 }
 
 void bindAnalyze2(eCompilationUnit& unit) {
-  eRegion scratch(regionKind::file, 256u << 10);
+  // Kept for the run: the phase runs once per class implementation when they run one at a time,
+  // and a region made each time would map and unmap its memory each time.
+  static eRegion scratch(regionKind::file, 256u << 10);
   unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
     implementation->_getClause_nd([&](const eClause* clause) {
       bind_eClause(clause, scratch);

@@ -32,9 +32,8 @@ namespace cvx::compiler::Generation::generation {
 using namespace eTree;
 
 namespace {
-// Only the run over the declarations opens the object file; the second run works on it.
-void initiate(bool implementationsRun) {
-  if (implementationsRun) return;
+// Opens the object file (the run over the declarations, or a single call over given clauses).
+void initiate() {
   cCodesGenerator::gen_CreateObjectFile();
   runTimeData().clearSegments();
   cCodesGenerator::initiatePhysicalCodesGenerator();
@@ -128,13 +127,22 @@ bool safeWriteObjectFile(std::u16string_view objectFileName) {
 } // namespace
 
 void generate(eCompilationUnit* unit, bool implementationsRun) {
-  initiate(implementationsRun);
-  runTimeData().calculate(unit, implementationsRun);
-  if (!implementationsRun) {
-    if (!messageMgr::toBeContinue()) cleanup();
+  if (implementationsRun) {
+    generateImplementations(unit);
+    finishUnit(unit);
     return;
   }
+  initiate();
+  runTimeData().calculate(unit, false);
+  if (!messageMgr::toBeContinue()) cleanup();
+}
+
+void generateImplementations(eCompilationUnit* unit) {
+  runTimeData().calculate(unit, true);
   generate_Code(unit);
+}
+
+void finishUnit(eCompilationUnit* unit) {
   if (unit->_tryGetGoalInfo()) runTimeData().generateSpecialSegments();
   if (compilerState::isDebugFull()) runTimeData().generateExtraDebugInfo();
   runTimeData().generateCompilationUnitData(unit);
@@ -144,7 +152,7 @@ void generate(eCompilationUnit* unit, bool implementationsRun) {
 
 bool generateClauses(std::span<const eClause* const> clauses, eClassImplementation* implementation,
                      bool isGoalUnit, std::u16string_view objectFileName) {
-  initiate(false);
+  initiate();
   try {
     typeAnswers::freeze typesAreSettled;
     for (std::size_t i = 0; i < clauses.size(); ++i) {

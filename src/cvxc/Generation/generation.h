@@ -18,6 +18,13 @@
 namespace cvx::compiler::Generation::generation {
 
 void generate(eTree::eCompilationUnit* unit, bool implementationsRun);
+// The run over the class implementations in two steps, for a compiler that runs its phases one
+// implementation at a time: generateImplementations prepares and codes the implementations the
+// unit shows now (called once per implementation), finishUnit then makes the unit's own data over
+// all of them and writes the object file unless an error was recorded. generate(unit, true) is
+// the two over every implementation at once.
+void generateImplementations(eTree::eCompilationUnit* unit);
+void finishUnit(eTree::eCompilationUnit* unit);
 void cleanup();
 
 // The phase over clauses given directly, for tests and fixtures before the front end builds whole

@@ -137,6 +137,9 @@ const eArgumentLibraryDescriptor* _mk_argumentLibraryDescriptor(eScope* scope, c
 void set_argLibDescriptorForArguments_scope(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return;
+  // The descriptors and the domains added for them are read with the scope's type descriptors
+  // when the file's code is finished: they live where a class implementation's scope lives.
+  const holderRegionGuard withScope(scope);
   std::vector<eFunctorInfo*> functors;
   support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
     if (is<eMemberDeclaration::functor>(member)) functors.push_back(static_cast<eFunctorInfo*>(member->info));

@@ -281,7 +281,12 @@ void normalizePolyDeclarations(eCompilationUnit& unit, bool implementationsRun) 
     scopes.push_back(scope);
     return true;
   });
-  for (eScope* scope : scopes) normalizeMemberDeclarationAll(scope);
+  // The normalized types are read with the scope's type descriptors when the file's code is
+  // finished: they live where a class implementation's scope lives.
+  for (eScope* scope : scopes) {
+    const holderRegionGuard withScope(scope);
+    normalizeMemberDeclarationAll(scope);
+  }
   set_argLibDescriptorForArguments_ClassesAndImplementations(unit, implementationsRun);
 }
 

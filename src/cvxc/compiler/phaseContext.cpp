@@ -11,8 +11,11 @@
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/memoryProfile.h"
+#include "cvxc/compiler/phaseMessages.h"
 #include "cvxc/compiler/phases.h"
+#include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
+#include "platform/settings.h"
 
 namespace cvx::compiler {
 namespace {
@@ -47,6 +50,35 @@ public:
     eTree::regionGuard inFile(eTree::fileRegion());
     run();
   }
+  // CVXC_WHOLEFILE keeps the run over the whole file, to compare the two.
+  bool implementationsOneAtATime() override {
+    return unit() && !log::isOn() && !compilerState::isDiagnosticMemory() &&
+           !cvx::compiler::isBrowseInfoRequired() && !platform::switchIsOn("CVXC_WHOLEFILE");
+  }
+  std::size_t implementationCount() override { return unit() ? unit()->implementationCount() : 0; }
+  // What the phases make for the implementation lives in the implementation region, emptied after
+  // it: what must outlive it is placed by its maker where its holder lives.
+  // After an exception the region is kept for the end of the file, which may still read it.
+  void runOverImplementation(std::size_t index, const std::function<void()>& run) override {
+    eTree::eCompilationUnit* narrowed = unit();
+    narrowed->narrowImplementationsTo(index);
+    struct widening {
+      eTree::eCompilationUnit* unit;
+      ~widening() { unit->widenImplementations(); }
+    } widen{narrowed};
+    eTree::eRegion& region = eTree::implementationRegion();
+    {
+      eTree::regionGuard inImplementation(region);
+      run();
+    }
+    // A member made for the implementation and entered into a scope is read when the file's code
+    // is finished (the domain of a closure, for one): then what the implementation made stays.
+    if (eTree::keepsImplementation()) region.keepAllSoFar();
+    region.release();
+  }
+  void holdMessagesOfPhase(PhaseNumber phase) override { messages_.hold(phase); }
+  void dropHeldMessagesAfter(PhaseNumber phase) override { messages_.dropAfter(phase); }
+  void showHeldMessages() override { messages_.show(); }
 
   bool hasWaitingFiles() override { return passesInUse().services.hasWaitingFiles(); }
   std::optional<WaitingFile> tryGetNextFile() override {
@@ -79,6 +111,12 @@ public:
   void printUnitIntoLog(const phaseServices& services, UnitPrint kind) override {
     if (log::isOn()) services.printUnit(facts().semanticTree.value_or(nullptr), kind, log::_getLogStream());
   }
+
+private:
+  static eTree::eCompilationUnit* unit() {
+    return static_cast<eTree::eCompilationUnit*>(facts().semanticTree.value_or(nullptr));
+  }
+  phaseMessages messages_;
 };
 
 } // namespace

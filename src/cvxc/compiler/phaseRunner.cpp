@@ -82,7 +82,50 @@ void PhaseRunner::runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last) {
   if (!context_.isSemanticTreeSet() || last < 4 || context_.fatalErrorRecorded()) return;
   context_.actualizeImplementationsTable();
   PhaseNumber to = prepareProcessingClassImplementationsSeparately(last);
-  context_.runOverImplementations([&] { runPhasesWithRestarts(4, to, true); });
+  if (to == noUpperLimit && flags_.includeFileSavedErrorCount == 0 && context_.implementationsOneAtATime())
+    runImplementationsOneAtATime();
+  else
+    context_.runOverImplementations([&] { runPhasesWithRestarts(4, to, true); });
+}
+
+// The implementations stop at the first phase that records an error in any of them, as the run
+// over the whole file stops after that phase: each later implementation runs no further, and what
+// the earlier ones reported in later phases is dropped. The phases of one implementation stop at
+// its own first error.
+void PhaseRunner::runImplementationsOneAtATime() {
+  context_.runOverImplementations([&] { runPhases(4, firstPhaseOneImplementationAtATime - 1, true); });
+  if (!context_.noErrorsSince(flags_.semanticTreeSavedErrorCount)) return;
+  const std::int32_t savedErrorCount = flags_.semanticTreeSavedErrorCount;
+  PhaseNumber stoppedAt = noUpperLimit;
+  oneAtATime_ = true;
+  try {
+    for (std::size_t i = 0, count = context_.implementationCount(); i < count; ++i) {
+      flags_.semanticTreeSavedErrorCount = context_.errorCount();
+      PhaseNumber last = stoppedAt;
+      context_.runOverImplementation(
+          i, [&] { last = runPhases(firstPhaseOneImplementationAtATime, stoppedAt, true); });
+      if (context_.errorCount() != flags_.semanticTreeSavedErrorCount && last < stoppedAt) {
+        stoppedAt = last;
+        context_.dropHeldMessagesAfter(stoppedAt);
+      }
+    }
+  } catch (...) {
+    // What the phase that raised and the ones before it reported stays.
+    context_.dropHeldMessagesAfter(runningPhase_);
+    context_.showHeldMessages();
+    oneAtATime_ = false;
+    flags_.semanticTreeSavedErrorCount = savedErrorCount;
+    throw;
+  }
+  context_.showHeldMessages();
+  oneAtATime_ = false;
+  flags_.semanticTreeSavedErrorCount = savedErrorCount;
+  if (stoppedAt != noUpperLimit) return;
+  context_.runOverImplementations([&] {
+    for (const PhaseEntry& entry : passes_.phases)
+      if (entry.number >= firstPhaseOneImplementationAtATime && entry.closeImplementations)
+        closeImplementations(entry);
+  });
 }
 
 PhaseNumber PhaseRunner::prepareProcessingClassImplementationsSeparately(PhaseNumber last) {
@@ -179,6 +222,8 @@ void PhaseRunner::mayBeResetRestartFlag(PhaseNumber phase, ContinueAfterError co
 
 void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
   std::u16string_view phaseId = runtime::InsertSymbol(phaseIdentifier(entry.number, entry.name));
+  runningPhase_ = entry.number;
+  if (oneAtATime_) context_.holdMessagesOfPhase(entry.number);
   context_.profileTimeStart(phaseId);
   context_.phaseBegin(phaseId);
   try {
@@ -192,6 +237,18 @@ void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
   }
   context_.phaseEnd(phaseId);
   context_.collectGarbageIfNeeded();
+  context_.profileTimeStop(phaseId);
+}
+
+void PhaseRunner::closeImplementations(const PhaseEntry& entry) {
+  std::u16string_view phaseId = runtime::InsertSymbol(phaseIdentifier(entry.number, entry.name));
+  runningPhase_ = entry.number;
+  context_.profileTimeStart(phaseId);
+  try {
+    entry.closeImplementations(passes_.services);
+  } catch (...) {
+    std::throw_with_nested(PhaseException(std::u16string(phaseId)));
+  }
   context_.profileTimeStop(phaseId);
 }
 

@@ -50,6 +50,25 @@ public:
   // phases make is released with the file instead of staying to the end of the run.
   virtual void runOverImplementations(const std::function<void()>& run) { run(); }
 
+  // Whether the second run may take the file's class implementations one at a time from phase
+  // firstPhaseOneImplementationAtATime on, so that what the phases make for one is released before
+  // the next: not while anything shows a phase's view of the whole file (the diagnostic log, the
+  // memory profile, the browse information) or a switch asks for the run over the whole file.
+  virtual bool implementationsOneAtATime() { return false; }
+  virtual std::size_t implementationCount() { return 0; }
+  // Calls `run` while the unit shows only the implementation `index` (of implementationCount);
+  // what the phases make meanwhile lives until `run` returns.
+  virtual void runOverImplementation(std::size_t /*index*/, const std::function<void()>& run) { run(); }
+  // While the implementations run one at a time, the diagnostics of each phase are held apart, so
+  // that they come out phase by phase as in the run over the whole file: from now on, those of
+  // `phase`.
+  virtual void holdMessagesOfPhase(PhaseNumber /*phase*/) {}
+  // Forgets the held diagnostics of the phases after `phase`: the run over the whole file would
+  // have stopped after it.
+  virtual void dropHeldMessagesAfter(PhaseNumber /*phase*/) {}
+  // Shows the held diagnostics in the order of their phases and ends the holding.
+  virtual void showHeldMessages() {}
+
   // The compiled-file list: whether included files wait, and the next one to compile.
   virtual bool hasWaitingFiles() = 0;
   virtual std::optional<WaitingFile> tryGetNextFile() = 0;
@@ -118,6 +137,12 @@ public:
   void updateControlFlagsRecyclingStep1(PhaseNumber last);
   bool allVisibleDeclarationScopesAreOK();
   void runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last);
+  // The second run one class implementation at a time (phase 4 over all of them first).
+  void runImplementationsOneAtATime();
+  bool runsImplementationsOneAtATime() const { return oneAtATime_; }
+  // Phase 4 links the implementations in steps that each cover all of them, an error of one
+  // step sparing the next steps for all: it stays a phase over the whole file.
+  static constexpr PhaseNumber firstPhaseOneImplementationAtATime = 5;
   PhaseNumber prepareProcessingClassImplementationsSeparately(PhaseNumber last);
   void generateBrowseInformation();
   PhaseNumber runPhasesWithRestarts(PhaseNumber from, PhaseNumber to, bool implementationsRun);
@@ -132,6 +157,8 @@ public:
   bool toBeContinue(ContinueAfterError continueAfterError, bool implementationsRun);
   void mayBeResetRestartFlag(PhaseNumber phase, ContinueAfterError continueAfterError);
   void runPhase(const PhaseEntry& entry, bool implementationsRun);
+  // The closing step of a phase whose work was done one implementation at a time.
+  void closeImplementations(const PhaseEntry& entry);
 
   // While `phase` runs: whether the next phase of the table runs straight after it when `phase`
   // records no error. It does not when `phase` is the last of this run, a restart is asked for,
@@ -144,6 +171,9 @@ private:
   PhaseRunFlags flags_;
   // The last phase of the phases running now (runPhases' `to`).
   PhaseNumber runningTo_ = 0;
+  // The phase running now, and whether the implementations run one at a time.
+  PhaseNumber runningPhase_ = 0;
+  bool oneAtATime_ = false;
 };
 
 } // namespace cvx::compiler

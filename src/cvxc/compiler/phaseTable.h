@@ -41,6 +41,10 @@ struct PhaseEntry {
   // The phase whose work this one may begin in its own walk over the clauses (that phase then
   // finishes what is left); it must follow this one directly.
   PhaseNumber beginsWorkOf = 0;
+  // When the run over the class implementations takes them one at a time, `run` works on the one
+  // implementation the unit shows; this then does, over all of them, what the phase does for the
+  // file as a whole. It runs after the last implementation, unless a phase stopped their run.
+  std::function<void(const phaseServices& services)> closeImplementations = nullptr;
 };
 
 // Everything the driver runs per compilation unit: the table, phase 17, the services the phases

@@ -322,7 +322,15 @@ void checkBeforeGeneration(const phaseServices&, bool) {
 
 void generateCode(const phaseServices& services, bool implementationsRun) {
   if (!claimOutputFilesOnce(services)) return;
-  if (unit()) Generation::generation::generate(unit(), implementationsRun);
+  if (!unit()) return;
+  if (implementationsRun && phaseRunner().runsImplementationsOneAtATime())
+    Generation::generation::generateImplementations(unit());
+  else
+    Generation::generation::generate(unit(), implementationsRun);
+}
+
+void finishCodeGeneration(const phaseServices& services) {
+  if (claimOutputFilesOnce(services) && unit()) Generation::generation::finishUnit(unit());
 }
 
 // Browse information from the unit, or from the syntax tree when there is none.

@@ -36,6 +36,8 @@ void analyseTailCalls(const phaseServices& services, bool implementationsRun);
 void checkInternally(const phaseServices& services, bool implementationsRun);
 void checkBeforeGeneration(const phaseServices& services, bool implementationsRun);
 void generateCode(const phaseServices& services, bool implementationsRun);
+// After the implementations were coded one at a time: the unit's own data and its object file.
+void finishCodeGeneration(const phaseServices& services);
 void writeBrowseInfo(const phaseServices& services, bool implementationsRun);
 
 // Whether nothing can be seen between phases 12 and 13: both are on, the run goes on to phase 13

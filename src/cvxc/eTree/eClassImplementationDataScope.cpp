@@ -110,6 +110,8 @@ std::uint32_t eClassImplementationScope::parameterPosition(const eTypeVariable* 
 // of the type.
 ePredicateInfo* eClassImplementationScope::makeTypeLibraryFunction(const eTypeExpression* type,
                                                                    eSymbol name) {
+  // Made while an implementation's own region may be current: the member is the scope's.
+  const holderRegionGuard withScope(this);
   const cursor at = _getCursor();
   eArrowTypeInfo* arrow =
       eArrowTypeInfo::_new(at, basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_stdcall);
@@ -140,6 +142,7 @@ ePredicateInfo* eClassImplementationScope::makeTypeLibraryFunction(const eTypeEx
 
 void eClassImplementationScope::addTypeLibraryFact(const eTypeVariable* variable, eFactInfo* fact,
                                                    eName name) {
+  const holderRegionGuard withScope(this);
   const eMemberDeclaration* member =
       mkMemberDeclaration::factvariable(fact, mk_eMemberName(name), eMemberKind::objectmember);
   const eTypeExpression* library = mkTypeExpression::typelibtype(fact->_getType());

@@ -344,6 +344,23 @@ void eCompilationUnit::getClause_nd(eYield<eClassImplementation*, const eClause*
   }
 }
 
+// --- One implementation at a time ----------------------------------------------------------------------
+
+std::size_t eCompilationUnit::implementationCount() const {
+  return narrowedFrom_.empty() ? implementation_db_.size() : narrowedFrom_.size();
+}
+
+void eCompilationUnit::narrowImplementationsTo(std::size_t index) {
+  if (narrowedFrom_.empty()) narrowedFrom_ = std::move(implementation_db_);
+  implementation_db_.assign(1, narrowedFrom_.at(index));
+}
+
+void eCompilationUnit::widenImplementations() {
+  if (narrowedFrom_.empty()) return;
+  implementation_db_ = std::move(narrowedFrom_);
+  narrowedFrom_.clear();
+}
+
 // --- Life cycle ----------------------------------------------------------------------------------------
 
 void eCompilationUnit::actualizeImplementationsTable() {
@@ -395,6 +412,7 @@ void eCompilationUnit::finish_compile1Source() {
   // listed with a symbol.
   forgetObjectFileSymbols();
   implementation_db_.clear();
+  narrowedFrom_.clear();
   delayedimplementation_.clear();
   delayedbyname_.clear();
   goalpredicateinfo_ = nullptr;

@@ -108,6 +108,14 @@ public:
   void getClauseFamily_nd(eYield<eClassImplementation*, eClauseFamily> yield) const;
   void getClause_nd(eYield<eClassImplementation*, const eClause*> yield) const;
 
+  // --- One implementation at a time ------------------------------------------------------------
+  // The file's class implementations, however many the phases see now.
+  std::size_t implementationCount() const;
+  // The phases see only the file's implementation `index` (of implementationCount) until widened.
+  void narrowImplementationsTo(std::size_t index);
+  // The phases see every implementation of the file again.
+  void widenImplementations();
+
   // --- Life cycle --------------------------------------------------------------------------------
   void actualizeImplementationsTable() override;
   void finish_compile1Source() override;
@@ -188,7 +196,8 @@ private:
   std::unordered_map<std::u16string, const eScopeExpr*> exportclassesbykey_, externallyclassesbykey_;
   std::unordered_map<eSymbol, std::vector<eClassDeclaration*>> classbyname_;
   std::unordered_map<eSymbol, std::vector<eInterfaceDefinition*>> interfacebyname_;
-  std::vector<eClassImplementation*> implementation_db_;
+  std::vector<eClassImplementation*> implementation_db_;     // the ones the phases see
+  std::vector<eClassImplementation*> narrowedFrom_;          // every one while narrowed, else empty
   std::vector<eClassImplementation*> delayedimplementation_; // in order of addition
   std::unordered_map<eSymbol, std::vector<eClassImplementation*>> delayedbyname_;
   eMemberInfo* goalpredicateinfo_ = nullptr;

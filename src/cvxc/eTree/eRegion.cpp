@@ -5,6 +5,7 @@
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "platform/committedPages.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,13 +32,15 @@ std::size_t roundUp(std::size_t bytes, std::size_t unit) {
 
 namespace regionState {
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-bool checksOn = false;
+bool checksOn = platform::switchIsOn("CVXC_REGIONCHECKS");
 #else
 bool checksOn = true;
 #endif
 eRegion* current = nullptr;
 eRegion* run = nullptr;
 eRegion* file = nullptr;
+eRegion* implementation = nullptr;
+bool implementationKept = false;
 
 // Made on first request, so that a region can be asked for during static initialisation.
 eRegion& makeRunRegion() {
@@ -49,6 +52,13 @@ eRegion& makeRunRegion() {
 eRegion& makeFileRegion() {
   static eRegion region(regionKind::file);
   file = &region;
+  return region;
+}
+
+// Its objects live shorter than the file, so what is made for them later goes with the file.
+eRegion& makeImplementationRegion() {
+  static eRegion region(regionKind::file);
+  implementation = &region;
   return region;
 }
 } // namespace regionState
@@ -152,18 +162,34 @@ bool eRegion::contains(const void* address) const {
                      [p](const Chunk& c) { return p >= c.address && p < c.address + c.bytes; });
 }
 
+void eRegion::keepAllSoFar() {
+  kept_ = Kept{inUse_, next_, end_, used_, oversize_.size()};
+}
+
+void eRegion::forgetKept() {
+  kept_ = Kept{};
+}
+
 void eRegion::release() {
-  for (std::size_t i = 0; i < inUse_; ++i) {
-    if (checksOn) std::memset(chunks_[i].address, poisonByte, chunks_[i].bytes);
-    CVX_POISON(chunks_[i].address, chunks_[i].bytes);
+  for (std::size_t i = kept_.inUse ? kept_.inUse - 1 : 0; i < inUse_; ++i) {
+    // Of the chunk in use only the bytes before the next free one were handed out; of the chunk
+    // where the kept part ends, only those after it are released.
+    char* from = i + 1 == kept_.inUse ? kept_.next : chunks_[i].address;
+    char* to = i + 1 == inUse_ && next_ ? next_ : chunks_[i].address + chunks_[i].bytes;
+    if (!from || to <= from) continue;
+    if (checksOn) std::memset(from, poisonByte, static_cast<std::size_t>(to - from));
+    CVX_POISON(from, static_cast<std::size_t>(chunks_[i].address + chunks_[i].bytes - from));
   }
-  for (const Chunk& c : oversize_) platform::releasePages(c.address, c.bytes);
-  oversize_.clear();
-  inUse_ = 0;
-  next_ = end_ = nullptr;
+  for (std::size_t i = kept_.oversize; i < oversize_.size(); ++i)
+    platform::releasePages(oversize_[i].address, oversize_[i].bytes);
+  oversize_.resize(kept_.oversize);
+  inUse_ = kept_.inUse;
+  next_ = kept_.next;
+  end_ = kept_.end;
   std::fill(std::begin(free_), std::end(free_), nullptr);
   classesKept_ = 0;
-  used_ = 0;
+  mostUsed_ = mostUsedBytes();
+  used_ = kept_.used;
   ++releases_;
   typeAnswers::forgetAll(); // the region's addresses may come back as other types
 }
@@ -183,12 +209,26 @@ regionGuard::~regionGuard() {
   current = previous_;
 }
 
+bool keepsImplementation() {
+  return std::exchange(regionState::implementationKept, false);
+}
+
+holderRegionGuard::holderRegionGuard(const void* holder) : previous_(current) {
+  if (current && current == regionState::implementation && !current->contains(holder))
+    current = &fileRegion();
+}
+
+holderRegionGuard::~holderRegionGuard() {
+  current = previous_;
+}
+
 void setRegionChecks(bool enabled) {
   checksOn = enabled;
 }
 
 bool isInFileRegion(const void* address) {
-  return fileRegion().contains(address);
+  return fileRegion().contains(address) ||
+         (regionState::implementation && regionState::implementation->contains(address));
 }
 
 bool isInRunRegion(const void* address) {

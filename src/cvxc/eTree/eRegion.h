@@ -1,6 +1,8 @@
-// The two memory regions of the semantic tree. The run region holds interface definitions and
-// class declarations with everything under them and lives for the run; the file region holds one
-// source file's class implementations with everything under them and is released after the file.
+// The memory regions of the semantic tree. The run region holds interface definitions and class
+// declarations with everything under them and lives for the run; the file region holds one source
+// file's class implementations with everything under them and is released after the file; the
+// implementation region holds what the later phases make for one class implementation when they
+// run one implementation at a time, and is released after each (its objects count as the file's).
 // Nodes and information objects are placed in the current region (regionGuard) and never freed
 // one by one; no destructor runs, so region objects own nothing outside their region.
 #pragma once
@@ -59,9 +61,14 @@ public:
   // Whether the address lies in memory this region handed out since its last release.
   bool contains(const void* address) const;
 
-  // Forgets everything allocated. The chunks are kept for reuse, so that a run of many files
-  // settles on the memory of the largest; until reused they are poisoned (filled with a pattern
-  // when region checks are on, and marked unaddressable for the address sanitizer).
+  // Keeps what was handed out so far through the following releases: they empty the region down to
+  // here. forgetKept makes the next release empty it all.
+  void keepAllSoFar();
+  void forgetKept();
+
+  // Forgets everything allocated (above what is kept). The chunks are kept for reuse, so that a run of many
+  // files settles on the memory of the largest; until reused they are poisoned (filled with a pattern when
+  // region checks are on, and marked unaddressable for the address sanitizer).
   void release();
 
   // Bytes handed out since the last release, and bytes of memory the region holds.
@@ -70,6 +77,9 @@ public:
   // How often the region was released: an object remembered with the count of its making is
   // still alive while the count is unchanged.
   std::uint64_t releaseCount() const { return releases_; }
+  // The most bytes handed out at once (between two releases) since forgetMostUsed.
+  std::size_t mostUsedBytes() const { return used_ > mostUsed_ ? used_ : mostUsed_; }
+  void forgetMostUsed() { mostUsed_ = used_; }
 
   // The byte that fills released memory while region checks are on.
   static constexpr unsigned char poisonByte = 0xDB;
@@ -100,6 +110,17 @@ private:
   char* end_ = nullptr;
   std::size_t used_ = 0;
   std::uint64_t releases_ = 0;
+  std::size_t mostUsed_ = 0;
+  // What release keeps (keepAllSoFar): the chunks in use, the next free byte, the bytes handed
+  // out and the blocks of their own, at the time.
+  struct Kept {
+    std::size_t inUse = 0;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::size_t used = 0;
+    std::size_t oversize = 0;
+  };
+  Kept kept_;
   FreeBlock* free_[freeClassCount] = {}; // by size class; classes below reusedBlockMinimum stay empty
   std::uint64_t classesKept_ = 0;        // bit c: free_[c] is not empty
 };
@@ -111,8 +132,11 @@ extern bool checksOn;
 // The run-wide regions once made (the first request makes them).
 extern eRegion* run;
 extern eRegion* file;
+extern eRegion* implementation;
+extern bool implementationKept;
 eRegion& makeRunRegion();
 eRegion& makeFileRegion();
+eRegion& makeImplementationRegion();
 } // namespace regionState
 
 // The run-wide regions (main thread only).
@@ -121,6 +145,9 @@ inline eRegion& runRegion() {
 }
 inline eRegion& fileRegion() {
   return regionState::file ? *regionState::file : regionState::makeFileRegion();
+}
+inline eRegion& implementationRegion() {
+  return regionState::implementation ? *regionState::implementation : regionState::makeImplementationRegion();
 }
 
 // The region that factories allocate in: the region of the scope being worked on.
@@ -140,14 +167,42 @@ private:
   eRegion* previous_;
 };
 
+// An object that something outliving the current class implementation now holds (a member entered
+// into a scope's names): when it lies in the implementation region, the region keeps what the
+// implementation made when it is emptied after it (see keepsImplementation).
+inline void noteOutlivesImplementation(const void* object) {
+  if (regionState::current && regionState::current == regionState::implementation &&
+      regionState::implementation->contains(object))
+    regionState::implementationKept = true;
+}
+// Whether an object made for the current implementation was noted since the last question.
+bool keepsImplementation();
+
+// While the implementation region is current, makes the file region current for its lifetime
+// unless `holder` lives in the implementation region: what a scope or information object that
+// outlives the implementation keeps goes where the run over the whole file puts it, not into the
+// region emptied after the implementation. Changes nothing otherwise.
+class holderRegionGuard {
+public:
+  explicit holderRegionGuard(const void* holder);
+  holderRegionGuard(const holderRegionGuard&) = delete;
+  holderRegionGuard& operator=(const holderRegionGuard&) = delete;
+  ~holderRegionGuard();
+
+private:
+  eRegion* previous_;
+};
+
 // Region checks: a run object that is made to point into the file region outside its per-file
-// fields is an internal error. On in debug and sanitizer builds; tests switch them on.
+// fields is an internal error. On in debug and sanitizer builds and when CVXC_REGIONCHECKS is set;
+// tests switch them on.
 inline bool regionChecksEnabled() {
   return regionState::checksOn;
 }
 void setRegionChecks(bool enabled);
 
-// The region an address belongs to, when it belongs to one of the two.
+// The region an address belongs to, when it belongs to one of them (the implementation region
+// counts as the file's).
 bool isInFileRegion(const void* address);
 bool isInRunRegion(const void* address);
 

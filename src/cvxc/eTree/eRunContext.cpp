@@ -21,6 +21,11 @@ void beginSourceFile() {
 void endSourceFile() {
   context.overrideCursor.reset();
   context.fileSideFields.clear();
+  if (regionState::implementation) {
+    implementationRegion().forgetKept();
+    implementationRegion().release();
+    keepsImplementation();
+  }
   fileRegion().release();
 }
 

@@ -47,6 +47,8 @@ messageSettings& getSettings() {
 // --- Recording ------------------------------------------------------------------------------------
 
 namespace {
+void keepForDisplay(message::msg completed);
+
 // The severity a diagnostic is recorded with under the current settings.
 severity adjustedSeverity(severity original, message::messageCode code) {
   const messageSettings& settings = *current().settings;
@@ -141,6 +143,16 @@ void flush() {
   s.currentmsg_db.reset();
   completed.seeAlso = std::move(s.currentseealso_db);
   s.currentseealso_db.clear();
+  if (s.held) {
+    s.held->push_back(std::move(completed));
+    return;
+  }
+  keepForDisplay(std::move(completed));
+}
+
+namespace {
+void keepForDisplay(message::msg completed) {
+  auto& s = current();
   // The display shows at most the /MAXERRORS first errors and /MAXWARNINGS first warnings; the
   // rest are counted (above) and not kept, so a flood of diagnostics does not fill the memory.
   const messageSettings& settings = *s.settings;
@@ -148,15 +160,36 @@ void flush() {
   if (completed.level == severity::warning && s.keptWarnings++ >= settings.getMaxWarnings()) return;
   s.msg_db.push_back(std::move(completed));
 }
+} // namespace
 
 // The pending diagnostic is completed before a new one, so it counts against the bounds first.
 bool isKeptWhenRecorded(severity level, message::messageCode code) {
   const auto& s = current();
+  if (s.held) return true; // the bounds apply when held diagnostics are shown
   const severity adjusted = adjustedSeverity(level, code);
   const std::uint32_t pending = s.currentmsg_db && s.currentmsg_db->level == adjusted ? 1 : 0;
   if (adjusted == severity::error) return s.keptErrors + pending < s.settings->getMaxErrors();
   if (adjusted == severity::warning) return s.keptWarnings + pending < s.settings->getMaxWarnings();
   return true;
+}
+
+// --- Held diagnostics -----------------------------------------------------------------------------
+
+void holdMessagesIn(std::vector<message::msg>* held) {
+  flush();
+  current().held = held;
+}
+
+void showHeldMessages(std::vector<message::msg>& held) {
+  for (message::msg& m : held) keepForDisplay(std::move(m));
+  held.clear();
+}
+
+void forgetHeldMessages(const std::vector<message::msg>& held) {
+  auto& s = current();
+  for (const message::msg& m : held)
+    if ((m.level == severity::error || m.level == severity::fatalerror) && s.errorcount_db > 0)
+      --s.errorcount_db;
 }
 
 // --- Questions and counters -----------------------------------------------------------------------

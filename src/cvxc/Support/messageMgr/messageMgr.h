@@ -51,6 +51,19 @@ void warning(const cursor& position, const message::message& m);
 // Records a warning like warning(), but makes its message only when the warning will be kept
 // (isKeptWhenRecorded): the text of one past the bound is never read, so a long run of reports
 // costs no formatting there. Counts, the highest severity and see-also positions are the same.
+// --- Held diagnostics ---------------------------------------------------------------------------
+// While a list is given, each completed diagnostic goes into it instead of the display list:
+// counted and taken into the highest severity as usual, but not yet bound by /MAXERRORS and
+// /MAXWARNINGS. The pending diagnostic is completed into the previous destination first. Null
+// ends the holding. The compiler holds the diagnostics of each phase apart while it runs the
+// phases one class implementation at a time, to show them in the order of the phases.
+void holdMessagesIn(std::vector<message::msg>* held);
+// Appends held diagnostics to the display list in their order, under the display bounds.
+void showHeldMessages(std::vector<message::msg>& held);
+// Takes the errors of held diagnostics that will not be shown back out of the error count (the
+// highest severity is the caller's to set again).
+void forgetHeldMessages(const std::vector<message::msg>& held);
+
 template <typename Make>
 void warningMadeWhenKept(const cursor& position, message::messageKind kind, Make&& make);
 void information(const cursor& position, const message::message& m);
@@ -92,6 +105,19 @@ severity recordedSeverity(severity level, message::messageCode code);
 // Whether a diagnostic of this severity and number, recorded now, will be kept for the display:
 // past the /MAXERRORS first errors and the /MAXWARNINGS first warnings one is only counted.
 bool isKeptWhenRecorded(severity level, message::messageCode code);
+
+// --- Held diagnostics ---------------------------------------------------------------------------
+// While a list is given, each completed diagnostic goes into it instead of the display list:
+// counted and taken into the highest severity as usual, but not yet bound by /MAXERRORS and
+// /MAXWARNINGS. The pending diagnostic is completed into the previous destination first. Null
+// ends the holding. The compiler holds the diagnostics of each phase apart while it runs the
+// phases one class implementation at a time, to show them in the order of the phases.
+void holdMessagesIn(std::vector<message::msg>* held);
+// Appends held diagnostics to the display list in their order, under the display bounds.
+void showHeldMessages(std::vector<message::msg>& held);
+// Takes the errors of held diagnostics that will not be shown back out of the error count (the
+// highest severity is the caller's to set again).
+void forgetHeldMessages(const std::vector<message::msg>& held);
 
 template <typename Make>
 void warningMadeWhenKept(const cursor& position, message::messageKind kind, Make&& make) {

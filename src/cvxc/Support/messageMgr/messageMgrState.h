@@ -22,6 +22,7 @@ struct state {
   std::uint32_t keptErrors = 0;
   std::uint32_t keptWarnings = 0;
   std::uint32_t errorcount_db = 0;
+  std::vector<message::msg>* held = nullptr; // where completed diagnostics go while held
   fatalErrorHandler fatalerrorhandler;
   messageSettings* settings = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,9 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
     raiseEntityException(classNameText, u"_getFlowInstance",
                          u"No bind analysis given for anyflow variants (treeServices::variants)");
   const std::size_t position = static_cast<std::size_t>(at - variants_);
+  // The variant is a member of the scope: it lives with the information, also while an
+  // implementation's own region is current.
+  std::optional<holderRegionGuard> withInformation(std::in_place, this);
   const eMemberDeclaration* made = cloneDeclaration(toFlows(key, flows));
   if (clonecount_ == variantCapacity_) {
     // The array lives with the information; a grown one replaces it.
@@ -206,6 +210,7 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
     support->addMember(made);
   else
     scope->addMember_withCheck(made);
+  withInformation.reset();
   const eClauseFamily clauses = tools().bindAnalyze(cloneClauses(made));
   if (receive) receive(clauses);
   return made;

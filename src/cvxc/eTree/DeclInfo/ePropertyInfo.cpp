@@ -133,6 +133,7 @@ const eMemberDeclaration* ePropertyInfo::makeDeclaration(eScope* scope, const eM
 void ePropertyInfo::createPredicateDeclaration_IfNeed(const eMemberName* name, eMemberKind kind) {
   eScope* scope = getOwnScope();
   if (!isDeclarationNeeded(scope, name)) return;
+  const holderRegionGuard withScope(scope);
   predicateDeclaration_ = makeDeclaration(scope, name, kind);
   if (eScopeSupport* support = scope->_scopeSupport())
     support->addMember(predicateDeclaration_);

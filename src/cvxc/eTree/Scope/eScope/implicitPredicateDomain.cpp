@@ -63,6 +63,8 @@ const eMemberDeclaration* eScopeSupport::_addImplicitPredicateDomain(const eType
         eTools::_getCursor_eTypeExpression(arrow), u"%s: Arrow type expression is expected: '%s'",
         u"eScopeSupport::addImplicitPredicateDomain", eTools::_typeExpression2Message(arrow));
   const eSymbol name = _mk_implicitPredicateDomainName(arrow);
+  // A domain of a class implementation's scope is read when the file's code is finished.
+  const holderRegionGuard withScope(child_);
   eScope::lookUpIdent own{name, 0, eScope::lookUpKind::domain(), eScope::reportError::silent()};
   const declarationList found = _lookUp_inScopeOnly(own);
   if (found.size() == 1) return found[0];

@@ -26,6 +26,7 @@
 #include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
 #include "cvxc/eTree/Scope/nameTable/scopeTable.h"
 #include "cvxc/eTree/Scope/scopeException.h"
+#include "cvxc/eTree/eRegion.h"
 
 #include <memory_resource>
 #include <optional>
@@ -46,6 +47,7 @@ public:
   // enters it into the domain or the declaration table. No conflict check.
   void addMember(decl d) {
     declarationWatch::declared(Members::nameOf(d));
+    noteOutlivesImplementation(d);
     if ((Members::isPredicate(d) || Members::isFactVariable(d)) && !Members::hasArrowType(d)) {
       Members::setDelayed(d);
       delayedmember_.push_back(delayed{d, true});
@@ -65,6 +67,7 @@ public:
       raiseScopeInternalError(u"namesTable", u"addDomain",
                               u"Domain declaration is expected: '" + Members::memberText(d) + u"'");
     declarationWatch::declared(Members::nameOf(d));
+    noteOutlivesImplementation(d);
     domainstree_.insert(Members::nameOf(d), Members::arityOf(d), d);
   }
 

@@ -1,0 +1,109 @@
+// The run over a file's class implementations one at a time against the run over all of them at
+// once (CVXC_WHOLEFILE): the same diagnostics in the same order, the same exit code and the same
+// object, with the region checks on, for files whose implementations report in several phases and
+// stop the run in different ones. And the implementation region is emptied after each one.
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "scratchRun.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler {
+namespace {
+
+struct compiled {
+  std::uint32_t exitCode;
+  std::string listing;
+  std::string object;
+};
+
+compiled compile(const std::string& name, const std::string& source, bool wholeFile) {
+  if (wholeFile)
+    ::setenv("CVXC_WHOLEFILE", "1", 1);
+  else
+    ::unsetenv("CVXC_WHOLEFILE");
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(true);
+  scratchRun r;
+  eTree::runContext().anonymousPredicateCounter = 0;
+  std::ofstream(name + ".cvx") << source;
+  const std::u16string commandLine =
+      u"/L:STAT- /LISTINGFILE:out.lst " + std::u16string(name.begin(), name.end()) + u".cvx";
+  compiled result{r.run(commandLine), scratchRun::read("out.lst"), scratchRun::read((name + ".obj").c_str())};
+  eTree::setRegionChecks(previous);
+  ::unsetenv("CVXC_WHOLEFILE");
+  return result;
+}
+
+// The lines of a listing that are diagnostics or their see-also lines.
+std::size_t diagnosticLines(const std::string& listing) {
+  std::istringstream lines(listing);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.find(" : ") != std::string::npos;
+  return count;
+}
+
+TEST(ImplementationsOneAtATime, ReportAndWriteWhatTheRunOverTheWholeFileDoes) {
+  struct Case {
+    const char* program;
+    std::uint32_t exitCode;
+    std::size_t diagnostics;
+  };
+  // Warnings of phases 6, 12 and 9 in three implementations; a type error (phase 7) between
+  // implementations with warnings of phase 9 and a mode error; mode errors (phase 9) in two.
+  const Case cases[] = {{"warnings", 0, 6}, {"errors", 1, 4}, {"modeErrors", 1, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string source =
+        scratchRun::read((std::string(CVX_IMPLEMENTATION_PROGRAMS) + "/" + c.program + ".cvx").c_str());
+    ASSERT_FALSE(source.empty());
+    const compiled oneAtATime = compile(c.program, source, false);
+    const compiled wholeFile = compile(c.program, source, true);
+    EXPECT_EQ(oneAtATime.exitCode, c.exitCode) << oneAtATime.listing;
+    EXPECT_EQ(oneAtATime.listing, wholeFile.listing);
+    EXPECT_EQ(oneAtATime.object, wholeFile.object);
+    EXPECT_EQ(oneAtATime.object.empty(), c.exitCode != 0);
+    EXPECT_EQ(oneAtATime.listing.find("Internal error"), std::string::npos) << oneAtATime.listing;
+    EXPECT_EQ(diagnosticLines(oneAtATime.listing), c.diagnostics) << oneAtATime.listing;
+  }
+}
+
+// `count` classes with an implementation each, all alike.
+std::string classes(int count) {
+  std::string source;
+  for (int k = 0; k < count; ++k) {
+    const std::string name = "shapes" + std::to_string(k);
+    source += "class " + name +
+              "\npredicates\n    total : (integer* L) -> integer.\n    scaled : () -> integer*.\nend class " +
+              name + "\n\nimplement " + name +
+              "\nclass facts\n    entry : (integer Value).\n"
+              "clauses\n    total([]) = 0.\n    total([H | T]) = H * 3 + total(T).\n"
+              "    scaled() = [ X * 2 || entry(X) ].\nend implement " +
+              name + "\n\n";
+  }
+  return source;
+}
+
+// What the phases make for one implementation is gone before the next: the most the region holds
+// at once does not grow with the number of implementations.
+TEST(ImplementationsOneAtATime, TheImplementationRegionHoldsOneImplementationAtATime) {
+  eTree::eRegion& region = eTree::implementationRegion();
+  auto mostUsedFor = [&](int count) {
+    region.forgetMostUsed();
+    const compiled run = compile("many", classes(count), false);
+    EXPECT_EQ(run.exitCode, 0u) << run.listing;
+    return region.mostUsedBytes();
+  };
+  const std::size_t few = mostUsedFor(2);
+  const std::size_t many = mostUsedFor(40);
+  EXPECT_GT(few, 0u);
+  EXPECT_LT(many, few * 2);
+}
+
+} // namespace
+} // namespace cvx::compiler
