@@ -43,6 +43,8 @@ struct compilerFacts {
   std::optional<std::uint32_t> compactFingerprint;
   // Phase 12's step began phase 13's work in its own walk; phase 13's step finishes it.
   bool lastCallMarkingBegun = false;
+  // Phase 16 coded implementations one at a time; the closing step of the phase finishes the file.
+  bool implementationsCodedAlone = false;
 };
 
 compilerFacts& facts();

@@ -82,7 +82,9 @@ void PhaseRunner::runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last) {
   if (!context_.isSemanticTreeSet() || last < 4 || context_.fatalErrorRecorded()) return;
   context_.actualizeImplementationsTable();
   PhaseNumber to = prepareProcessingClassImplementationsSeparately(last);
-  if (to == noUpperLimit && flags_.includeFileSavedErrorCount == 0 && context_.implementationsOneAtATime())
+  // A file without implementations has nothing to take one at a time.
+  if (to == noUpperLimit && flags_.includeFileSavedErrorCount == 0 && context_.implementationCount() > 0 &&
+      context_.implementationsOneAtATime())
     runImplementationsOneAtATime();
   else
     context_.runOverImplementations([&] { runPhasesWithRestarts(4, to, true); });

@@ -323,13 +323,15 @@ void checkBeforeGeneration(const phaseServices&, bool) {
 void generateCode(const phaseServices& services, bool implementationsRun) {
   if (!claimOutputFilesOnce(services)) return;
   if (!unit()) return;
-  if (implementationsRun && phaseRunner().runsImplementationsOneAtATime())
+  if (implementationsRun && phaseRunner().runsImplementationsOneAtATime()) {
     Generation::generation::generateImplementations(unit());
-  else
+    facts().implementationsCodedAlone = true;
+  } else
     Generation::generation::generate(unit(), implementationsRun);
 }
 
 void finishCodeGeneration(const phaseServices& services) {
+  if (!std::exchange(facts().implementationsCodedAlone, false)) return;
   if (claimOutputFilesOnce(services) && unit()) Generation::generation::finishUnit(unit());
 }
 
