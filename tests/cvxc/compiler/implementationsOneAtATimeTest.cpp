@@ -55,8 +55,10 @@ TEST(ImplementationsOneAtATime, ReportAndWriteWhatTheRunOverTheWholeFileDoes) {
     std::size_t diagnostics;
   };
   // Warnings of phases 6, 12 and 9 in three implementations; a type error (phase 7) between
-  // implementations with warnings of phase 9 and a mode error; mode errors (phase 9) in two.
-  const Case cases[] = {{"warnings", 0, 6}, {"errors", 1, 4}, {"modeErrors", 1, 8}};
+  // implementations with warnings of phase 9 and a mode error; mode errors (phase 9) in two;
+  // built-in constants folded by conversions, which must leave the run's own constants alone.
+  const Case cases[] = {
+      {"warnings", 0, 6}, {"errors", 1, 4}, {"modeErrors", 1, 8}, {"builtInConstants", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     const std::string source =

@@ -68,6 +68,16 @@ void retypeFoldedLiteral(eTermInfo& literalInfo, const eTypeExpression* type) {
     literalInfo.resetContextType(type);
 }
 
+// The folded literal with the conversion's type, in information of its own: the operand's
+// information may be shared by every use of a named or built-in constant, which keeps its type
+// (a built-in constant's lives for the whole run).
+termValue retypedFoldedLiteral(const eTerm* folded, const eTypeExpression* type) {
+  const auto& literal = as<eTerm::constant>(folded);
+  eTermInfo* own = eTermInfo::_new_info(*literal.info);
+  retypeFoldedLiteral(*own, type);
+  return value(mkTerm::constant(own, literal.literal));
+}
+
 } // namespace
 
 compileTimeInt _getHighestValue_byBitSize(unifyOperationKind kind, std::uint32_t b, bool signedRange) {
@@ -105,10 +115,7 @@ termValue _calculateConversionOperation(eConversionInfo& info, const eTypeExpres
     return nocalculate(mkTerm::conversionoperation(&info, type, operand));
   case conversionKind::ck_unchecked: {
     const termValue r = uncheckedConvert(info, type, operand);
-    if (isValue(r) && is<eTerm::constant>(r.term) && r.term != operand)
-      retypeFoldedLiteral(*as<eTerm::constant>(r.term).info, type);
-    else if (isValue(r) && r.term == operand && is<eTerm::constant>(operand))
-      retypeFoldedLiteral(*as<eTerm::constant>(operand).info, type);
+    if (isValue(r) && is<eTerm::constant>(r.term)) return retypedFoldedLiteral(r.term, type);
     return r;
   }
   case conversionKind::ck_checked: {
