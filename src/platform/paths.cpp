@@ -155,7 +155,10 @@ void addEntry(folderListing& listing, std::string_view name) {
   if (!isNew && name < it->hostName()) it->respell(name);
 }
 
+std::uint64_t folderReads = 0;
+
 void readFolder(folderListing& listing, const std::string& folder, const struct stat& info) {
+  ++folderReads;
   listing = folderListing{info.st_dev, info.st_ino, info.st_mtim, {}};
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir)) addEntry(listing, entry->d_name);
@@ -296,18 +299,25 @@ void newEntryNote::created() {
   struct stat after {};
   if (::stat(folder_.c_str(), &after) != 0) return;
   std::lock_guard<std::mutex> lock(listingsGuard);
-  auto listing = folderListings().find(folder_);
-  if (listing == folderListings().end()) return;
-  folderListing& known = listing->second;
-  // Only a listing that was up to date right before the creation may take the new entry; one
-  // that already missed another change stays stale and is read again at the next look-up.
-  const bool upToDate = static_cast<std::uint64_t>(known.device) == folderDevice_ &&
-                        static_cast<std::uint64_t>(known.inode) == folderInode_ &&
-                        static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
-                        static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
-  if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) return;
-  addEntry(known, std::string_view(hostPath_).substr(nameStart_));
-  known.modified = after.st_mtim;
+  // One folder can be listed under several spellings of its path ("." and its absolute path, when
+  // the objects go to the current folder and the sources are named absolutely): each listing of
+  // this folder takes the new entry, or a run over many files would read the folder once a file.
+  for (auto& [path, known] : folderListings()) {
+    // Only a listing that was up to date right before the creation may take the new entry; one
+    // that already missed another change stays stale and is read again at the next look-up.
+    const bool upToDate = static_cast<std::uint64_t>(known.device) == folderDevice_ &&
+                          static_cast<std::uint64_t>(known.inode) == folderInode_ &&
+                          static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
+                          static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
+    if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) continue;
+    addEntry(known, std::string_view(hostPath_).substr(nameStart_));
+    known.modified = after.st_mtim;
+  }
+}
+
+std::uint64_t folderListingReads() {
+  std::lock_guard<std::mutex> lock(listingsGuard);
+  return folderReads;
 }
 
 std::u16string compilerPath(std::string_view hostAbsolutePath) {

@@ -56,6 +56,9 @@ private:
   std::int64_t modifiedNanoseconds_ = 0;
 };
 
+// How many times this process has read a folder's entries for hostPath's listings (for tests).
+std::uint64_t folderListingReads();
+
 // The compiler form of an absolute host path: "Z:" followed by the path with backslashes.
 std::u16string compilerPath(std::string_view hostAbsolutePath);
 

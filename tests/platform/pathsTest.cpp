@@ -75,6 +75,28 @@ TEST_F(pathsTest, aFolderThatChangedIsLookedAtAgain) {
   EXPECT_EQ(hostPath(wide(root) + u"\\sub\\NEW.CVX"), root + "/Sub/New.cvx");
 }
 
+// A folder listed under its absolute path stays listed when this process creates entries in it
+// through a relative path (objects written to the current folder, sources named absolutely): the
+// folder is not read again for every new file.
+TEST_F(pathsTest, ownNewEntriesKeepTheListingUnderAnotherSpellingOfTheFolder) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  const std::u16string prefix = wide(dir_.string()) + u"\\";
+  EXPECT_EQ(hostPath(prefix + u"out0.obj"), dir_.string() + "/out0.obj"); // lists the folder
+  const std::uint64_t readsBefore = folderListingReads();
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "Out" + std::to_string(k) + ".obj";
+    newEntryNote note(name);
+    std::ofstream(name) << "x";
+    note.created();
+    // The new entry is found by its absolute path in another case, without a new listing.
+    EXPECT_EQ(hostPath(prefix + u"out" + wide(std::to_string(k)) + u".OBJ"), dir_.string() + "/" + name);
+    EXPECT_EQ(hostPath(prefix + u"missing.obj"), dir_.string() + "/missing.obj");
+  }
+  EXPECT_EQ(folderListingReads(), readsBefore);
+  fs::current_path(previous);
+}
+
 // The cached listing of a folder against changes made after it was read: by this process through
 // newEntryNote, by someone else (plain file operations), and both in either order.
 TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
