@@ -12,6 +12,7 @@
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "platform/process.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,9 @@ namespace cvx::compiler {
 // The folder that holds every scratch directory of one test program. A death test's child is the
 // same program started again: it finds the parent's folder in the environment and puts its
 // directories there, since it ends without running destructors. The process that made the folder
-// removes it, with whatever its children left, when it ends.
+// removes it, with whatever its children left, when it ends; a copy of that process made by fork
+// (a case's copy of the case server, a death test's child of the fast style) may end through
+// exit() while others still work in the folder, and leaves it alone.
 class scratchRoot {
 public:
   scratchRoot() {
@@ -33,15 +36,15 @@ public:
       path_ = inherited;
       return;
     }
-    path_ = fs::temp_directory_path() / ("cvxc-driver-" + std::to_string(platform::getCurrentProcessId()));
-    owner_ = true;
+    owner_ = platform::getCurrentProcessId();
+    path_ = fs::temp_directory_path() / ("cvxc-driver-" + std::to_string(owner_));
     std::error_code ignored;
     fs::remove_all(path_, ignored);
     fs::create_directories(path_);
     ::setenv(variable, path_.c_str(), 1);
   }
   ~scratchRoot() {
-    if (!owner_) return;
+    if (owner_ != platform::getCurrentProcessId()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -52,7 +55,7 @@ public:
 private:
   static constexpr const char* variable = "CVXC_DRIVER_TEST_SCRATCH";
   std::filesystem::path path_;
-  bool owner_ = false;
+  std::uint32_t owner_ = 0; // the process that made the folder; 0 when it was inherited
 };
 
 // Made when the test program starts, before any death test starts a child.

@@ -18,13 +18,15 @@ namespace cvx::compiler::testing {
 class folderCopy {
 public:
   folderCopy(std::filesystem::path original, std::filesystem::path copy)
-      : original_(std::move(original)), copy_(std::move(copy)) {
+      : original_(std::move(original)), copy_(std::move(copy)), maker_(getpid()) {
     std::filesystem::remove_all(copy_);
     std::filesystem::create_directories(copy_);
   }
   folderCopy(const folderCopy&) = delete;
   folderCopy& operator=(const folderCopy&) = delete;
+  // Only the process that made the copy removes it: a fork that ends through exit() leaves it.
   ~folderCopy() {
+    if (getpid() != maker_) return;
     std::error_code ignored;
     std::filesystem::remove_all(copy_, ignored);
   }
@@ -91,8 +93,39 @@ private:
 
   std::filesystem::path original_;
   std::filesystem::path copy_;
+  pid_t maker_;
   std::map<std::filesystem::path, stamp> files_;
 };
+
+// The folder that holds the copies of one test process. It is made when the program starts, so
+// that in a case server it belongs to the server: each case runs in a copy of the server that ends
+// without running destructors, and leaves its folder copies there; the server removes the folder,
+// with what its cases left, when it ends. Only the process that made it removes it (a fork that
+// ends through exit() leaves it to the others that still work there).
+class copiesFolder {
+public:
+  explicit copiesFolder(const std::string& prefix = "cvxc-golden-")
+      : maker_(getpid()), path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(maker_))) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::create_directories(path_);
+  }
+  ~copiesFolder() {
+    if (getpid() != maker_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  copiesFolder(const copiesFolder&) = delete;
+  copiesFolder& operator=(const copiesFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  pid_t maker_;
+  std::filesystem::path path_;
+};
+
+// Made when the test program starts, before a case server forks its first case.
+inline copiesFolder theCopiesFolder;
 
 // The process's copy of <folder>, brought up to date (see folderCopy).
 inline const std::filesystem::path& updatedCopyOf(const std::filesystem::path& folder) {
@@ -101,8 +134,7 @@ inline const std::filesystem::path& updatedCopyOf(const std::filesystem::path& f
   auto found = copies.find(original);
   if (found == copies.end()) {
     const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() /
-        ("cvxc-golden-" + std::to_string(getpid()) + "-" + std::to_string(copies.size() + 1));
+        theCopiesFolder.path() / (std::to_string(getpid()) + "-" + std::to_string(copies.size() + 1));
     found = copies.try_emplace(original, original, copy).first;
   }
   found->second.update();

@@ -7,8 +7,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cvx::compiler::testing {
 namespace {
@@ -82,6 +85,25 @@ TEST(FolderCopy, AnUpdateLeavesTheCopyHoldingExactlyTheFolder) {
     EXPECT_FALSE(fs::exists(folder.string() + "-copy"));
   }
   fs::remove_all(folder);
+}
+
+// The cases of a case server are forks that end without their destructors (and a fork that ends
+// through exit() runs them on what it inherited): the copies they leave in the folder stay while
+// its maker runs, and go with the folder when the maker ends.
+TEST(CopiesFolder, ItsMakerRemovesItWithWhatItsForksLeft) {
+  std::optional<copiesFolder> folder(std::in_place, "cvx-copies-folder-");
+  const fs::path path = folder->path();
+  const pid_t child = fork();
+  if (child == 0) {
+    write(path / "1-1" / "main.cvx", "a fork's copy");
+    folder.reset();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(fs::exists(path / "1-1" / "main.cvx"));
+  folder.reset();
+  EXPECT_FALSE(fs::exists(path));
 }
 
 } // namespace
