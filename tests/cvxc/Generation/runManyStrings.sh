@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A unit with more distinct strings than an object file can number sections: cvxc writes it with
 # the first strings in COMDAT sections of their own under their public names and the rest packed
-# into one shared "CVXStrs" section under names of the object alone. objdump reads the object's
-# sections and llvm-objdump its symbols (GNU objdump's symbol listing of so many COMDAT sections
-# takes about 45 processor-seconds, llvm-objdump's a twentieth of one); cvxlink links it; the
+# into one shared "CVXStrs" section under names of the object alone. llvm-readobj reads the
+# object's section table and llvm-objdump its symbols (GNU objdump reads so many COMDAT sections in
+# time that grows with their square: its section listing took over 20 processor-seconds, its
+# symbol listing about 45, LLVM's readers a fifth of one together); cvxlink links it; the
 # program backtracks through all its strings and checks each one's text with start.s (outside
 # assembler), so strings from both ends of the table are read at run time.
 # usage: runManyStrings.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR [COUNT [STEP]]
@@ -40,10 +41,15 @@ cd "$work" && [ -f main.obj ] || fail "no main.obj in $work (the compile step co
 if doing object; then
 # The object: within the section limit, the first string global in a COMDAT section of its own,
 # the last one a symbol of this object in the shared section, which is not COMDAT.
-objdump=i686-w64-mingw32-objdump
-$objdump -h main.obj > headers.txt 2> headers.err || fail "objdump -h: $(head -3 headers.err)"
-[ -s headers.err ] && fail "objdump -h complained: $(head -3 headers.err)"
-sections=$(grep -cE '^ *[0-9]+ ' headers.txt)
+llvm-readobj --sections main.obj > headers.txt 2> headers.err || fail "llvm-readobj --sections: $(head -3 headers.err)"
+[ -s headers.err ] && fail "llvm-readobj --sections complained: $(head -3 headers.err)"
+# A line per section: its number (from 1, as the symbol listing numbers them), name and flags.
+awk '/^  Section \{/ { number = ""; name = ""; flags = "" }
+     /^    Number: / { number = $2 }
+     /^    Name: / { name = $2 }
+     /^      IMAGE_SCN_/ { flags = flags " " $1 }
+     /^  \}/ { print number, name flags }' headers.txt > sections.txt
+sections=$(wc -l < sections.txt)
 [ "$sections" -le 32767 ] || fail "$sections sections"
 llvm-objdump -t main.obj > symbols.txt 2> symbols.err || fail "llvm-objdump -t: $(head -3 symbols.err)"
 [ -s symbols.err ] && fail "llvm-objdump -t complained: $(head -3 symbols.err)"
@@ -53,9 +59,12 @@ last=$(grep -F ' $$str$' symbols.txt | grep -F "\$w$((count - 1))\$\$" | head -1
 [[ "$last" == *"(scl   3)"* ]] || fail "w$((count - 1)) is not a symbol of the object alone: $last"
 shared=$(sed -E 's/.*\(sec +([0-9]+)\).*/\1/' <<< "$last")
 own=$(sed -E 's/.*\(sec +([0-9]+)\).*/\1/' <<< "$first")
-grep -A1 -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' && fail "the shared section is COMDAT"
-grep -A1 -E "^ *$((own - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' || fail "w0's section is not COMDAT"
-grep -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q ' 2\*\*2$' || fail "the shared section is not 4-byte aligned"
+section() { awk -v n="$1" '$1 == n { print $0 " " }' sections.txt; }
+[[ "$(section "$own")" == "$own CVXStrs "*" IMAGE_SCN_LNK_COMDAT "* ]] ||
+  fail "w0's section is not a COMDAT section CVXStrs: $(section "$own")"
+[[ "$(section "$shared")" == "$shared CVXStrs "* ]] || fail "w$((count - 1))'s section is not CVXStrs: $(section "$shared")"
+[[ "$(section "$shared")" == *" IMAGE_SCN_LNK_COMDAT "* ]] && fail "the shared section is COMDAT"
+[[ "$(section "$shared")" == *" IMAGE_SCN_ALIGN_4BYTES "* ]] || fail "the shared section is not 4-byte aligned"
 echo "main.obj: $sections sections"
 fi
 
