@@ -188,6 +188,8 @@ void objectConstruction_eCompilationUnit(eCompilationUnit& unit, bool implementa
     unit._getClassDeclarationNew_nd([](eClassDeclaration* scope) {
       auto* declaration = static_cast<eClassDeclarationScope*>(scope);
       if (!declaration->is_objectProvider()) return true;
+      // The constructors made here are members of the declaration: they go with it.
+      const fileHolderRegionGuard withDeclaration(declaration);
       if (needsDefaultConstructor(declaration)) addDefaultConstructorDeclaration(declaration);
       addEquitantConstructors_eClassDeclaration_DeclOnly(declaration);
       return true;

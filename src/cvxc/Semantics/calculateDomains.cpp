@@ -96,6 +96,8 @@ void startDomainSemantic_Functor(eFunctorInfo& functor) {
   if (!arguments) return;
   calculateFunctorArgumentTypeAll(*arguments);
   if (arrow.info->argumentAttributeList().empty()) return;
+  // The inline domains and the functor's new type go with the functor.
+  const fileHolderRegionGuard withFunctor(&functor);
   std::vector<const eTypeExpression*> updated;
   bool changed = false;
   std::uint32_t number = 1;

@@ -202,6 +202,8 @@ ePredicateInfo* originalPredicateInfo(const eMemberDeclaration* member) {
 void addPredicateOrPropertyFromToInterface(copyPass& pass, const pendingCopy& copy) {
   ePredicateInfo* origin = originalPredicateInfo(copy.member);
   if (!pass.added.emplace(copy.target, origin).second) return;
+  // The copy is a member of the target: it goes with the target.
+  const fileHolderRegionGuard withTarget(copy.target);
   const eMemberDeclaration* copied = eTools::_copyMember_withCursor(copy.member, copy.position);
   ePredicateInfo* info = eTools::_getPredicateOrPropertyPredicateInfo(copied);
   info->setType(copy.substitution->_substitute(info->_getType()));

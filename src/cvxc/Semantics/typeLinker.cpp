@@ -206,6 +206,8 @@ const eTerm* link_declarationTerm(phase4Context& context, const eTerm* term) {
   if (!term) return term;
   // Without a current scope (a directive) only a qualified name can be found, from the root.
   if (!context.currentScope && !is<eTerm::namedterm>(term)) return term;
+  // What the linker makes in place of the term's parts goes with the term.
+  const fileHolderRegionGuard withTerm(term);
   clauseTermLinker linker(context);
   return linker.linkDeclarationTerm(context.currentScope, term);
 }

@@ -361,6 +361,8 @@ void maybe_type_constantDecl(const eTree::eMemberDeclaration* declaration) {
     return;
   }
   constant.isTypeChecked(true);
+  // The types the analysis makes for the value go with the constant.
+  const eTree::fileHolderRegionGuard withConstant(&constant);
   const eTypeExpression* type = constant._getType();
   const bool isExplicit = !is<TE::typemetavariable>(type);
   {

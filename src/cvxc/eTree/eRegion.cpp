@@ -222,6 +222,14 @@ holderRegionGuard::~holderRegionGuard() {
   current = previous_;
 }
 
+fileHolderRegionGuard::fileHolderRegionGuard(const void* holder) : previous_(current) {
+  if (&currentRegion() == &runRegion() && isInFileRegion(holder)) current = &fileRegion();
+}
+
+fileHolderRegionGuard::~fileHolderRegionGuard() {
+  current = previous_;
+}
+
 void setRegionChecks(bool enabled) {
   checksOn = enabled;
 }

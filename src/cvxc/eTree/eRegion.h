@@ -193,6 +193,21 @@ private:
   eRegion* previous_;
 };
 
+// While the run region is current, makes the file region current for its lifetime when `holder`
+// lives there (or in the implementation region): the declarations run works with the run region
+// current, and what it makes for a scope, member or term of the source file itself goes with the
+// file, not into the region that lives for the run. Changes nothing otherwise.
+class fileHolderRegionGuard {
+public:
+  explicit fileHolderRegionGuard(const void* holder);
+  fileHolderRegionGuard(const fileHolderRegionGuard&) = delete;
+  fileHolderRegionGuard& operator=(const fileHolderRegionGuard&) = delete;
+  ~fileHolderRegionGuard();
+
+private:
+  eRegion* previous_;
+};
+
 // Region checks: a run object that is made to point into the file region outside its per-file
 // fields is an internal error. On in debug and sanitizer builds and when CVXC_REGIONCHECKS is set;
 // tests switch them on.

@@ -61,13 +61,15 @@ void translateDirectiveMessage(const yTerm* term) {
     messageMgr::information(text->cursor, message::messageinformation(std::u16string(text->text)));
 }
 
+// The unit keeps the classes a file exports or takes externally until the file ends (then it
+// forgets them): they go with the file.
 void translateDirectiveExport(eCompilationUnit* unit, yList<yScopeExpr> scopes) {
-  eTree::regionGuard inRun(eTree::runRegion());
+  eTree::regionGuard inFile(eTree::fileRegion());
   for (const yScopeExpr* scope : scopes) unit->addExportClassesWithCheck(_translateScopeExpr(scope));
 }
 
 void translateDirectiveExternally(eCompilationUnit* unit, yList<yDirectiveExternallySubject> subjects) {
-  eTree::regionGuard inRun(eTree::runRegion());
+  eTree::regionGuard inFile(eTree::fileRegion());
   for (const yDirectiveExternallySubject* subject : subjects) {
     if (is<yDirectiveExternallySubject::externalscope>(subject)) {
       unit->addExternallyClassesWithCheck(
