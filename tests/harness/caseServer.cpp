@@ -135,10 +135,15 @@ void onEndRequest(int) {
 } // namespace
 
 int serveCases(const std::string& address) {
+  // A client that starts the server hands it the descriptor to report on; a server started by hand
+  // has none there, and its listener may take that number, which must then stay open.
+  const bool reportsReady = fcntl(readyDescriptor, F_GETFD) >= 0;
   const int listener = listenAt(address);
   if (listener < 0) return 1; // another server holds the address: the client connects to it
-  (void)!write(readyDescriptor, &serverReady, 1);
-  close(readyDescriptor);
+  if (reportsReady) {
+    (void)!write(readyDescriptor, &serverReady, 1);
+    close(readyDescriptor);
+  }
   std::cout.flush();
   std::fflush(nullptr);
   const std::string path = ownPath();
@@ -177,6 +182,11 @@ int serveCases(const std::string& address) {
         finish(owners[i], running[owners[i]]);
         running.erase(owners[i]);
       }
+    }
+    if (!outOfDate && (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      outOfDate = true; // a listener that cannot accept: end once the cases under way are done
+      close(listener);
+      continue;
     }
     if (outOfDate || !(watched[0].revents & POLLIN)) continue;
     const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

@@ -1,7 +1,10 @@
 // A small test program for the case server's own test: cases that pass, fail, crash, exit, count
 // their runs in a process, move to another folder, meet side by side, and show which process ran
-// them and which process started that one.
+// them and which process started that one, and the address its server listens at.
+#include "caseChannel.h"
+
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,12 @@ int runs = 0;
 
 TEST(fixture, passes) {
   std::printf("process %d parent %d\n", static_cast<int>(getpid()), static_cast<int>(getppid()));
+}
+
+TEST(fixture, printsAddress) {
+  char path[PATH_MAX];
+  ASSERT_NE(realpath("/proc/self/exe", path), nullptr);
+  std::printf("address %s\n", cvx::testharness::serverAddress(path).c_str());
 }
 
 TEST(fixture, countsRuns) {

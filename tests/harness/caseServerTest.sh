@@ -3,7 +3,8 @@
 # copy made fresh for its case; a failure names its case and shows its output; a crash ends only
 # its case and is reported with its signal; a case that changes folder does not move the next; a
 # rebuilt program is not served by its old server; three cases asked for at once run at once; the
-# program's listing and CVX_CASE_SERVER=off run the program itself.
+# program's listing and CVX_CASE_SERVER=off run the program itself; a server started by hand ends
+# when idle.
 # usage: caseServerTest.sh CLIENT FIXTURE_PROGRAM WORK_DIR
 set -u
 client=$1 fixture=$2 work=$3
@@ -57,4 +58,20 @@ for i in 1 2 3; do wait "${pids[$((i - 1))]}" || fail "three cases at once: $(ca
 grep -q '^  passes' list.out || fail "the listing: $(cat list.out)"
 CVX_CASE_SERVER=off run passes || fail "passes with the server off"
 [ "$(server passes.out)" != "$rebuilt" ] || fail "with the server off, the case was run by the server"
+# A server started by hand, without the descriptor a client reports on, serves its program's cases
+# and ends when idle.
+cp "$fixture" byHand || exit 1
+address=$(CVX_CASE_SERVER=off "$client" ./byHand --gtest_filter=fixture.printsAddress | sed -n 's/^address //p')
+[ -n "$address" ] || fail "no server address"
+CVX_CASE_SERVER_IDLE_MS=1000 ./byHand "--cvx-case-server=$address" 3>&- > /dev/null 2>&1 &
+byHand=$!
+for ((tries = 0; tries < 100; tries++)); do
+  grep -qF "@$address" /proc/net/unix && break
+  sleep 0.1
+done
+grep -qF "@$address" /proc/net/unix || fail "a server started by hand does not listen"
+"$client" ./byHand --gtest_filter=fixture.passes > byHand.out 2>&1 || fail "a case of byHand: $(cat byHand.out)"
+[ "$(server byHand.out)" = "$byHand" ] || fail "the case was not run by the server started by hand"
+timeout 20 tail --pid="$byHand" -f /dev/null || fail "a server started by hand does not end when idle"
+wait "$byHand" || fail "a server started by hand ended with $?"
 echo "case server: all checks passed"
