@@ -5,12 +5,16 @@
 #include "cvxc/PrettyPrint/eTreePPInternal.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/Support/log/log.h"
+#include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace cvx::compiler::traceTypeConstraint {
@@ -50,7 +54,53 @@ void write(std::u16string_view text) {
   else
     log::write(text);
 }
+// The texts of the fixed types of the run region, made once: the isle texts of the search print
+// every one-of's candidate types again for each step, and most candidates are the declared types
+// of the built-in and class predicates. A fixed type reads no meta-variable, and the run region
+// gives no address to another object while its release count stands, so a text once made stays
+// the type's text; a release of the run region forgets them all.
+class runTypeTexts {
+public:
+  // The text kept for the type, if any.
+  const std::u16string* find(const eTypeExpression* t) {
+    eTree::eRegion& run = eTree::runRegion();
+    if (run.releaseCount() != releaseCount_) {
+      texts_.clear();
+      releaseCount_ = run.releaseCount();
+    }
+    const auto found = texts_.find(t);
+    return found == texts_.end() ? nullptr : &found->second;
+  }
+  // Whether the type's text may be kept.
+  static bool qualifies(const eTypeExpression* t) {
+    return reductionStamps::isFixedType(t) && eTree::runRegion().contains(t);
+  }
+  // Makes and keeps the text of a type that qualifies.
+  const std::u16string& add(const eTypeExpression* t) {
+    PrettyPrint::stringOutput out;
+    PrettyPrint::eTreePP_internal printer(out);
+    printer.pp_eTypeExpression(t);
+    return texts_.emplace(t, out.take()).first->second;
+  }
+
+private:
+  std::unordered_map<const eTypeExpression*, std::u16string> texts_;
+  std::uint64_t releaseCount_ = 0;
+};
+
+runTypeTexts& runTypes() {
+  static runTypeTexts texts;
+  return texts;
+}
+
 void type(const eTypeExpression* t) {
+  // Accelerate the texts of isles: a fixed type of the run is printed once. (A type's text does
+  // not depend on what was written before it: an isle's printer stays at indentation level 0.)
+  if (state().redirected && !eTree::is<eTypeExpression::typemetavariable>(t)) {
+    runTypeTexts& texts = runTypes();
+    if (const std::u16string* text = texts.find(t)) return write(*text);
+    if (texts.qualifies(t)) return write(texts.add(t));
+  }
   pp().pp_eTypeExpression(t);
 }
 void variable(eTypeMetaVariableInfo* v) {
