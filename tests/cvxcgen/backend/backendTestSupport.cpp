@@ -1,6 +1,7 @@
 // Helpers of the back end's tests.
 #include "backendTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,8 @@ scratchDirectory::scratchDirectory() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string("cvxbackend-") + (info ? info->name() : "test") + "-" +
                      std::to_string(counter++) + "-" + std::to_string(std::random_device{}());
+  // A parameterized case's name holds a slash: the directory stays one level under the folder.
+  std::replace(name.begin(), name.end(), '/', '-');
   path_ = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);

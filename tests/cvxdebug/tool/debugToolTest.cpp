@@ -7,9 +7,12 @@
 #include "../core/typeFixture.h"
 #include "peFileBuilder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace cvx::debug {
 namespace {
@@ -27,12 +30,23 @@ toolRun run(const std::vector<std::string>& arguments) {
   return {code, out.str(), err.str()};
 }
 
-std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
+// An image file of one test in the temporary folder, named after this process (the cases of a
+// case server and the test programs of other trees run beside it) and removed when the test ends.
+class imageFile {
+public:
+  imageFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
+      : path_(::testing::TempDir() + "cvxdbgtool-" + std::to_string(getpid()) + "-" + name) {
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~imageFile() { std::remove(path_.c_str()); }
+  imageFile(const imageFile&) = delete;
+  imageFile& operator=(const imageFile&) = delete;
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+};
 
 struct unitRecord {
   std::int16_t size, version;
@@ -129,7 +143,8 @@ TEST(debugToolLines, unitsFilesAndLinesOfAModule) {
        "unit plain 00401020 0040103F\n"},
   };
   for (const linesCase& c : cases) {
-    std::string path = writeFile("lines.exe", imageWith(c.units, c.withMap));
+    const imageFile image("lines.exe", imageWith(c.units, c.withMap));
+    const std::string& path = image.path();
     toolRun r = run({"lines", path});
     EXPECT_EQ(r.exitCode, 0) << c.what;
     EXPECT_EQ(r.out, c.expected) << c.what;
@@ -137,7 +152,8 @@ TEST(debugToolLines, unitsFilesAndLinesOfAModule) {
 }
 
 TEST(debugToolLines, aCodeStartGivenMovesTheLines) {
-  std::string path = writeFile("moved.exe", imageWith(twoUnits));
+  const imageFile image("moved.exe", imageWith(twoUnits));
+  const std::string& path = image.path();
   EXPECT_EQ(run({"lines", path, "--code-start", "401020"}).out,
             twoUnitLines + "file a.cvx\nline a.cvx 0 3 00401020\nline a.cvx 10 7 00401030\n");
 }
@@ -145,8 +161,8 @@ TEST(debugToolLines, aCodeStartGivenMovesTheLines) {
 TEST(debugToolLines, anImageOfTwoSectionsHasNoUnits) {
   byteWriter records;
   records.u16(16).u16(7000).u32(code).u32(0x20).u32(longName);
-  std::string path =
-      writeFile("two.exe", buildPeFile({{".text", {0x90}, codeFlags}, {"CVXDBG", records.bytes}}));
+  const imageFile image("two.exe", buildPeFile({{".text", {0x90}, codeFlags}, {"CVXDBG", records.bytes}}));
+  const std::string& path = image.path();
   toolRun r = run({"lines", path});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
@@ -174,7 +190,8 @@ TEST(debugToolDisasm, givenBytes) {
 }
 
 TEST(debugToolDisasm, anImageNamesItsCallTargetsFromItsSymbolMap) {
-  std::string path = writeFile("map.exe", imageWith(twoUnits));
+  const imageFile image("map.exe", imageWith(twoUnits));
+  const std::string& path = image.path();
   toolRun r = run({"disasm", "--image", path, "401030"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("shapes_draw"), std::string::npos) << r.out;
@@ -190,9 +207,10 @@ TEST(debugToolValue, valuesOfTheDomainsOfAnImage) {
   std::uint32_t end = f.b.allocate(4);
   std::vector<std::uint8_t> data(end - 0x00500000);
   f.b.memory.rawRead(0x00500000, data.data(), data.size());
-  std::string path = writeFile(
+  const imageFile image(
       "types.exe",
       buildPeFile({{".text", {0x90}, codeFlags}, {".data", data, 0x40000040, 0x00100000}, {".rdata", {0}}}));
+  const std::string& path = image.path();
   auto valueOf = [&](const char* type, std::uint32_t address, const char* radix) {
     char dict[16], where[16];
     std::snprintf(dict, sizeof dict, "%X", f.dictionary);
@@ -208,7 +226,8 @@ TEST(debugToolValue, valuesOfTheDomainsOfAnImage) {
 }
 
 TEST(debugToolArguments, badArgumentsAndUnreadableFilesExitWith2) {
-  std::string notAnImage = writeFile("bad.exe", {'M', 'Z', 0});
+  const imageFile bad("bad.exe", {'M', 'Z', 0});
+  const std::string& notAnImage = bad.path();
   std::vector<std::vector<std::string>> refused = {
       {},
       {"nothing"},

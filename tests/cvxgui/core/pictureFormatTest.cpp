@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::gui {
@@ -25,12 +26,26 @@ std::string runTool(const std::string& command) {
   return output;
 }
 
-std::string written(const bytes& data, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return path;
-}
+// A file of one test in the temporary folder, named after this process (the cases of a case server
+// and the test programs of other trees run beside it) and removed when the test ends.
+class scratchFile {
+public:
+  explicit scratchFile(const std::string& name)
+      : path_(::testing::TempDir() + "cvxgui-" + std::to_string(getpid()) + "-" + name) {}
+  ~scratchFile() { std::remove(path_.c_str()); }
+  scratchFile(const scratchFile&) = delete;
+  scratchFile& operator=(const scratchFile&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes the bytes as the file's contents; returns its path.
+  const std::string& write(const bytes& data) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return path_;
+  }
+
+private:
+  std::string path_;
+};
 
 // A picture of the given depth whose pixel (x, y) (y from the top) is value(x, y): an index for
 // 1, 4 and 8 bits (with a grey colour table), blue-green-red for 24 bits.
@@ -97,7 +112,8 @@ TEST(PictureFormat, TwentyFourBitBmpKnownBytesAndFile) {
   // The first stored row is the bottom row: pixels 4, 5, 6 as blue 3n, green 2n, red n, then padding.
   const bytes bottomRow = {12, 8, 4, 15, 10, 5, 18, 12, 6, 0, 0, 0};
   EXPECT_EQ(bytes(image->begin() + 54, image->begin() + 66), bottomRow);
-  const std::string described = runTool("file -b " + written(*image, "threeByTwo.bmp"));
+  const scratchFile file("threeByTwo.bmp");
+  const std::string described = runTool("file -b " + file.write(*image));
   if (described.empty()) GTEST_SKIP() << "file is not installed";
   EXPECT_NE(described.find("PC bitmap"), std::string::npos) << described;
   EXPECT_NE(described.find("3 x 2 x 24"), std::string::npos) << described;
@@ -185,8 +201,8 @@ TEST(PictureFormat, IconImageUsesItsDirectoryEntry) {
 }
 
 TEST(PictureFormat, IconMadeByIcotoolLoadsWithoutItsMask) {
-  const std::string png = ::testing::TempDir() + "square.png";
-  const std::string ico = ::testing::TempDir() + "square.ico";
+  const scratchFile pngFile("square.png"), icoFile("square.ico");
+  const std::string &png = pngFile.path(), &ico = icoFile.path();
   // A 32 x 32 PNG written by a Python script, then turned into a bitmap icon.
   const std::string makePng = "python3 " CVX_GUI_CORE_FIXTURES "/squarePng.py " + png + " && icotool -c -o " +
                               ico + " " + png + " && echo made";
