@@ -88,5 +88,43 @@ TEST(ImplementationsRegion, WhatRefersToAnImplementationIsMadeInTheFileRegion) {
   eTree::setRegionChecks(previous);
 }
 
+// The declarations run works with the run region current, while a class or interface declared in
+// the source file itself lives in the file region: what the run makes for such a scope, its
+// members and their terms goes with the file. Made in the run region, it held pointers into the
+// file region, which the checks stop at.
+TEST(ImplementationsRegion, WhatTheDeclarationsRunMakesForAScopeOfTheFileGoesWithTheFile) {
+  struct row {
+    const char* what;
+    const char* source;
+  };
+  const row rows[] = {
+      {"the default constructor of a class of the file that constructs objects",
+       "interface counter\nend interface counter\n\nclass probe : counter\nend class probe\n\n"
+       "implement probe\nend implement probe\n"},
+      {"a predicate copied into an interface of the file by a predicates-from section",
+       "interface shape\n  predicates\n    area : () -> real.\nend interface shape\n\n"
+       "interface named\n  predicates from shape\n    area\nend interface named\n"},
+      {"the linked value of a constant of the file and the types of its analysis",
+       "class probe\n  domains\n    colour = red; green.\n  constants\n"
+       "    address = uncheckedConvert(pointer, 8).\n    shade : colour = red.\nend class probe\n"},
+      {"the inline domain of a functor argument of a domain of the file",
+       "class probe\n  domains\n    label = label(string Text [inline(8)]).\nend class probe\n"},
+      {"the class an #export directive of the file names",
+       "#export probe\n\nclass probe\n  predicates\n    run : ().\nend class probe\n\n"
+       "implement probe\n  clauses\n    run().\nend implement probe\n"},
+  };
+  const bool previous = eTree::regionChecksEnabled();
+  eTree::setRegionChecks(true);
+  for (const row& r : rows) {
+    scratchRun run;
+    std::ofstream("probe.cvx") << r.source;
+    const std::uint32_t exitCode = run.run(u"/L:STAT- /LISTINGFILE:out.lst probe.cvx");
+    const std::string listing = scratchRun::read("out.lst");
+    EXPECT_EQ(exitCode, 0u) << r.what << "\n" << listing;
+    EXPECT_EQ(listing.find("Internal error"), std::string::npos) << r.what << "\n" << listing;
+  }
+  eTree::setRegionChecks(previous);
+}
+
 } // namespace
 } // namespace cvx::compiler
