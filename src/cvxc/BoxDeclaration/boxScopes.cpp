@@ -116,6 +116,8 @@ void boxMemberDeclaration(const eMemberDeclaration* member) {
 void boxScope(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return;
+  // The boxed types of a file's own declaration go with it.
+  const fileHolderRegionGuard withScope(scope);
   support->updateOpenedScopeList(_boxScopeExpr);
   support->updateSupportedInterfaceList(_boxScopeExpr);
   if (eInterfaceDefinition* interface = scope->_isInterfaceDefinition()) {

@@ -178,6 +178,7 @@ void addGenericSubobjectArgumentsInfoAll(eCompilationUnit& unit) {
 
 void interfaceSupports(eCompilationUnit& unit) {
   unit._getInterfaceDefinitionNew_nd([](eInterfaceDefinition* interface) {
+    const fileHolderRegionGuard withScope(interface);
     addObjectSupportIfSupportListEmpty(interface);
     return true;
   });

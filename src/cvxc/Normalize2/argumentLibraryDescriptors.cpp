@@ -138,8 +138,10 @@ void set_argLibDescriptorForArguments_scope(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return;
   // The descriptors and the domains added for them are read with the scope's type descriptors
-  // when the file's code is finished: they live where a class implementation's scope lives.
+  // when the file's code is finished: they live where a class implementation's scope lives, and
+  // those of a file's own declaration go with it.
   const holderRegionGuard withScope(scope);
+  const fileHolderRegionGuard withFileScope(scope);
   std::vector<eFunctorInfo*> functors;
   support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
     if (is<eMemberDeclaration::functor>(member)) functors.push_back(static_cast<eFunctorInfo*>(member->info));

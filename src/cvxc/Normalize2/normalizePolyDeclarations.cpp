@@ -285,6 +285,7 @@ void normalizePolyDeclarations(eCompilationUnit& unit, bool implementationsRun) 
   // finished: they live where a class implementation's scope lives.
   for (eScope* scope : scopes) {
     const holderRegionGuard withScope(scope);
+    const fileHolderRegionGuard withFileScope(scope);
     normalizeMemberDeclarationAll(scope);
   }
   set_argLibDescriptorForArguments_ClassesAndImplementations(unit, implementationsRun);

@@ -302,11 +302,15 @@ void checkMemberConflicts(eCompilationUnit* unit, bool implementationsRun) {
   if (!implementationsRun) {
     for (eInterfaceDefinition* interface :
          collected<eInterfaceDefinition*>([&](auto yield) { unit->_getInterfaceDefinition_nd(yield); }))
-      if (!embeddedScopesBuilder::isPredefinedObjectInterface(interface))
+      if (!embeddedScopesBuilder::isPredefinedObjectInterface(interface)) {
+        const fileHolderRegionGuard withScope(interface);
         checkLocalMembersAndSupportedPredicatesConflicts_eInterfaceDefinition(interface);
+      }
     for (eClassDeclaration* declaration :
          collected<eClassDeclaration*>([&](auto yield) { unit->_getClassDeclaration_nd(yield); })) {
       if (isEmbedded(declaration)) continue;
+      // What the checks make for a file's own declaration (its construction type) goes with it.
+      const fileHolderRegionGuard withScope(declaration);
       checkLocalMembersAndSupportedPredicatesConflicts_eClassDeclaration(declaration);
       auto* concrete = static_cast<eClassDeclarationScope*>(declaration);
       if (!concrete->_tryGetFormalConstructionType()) continue;

@@ -5,6 +5,9 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace cvx::compiler::y2eTranslator {
 
 y2eTranslatorState& state() {
@@ -17,12 +20,19 @@ eTree::eSymbol rootNamespaceSymbol() {
   return root;
 }
 
-// A new path each time: the run region may have been released by a test since the last one.
+// One path for the run, made again only when a test has released the run region since.
 namespacePath rootNamespacePath() {
-  eTree::regionGuard inRun(eTree::runRegion());
-  const eTree::eNamespaceName* root = eTree::mk_eNamespaceName(basicTypes::_createPredefinedCursor(),
-                                                               eTree::eName{rootNamespaceSymbol(), u"\\"});
-  return eTree::mkList<eTree::eNamespaceName>({root});
+  eTree::eRegion& run = eTree::runRegion();
+  static namespacePath path;
+  static std::optional<std::uint64_t> madeAtRelease;
+  if (madeAtRelease != run.releaseCount()) {
+    eTree::regionGuard inRun(run);
+    const eTree::eNamespaceName* root = eTree::mk_eNamespaceName(basicTypes::_createPredefinedCursor(),
+                                                                 eTree::eName{rootNamespaceSymbol(), u"\\"});
+    path = eTree::mkList<eTree::eNamespaceName>({root});
+    madeAtRelease = run.releaseCount();
+  }
+  return path;
 }
 
 void initiate_data(compilerOptions* options) {

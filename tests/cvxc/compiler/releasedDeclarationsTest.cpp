@@ -27,15 +27,28 @@ std::string declaringSource(const std::string& name, int count) {
   return text + "end implement " + name + "\n";
 }
 
+// A class that makes objects of an interface of the same file, with a constructor and object
+// facts: the passes over declarations add constructors, boxed types and a construction type for it.
+std::string objectSource(const std::string& name) {
+  return "interface " + name + "Account\n  predicates\n    deposit : (integer Amount).\nend interface " +
+         name + "Account\n\nclass " + name + "Ledger : " + name +
+         "Account\n  constructors\n    new : (integer Start).\nend class " + name + "Ledger\n\nimplement " +
+         name +
+         "Ledger\n  facts\n    amount : integer := 0.\n  clauses\n    new(Start) :- amount := Start.\n"
+         "    deposit(A) :- amount := amount + A.\nend implement " +
+         name + "Ledger\n";
+}
+
 // What the run region gained over a run of `files` such files, compiled with the region checks on.
-std::size_t runRegionGrowth(int files, int predicatesEach) {
+std::size_t runRegionGrowth(int files, int predicatesEach, bool withObjects = false) {
   const bool previous = eTree::regionChecksEnabled();
   eTree::setRegionChecks(true);
   scratchRun run;
   std::u16string commandLine = u"/L:STAT- /LISTINGFILE:out.lst";
   for (int k = 0; k < files; ++k) {
     const std::string name = "module" + std::to_string(k);
-    std::ofstream(name + ".cvx") << declaringSource(name, predicatesEach);
+    std::ofstream(name + ".cvx") << declaringSource(name, predicatesEach) +
+                                        (withObjects ? objectSource(name) : "");
     commandLine += u" " + std::u16string(name.begin(), name.end()) + u".cvx";
   }
   const std::size_t before = eTree::runRegion().usedBytes();
@@ -63,14 +76,20 @@ TEST(ReleasedDeclarations, WhatARunKeepsPerFileDoesNotGrowWithWhatTheFilesDeclar
 }
 
 // Each file has a global class of its own (declaring its goal and the domains of interfaces),
-// which goes with the file too: a scope with its tables takes over a kilobyte.
+// which goes with the file too: a scope with its tables takes over a kilobyte. So do what the
+// passes over a file's declarations add to them (constructors, boxed types), and the root
+// namespace path every file starts in is the run's one.
 TEST(ReleasedDeclarations, TheRunKeepsLittlePerFile) {
   constexpr int fewFiles = 2, manyFiles = 10;
-  runRegionGrowth(1, 1);
-  const std::size_t few = runRegionGrowth(fewFiles, 1);
-  const std::size_t many = runRegionGrowth(manyFiles, 1);
-  const double keptPerFile = (static_cast<double>(many) - static_cast<double>(few)) / (manyFiles - fewFiles);
-  EXPECT_LT(keptPerFile, 1024.0) << few << " bytes kept by the run of few files, " << many << " of many";
+  for (const bool withObjects : {false, true}) {
+    runRegionGrowth(1, 1, withObjects);
+    const std::size_t few = runRegionGrowth(fewFiles, 1, withObjects);
+    const std::size_t many = runRegionGrowth(manyFiles, 1, withObjects);
+    const double keptPerFile =
+        (static_cast<double>(many) - static_cast<double>(few)) / (manyFiles - fewFiles);
+    EXPECT_LT(keptPerFile, 32.0) << (withObjects ? "with" : "without") << " object classes: " << few
+                                 << " bytes kept by the run of few files, " << many << " of many";
+  }
 }
 
 std::string includingSource(const std::string& name) {
