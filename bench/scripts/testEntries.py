@@ -4,12 +4,22 @@
 # the sum over its cases, each run in a process of its own as an entry per case runs it. Prints a
 # row per program, largest extra first, and the ratio of the totals; the extra of a program over
 # its cases is its start-up (process start, static tables, set-up made once per process).
-# Usage: bench/scripts/testEntries.py [--tree TREE] [--jobs N] [PROGRAM...]   (TREE: build/host)
+# With --client the cases are run as ctest's entries per case run them, through the case client
+# (tests/harness): all the cases of a program one after another under scripts/reap-after, so that
+# the program's server and its copies count too; the extra is then what the client, the server's
+# fork and the work a case repeats cost (not ctest's own start of each entry:
+# bench/scripts/ctestEntryCost.sh measures that).
+# Usage: bench/scripts/testEntries.py [--tree TREE] [--jobs N] [--client] [PROGRAM...]   (TREE: build/host)
 import argparse
 import concurrent.futures
+import functools
 import json
 import os
 import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def processor_seconds(command, cwd, env):
@@ -57,10 +67,35 @@ def cases_of(command, cwd, env):
     return cases
 
 
+def through_client(tree, command, cwd, env, cases):
+    """The processor time of running the cases one after another through the case client, the
+    program's server and its copies included (they end with the run: a short idle time)."""
+    client = os.path.join(os.path.abspath(tree), "tests", "harness", "cvx_case_client")
+    env = dict(env, CVX_CASE_SERVER_IDLE_MS="500")
+    with tempfile.NamedTemporaryFile("w", suffix=".cases") as listing:
+        listing.write("".join(case + "\n" for case in cases))
+        listing.flush()
+        loop = ('while read -r case; do "$0" "$1" "--gtest_filter=$case" --gtest_also_run_disabled_tests; '
+                'done < "$2"')
+        return processor_seconds(reap_after() + ["bash", "-c", loop, client, command[0], listing.name], cwd,
+                                 env)[0] - reap_after_alone()
+
+
+def reap_after():
+    return [sys.executable, os.path.join(ROOT, "scripts", "reap-after")]
+
+
+@functools.cache
+def reap_after_alone():
+    """What scripts/reap-after costs by itself (an interpreter's start), the least of three runs."""
+    return min(processor_seconds(reap_after() + ["true"], ROOT, os.environ)[0] for _ in range(3))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tree", default="build/host")
     parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--client", action="store_true", help="run the cases through the case client")
     parser.add_argument("programs", nargs="*")
     args = parser.parse_args()
     programs = list(test_programs(args.tree, set(args.programs)))
@@ -68,13 +103,18 @@ def main():
     whole = {name: pool.submit(processor_seconds, command, cwd, env) for name, command, cwd, env in programs}
     split = {}
     for name, command, cwd, env in programs:
-        split[name] = [pool.submit(processor_seconds, command + ["--gtest_filter=" + case], cwd, env)
-                       for case in cases_of(command, cwd, env)]
+        cases = cases_of(command, cwd, env)
+        if args.client:
+            split[name] = (len(cases), [pool.submit(through_client, args.tree, command, cwd, env, cases)])
+        else:
+            split[name] = (len(cases), [pool.submit(processor_seconds, command + ["--gtest_filter=" + case], cwd, env)
+                                        for case in cases])
     rows = []
     for name, _, _, _ in programs:
         one = whole[name].result()[0]
-        each = sum(f.result()[0] for f in split[name])
-        rows.append((each - one, name, len(split[name]), one, each))
+        count, runs = split[name]
+        each = sum(f.result() if args.client else f.result()[0] for f in runs)
+        rows.append((each - one, name, count, one, each))
     rows.sort(reverse=True)
     print(f"{'program':40s} {'cases':>6s} {'whole s':>9s} {'per case s':>11s} {'extra s':>8s} {'ms a case':>9s}")
     for extra, name, count, one, each in rows:
