@@ -467,7 +467,9 @@ isle _resolveIsle2(const isle& i, std::uint64_t budget) {
     ~recordSteps() { stepsOfLastSearch() = context.steps; }
   } record{context};
   isle working = i;
-  if (search(working, context)) {
+  // The whole isle is searched without a failure key: no later search of this context would
+  // look it up, and the key's text is the dearest part of a short search.
+  if (searchAll(working, context)) {
     clearConflictDB();
     return isle::working({}, {}, {});
   }

@@ -545,5 +545,28 @@ TEST_F(searchTest, anExhaustedBudgetEndsTheSearch) {
   EXPECT_GT(tc::lastSearchSteps(), 1024u);
 }
 
+TEST_F(searchTest, aPartThatFailedFailsAtOnceWhenMetAgain) {
+  // Two one-ofs whose candidates all fit, and a variable that no candidate can satisfy. Each
+  // choice leaves the same isle of what is still open, which the search tries once: a step for
+  // the whole isle, one for the rest after the first one-of, one for the variable alone; the
+  // second candidates meet those rests again (seven steps when each is searched again).
+  const eTypeExpression* x = meta(u"X");
+  fixtureScope other(u"t", false);
+  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
+  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
+  std::vector<tci::oneof> oneofs;
+  eTypeMetaVariableInfoSet::set variables{info(x)};
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const eTypeExpression* y = meta(u"Y");
+    variables.push_back(info(y));
+    oneofs.push_back(
+        oneof(50 + k, y, y, {declaration(u"p", 20, t(u"integer")), declaration(u"p", 21, t(u"integer"))}));
+  }
+  const tci::isle i = tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
+  const tci::isle result = tc::_resolveIsle2(i, tc::searchBudget);
+  EXPECT_FALSE(tci::isEmpty_isle(result));
+  EXPECT_EQ(tc::lastSearchSteps(), 3u);
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
