@@ -12,11 +12,15 @@ A run fails when its output names a region fault or any other internal error, or
 with an exit code other than 0 (compiled) and 1 (errors in the program, which many of these
 programs hold on purpose). Every failing run is printed with the lines that show why.
 
-  corpusRegionChecks.py CVXC ROOT WORKDIR [--jobs N]
+--each compiles every source alone instead, and lists the sources that stop, grouped by the field
+the region fault names (to survey the faults, not to stop at the first of a folder).
+
+  corpusRegionChecks.py CVXC ROOT WORKDIR [--jobs N] [--each]
 """
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,6 +30,7 @@ FAULT_MARKERS = ("run object refers to the file region", "Internal error")
 ACCEPTED_EXIT_CODES = (0, 1)
 RUN_TIMEOUT_SECONDS = 600
 SHOWN_LINES = 20
+FIELD_FAULT = re.compile(r"([A-Za-z_]+::[A-Za-z_]+): run object refers to the file region")
 
 
 def folders_with_sources(root):
@@ -82,12 +87,45 @@ def compile_folder(cvxc, root, workdir, index, folder, sources):
     return None
 
 
+def survey_each(cvxc, root, workdir, jobs, folders):
+    """Compiles each source alone and prints the sources that stop, by the field named."""
+    sources = [source for _, listed in folders for source in listed]
+
+    def fault_of(item):
+        index, source = item
+        result = run_cvxc(cvxc, os.path.join(workdir, "each%d" % index), [source])
+        if result is None:
+            return "no end after %d s" % RUN_TIMEOUT_SECONDS
+        code, output = result
+        field = FIELD_FAULT.search(output)
+        if field:
+            return field.group(1)
+        if "Internal error" in output or code not in ACCEPTED_EXIT_CODES:
+            return "exit code %d" % code
+        return None
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        faults = list(pool.map(fault_of, enumerate(sources)))
+    groups = {}
+    for source, fault in zip(sources, faults):
+        if fault:
+            groups.setdefault(fault, []).append(os.path.relpath(source, root))
+    for fault, listed in sorted(groups.items(), key=lambda group: (-len(group[1]), group[0])):
+        print("%s: %d sources" % (fault, len(listed)))
+        for source in listed:
+            print("  " + source)
+    stopped = sum(len(listed) for listed in groups.values())
+    print("%d of %d sources stopped" % (stopped, len(sources)))
+    return 1 if stopped else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("cvxc")
     parser.add_argument("root")
     parser.add_argument("workdir")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--each", action="store_true", help="compile each source alone and group the faults")
     arguments = parser.parse_args()
     cvxc = os.path.abspath(arguments.cvxc)
     root = os.path.abspath(arguments.root)
@@ -95,6 +133,8 @@ def main():
     folders = folders_with_sources(root)
     if not folders:
         sys.exit("corpusRegionChecks: no sources under " + root)
+    if arguments.each:
+        return survey_each(cvxc, root, arguments.workdir, arguments.jobs, folders)
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
         reports = list(pool.map(lambda item: compile_folder(cvxc, root, arguments.workdir, item[0], *item[1]),
                                 enumerate(folders)))
