@@ -151,6 +151,42 @@ TEST_F(regionTest, runObjectStoringAFileObjectIsAnInternalErrorWhileChecksAreOn)
   runName->setTypeSubstitution(fileObject); // unchecked in release builds
 }
 
+// While the run region is current (the declarations run), the guard makes the file region current
+// for a holder of the file or of an implementation; under any other current region, or for a
+// holder of the run, the current region stays.
+TEST_F(regionTest, fileHolderGuardLeavesTheRunRegionOnlyForAHolderOfTheFile) {
+  enum where : int { run, file, implementation };
+  eRegion* regions[] = {&runRegion(), &fileRegion(), &implementationRegion()};
+  const void* holders[3];
+  for (int w : {run, file, implementation}) {
+    regionGuard guard(*regions[w]);
+    holders[w] = eBaseInfo::_new(at(1, 1));
+  }
+  struct row {
+    where current;
+    where holder;
+    where inside;
+  };
+  const row rows[] = {
+      {run, run, run},
+      {run, file, file},
+      {run, implementation, file},
+      {file, run, file},
+      {file, file, file},
+      {implementation, run, implementation},
+      {implementation, file, implementation},
+      {implementation, implementation, implementation},
+  };
+  for (const row& r : rows) {
+    regionGuard current(*regions[r.current]);
+    {
+      const fileHolderRegionGuard withHolder(holders[r.holder]);
+      EXPECT_EQ(&currentRegion(), regions[r.inside]) << r.current << " " << r.holder;
+    }
+    EXPECT_EQ(&currentRegion(), regions[r.current]) << r.current << " " << r.holder;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
 
