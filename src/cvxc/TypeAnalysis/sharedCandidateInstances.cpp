@@ -7,8 +7,8 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <unordered_map>
 
 namespace cvx::compiler::sharedCandidateInstances {
@@ -33,9 +33,20 @@ struct listKeyHash {
 
 using listTable = std::unordered_map<listKey, eList<memberAndTypeInstance>, listKeyHash>;
 
-std::unique_ptr<listTable>& table() {
-  static std::unique_ptr<listTable> lists;
-  return lists;
+// The lists kept, and whether a scope lives. The lists lie in the file region or the run region
+// (their terms' holder regions): they stay from one run of the phase to the next (one class
+// implementation after the other) until one of the two regions is released, when the table is
+// emptied by the next scope.
+struct sharedLists {
+  listTable lists;
+  bool sharing = false;
+  std::uint64_t fileReleases = 0;
+  std::uint64_t runReleases = 0;
+};
+
+sharedLists& shared() {
+  static sharedLists s;
+  return s;
 }
 
 // Every instance is the candidate's own declared type, with its declaration and substitution.
@@ -53,16 +64,24 @@ bool isOwnTypes(const eNamedTermInfo& name, eList<declSubst> candidates,
 
 } // namespace
 
-sharingScope::sharingScope() : owns_(!table()) {
-  if (owns_) table() = std::make_unique<listTable>();
+sharingScope::sharingScope() : owns_(!shared().sharing) {
+  if (!owns_) return;
+  sharedLists& s = shared();
+  s.sharing = true;
+  const std::uint64_t fileReleases = fileRegion().releaseCount();
+  const std::uint64_t runReleases = runRegion().releaseCount();
+  if (fileReleases == s.fileReleases && runReleases == s.runReleases) return;
+  s.lists.clear();
+  s.fileReleases = fileReleases;
+  s.runReleases = runReleases;
 }
 
 sharingScope::~sharingScope() {
-  if (owns_) table().reset();
+  if (owns_) shared().sharing = false;
 }
 
 eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
-  listTable* lists = table().get();
+  listTable* lists = shared().sharing ? &shared().lists : nullptr;
   if (!lists || name.hasMemberAndTypeInstances()) return name.memberAndTypeInstanceList();
   const eList<declSubst> candidates = name.declSubstList();
   if (candidates.empty()) return name.memberAndTypeInstanceList();

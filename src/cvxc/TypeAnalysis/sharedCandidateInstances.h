@@ -10,7 +10,9 @@
 namespace cvx::compiler::sharedCandidateInstances {
 
 // Shares while it lives (one run of the phase; an inner scope shares the outer one's lists);
-// without one, every use makes its own instances.
+// without one, every use makes its own instances. The lists made stay for the next scopes until
+// the file region or the run region is released: the runs of the phase over the class
+// implementations of a file, one after the other, share them.
 class sharingScope {
 public:
   sharingScope();

@@ -167,6 +167,26 @@ TEST_F(candidateFilterTest, usesOfOneCandidateListShareItsInstancesOnlyWhereNoth
   }
 }
 
+TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleased) {
+  const eMemberDeclaration* p = predicate(20, arrow(flows({true}), t(u"integer"), false));
+  const eMemberDeclaration* q = predicate(21, arrow(flows({true}), t(u"real"), false));
+  const std::vector<const declSubst*> candidates{mk_declSubst(p, typeSubstitution::null()),
+                                                 mk_declSubst(q, typeSubstitution::null())};
+  const eList<declSubst> list = mkList<declSubst>(std::span<const declSubst* const>(candidates));
+  // The instances of a use of the list in a run of its own (one class implementation).
+  const auto instancesInARun = [&](std::uint32_t line) {
+    const sharedCandidateInstances::sharingScope scope;
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
+    n->declSubstList(list);
+    return sharedCandidateInstances::instancesOf(*n).begin();
+  };
+  const auto* first = instancesInARun(30);
+  EXPECT_EQ(instancesInARun(31), first);
+  // The run region's release: a list kept from before may lie in it, and the next run makes its own.
+  runRegion().release();
+  EXPECT_NE(instancesInARun(32), first);
+}
+
 TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {
   eAnyflowInfo* anyflow = eAnyflowInfo::_new(w().fx.at(2));
   const eTypeExpression* anyType = mkTypeExpression::arrowtype(
