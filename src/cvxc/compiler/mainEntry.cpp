@@ -15,7 +15,6 @@
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 #include "runtimeCore/format2String.h"
-#include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -240,7 +239,8 @@ void compileAllSources(const compilerOptions& options) {
   // A copy: restoring a file's #options resets the options' state, list of files included.
   const std::vector<std::u16string> sources = options._getSourceFileName_nd();
   for (const std::u16string& name : sources) {
-    compile1Source(runtime::InsertSymbol(name));
+    // The name as it is: interning it would keep a symbol for every file of the run.
+    compile1Source(name);
     if (isStopRequested()) maxExitCode = 2;
     maxExitCode = std::max(maxExitCode, _getCompilerExitCode());
     if (maxExitCode >= 2 || isStopRequested()) break;

@@ -5,6 +5,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "platform/paths.h"
+#include "runtimeCore/symbolTable.h"
 #include "scratchRun.h"
 
 #include <fstream>
@@ -90,6 +91,34 @@ TEST(ReleasedDeclarations, TheRunKeepsLittlePerFile) {
     EXPECT_LT(keptPerFile, 32.0) << (withObjects ? "with" : "without") << " object classes: " << few
                                  << " bytes kept by the run of few files, " << many << " of many";
   }
+}
+
+// How many symbols the run of `files` files of the same declarations (each its own object file,
+// all named anew) added to the process's symbol table.
+std::size_t symbolsAdded(int files) {
+  static int runs = 0; // file names no earlier run of the process used
+  ++runs;
+  scratchRun run;
+  std::u16string commandLine = u"/L:STAT- /LISTINGFILE:out.lst";
+  for (int k = 0; k < files; ++k) {
+    const std::string name = "run" + std::to_string(runs) + "file" + std::to_string(k);
+    std::ofstream(name + ".cvx") << declaringSource("shared", 1) + objectSource("shared");
+    commandLine += u" " + std::u16string(name.begin(), name.end()) + u".cvx";
+  }
+  const std::size_t before = runtime::symbolTableStatistics().count;
+  const std::uint32_t exitCode = run.run(commandLine);
+  const std::size_t after = runtime::symbolTableStatistics().count;
+  EXPECT_EQ(exitCode, 0u) << scratchRun::read("out.lst");
+  return after - before;
+}
+
+// The symbols live as long as the process: the run interns what the files' declarations name,
+// not the names of the files themselves.
+TEST(ReleasedDeclarations, TheRunInternsNoNamePerFile) {
+  symbolsAdded(2); // the names of the declarations and the generated names, once
+  const std::size_t few = symbolsAdded(2);
+  const std::size_t many = symbolsAdded(10);
+  EXPECT_LE(many, few) << "symbols added by a run of ten files, and by one of two";
 }
 
 std::string includingSource(const std::string& name) {
