@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
+#include "cvxc/BindAnalysis/flowMemo.h"
 #include "cvxc/BindAnalysis/nameTable.h"
 #include "cvxc/BindAnalysis/usageBinder.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -113,7 +114,8 @@ public:
   void addUsage(const eCursorInfo& at, eVariableInfo* occurrence, eName name,
                 usageBinder::usageContext context);
   std::pair<const eTerm*, seen> bind_termApplication(const eTerm* application, contextBS context, seen map);
-  static const eFlowPattern* _callFlow(eList<eTerm> arguments);
+  // The flows of the arguments, also kept in the clause's flow memo for the applications around.
+  const eFlowPattern* _callFlow(eList<eTerm> arguments);
   seen bind_eFactLocation(const eFactLocation* location, seen map);
 
   // --- Nested bodies and locations --------------------------------------------------------------
@@ -207,6 +209,7 @@ private:
   bool registerclausearguments_ = false;
   bool isreturnvaluebinding_ = false;
   std::vector<namedInContext> clauseargument_;
+  flowMemo flowmemo_;
 };
 
 } // namespace cvx::compiler::bindAnalysis

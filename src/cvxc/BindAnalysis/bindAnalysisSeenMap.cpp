@@ -11,6 +11,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTreeMake.h"
 
@@ -397,7 +398,12 @@ eList<eBindingState> _unifyBindingState_list(eList<eBindingState> first, eList<e
                               second.size(), u" states");
   std::vector<const eBindingState*> merged;
   merged.reserve(first.size());
-  for (std::uint32_t i = 0; i < first.size(); ++i) merged.push_back(_unifyBindingState(first[i], second[i]));
+  for (std::uint32_t i = 0; i < first.size(); ++i) {
+    // States as deep as a long list's: each level on the deep stack.
+    const eBindingState* unified = nullptr;
+    deepStack::call([&] { unified = _unifyBindingState(first[i], second[i]); });
+    merged.push_back(unified);
+  }
   return mkList<eBindingState>(std::span<const eBindingState* const>(merged));
 }
 

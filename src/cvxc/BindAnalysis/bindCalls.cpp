@@ -81,9 +81,10 @@ const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {
       ellipsis = true;
       break;
     }
-    flows.push_back(flowAnalyzer::_getFlow(argument));
+    flows.push_back(flowAnalyzer::_getFlow(argument, &flowmemo_));
   }
   const eList<eFlow> list = mkList<eFlow>(std::span<const eFlow* const>(flows.begin(), flows.size()));
+  if (!ellipsis) flowmemo_.keep(arguments, list);
   return ellipsis ? mkFlowPattern::flowpatternwithellipsis(list) : mkFlowPattern::flowpattern(list);
 }
 

@@ -4,6 +4,7 @@
 // of a clause or anonymous predicate.
 
 #include "cvxc/BindAnalysis/bindAnalysisTools.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 
 namespace cvx::compiler::bindAnalysis {
 
@@ -108,7 +109,12 @@ const eBindingState* bindAnalysis_clause::_toGrounded(const eBindingState* state
   if (!is<eBindingState::compoundbs>(state)) return mkBindingState::boundbs(state->info);
   const auto& c = as<eBindingState::compoundbs>(state);
   std::vector<const eBindingState*> components;
-  for (const eBindingState* component : c.components) components.push_back(_toGrounded(component));
+  for (const eBindingState* component : c.components) {
+    // A state as deep as a long list's: each level on the deep stack.
+    const eBindingState* grounded = nullptr;
+    deepStack::call([&] { grounded = _toGrounded(component); });
+    components.push_back(grounded);
+  }
   return mkBindingState::compoundbs(c.info, c.functor,
                                     mkList<eBindingState>(std::span<const eBindingState* const>(components)));
 }
@@ -129,8 +135,11 @@ const eBindingState* bindAnalysis_clause::_bestBinding(const eBindingState* old,
   if (ca.functor->name.symbol != cb.functor->name.symbol || ca.components.size() != cb.components.size())
     return _toGrounded(old);
   std::vector<const eBindingState*> components;
-  for (std::uint32_t i = 0; i < ca.components.size(); ++i)
-    components.push_back(_bestBinding(ca.components[i], cb.components[i]));
+  for (std::uint32_t i = 0; i < ca.components.size(); ++i) {
+    const eBindingState* best = nullptr;
+    deepStack::call([&] { best = _bestBinding(ca.components[i], cb.components[i]); });
+    components.push_back(best);
+  }
   return mkBindingState::compoundbs(cb.info, cb.functor,
                                     mkList<eBindingState>(std::span<const eBindingState* const>(components)));
 }

@@ -11,11 +11,20 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <optional>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis {
 
-const eFlow* flowAnalyzer::_getFlow(const eTerm* term) {
+namespace {
+std::uint64_t listsWalked = 0;
+} // namespace
+
+std::uint64_t flowAnalyzer::argumentListsWalked() {
+  return listsWalked;
+}
+
+const eFlow* flowAnalyzer::_getFlow(const eTerm* term, const flowMemo* memo) {
   // A location, the commonest argument, is answered as its visit would answer it, without a visitor.
   if (is<eTerm::location>(term))
     return locationFlow(as<eTerm::location>(term).info, as<eTerm::location>(term).where);
@@ -23,6 +32,7 @@ const eFlow* flowAnalyzer::_getFlow(const eTerm* term) {
   if (is<eTerm::constant>(term) && !holdsTerms(as<eTerm::constant>(term).literal))
     return mkFlow::input(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
   flowAnalyzer analyzer;
+  analyzer.memo_ = memo;
   return analyzer._doGetFlow(term);
 }
 
@@ -75,7 +85,11 @@ void flowAnalyzer::visit_termApplication(eApplicationInfo* info, const eTerm* ap
   if (is<eTerm::namedterm>(applied)) {
     const eSelector* selector = as<eTerm::namedterm>(applied).selector;
     if (firstCandidateIsFunctor(*selector->info)) {
-      const eList<eFlow> flows = flowList(arguments);
+      // Kept flows hold for the plain context only: a fact context forces inputs further down.
+      std::optional<eList<eFlow>> kept;
+      if (memo_ && specialContext_ == specialContext::sc_none) kept = memo_->find(arguments);
+      if (!kept) ++listsWalked;
+      const eList<eFlow> flows = kept ? *kept : flowList(arguments);
       if (forceInputFlow_FunctorApplication(
               *eTools::_getFunctorInfo(selector->info->declSubstList()[0]->declaration)))
         flow_ = mkFlow::input(eBaseInfo::_new_info(*info));

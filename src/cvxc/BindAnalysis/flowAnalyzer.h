@@ -3,7 +3,10 @@
 // builds the flow list of a call from it.
 #pragma once
 
+#include "cvxc/BindAnalysis/flowMemo.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+
+#include <cstdint>
 
 namespace cvx::compiler::bindAnalysis {
 
@@ -13,8 +16,12 @@ class flowAnalyzer : public eTermVisitorSupport {
 public:
   enum class specialContext : std::uint8_t { sc_none = 1, sc_factterminfactoperationargument };
 
-  static const eFlow* _getFlow(const eTerm* term);
+  // With a memo, a nested functor value whose arguments' flows it keeps is not walked again.
+  static const eFlow* _getFlow(const eTerm* term, const flowMemo* memo = nullptr);
   static eList<eFlow> _getFlowList(eList<eTerm> terms);
+  // The argument lists of functor values whose flows this process worked out by walking them (not
+  // read from a memo): what the flows of nested values cost.
+  static std::uint64_t argumentListsWalked();
 
   // The work of _getFlow on this analyser; nested requests keep the outer flow and see the outer
   // special context.
@@ -35,6 +42,7 @@ private:
   // The flow of a variable at a location: an output where it is bound again, else its state before.
   static const eFlow* locationFlow(eTermInfo* info, const eLocation* where);
 
+  const flowMemo* memo_ = nullptr;
   const eFlow* flow_ = nullptr;
   specialContext specialContext_ = specialContext::sc_none;
 };

@@ -43,6 +43,7 @@ eValidityInfo& initialValidity() {
   return *initial;
 }
 eValidityInfo* currentValidity = nullptr;
+std::uint64_t argumentWalks = 0;
 
 eValidityInfo& validity() {
   return currentValidity ? *currentValidity : initialValidity();
@@ -143,12 +144,20 @@ bool isProcedureLeaf(const eTerm* term) {
   }
 }
 
-// Arguments are walked without the cache: and(Xn, ... and(X1, start)).
+// Arguments store no mode of their own: and(Xn, ... and(X1, start)). An argument whose mode was
+// stored already (a later phase asks for nested values before the values around them) is read,
+// not walked again: walked, every cell of a long list would walk its whole tail once more.
 mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
   for (const eTerm* argument : arguments) {
     if (isProcedureLeaf(argument)) continue;
     mode walked;
-    deepStack::call([&] { walked = _ma_eTerm1(argument); });
+    const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
+    if (std::optional<mode> stored = info ? info->_tryGetCutMode() : std::nullopt) {
+      walked = *stored;
+    } else {
+      ++argumentWalks;
+      deepStack::call([&] { walked = _ma_eTerm1(argument); });
+    }
     accumulated = cutMode::_modeAnd(walked, accumulated);
   }
   return accumulated;
@@ -462,6 +471,10 @@ mode _getCutMode_eTerm(const eTerm* term) {
 
 predicateMode _getPredicateMode_eTerm(const eTerm* term) {
   return cutMode::_toMode(_getCutMode_eTerm(term));
+}
+
+std::uint64_t argumentsWalked() {
+  return argumentWalks;
 }
 
 predicateMode _getPredicateMode_cutMode(const mode& m) {

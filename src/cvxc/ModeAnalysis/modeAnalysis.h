@@ -8,6 +8,8 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/treeServices.h"
 
+#include <cstdint>
+
 namespace cvx::compiler::modeAnalysis {
 
 using eTree::eClause;
@@ -26,6 +28,10 @@ void checkMode(eTree::eClauseInfo& clause, const eTree::eBaseInfo& nameInfo, con
 cutMode::mode _getCutMode_eTerm(const eTerm* term);
 basicTypes::predicateMode _getPredicateMode_eTerm(const eTerm* term);
 basicTypes::predicateMode _getPredicateMode_cutMode(const cutMode::mode& mode);
+
+// The arguments whose modes this process worked out by walking them (not read where stored): what
+// the modes of nested values cost.
+std::uint64_t argumentsWalked();
 
 // Makes the tree tools compute missing cut modes with this analysis.
 void addTreeServices(eTree::treeServices& services);

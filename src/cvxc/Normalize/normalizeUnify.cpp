@@ -85,7 +85,7 @@ eList<eTerm> normalize::_norm_Unify_list(eList<eTerm> terms) {
   bool changed = false;
   for (const eTerm* term : terms) {
     checkThatTermProducesValue(term);
-    normal.push_back(keptAsIs(term) ? term : _norm_Unify(term));
+    normal.push_back(keptAsIs(term) ? term : deep([&] { return _norm_Unify(term); }));
     changed = changed || normal.back() != term;
   }
   if (!changed) return terms;

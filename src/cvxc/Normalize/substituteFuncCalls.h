@@ -66,8 +66,10 @@ private:
                                                            state inner);
   result<const eTerm*> _boxConvArgument(const eTerm* operand, state s);
 
-  // The functor-term rule.
-  bool functorTermRuleApplies(const eTerm* term) const;
+  // The functor-term rule. A functor term found to be constant data notes its functor-term
+  // arguments as constant data too (the rule asks about each of them next), so that a long list
+  // is checked once, not once from every cell.
+  bool functorTermRuleApplies(const eTerm* term);
   result<const eTerm*> _visit_functorTerm(const eTerm* term, state s);
   struct functorArguments {
     state s;
@@ -87,6 +89,8 @@ private:
   // The shared sub-terms of this entry already taken in hand (registered before their term is
   // rewritten, so a reference met inside its own term is left as it stands).
   std::unordered_set<const eTermReferenceInfo*> termreference_store_;
+  // Functor terms known to be constant data, as arguments of one that is; each is asked about once.
+  std::unordered_set<const eTerm*> constantfunctorterms_;
 };
 
 } // namespace cvx::compiler

@@ -47,14 +47,18 @@ eVariableInfo* boundComponentOccurrence(const cursor& at) {
 
 } // namespace
 
-bool substituteFuncCalls::functorTermRuleApplies(const eTerm* term) const {
+bool substituteFuncCalls::functorTermRuleApplies(const eTerm* term) {
   if (!substitutefunctorterms_) return false;
   const eMemberDeclaration* functor = calledFunctor(term);
   if (!functor) return false;
   const auto* info = static_cast<const eFunctorInfo*>(functor->info);
   if (info->_tryGet_FactInfo()) return false;
   if (eTools::_getBaseDomainInfo(info->_getDomain())->isEnumeric()) return false;
-  return !eTools::isConstantData_eTerm(term);
+  if (constantfunctorterms_.erase(term) == 0 && !eTools::isConstantData_eTerm(term)) return true;
+  // A functor term is constant data when every argument is: so is each functor term among them.
+  for (const eTerm* argument : as<eTerm::termapplication>(term).arguments)
+    if (calledFunctor(argument)) constantfunctorterms_.insert(argument);
+  return false;
 }
 
 eTermFlattener::result<const eTerm*> substituteFuncCalls::_visit_functorTerm(const eTerm* term, state s) {

@@ -22,6 +22,15 @@ std::string clause(const std::string& body) {
   return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\n";
 }
 
+// A valid program that passes the value to a predicate, so that every phase up to the object
+// walks it.
+std::string passedToPredicate(const std::string& value) {
+  return "class c\npredicates\n  len : (integer* L) -> integer N.\nend class c\n"
+         "implement c\nclauses\n  len([]) = 0 :- !.\n  len([_ | T]) = len(T) + 1.\nend implement c\n"
+         "goal\n  _ = c::len(" +
+         value + ").\n";
+}
+
 std::string declarations(const std::string& section) {
   return "class c\n" + section + "\nend class c\n";
 }
@@ -52,6 +61,8 @@ const deepCase deepCases[] = {
     {"range bound", chain,
      [](int n) { return declarations("domains\n  d = [1 .. 1" + repeat("+1", n) + "]."); }, true},
     {"goal", chain, [](int n) { return "goal\n  X = 1" + repeat("+1", n) + ".\n"; }, false},
+    {"list value through every phase", chain,
+     [](int n) { return passedToPredicate("[0" + repeat(",\n 0", n) + "]"); }, false},
     {"fact initial value", chain,
      [](int n) {
        return "implement c\nfacts\n  f : integer := 1" + repeat("+1", n) + ".\nend implement c\n";
@@ -61,6 +72,8 @@ const deepCase deepCases[] = {
     {"applications", 49000, [](int n) { return clause("X = " + repeat("f(", n) + "1" + repeat(")", n)); },
      false},
     {"lists", 99000, [](int n) { return clause("X = " + repeat("[", n) + "1" + repeat("]", n)); }, false},
+    {"list cells through every phase", 33000,
+     [](int n) { return passedToPredicate(repeat("[0 | ", n) + "[]" + repeat("]", n)); }, false},
     {"negations", 99000, [](int n) { return clause("X = " + repeat("-", n) + "1"); }, false},
     {"conditionals", 33000,
      [](int n) { return clause(repeat("if a() then ", n) + "b()" + repeat(" end if", n)); }, false},

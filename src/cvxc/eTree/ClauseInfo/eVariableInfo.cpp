@@ -9,6 +9,8 @@ namespace cvx::compiler::eTree {
 // One per variable occurrence: the small fields fill the base's last word, then three pointers.
 static_assert(sizeof(void*) != 8 || sizeof(eVariableInfo) == 48);
 
+constinit thread_local std::uint64_t eVariableInfo::bindingChanges_ = 0;
+
 eVariableInfo::eVariableInfo(const cursor& position, const eBindingState* before, const eBindingState* after)
     : eBaseInfo(position) {
   setBindingStateBefore(before);
@@ -45,10 +47,12 @@ void eVariableInfo::setVariableInfo(variableInfo* shared) {
 }
 
 void eVariableInfo::setBindingTransition(bindingTransition transition) {
+  ++bindingChanges_;
   transition_.set(*this, transition, "transition");
 }
 
 void eVariableInfo::resetBindingTransition(bindingTransition transition) {
+  ++bindingChanges_;
   transition_.reset(*this, transition, "transition");
 }
 
@@ -65,10 +69,12 @@ std::optional<eVariableInfo::bindingTransition> eVariableInfo::_tryGetBindingTra
 }
 
 void eVariableInfo::resetBindingStateBefore(const eBindingState* state) {
+  ++bindingChanges_;
   before_.reset(*this, state, "bindingstatebefore");
 }
 
 void eVariableInfo::setBindingStateBefore(const eBindingState* state) {
+  ++bindingChanges_;
   before_.set(*this, state, "bindingstatebefore");
 }
 

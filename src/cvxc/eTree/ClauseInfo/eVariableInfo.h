@@ -37,6 +37,9 @@ public:
   const eBindingState* _getBindingStateBefore() const;
   void setBindingStateAfter(const eBindingState* state);
   const eBindingState* _getBindingStateAfter() const;
+  // Counts every change of an occurrence's binding transition or state before it, on this thread:
+  // what was worked out from occurrences' bindings holds while the count stays the same.
+  static std::uint64_t bindingChanges() { return bindingChanges_; }
   void setType(const eTypeExpression* type) { _getVariableInfo()->setType(type); }
   void resetType(const eTypeExpression* type) { _getVariableInfo()->resetType(type); }
   const eTypeExpression* _getType() const { return _getVariableInfo()->_getType(); }
@@ -52,6 +55,7 @@ public:
   CVX_INFO_CLASS(eVariableInfo)
 
 private:
+  static constinit thread_local std::uint64_t bindingChanges_;
   atMostOneField<bindingTransition> transition_;
   // Only occurrences in polymorphic clauses get a type-library term: it is a side field.
   bool hasTypeLibTerm_ = false;

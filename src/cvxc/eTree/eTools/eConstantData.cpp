@@ -21,6 +21,8 @@ namespace {
 
 using S = speciallyHandledPredicates;
 
+std::uint64_t stepsTaken = 0;
+
 const eMemberDeclaration* resolvedDeclaration(const eTerm* namedTerm) {
   const eSelector* selector = as<eTerm::namedterm>(namedTerm).selector;
   return selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
@@ -64,6 +66,7 @@ private:
   };
 
   bool step(const item& i) {
+    ++stepsTaken;
     if (i.node == nullptr) return true;
     switch (i.r) {
     case rule::element:
@@ -225,6 +228,10 @@ bool isConstantData_eTerm(const eTerm* term) {
   if (term)
     if (const std::optional<bool> answer = answerOfNode(term)) return *answer;
   return constantDataCheck().run(constantDataCheck::rule::term, term);
+}
+
+std::uint64_t constantDataSteps() {
+  return stepsTaken;
 }
 
 bool isConstantData_eTerm_list(eList<eTerm> terms) {

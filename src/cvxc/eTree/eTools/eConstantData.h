@@ -5,6 +5,7 @@
 
 #include "cvxc/eTree/eTree.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace cvx::compiler::eTree::eTools {
@@ -21,6 +22,8 @@ bool isArithmeticOperation(speciallyHandledPredicates operation);
 bool isOperation(speciallyHandledPredicates operation);
 
 bool isConstantData_eTerm(const eTerm* term);
+// The parts that the checks of this process have looked at: what the checks of a clause cost.
+std::uint64_t constantDataSteps();
 // Every term passes the element rule; the empty list passes.
 bool isConstantData_eTerm_list(eList<eTerm> terms);
 // A name of a constant counts only when the constant's type is not held by value; any other
