@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 
 namespace cvx::compiler::typeAnalysis {
 namespace {
@@ -97,17 +98,32 @@ public:
   clauseRecords() : owns_(!eTree::eTypeMetaVariableInfo::clauseRecordRegion()) {
     if (owns_) eTree::eTypeMetaVariableInfo::setClauseRecordRegion(&region());
   }
-  ~clauseRecords() {
-    if (!owns_) return;
+  // Moves the records of the variables that outlive the clause to their own regions and empties
+  // the clause's: called once the clause is typed, so that running out of memory while the
+  // records move ends the compile like any other lack of memory.
+  void release() {
+    if (!owns_ || released_) return;
+    released_ = true;
     eTree::eTypeMetaVariableInfo::releaseClauseRecords();
     eTree::eTypeMetaVariableInfo::setClauseRecordRegion(nullptr);
     clauseRecordPeak() = std::max(clauseRecordPeak(), region().usedBytes());
     region().release();
   }
+  // Left by an exception, the records move as well; should memory run out while they move (which
+  // nothing may raise from here), the clause's region keeps them where they are.
+  ~clauseRecords() {
+    if (!owns_) return;
+    try {
+      release();
+    } catch (const std::bad_alloc&) {
+    }
+    eTree::eTypeMetaVariableInfo::setClauseRecordRegion(nullptr);
+  }
   clauseRecords(const clauseRecords&) = delete;
   clauseRecords& operator=(const clauseRecords&) = delete;
 
 private:
+  bool released_ = false;
   static eTree::eRegion& region() {
     static eTree::eRegion records(eTree::regionKind::file, 256u << 10);
     return records;
@@ -331,6 +347,7 @@ void type_clause_trapped(eClassImplementation* implementation, const eClause* cl
   clauseRecords records;
   try {
     type_clause(implementation, clause);
+    records.release();
   } catch (const eTree::entityException& e) {
     eTree::raiseEntityException(u"typeAnalysis", u"type_clause_trapped",
                                 e.qualifiedText() + u" in " + eTree::eTools::_clause2Message(clause));
