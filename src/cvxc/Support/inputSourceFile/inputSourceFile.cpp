@@ -11,7 +11,9 @@
 namespace cvx::compiler {
 
 inputSourceFile::inputSourceFile(std::u16string fileName, std::u16string messageName)
-    : filename(std::move(fileName)), originalfilename(std::move(messageName)) {}
+    : filename(std::move(fileName)), messageNameIsFileName(messageName == filename) {
+  if (!messageNameIsFileName) originalfilename = std::move(messageName);
+}
 
 std::unique_ptr<inputSourceFile> inputSourceFile::_new(std::u16string fileName, std::u16string messageName) {
   return std::make_unique<inputSourceFile>(std::move(fileName), std::move(messageName));

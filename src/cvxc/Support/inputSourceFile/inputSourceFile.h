@@ -19,7 +19,9 @@ public:
   static std::unique_ptr<inputSourceFile> _new(std::u16string fileName, std::u16string messageName);
 
   std::u16string _getFileName() const override { return filename; }
-  std::u16string _getFileNameForErrorMessage() const override { return originalfilename; }
+  std::u16string _getFileNameForErrorMessage() const override {
+    return messageNameIsFileName ? filename : originalfilename;
+  }
   // The text of the file that the options' redirection maps the name to (the name itself when no
   // redirection applies), decoded by readSourceText. A missing or unreadable file raises
   // platform::fileError naming the file read.
@@ -29,7 +31,10 @@ public:
 
 private:
   std::u16string filename;
+  // Kept only when it differs from the file name: the objects live for the run, one per file read,
+  // and a main source file is nearly always written as it is read.
   std::u16string originalfilename;
+  bool messageNameIsFileName;
 };
 
 // Reads a source file by its compiler-form name, without redirection: UTF-16LE when the byte
