@@ -13,6 +13,7 @@
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseMessages.h"
 #include "cvxc/compiler/phases.h"
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 #include "platform/settings.h"
@@ -57,8 +58,9 @@ public:
   }
   std::size_t implementationCount() override { return unit() ? unit()->implementationCount() : 0; }
   // What the phases make for the implementation lives in the implementation region, emptied after
-  // it: what must outlive it is placed by its maker where its holder lives.
-  // After an exception the region is kept for the end of the file, which may still read it.
+  // it, and in the implementation's clauses region, given back after it: what must outlive it is
+  // placed by its maker where its holder lives.
+  // After an exception the regions are kept for the end of the file, which may still read them.
   void runOverImplementation(std::size_t index, const std::function<void()>& run) override {
     eTree::eCompilationUnit* narrowed = unit();
     narrowed->narrowImplementationsTo(index);
@@ -73,8 +75,11 @@ public:
     }
     // A member made for the implementation and entered into a scope is read when the file's code
     // is finished (the domain of a closure, for one): then what the implementation made stays.
-    if (eTree::keepsImplementation()) region.keepAllSoFar();
+    // What the implementation made that stays may point at its clauses: then they stay too.
+    const bool kept = eTree::keepsImplementation();
+    if (kept) region.keepAllSoFar();
     region.release();
+    if (!kept) eTree::releaseClausesRegion(narrowed->implementationAt(index));
   }
   void holdMessagesOfPhase(PhaseNumber phase) override { messages_.hold(phase); }
   void dropHeldMessagesAfter(PhaseNumber phase) override { messages_.dropAfter(phase); }

@@ -355,6 +355,10 @@ void eCompilationUnit::narrowImplementationsTo(std::size_t index) {
   implementation_db_.assign(1, narrowedFrom_.at(index));
 }
 
+eClassImplementation* eCompilationUnit::implementationAt(std::size_t index) const {
+  return narrowedFrom_.empty() ? implementation_db_.at(index) : narrowedFrom_.at(index);
+}
+
 void eCompilationUnit::widenImplementations() {
   if (narrowedFrom_.empty()) return;
   implementation_db_ = std::move(narrowedFrom_);

@@ -115,6 +115,8 @@ public:
   void narrowImplementationsTo(std::size_t index);
   // The phases see every implementation of the file again.
   void widenImplementations();
+  // The file's implementation `index` (of implementationCount).
+  eClassImplementation* implementationAt(std::size_t index) const;
 
   // --- Life cycle --------------------------------------------------------------------------------
   void actualizeImplementationsTable() override;

@@ -21,7 +21,16 @@ public:
   std::uint32_t creationNumber() const { return creationNumber_; }
   regionKind region() const { return static_cast<regionKind>(regionAndSpare_ & regionBits); }
   // The region this object lives in: where objects made lazily for it go.
-  eRegion& holderRegion() const { return region() == regionKind::file ? fileRegion() : runRegion(); }
+  eRegion& holderRegion() const {
+    switch (region()) {
+    case regionKind::file:
+      return fileRegion();
+    case regionKind::clauses:
+      return clausesRegionHolding(this);
+    default:
+      return runRegion();
+    }
+  }
 
   // The class's name text, e.g. "tree/eBaseInfo".
   virtual std::u16string_view className() const = 0;

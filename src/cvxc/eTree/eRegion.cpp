@@ -3,6 +3,7 @@
 #include "cvxc/eTree/eRegion.h"
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "platform/committedPages.h"
 #include "platform/settings.h"
@@ -41,6 +42,7 @@ eRegion* run = nullptr;
 eRegion* file = nullptr;
 eRegion* implementation = nullptr;
 bool implementationKept = false;
+bool clausesRegionsLive = false;
 
 // Made on first request, so that a region can be asked for during static initialisation.
 eRegion& makeRunRegion() {
@@ -70,6 +72,10 @@ eRegion::eRegion(regionKind kind, std::size_t chunkBytes)
     : kind_(kind), chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
 eRegion::~eRegion() {
+  if (kind_ == regionKind::clauses) {
+    for (const Chunk& c : chunks_) forgetClausesBlock(c.address);
+    for (const Chunk& c : oversize_) forgetClausesBlock(c.address);
+  }
   for (const Chunk& c : chunks_) {
     CVX_UNPOISON(c.address, c.bytes);
     platform::releasePages(c.address, c.bytes);
@@ -94,6 +100,7 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
     void* block = platform::commitPages(size);
     if (!block) throw std::bad_alloc();
     oversize_.push_back(Chunk{static_cast<char*>(block), size});
+    if (kind_ == regionKind::clauses) noteClausesBlock(block, size, this);
     used_ += bytes;
     return block;
   }
@@ -105,6 +112,7 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
                                                              : platform::commitPages(chunkBytes_);
     if (!block) throw std::bad_alloc();
     chunks_.push_back(Chunk{static_cast<char*>(block), chunkBytes_});
+    if (kind_ == regionKind::clauses) noteClausesBlock(block, chunkBytes_, this);
     startChunk(chunks_.size() - 1);
   }
   return allocate(bytes, alignment);
@@ -180,8 +188,10 @@ void eRegion::release() {
     if (checksOn) std::memset(from, poisonByte, static_cast<std::size_t>(to - from));
     CVX_POISON(from, static_cast<std::size_t>(chunks_[i].address + chunks_[i].bytes - from));
   }
-  for (std::size_t i = kept_.oversize; i < oversize_.size(); ++i)
+  for (std::size_t i = kept_.oversize; i < oversize_.size(); ++i) {
+    if (kind_ == regionKind::clauses) forgetClausesBlock(oversize_[i].address);
     platform::releasePages(oversize_[i].address, oversize_[i].bytes);
+  }
   oversize_.resize(kept_.oversize);
   inUse_ = kept_.inUse;
   next_ = kept_.next;
@@ -214,8 +224,10 @@ bool keepsImplementation() {
 }
 
 holderRegionGuard::holderRegionGuard(const void* holder) : previous_(current) {
-  if (current && current == regionState::implementation && !current->contains(holder))
-    current = &fileRegion();
+  if (current && current == regionState::implementation && !current->contains(holder)) {
+    eRegion* clauses = regionState::clausesRegionsLive ? clausesRegionContaining(holder) : nullptr;
+    current = clauses ? clauses : &fileRegion();
+  }
 }
 
 holderRegionGuard::~holderRegionGuard() {
@@ -236,7 +248,8 @@ void setRegionChecks(bool enabled) {
 
 bool isInFileRegion(const void* address) {
   return fileRegion().contains(address) ||
-         (regionState::implementation && regionState::implementation->contains(address));
+         (regionState::implementation && regionState::implementation->contains(address)) ||
+         (regionState::clausesRegionsLive && clausesRegionContaining(address));
 }
 
 bool isInRunRegion(const void* address) {

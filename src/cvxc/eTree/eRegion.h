@@ -2,7 +2,9 @@
 // declarations with everything under them and lives for the run; the file region holds one source
 // file's class implementations with everything under them and is released after the file; the
 // implementation region holds what the later phases make for one class implementation when they
-// run one implementation at a time, and is released after each (its objects count as the file's).
+// run one implementation at a time, and is released after each (its objects count as the file's);
+// a clauses region holds the clauses of one class implementation with what is made for them, from
+// their translation until that implementation's phases are done (eClauseRegions.h).
 // Nodes and information objects are placed in the current region (regionGuard) and never freed
 // one by one; no destructor runs, so region objects own nothing outside their region.
 #pragma once
@@ -16,7 +18,7 @@
 
 namespace cvx::compiler::eTree {
 
-enum class regionKind : std::uint8_t { run = 1, file = 2 };
+enum class regionKind : std::uint8_t { run = 1, file = 2, clauses = 3 };
 
 class eRegion {
 public:
@@ -137,7 +139,15 @@ extern bool implementationKept;
 eRegion& makeRunRegion();
 eRegion& makeFileRegion();
 eRegion& makeImplementationRegion();
+// Whether any clauses region lives (eClauseRegions.h).
+extern bool clausesRegionsLive;
 } // namespace regionState
+
+// The clauses region that holds `object` (an object whose region kind is clauses); the file region
+// when none does any more.
+eRegion& clausesRegionHolding(const void* object);
+// Keeps the clauses region that holds `object`, if one does, to the end of the file.
+void keepClausesRegionHolding(const void* object);
 
 // The run-wide regions (main thread only).
 inline eRegion& runRegion() {
@@ -170,18 +180,21 @@ private:
 // An object that something outliving the current class implementation now holds (a member entered
 // into a scope's names): when it lies in the implementation region, the region keeps what the
 // implementation made when it is emptied after it (see keepsImplementation).
+// An object of a clauses region so noted keeps its region to the end of the file.
 inline void noteOutlivesImplementation(const void* object) {
   if (regionState::current && regionState::current == regionState::implementation &&
       regionState::implementation->contains(object))
     regionState::implementationKept = true;
+  if (regionState::clausesRegionsLive) keepClausesRegionHolding(object);
 }
 // Whether an object made for the current implementation was noted since the last question.
 bool keepsImplementation();
 
 // While the implementation region is current, makes the file region current for its lifetime
-// unless `holder` lives in the implementation region: what a scope or information object that
-// outlives the implementation keeps goes where the run over the whole file puts it, not into the
-// region emptied after the implementation. Changes nothing otherwise.
+// unless `holder` lives in the implementation region or in a clauses region (then that region):
+// what a scope or information object that outlives the implementation keeps goes where the run
+// over the whole file puts it, not into the region emptied after the implementation. Changes
+// nothing otherwise.
 class holderRegionGuard {
 public:
   explicit holderRegionGuard(const void* holder);
@@ -216,8 +229,8 @@ inline bool regionChecksEnabled() {
 }
 void setRegionChecks(bool enabled);
 
-// The region an address belongs to, when it belongs to one of them (the implementation region
-// counts as the file's).
+// The region an address belongs to, when it belongs to one of them (the implementation and the
+// clauses regions count as the file's).
 bool isInFileRegion(const void* address);
 bool isInRunRegion(const void* address);
 

@@ -1,6 +1,7 @@
 // The run context and the start and end of a source file.
 #include "cvxc/eTree/eRunContext.h"
 
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eRegion.h"
 
 namespace cvx::compiler::eTree {
@@ -26,6 +27,7 @@ void endSourceFile() {
     implementationRegion().release();
     keepsImplementation();
   }
+  releaseAllClausesRegions();
   fileRegion().release();
 }
 

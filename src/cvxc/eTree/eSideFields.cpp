@@ -1,4 +1,4 @@
-// The side-field tables: one for the run region's objects, one for the file region's.
+// The side-field tables: one for the run region's objects, one for those that end with the file.
 #include "cvxc/eTree/eSideFields.h"
 
 #include "cvxc/eTree/eRunContext.h"
@@ -12,7 +12,7 @@ std::uint64_t keyOf(const eInfoObject& holder, sideField field) {
 
 std::unordered_map<std::uint64_t, const void*>& tableOf(const eInfoObject& holder) {
   eRunContext& context = runContext();
-  return holder.region() == regionKind::file ? context.fileSideFields : context.runSideFields;
+  return holder.region() == regionKind::run ? context.runSideFields : context.fileSideFields;
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // the unnamed fact domains and the clauses), checked for name clashes and only then added to the
 // unit, with its attributes and the scopes a conditional branch's condition used. Declarations
 // are built in the run region, implementations (and the declarations of a main source file that
-// includes nothing) in the file region. An implementation's clause
-// pass gives back the syntax tree behind it where the driver asks for that.
+// includes nothing) in the file region, the clauses of an implementation in a clauses region of its
+// own (eClauseRegions.h). An implementation's clause pass gives back the syntax tree behind it where
+// the driver asks for that.
 #include "cvxc/Semantics/conflictChecker.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -39,6 +41,7 @@ void fill_Implement(eClassImplementation* implementation, yList<yScopeBodyItem> 
   translateScopeQualifierSectionAll(body, scope);
   translateScopeDeclarations(body, scope);
   createUnnamedFactDomains(scope);
+  eTree::regionGuard inClausesRegion(eTree::makeClausesRegion(implementation));
   translateScopeClauses(body, implementation, release);
 }
 

@@ -1,7 +1,9 @@
 // The run over a file's class implementations one at a time against the run over all of them at
 // once (CVXC_WHOLEFILE): the same diagnostics in the same order, the same exit code and the same
 // object, with the region checks on, for files whose implementations report in several phases and
-// stop the run in different ones. And the implementation region is emptied after each one.
+// stop the run in different ones. And the implementation region is emptied after each one, and
+// an implementation's clauses are given back once its phases are done.
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "scratchRun.h"
@@ -22,14 +24,15 @@ struct compiled {
   std::string object;
 };
 
-compiled compile(const std::string& name, const std::string& source, bool wholeFile) {
+compiled compile(const std::string& name, const std::string& source, bool wholeFile,
+                 const compilerPasses& passes = standardPasses()) {
   if (wholeFile)
     ::setenv("CVXC_WHOLEFILE", "1", 1);
   else
     ::unsetenv("CVXC_WHOLEFILE");
   const bool previous = eTree::regionChecksEnabled();
   eTree::setRegionChecks(true);
-  scratchRun r;
+  scratchRun r(passes);
   eTree::runContext().anonymousPredicateCounter = 0;
   std::ofstream(name + ".cvx") << source;
   const std::u16string commandLine =
@@ -105,6 +108,29 @@ TEST(ImplementationsOneAtATime, TheImplementationRegionHoldsOneImplementationAtA
   const std::size_t many = mostUsedFor(40);
   EXPECT_GT(few, 0u);
   EXPECT_LT(many, few * 2);
+}
+
+// Once the implementations are coded, the clauses of none of them are held: what the clauses
+// regions hold when the file's code is finished does not grow with the number of implementations
+// (the run over the whole file keeps them all to the end of the file).
+TEST(ImplementationsOneAtATime, TheClausesOfAnImplementationAreGivenBackAfterItsPhases) {
+  std::size_t heldWhenFinishing = 0;
+  compilerPasses passes = standardPasses();
+  PhaseEntry& generation = passes.phase(16);
+  generation.closeImplementations = [finish = generation.closeImplementations,
+                                     &heldWhenFinishing](const phaseServices& services) {
+    heldWhenFinishing = eTree::clausesRegionsBytes();
+    finish(services);
+  };
+  auto heldFor = [&](int count) {
+    heldWhenFinishing = 0;
+    const compiled run = compile("many", classes(count), false, passes);
+    EXPECT_EQ(run.exitCode, 0u) << run.listing;
+    return heldWhenFinishing;
+  };
+  const std::size_t few = heldFor(2);
+  const std::size_t many = heldFor(40);
+  EXPECT_LE(many, few);
 }
 
 } // namespace
