@@ -301,16 +301,21 @@ state type_output_terms(eTree::eList<eTerm> terms, const typeList& types,
   return s;
 }
 
-// Runs the typing of one item within the reduction budget; an item past it is reported as not
-// typed (c998) and marked erroneous, so no later phase relies on half-made types.
+// Runs the typing of one item within the reduction budget; an item past it gets the limit's
+// error (c750, a limit of the compiler, not of the language) and is marked erroneous, so no later
+// phase relies on half-made types.
 template <class Typing>
 bool withinReductionBudget(eTree::eValidityInfo& item, const cursor& position, Typing&& typing) {
   typeConstraint::resetReductionWork();
   try {
     typing();
   } catch (const typeConstraint::reductionBudgetExceeded&) {
-    messageMgr::notImplemented(u"typeAnalysis", u"type_clause", position,
-                               u"types of a clause with this many type constraints");
+    messageMgr::errorAndContinue(
+        position,
+        message::numberofentitiesexceedsthelimit(
+            u"units of type analysis work in one clause",
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(typeConstraint::reductionWork(), UINT32_MAX)),
+            static_cast<std::uint32_t>(typeConstraint::reductionBudget)));
     item.errorFlag(true);
     return false;
   }

@@ -144,10 +144,11 @@ void clearAnyflowCalls();
 // item whose constraints all meet in one isle can cost the square of its size. The work of an item
 // is counted in units: a piece reduced for real, or a unification, costs pieceWork; a piece merged
 // or passed over as settled costs settledPieceWork. Past the budget the item ends with
-// reductionBudgetExceeded.
+// reductionBudgetExceeded (the driver reports the limit, c750). The budget fits 32 bits.
 inline constexpr std::uint64_t pieceWork = 20;
 inline constexpr std::uint64_t settledPieceWork = 1;
 inline constexpr std::uint64_t reductionBudget = 75000000;
+static_assert(reductionBudget <= UINT32_MAX);
 struct reductionBudgetExceeded {};
 // Starts counting the work of an item from zero; nothing is counted until the first call.
 void resetReductionWork();

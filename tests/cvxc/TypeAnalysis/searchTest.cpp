@@ -510,7 +510,7 @@ TEST_F(searchTest, theConflictRecord) {
 }
 
 TEST_F(searchTest, theWorkOfAnItemEndsItOnlyPastTheBudget) {
-  // The typing of an item ends (c998 at its head, from the driver) at the first unit past the
+  // The typing of an item ends (c750 at its head, from the driver) at the first unit past the
   // budget, not at the budget itself; a new item starts from zero.
   tc::resetReductionWork();
   EXPECT_NO_THROW(tc::countReductionWork(tc::reductionBudget));
