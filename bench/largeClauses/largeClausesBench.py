@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""One large clause through the whole compile: a list literal of integers, a list of strings, a
+list written cell by cell, a list of functor values and a sum of terms, each at two sizes, each
+value passed to a predicate so that every phase keeps it. Per shape and size it prints the
+compile's processor time (user + system) and peak resident memory (getrusage of the child), and
+the growth from the smaller size to the larger of the time and of the memory per element (1.0 is
+linear). Times are the best of RUNS runs (the machines are shared: waiting is not work), peaks
+the smallest. The goal: growth within 1.3 for every shape that compiles at both sizes; a sum
+reaches the type analysis work limit (c750) before 16,000 terms. Not a test: it reports, it does
+not judge.
+
+  bench/largeClauses/largeClausesBench.py [--cvxc CVXC] [--runs RUNS]
+  (defaults: build/host/src/cvxc/cvxc, 3)"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+HEAD = """class count
+  domains
+    pair = p(integer, integer).
+  predicates
+    len : (integer* L) -> integer N.
+    slen : (string* L) -> integer N.
+    plen : (pair* L) -> integer N.
+    use : (integer X).
+end class count
+
+implement count
+  clauses
+    len([]) = 0 :- !.
+    len([_ | T]) = len(T) + 1.
+    slen([]) = 0 :- !.
+    slen([_ | T]) = slen(T) + 1.
+    plen([]) = 0 :- !.
+    plen([_ | T]) = plen(T) + 1.
+    use(_).
+end implement count
+
+goal
+"""
+
+
+def lines(items, per_line=20):
+    return ",\n    ".join(", ".join(items[k:k + per_line]) for k in range(0, len(items), per_line))
+
+
+SHAPES = [
+    # (name, smaller size, larger size, goal body for a size)
+    ("integer list", 20000, 100000,
+     lambda n: "  _ = count::len([" + lines([str(k) for k in range(n)]) + "]).\n"),
+    ("string list", 20000, 100000,
+     lambda n: "  _ = count::slen([" + lines(['"s%d"' % k for k in range(n)]) + "]).\n"),
+    # The parser keeps a cell written as [H | T] on its stack: 33,000 is near its bound.
+    ("list cell by cell", 6600, 33000,
+     lambda n: "  _ = count::len(" + "".join("[%d | " % k for k in range(n)) + "[]" + "]" * n + ").\n"),
+    ("list of functor values", 20000, 100000,
+     lambda n: "  _ = count::plen([" + lines(["count::p(%d, %d)" % (k, k) for k in range(n)], 10) + "]).\n"),
+    ("sum", 2000, 8000,
+     lambda n: "  X0 = 1, X1 = 2, X2 = 3,\n  count::use(" +
+     lines(["X%d" % (k % 3) for k in range(n)]).replace(", ", " + ").replace(",\n", " +\n") + ").\n"),
+]
+
+
+def measure(command, work):
+    """(processor seconds, peak resident bytes, exit code) of one run of `command`."""
+    process = subprocess.Popen(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cvxc", default=os.path.join(ROOT, "build", "host", "src", "cvxc", "cvxc"))
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="largeClauses-") as work:
+        for name, small, large, body in SHAPES:
+            results = {}
+            for size in (small, large):
+                source = os.path.join(work, "large.cvx")
+                with open(source, "w") as f:
+                    f.write(HEAD + body(size))
+                runs = [measure([args.cvxc, "/L:STAT-", source], work) for _ in range(args.runs)]
+                code = runs[0][2]
+                seconds = min(r[0] for r in runs)
+                peak = min(r[1] for r in runs)
+                results[size] = (seconds, peak, code)
+                print("%-24s %7d: %7.2f s %8.1f MB  exit code %d" % (name, size, seconds, peak / 1e6, code))
+            (t1, m1, c1), (t2, m2, c2) = results[small], results[large]
+            if c1 == 0 and c2 == 0:
+                scale = large / small
+                print("%-24s growth: time %.2f, memory per element %.2f" % (name, t2 / t1 / scale, m2 / m1 / scale))
+            sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
