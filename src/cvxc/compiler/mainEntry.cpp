@@ -236,10 +236,12 @@ void communicationThread(platform::namedEvent& event) {
 }
 
 void compileAllSources(const compilerOptions& options) {
-  // A copy: restoring a file's #options resets the options' state, list of files included.
-  const std::vector<std::u16string> sources = options._getSourceFileName_nd();
-  for (const std::u16string& name : sources) {
+  // By position in the options' list, each name copied while its file compiles: a copy of the
+  // whole list would hold every name of the run twice. A file's #options changes option values
+  // only (restored after it), never the list of source files.
+  for (std::size_t k = 0; k < options._getSourceFileName_nd().size(); ++k) {
     // The name as it is: interning it would keep a symbol for every file of the run.
+    const std::u16string name = options._getSourceFileName_nd()[k];
     compile1Source(name);
     if (isStopRequested()) maxExitCode = 2;
     maxExitCode = std::max(maxExitCode, _getCompilerExitCode());
