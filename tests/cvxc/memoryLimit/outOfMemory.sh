@@ -50,7 +50,7 @@ EOF
 awk -v module="$module" 'BEGIN { for (k = 0; k < 1000; k++) { m = module; gsub(/K/, k, m); print m "\n" } }' > big.cvx
 
 failed=0
-for megabytes in 40 96 108; do
+for megabytes in 32 40 48 56 64 72 80 88 96 108; do
   (ulimit -v $((megabytes * 1024)) && exec "$cvxc" /L:STAT- /DEBUG:NONE big.cvx) > out.$megabytes 2>&1 < /dev/null
   code=$?
   if [ "$code" != 2 ]; then
