@@ -40,17 +40,13 @@ void TPool::grow(uint32_t request) {
   later_->push_back({{data, capacity, 0}, size_});
 }
 
-std::byte* TPool::reserveContiguous(uint32_t n) {
-  if (freeBytes() < n) grow(n);
+std::byte* TPool::reserveAfterGrowing(uint32_t n) {
+  grow(n);
   Chunk& chunk = lastChunk();
   std::byte* at = chunk.data + chunk.used;
   chunk.used += n;
   size_ += n;
   return at;
-}
-
-void TPool::writeByte(uint8_t value) {
-  *reserveContiguous(1) = std::byte(value);
 }
 
 void TPool::writeWord(uint16_t value) {

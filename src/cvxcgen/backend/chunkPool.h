@@ -43,7 +43,7 @@ public:
 
   // Writes of 1, 2 and 4 bytes never split: when fewer bytes are free the value starts a new
   // chunk. A block write fills the current chunk and continues in new ones.
-  void writeByte(uint8_t value);
+  void writeByte(uint8_t value) { *reserveContiguous(1) = std::byte(value); }
   void writeWord(uint16_t value);
   void writeDword(uint32_t value);
   void writeBlock(std::span<const std::byte> bytes);
@@ -95,7 +95,18 @@ private:
   Chunk& lastChunk() { return laterCount() == 0 ? first_ : later_->back(); }
   const Chunk& lastChunk() const { return laterCount() == 0 ? first_ : later_->back(); }
   uint32_t freeBytes() const { return first_.data ? lastChunk().capacity - lastChunk().used : 0; }
-  std::byte* reserveContiguous(uint32_t n);
+  // Inline: the encoder writes most instructions a byte at a time. A pool without chunks has an
+  // empty first chunk of no capacity, so the first write takes the slow path and makes one.
+  std::byte* reserveContiguous(uint32_t n) {
+    Chunk& chunk = lastChunk();
+    if (chunk.capacity - chunk.used < n) [[unlikely]]
+      return reserveAfterGrowing(n);
+    std::byte* at = chunk.data + chunk.used;
+    chunk.used += n;
+    size_ += n;
+    return at;
+  }
+  std::byte* reserveAfterGrowing(uint32_t n);
   void grow(uint32_t request);
   void release(const Chunk& chunk) const {
     if (chunk.data != lentFirst_) delete[] chunk.data;
