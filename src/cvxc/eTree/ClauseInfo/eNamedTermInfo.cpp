@@ -4,6 +4,7 @@
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
@@ -84,10 +85,12 @@ void eNamedTermInfo::declSubstList(eList<declSubst> candidates) {
 }
 
 eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
-  std::vector<const eMemberDeclaration*> declarations;
+  // Gathered on the stack: type analysis asks for the list of most named terms it meets.
+  smallVector<const eMemberDeclaration*, 8> declarations;
   for (const declSubst* c : candidates_.get()) declarations.push_back(c->declaration);
   regionGuard guard(holderRegion());
-  return mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations));
+  return mkList<eMemberDeclaration>(
+      std::span<const eMemberDeclaration* const>(declarations.begin(), declarations.size()));
 }
 
 void eNamedTermInfo::replaceDeclSubstList(eList<declSubst> candidates) {
@@ -98,11 +101,11 @@ void eNamedTermInfo::replaceDeclSubstList(eList<declSubst> candidates) {
 void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
   instances_.set(*this, instances);
   flag(instancesCached, true);
-  std::vector<const declSubst*> candidates;
+  smallVector<const declSubst*, 8> candidates;
   regionGuard guard(holderRegion());
   for (const memberAndTypeInstance* i : instances)
     candidates.push_back(mk_declSubst(i->declaration, i->substitution));
-  declSubstList(mkList<declSubst>(std::span<const declSubst* const>(candidates)));
+  declSubstList(mkList<declSubst>(std::span<const declSubst* const>(candidates.begin(), candidates.size())));
 }
 
 const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declSubst* candidate) {
@@ -123,9 +126,10 @@ const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declS
 eList<memberAndTypeInstance> eNamedTermInfo::memberAndTypeInstanceList() {
   if (flag(instancesCached)) return instances_.get();
   regionGuard guard(holderRegion());
-  std::vector<const memberAndTypeInstance*> built;
+  smallVector<const memberAndTypeInstance*, 8> built;
   for (const declSubst* c : candidates_.get()) built.push_back(mkMemberAndTypeInstance(c));
-  instances_.set(*this, mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built)));
+  instances_.set(*this, mkList<memberAndTypeInstance>(
+                            std::span<const memberAndTypeInstance* const>(built.begin(), built.size())));
   flag(instancesCached, true);
   return instances_.get();
 }
