@@ -33,10 +33,11 @@ struct listKeyHash {
 
 using listTable = std::unordered_map<listKey, eList<memberAndTypeInstance>, listKeyHash>;
 
-// The lists kept, and whether a scope lives. The lists lie in the file region or the run region
-// (their terms' holder regions): they stay from one run of the phase to the next (one class
+// The lists kept, and whether a scope lives. A list lies in its term's holder region. Those of the
+// file region and the run region stay from one run of the phase to the next (one class
 // implementation after the other) until one of the two regions is released, when the table is
-// emptied by the next scope.
+// emptied by the next scope; those of any other region (a clauses region, given back after its
+// implementation) are dropped when their scope ends.
 struct sharedLists {
   listTable lists;
   bool sharing = false;
@@ -77,7 +78,13 @@ sharingScope::sharingScope() : owns_(!shared().sharing) {
 }
 
 sharingScope::~sharingScope() {
-  if (owns_) shared().sharing = false;
+  if (!owns_) return;
+  sharedLists& s = shared();
+  s.sharing = false;
+  const eRegion* file = &fileRegion();
+  const eRegion* run = &runRegion();
+  std::erase_if(s.lists,
+                [&](const auto& entry) { return entry.first.region != file && entry.first.region != run; });
 }
 
 eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {

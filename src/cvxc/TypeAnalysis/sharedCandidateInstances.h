@@ -10,9 +10,10 @@
 namespace cvx::compiler::sharedCandidateInstances {
 
 // Shares while it lives (one run of the phase; an inner scope shares the outer one's lists);
-// without one, every use makes its own instances. The lists made stay for the next scopes until
-// the file region or the run region is released: the runs of the phase over the class
-// implementations of a file, one after the other, share them.
+// without one, every use makes its own instances. The lists made in the file region or the run
+// region stay for the next scopes until that region is released: the runs of the phase over the
+// class implementations of a file, one after the other, share them. Lists of any other region (a
+// clauses region) end with their scope.
 class sharingScope {
 public:
   sharingScope();

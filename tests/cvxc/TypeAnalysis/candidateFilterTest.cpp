@@ -6,6 +6,7 @@
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
@@ -185,6 +186,28 @@ TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleas
   // The run region's release: a list kept from before may lie in it, and the next run makes its own.
   runRegion().release();
   EXPECT_NE(instancesInARun(32), first);
+
+  // A term of a clauses region keeps its list there, which is given back after its implementation:
+  // the list is shared within its run only.
+  const int implementation = 0;
+  eRegion& clauses = makeClausesRegion(&implementation);
+  const auto instancesOfAClauseTerm = [&](std::uint32_t line) {
+    const regionGuard inClauses(clauses);
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
+    n->declSubstList(list);
+    return sharedCandidateInstances::instancesOf(*n).begin();
+  };
+  const memberAndTypeInstance* const* inFirstRun = nullptr;
+  {
+    const sharedCandidateInstances::sharingScope scope;
+    inFirstRun = instancesOfAClauseTerm(33);
+    EXPECT_EQ(instancesOfAClauseTerm(34), inFirstRun);
+  }
+  {
+    const sharedCandidateInstances::sharingScope scope;
+    EXPECT_NE(instancesOfAClauseTerm(35), inFirstRun);
+  }
+  releaseAllClausesRegions();
 }
 
 TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {
