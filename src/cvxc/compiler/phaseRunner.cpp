@@ -222,8 +222,16 @@ void PhaseRunner::mayBeResetRestartFlag(PhaseNumber phase, ContinueAfterError co
     flags_.phasesRestartFlag = ContinueOrRestart::restart;
 }
 
+std::u16string_view PhaseRunner::internedPhaseIdentifier(const PhaseEntry& entry) {
+  for (const knownPhaseId& known : phaseIds_)
+    if (known.number == entry.number && known.name == entry.name)
+      return runtime::InsertSymbol(known.identifier);
+  phaseIds_.push_back({entry.number, std::u16string(entry.name), phaseIdentifier(entry.number, entry.name)});
+  return runtime::InsertSymbol(phaseIds_.back().identifier);
+}
+
 void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
-  std::u16string_view phaseId = runtime::InsertSymbol(phaseIdentifier(entry.number, entry.name));
+  std::u16string_view phaseId = internedPhaseIdentifier(entry);
   runningPhase_ = entry.number;
   if (oneAtATime_) context_.holdMessagesOfPhase(entry.number);
   context_.profileTimeStart(phaseId);
@@ -243,7 +251,7 @@ void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
 }
 
 void PhaseRunner::closeImplementations(const PhaseEntry& entry) {
-  std::u16string_view phaseId = runtime::InsertSymbol(phaseIdentifier(entry.number, entry.name));
+  std::u16string_view phaseId = internedPhaseIdentifier(entry);
   runningPhase_ = entry.number;
   context_.profileTimeStart(phaseId);
   try {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvx::compiler {
 
@@ -174,6 +175,17 @@ private:
   // The phase running now, and whether the implementations run one at a time.
   PhaseNumber runningPhase_ = 0;
   bool oneAtATime_ = false;
+
+  // The identifier of each phase number and name met (a phase of the second run starts once per
+  // class implementation): kept by the runner, at most one per entry of the table. The text is
+  // interned at each start, as symbols may go with the memory that holds them.
+  struct knownPhaseId {
+    PhaseNumber number;
+    std::u16string name;
+    std::u16string identifier;
+  };
+  std::vector<knownPhaseId> phaseIds_;
+  std::u16string_view internedPhaseIdentifier(const PhaseEntry& entry);
 };
 
 } // namespace cvx::compiler

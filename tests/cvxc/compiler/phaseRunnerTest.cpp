@@ -306,5 +306,20 @@ TEST(PhaseRunner, EntriesRunWhenTheirConditionHoldsAndPrintUnlessARestartIsAsked
             concat({phases("c", 1, 3), {"print"}, phases("c", 4, 16), phases("c", 4, 16, true), {"c:17"}}));
 }
 
+// The runner keeps each phase's identifier from one start to the next: an entry given another name
+// is known by it from its next start on.
+TEST(PhaseRunner, ARenamedEntryIsNamedAnewInTheNextFile) {
+  scriptedPhases p;
+  p.startFile(u"a");
+  p.run();
+  EXPECT_EQ(std::count(p.ended_.begin(), p.ended_.end(), u"P05: E"), 2);
+  p.passes().phase(5).name = u"Renamed";
+  p.ended_.clear();
+  p.startFile(u"b");
+  p.run();
+  EXPECT_EQ(std::count(p.ended_.begin(), p.ended_.end(), u"P05: Renamed"), 2);
+  EXPECT_EQ(std::count(p.ended_.begin(), p.ended_.end(), u"P05: E"), 0);
+}
+
 } // namespace
 } // namespace cvx::compiler
