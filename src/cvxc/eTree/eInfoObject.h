@@ -24,7 +24,7 @@ public:
   eRegion& holderRegion() const {
     switch (region()) {
     case regionKind::file:
-      return fileRegion();
+      return fileRegionHolding(this);
     case regionKind::clauses:
       return clausesRegionHolding(this);
     default:

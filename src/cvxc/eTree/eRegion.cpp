@@ -57,7 +57,8 @@ eRegion& makeFileRegion() {
   return region;
 }
 
-// Its objects live shorter than the file, so what is made for them later goes with the file.
+// Its objects count as the file's: what is made for them later goes with the file, unless they
+// were made for the implementation being worked on (fileRegionHolding).
 eRegion& makeImplementationRegion() {
   static eRegion region(regionKind::file);
   implementation = &region;
@@ -170,6 +171,16 @@ bool eRegion::contains(const void* address) const {
                      [p](const Chunk& c) { return p >= c.address && p < c.address + c.bytes; });
 }
 
+bool eRegion::containsSinceKept(const void* address) const {
+  const auto* p = static_cast<const char*>(address);
+  for (std::size_t i = kept_.inUse ? kept_.inUse - 1 : 0; i < inUse_; ++i) {
+    const char* from = i + 1 == kept_.inUse ? kept_.next : chunks_[i].address;
+    if (p >= from && p < chunks_[i].address + chunks_[i].bytes) return true;
+  }
+  return std::any_of(oversize_.begin() + static_cast<std::ptrdiff_t>(kept_.oversize), oversize_.end(),
+                     [p](const Chunk& c) { return p >= c.address && p < c.address + c.bytes; });
+}
+
 void eRegion::keepAllSoFar() {
   kept_ = Kept{inUse_, next_, end_, used_, oversize_.size()};
 }
@@ -224,7 +235,7 @@ bool keepsImplementation() {
 }
 
 holderRegionGuard::holderRegionGuard(const void* holder) : previous_(current) {
-  if (current && current == regionState::implementation && !current->contains(holder)) {
+  if (current && current == regionState::implementation && !current->containsSinceKept(holder)) {
     eRegion* clauses = regionState::clausesRegionsLive ? clausesRegionContaining(holder) : nullptr;
     current = clauses ? clauses : &fileRegion();
   }

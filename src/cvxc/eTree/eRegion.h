@@ -62,6 +62,8 @@ public:
 
   // Whether the address lies in memory this region handed out since its last release.
   bool contains(const void* address) const;
+  // Whether it lies in memory the next release empties (handed out above what is kept).
+  bool containsSinceKept(const void* address) const;
 
   // Keeps what was handed out so far through the following releases: they empty the region down to
   // here. forgetKept makes the next release empty it all.
@@ -165,6 +167,16 @@ inline eRegion& currentRegion() {
   return regionState::current ? *regionState::current : runRegion();
 }
 
+// Where objects made lazily for `object` (whose region kind is file) go: while the implementation
+// region is current and `object` was made in it for this implementation, the implementation
+// region (emptied with `object`); else the file region.
+inline eRegion& fileRegionHolding(const void* object) {
+  eRegion* implementation = regionState::implementation;
+  if (implementation && regionState::current == implementation && implementation->containsSinceKept(object))
+    return *implementation;
+  return fileRegion();
+}
+
 // Makes `region` current for its lifetime; the translator and each pass set one per scope.
 class regionGuard {
 public:
@@ -191,7 +203,8 @@ inline void noteOutlivesImplementation(const void* object) {
 bool keepsImplementation();
 
 // While the implementation region is current, makes the file region current for its lifetime
-// unless `holder` lives in the implementation region or in a clauses region (then that region):
+// unless `holder` was made in the implementation region for this implementation, or lives in a
+// clauses region (then that region):
 // what a scope or information object that outlives the implementation keeps goes where the run
 // over the whole file puts it, not into the region emptied after the implementation. Changes
 // nothing otherwise.

@@ -1,5 +1,6 @@
 // The two regions: what a released file region looks like, reuse of its memory across files,
-// and the check that keeps run objects from pointing into the file region.
+// the check that keeps run objects from pointing into the file region, and where what is made
+// for an object later goes.
 #include "cvxc/eTree/eRegion.h"
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -185,6 +186,54 @@ TEST_F(regionTest, fileHolderGuardLeavesTheRunRegionOnlyForAHolderOfTheFile) {
     }
     EXPECT_EQ(&currentRegion(), regions[r.current]) << r.current << " " << r.holder;
   }
+}
+
+// What is made lazily for an object goes where the object is emptied: for an object the phases
+// made for the implementation being worked on, into the implementation region, which empties
+// them together; for one of the file, or one an earlier implementation kept, into the file region
+// (the implementation region's next release must not take what such an object then holds). The
+// holder guard places what a scope or object keeps by the same rule.
+TEST_F(regionTest, lazyPartsOfAnObjectGoWhereTheObjectIsEmptied) {
+  eRegion& implementation = implementationRegion();
+  enum where : int { file, implementation_ };
+  eRegion* regions[] = {&fileRegion(), &implementation};
+  eBaseInfo* ofTheFile = nullptr;
+  eBaseInfo* keptByAnEarlierImplementation = nullptr;
+  eBaseInfo* ofThisImplementation = nullptr;
+  {
+    regionGuard inFile(fileRegion());
+    ofTheFile = eBaseInfo::_new(at(1, 1));
+  }
+  {
+    regionGuard inImplementation(implementation);
+    keptByAnEarlierImplementation = eBaseInfo::_new(at(2, 1));
+    implementation.keepAllSoFar();
+    implementation.release();
+    ofThisImplementation = eBaseInfo::_new(at(3, 1));
+  }
+  struct row {
+    const char* what;
+    where current;
+    const eBaseInfo* object;
+    where lazyParts;
+  };
+  const row rows[] = {
+      {"file object, file current", file, ofTheFile, file},
+      {"file object, implementation current", implementation_, ofTheFile, file},
+      {"kept object, implementation current", implementation_, keptByAnEarlierImplementation, file},
+      {"this implementation's object, implementation current", implementation_, ofThisImplementation,
+       implementation_},
+      {"this implementation's object, file current", file, ofThisImplementation, file},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    regionGuard current(*regions[r.current]);
+    EXPECT_EQ(&r.object->holderRegion(), regions[r.lazyParts]);
+    const holderRegionGuard withHolder(r.object);
+    EXPECT_EQ(&currentRegion(), r.current == file ? regions[file] : regions[r.lazyParts]);
+  }
+  implementation.forgetKept();
+  implementation.release();
 }
 
 } // namespace
