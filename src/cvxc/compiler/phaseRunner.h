@@ -178,7 +178,8 @@ private:
 
   // The identifier of each phase number and name met (a phase of the second run starts once per
   // class implementation): kept by the runner, at most one per entry of the table. The text is
-  // interned at each start, as symbols may go with the memory that holds them.
+  // interned at each start: the symbol table, not the runner, decides how long a symbol's text
+  // lives (the run time keeps it in collected memory).
   struct knownPhaseId {
     PhaseNumber number;
     std::u16string name;
