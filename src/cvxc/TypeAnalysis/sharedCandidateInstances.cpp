@@ -9,10 +9,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <span>
 #include <unordered_map>
-#include <vector>
 
 namespace cvx::compiler::sharedCandidateInstances {
 namespace {
@@ -66,25 +63,6 @@ bool isOwnTypes(const eNamedTermInfo& name, eList<declSubst> candidates,
   return true;
 }
 
-bool inFileOrRunRegion(const void* address) {
-  return fileRegion().contains(address) || runRegion().contains(address);
-}
-
-// A copy of the instances in the file region, for the terms of the next class implementations,
-// when everything they point to lies in the file or the run region; none otherwise.
-std::optional<eList<memberAndTypeInstance>> copyForTheFile(eList<memberAndTypeInstance> instances) {
-  for (const memberAndTypeInstance* i : instances)
-    if (!inFileOrRunRegion(i->declaration) || !inFileOrRunRegion(i->type) ||
-        !inFileOrRunRegion(i->substitution))
-      return std::nullopt;
-  const regionGuard inFile(fileRegion());
-  std::vector<const memberAndTypeInstance*> copies;
-  copies.reserve(instances.size());
-  for (const memberAndTypeInstance* i : instances)
-    copies.push_back(mk_memberAndTypeInstance(i->declaration, i->type, {}, i->substitution));
-  return mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(copies));
-}
-
 } // namespace
 
 sharingScope::sharingScope() : owns_(!shared().sharing) {
@@ -116,22 +94,12 @@ eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
   if (candidates.empty()) return name.memberAndTypeInstanceList();
   const listKey key{&name.holderRegion(), candidates.begin(), candidates.size(),
                     name.isFactVariableOrPropertyAssign()};
-  // A term of a clauses region shares the file region's copy too, kept from an earlier class
-  // implementation of the file.
-  const bool fileOrRunHolder = key.region == &fileRegion() || key.region == &runRegion();
-  const listKey fileKey{&fileRegion(), key.items, key.count, key.assigns};
-  for (const listKey& k : {key, fileKey}) {
-    if (auto found = lists->find(k); found != lists->end() && isOwnTypes(name, candidates, found->second)) {
-      name.shareMemberAndTypeInstanceList(found->second);
-      return found->second;
-    }
-    if (fileOrRunHolder) break;
+  if (auto found = lists->find(key); found != lists->end() && isOwnTypes(name, candidates, found->second)) {
+    name.shareMemberAndTypeInstanceList(found->second);
+    return found->second;
   }
   const eList<memberAndTypeInstance> made = name.memberAndTypeInstanceList();
-  if (!isOwnTypes(name, candidates, made)) return made;
-  (*lists)[key] = made;
-  if (!fileOrRunHolder)
-    if (std::optional<eList<memberAndTypeInstance>> copy = copyForTheFile(made)) (*lists)[fileKey] = *copy;
+  if (isOwnTypes(name, candidates, made)) (*lists)[key] = made;
   return made;
 }
 

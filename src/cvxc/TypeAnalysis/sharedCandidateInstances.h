@@ -13,8 +13,7 @@ namespace cvx::compiler::sharedCandidateInstances {
 // without one, every use makes its own instances. The lists made in the file region or the run
 // region stay for the next scopes until that region is released: the runs of the phase over the
 // class implementations of a file, one after the other, share them. Lists of any other region (a
-// clauses region) end with their scope; a copy of such a list in the file region, when all it
-// points to lies there or in the run region, serves the later scopes.
+// clauses region) end with their scope.
 class sharingScope {
 public:
   sharingScope();

@@ -183,16 +183,18 @@ TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleas
   };
   const auto* first = instancesInARun(30);
   EXPECT_EQ(instancesInARun(31), first);
+  // The run region's release: a list kept from before may lie in it, and the next run makes its own.
+  runRegion().release();
+  EXPECT_NE(instancesInARun(32), first);
 
   // A term of a clauses region keeps its list there, which is given back after its implementation:
-  // that list is shared within its run only; the next runs share a copy in the file region.
-  const eList<declSubst> clauseList = mkList<declSubst>(std::span<const declSubst* const>(candidates));
+  // the list is shared within its run only.
   const int implementation = 0;
   eRegion& clauses = makeClausesRegion(&implementation);
   const auto instancesOfAClauseTerm = [&](std::uint32_t line) {
     const regionGuard inClauses(clauses);
     eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
-    n->declSubstList(clauseList);
+    n->declSubstList(list);
     return sharedCandidateInstances::instancesOf(*n).begin();
   };
   const memberAndTypeInstance* const* inFirstRun = nullptr;
@@ -201,22 +203,11 @@ TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleas
     inFirstRun = instancesOfAClauseTerm(33);
     EXPECT_EQ(instancesOfAClauseTerm(34), inFirstRun);
   }
-  const memberAndTypeInstance* const* inSecondRun = nullptr;
   {
     const sharedCandidateInstances::sharingScope scope;
-    inSecondRun = instancesOfAClauseTerm(35);
-    EXPECT_NE(inSecondRun, inFirstRun);
-    EXPECT_TRUE(fileRegion().contains(inSecondRun));
-  }
-  {
-    const sharedCandidateInstances::sharingScope scope;
-    EXPECT_EQ(instancesOfAClauseTerm(36), inSecondRun);
+    EXPECT_NE(instancesOfAClauseTerm(35), inFirstRun);
   }
   releaseAllClausesRegions();
-
-  // The run region's release: a list kept from before may lie in it, and the next run makes its own.
-  runRegion().release();
-  EXPECT_NE(instancesInARun(32), first);
 }
 
 TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {
