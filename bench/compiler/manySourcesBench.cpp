@@ -1,13 +1,8 @@
 // Compiles 100, 400 and 1,000 small sources in one run, in a folder of 5,000 files, and prints
 // the time per source: every output name is keyed once and each folder listed at most once per
 // change, so the time per source stays flat as the number of sources grows.
-#include "cvxc/Support/compilerState/compilerState.h"
-#include "cvxc/Support/log/log.h"
-#include "cvxc/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/mainEntry.h"
 #include "platform/process.h"
-#include "platform/textEncoding.h"
+#include "sourcesRun.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,22 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double compileSeconds(int sources) {
-  // The goal is a plain function: the command line waits for it here.
-  static std::u16string commandLine;
-  std::string line = "/L:STAT- /LISTINGFILE:run.lst";
-  for (int i = 0; i < sources; ++i) line += " s" + std::to_string(i) + ".cvx";
-  commandLine = cvx::platform::utf8ToUtf16(line);
-  // Each compilation starts from the state of a fresh process.
-  cvx::compiler::messageMgr::reset();
-  cvx::compiler::compilerState::reset();
-  cvx::compiler::log::resetForTesting();
-  cvx::compiler::main::resetForTesting();
-  cvx::compiler::resetDriverForTesting();
   const auto start = Clock::now();
-  cvx::compiler::RunGoal([] {
-    cvx::compiler::main::commandLineCompiler(commandLine);
-    return std::uint32_t{0};
-  });
+  cvx::bench::compileSourcesInOneRun(sources);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -3,14 +3,9 @@
 // own interfaces and an object class with constructors, constants, an inline functor argument and
 // a predicates-from section, all of which go with the file; the bytes per source come from the
 // difference of the two runs (the built-in scopes, made once, drop out).
-#include "cvxc/Support/compilerState/compilerState.h"
-#include "cvxc/Support/log/log.h"
-#include "cvxc/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerFacts.h"
-#include "cvxc/compiler/mainEntry.h"
 #include "cvxc/eTree/eRegion.h"
 #include "platform/process.h"
-#include "platform/textEncoding.h"
+#include "sourcesRun.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,22 +30,8 @@ std::string source(int i) {
 
 // The bytes a run over the first `sources` files adds to the run region.
 std::size_t runRegionBytesOf(int sources) {
-  // The goal is a plain function: the command line waits for it here.
-  static std::u16string commandLine;
-  std::string line = "/L:STAT- /LISTINGFILE:run.lst";
-  for (int i = 0; i < sources; ++i) line += " s" + std::to_string(i) + ".cvx";
-  commandLine = cvx::platform::utf8ToUtf16(line);
-  // Each compilation starts from the state of a fresh process.
-  cvx::compiler::messageMgr::reset();
-  cvx::compiler::compilerState::reset();
-  cvx::compiler::log::resetForTesting();
-  cvx::compiler::main::resetForTesting();
-  cvx::compiler::resetDriverForTesting();
   const std::size_t before = cvx::compiler::eTree::runRegion().usedBytes();
-  cvx::compiler::RunGoal([] {
-    cvx::compiler::main::commandLineCompiler(commandLine);
-    return std::uint32_t{0};
-  });
+  cvx::bench::compileSourcesInOneRun(sources);
   return cvx::compiler::eTree::runRegion().usedBytes() - before;
 }
 

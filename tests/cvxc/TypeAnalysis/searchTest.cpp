@@ -60,6 +60,24 @@ protected:
     tci::_addBound(kept, info(v), bound{M::normal, BK::upper, type, w().fx.at(line)},
                    tci::isle::working({}, {}, {}));
   }
+  // `count` one-ofs of two candidates (of types `first` and `second`) that each fit, beside a
+  // variable that no candidate can satisfy: its upper bounds are the object types of the
+  // fixture's scope and of `other`. The isle reduced, ready for the search.
+  tci::isle oneofsBesideAnUnsatisfiableVariable(fixtureScope& other, std::uint32_t count,
+                                                const char16_t* first, const char16_t* second) {
+    const eTypeExpression* x = meta(u"X");
+    addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
+    addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
+    std::vector<tci::oneof> oneofs;
+    eTypeMetaVariableInfoSet::set variables{info(x)};
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const eTypeExpression* y = meta(u"Y");
+      variables.push_back(info(y));
+      oneofs.push_back(
+          oneof(50 + k, y, y, {declaration(u"p", 20, t(first)), declaration(u"p", 21, t(second))}));
+    }
+    return tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
+  }
 };
 
 TEST_F(searchTest, subtypeReductionRules) {
@@ -523,19 +541,8 @@ TEST_F(searchTest, theWorkOfAnItemEndsItOnlyPastTheBudget) {
 TEST_F(searchTest, anExhaustedBudgetEndsTheSearch) {
   // Ten one-ofs of two candidates that each fit, and a variable that no candidate can satisfy:
   // 2^10 paths; a budget of 50 steps ends the search with c996 instead.
-  const eTypeExpression* x = meta(u"X");
   fixtureScope other(u"t", false);
-  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
-  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
-  std::vector<tci::oneof> oneofs;
-  eTypeMetaVariableInfoSet::set variables{info(x)};
-  for (std::uint32_t k = 0; k < 10; ++k) {
-    const eTypeExpression* y = meta(u"Y");
-    variables.push_back(info(y));
-    oneofs.push_back(
-        oneof(50 + k, y, y, {declaration(u"p", 20, t(u"integer")), declaration(u"p", 21, t(u"real"))}));
-  }
-  const tci::isle i = tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
+  const tci::isle i = oneofsBesideAnUnsatisfiableVariable(other, 10, u"integer", u"real");
   const tci::isle result = tc::_resolveIsle2(i, 50);
   EXPECT_FALSE(tci::isEmpty_isle(result));
   EXPECT_FALSE(result.isConflict());
@@ -550,19 +557,8 @@ TEST_F(searchTest, aPartThatFailedFailsAtOnceWhenMetAgain) {
   // choice leaves the same isle of what is still open, which the search tries once: a step for
   // the whole isle, one for the rest after the first one-of, one for the variable alone; the
   // second candidates meet those rests again (seven steps when each is searched again).
-  const eTypeExpression* x = meta(u"X");
   fixtureScope other(u"t", false);
-  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
-  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
-  std::vector<tci::oneof> oneofs;
-  eTypeMetaVariableInfoSet::set variables{info(x)};
-  for (std::uint32_t k = 0; k < 2; ++k) {
-    const eTypeExpression* y = meta(u"Y");
-    variables.push_back(info(y));
-    oneofs.push_back(
-        oneof(50 + k, y, y, {declaration(u"p", 20, t(u"integer")), declaration(u"p", 21, t(u"integer"))}));
-  }
-  const tci::isle i = tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
+  const tci::isle i = oneofsBesideAnUnsatisfiableVariable(other, 2, u"integer", u"integer");
   const tci::isle result = tc::_resolveIsle2(i, tc::searchBudget);
   EXPECT_FALSE(tci::isEmpty_isle(result));
   EXPECT_EQ(tc::lastSearchSteps(), 3u);
