@@ -1,25 +1,28 @@
-# cvx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SHARDS <n>])
-# Builds one GoogleTest program and registers it with ctest. In the host tree the entries are
-# chosen when ctest reads the tree, by the environment variable CVX_TEST_ENTRIES:
+# cvx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SHARDS <n>] [PROPERTIES <p...>])
+# Builds one GoogleTest program and registers it with ctest, each entry with the test properties
+# <properties...> (name, value, ...) besides its time limit. The entries are chosen when ctest
+# reads the tree, by the environment variable CVX_TEST_ENTRIES:
 #  - unset or "cases": an entry per case, <name>.<Suite>.<Case> (a case per program for the tests
 #    over the programs of a folder; parameters by their number), so that `ctest -N` lists the
 #    cases, `ctest -R` runs single ones and a failure names its case. ctest lists the cases when it
 #    starts (not at build time, which would run every test program once more in each build), again
-#    only after the program changed. A case's entry runs the case client (tests/harness): a
-#    resident server of the program, started by the first case, forks a copy of itself for each
-#    case, so that a case starts from the program's state after its start, as in a process of its
-#    own, without paying for the program's start and set-up again.
+#    only after the program changed. In the host tree a case's entry runs the case client
+#    (tests/harness): a resident server of the program, started by the first case, forks a copy of
+#    itself for each case, so that a case starts from the program's state after its start, as in a
+#    process of its own, without paying for the program's start and set-up again. In the i386 tree
+#    a case's entry starts the program under the tree's emulator.
 #  - "programs": an entry per program (or per shard of it, <name>.shard<k>, where SHARDS splits a
 #    long program with GoogleTest's own sharding), whose output names each failing case. A whole
 #    run costs far less this way: every ctest entry costs a process start of ctest's own (a fork
-#    of ctest, 10-30 ms of processor time here, more under load), which no entry of ours can
-#    avoid, and the cases are some 3,100 entries. scripts/test runs the host tests so.
+#    of ctest, about 4 ms of processor time here by bench/scripts/ctestEntryCost.sh, more under
+#    load), which no entry of ours can avoid, and the cases are some 3,100 entries in the host
+#    tree; in the i386 tree each entry also starts the emulator (about 0.2 s). scripts/test runs
+#    both trees' tests so.
 # The program run by hand is a plain GoogleTest program. The host's test programs link the C++
 # library statically, which takes about 40 % off a start (dynamic relocations and symbol
-# lookups). In the i386 tree the program (or each shard) is always one entry, run through
-# CMAKE_CROSSCOMPILING_EMULATOR, whose own start costs about 0.2 s. In both trees its sources are
-# compiled in batches (cmake/CvxUnityBuild), so that GoogleTest and the headers under test are
-# parsed once per batch, not once per source.
+# lookups). In the i386 tree every entry runs through CMAKE_CROSSCOMPILING_EMULATOR. In both
+# trees its sources are compiled in batches (cmake/CvxUnityBuild), so that GoogleTest and the
+# headers under test are parsed once per batch, not once per source.
 include(GoogleTest)
 
 # The Python interpreter of the tests' scripts, by its own path: where `python3` is a version
@@ -104,26 +107,39 @@ function(cvx_add_sharded_test name shards)
   endwhile()
 endfunction()
 
-# Registers the host program <name>: its cases as gtest_discover_tests finds them, or the program
-# (its shards) when CVX_TEST_ENTRIES is "programs". ctest includes the discovery's own file only when
-# it registers cases, so that a run by programs never starts the programs to list their cases.
-function(cvx_register_host_gtest name shards)
-  # gtest_discover_tests puts the program's "emulator" before it in each entry and in the listing:
-  # the case client, which runs any command line but a single case's as it stands.
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:cvx_case_client>)
-  add_dependencies(${name} cvx_case_client)
+# Registers the program <name>: its cases as gtest_discover_tests finds them, or the program (its
+# shards) when CVX_TEST_ENTRIES is "programs", each entry with the test properties <properties>
+# besides its time limit. ctest includes the discovery's own file only when it registers cases, so
+# that a run by programs never starts the programs to list their cases.
+function(cvx_register_gtest name shards properties)
+  # gtest_discover_tests puts the program's "emulator" before it in each entry and in the listing.
+  # In the host tree that is the case client, which runs any command line but a single case's as
+  # it stands; in the i386 tree the tree's emulator, and each case is a process of its own.
+  set(launcher "")
+  if(CVX_TARGET_I386)
+    foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+      string(APPEND launcher "[==[${word}]==] ")
+    endforeach()
+  else()
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:cvx_case_client>)
+    add_dependencies(${name} cvx_case_client)
+  endif()
+  set(quotedProperties "")
+  foreach(word IN LISTS properties)
+    string(APPEND quotedProperties " [==[${word}]==]")
+  endforeach()
   get_property(earlier DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT 600)
+                       NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES TIMEOUT 600 ${properties})
   get_property(discovery DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(REMOVE_ITEM discovery ${earlier} "")
   cvx_program_entries(${name} ${shards} entries)
   set(programs "")
   while(entries)
     list(POP_FRONT entries entry environment)
-    string(APPEND programs "  add_test([==[${entry}]==] [==[$<TARGET_FILE:${name}>]==])\n"
+    string(APPEND programs "  add_test([==[${entry}]==] ${launcher}[==[$<TARGET_FILE:${name}>]==])\n"
            "  set_tests_properties([==[${entry}]==] PROPERTIES TIMEOUT 600 WORKING_DIRECTORY "
-           "[==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
+           "[==[${CMAKE_CURRENT_BINARY_DIR}]==]${quotedProperties})\n")
     if(NOT environment STREQUAL "-")
       string(REPLACE "," ";" environment "${environment}")
       string(APPEND programs "  set_tests_properties([==[${entry}]==] PROPERTIES ENVIRONMENT [==[${environment}]==])\n")
@@ -140,7 +156,7 @@ function(cvx_register_host_gtest name shards)
 endfunction()
 
 function(cvx_add_gtest name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -151,15 +167,14 @@ function(cvx_add_gtest name)
   endif()
   if(CVX_TARGET_I386)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    cvx_add_sharded_test(${name} ${ARG_SHARDS} COMMAND ${name})
   else()
     # The main function with the case server (tests/harness).
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest cvx_test_main)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
-    cvx_register_host_gtest(${name} ${ARG_SHARDS})
   endif()
+  cvx_register_gtest(${name} ${ARG_SHARDS} "${ARG_PROPERTIES}")
 endfunction()
 
 # The targets of <folder> and its subfolders that the default target builds (<out>).
