@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 
+#include "platform/folderNameIndex.h"
 #include "platform/textCase.h"
 #include "platform/textEncoding.h"
 
@@ -15,12 +16,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <limits.h>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace cvx::platform {
@@ -32,105 +31,6 @@ bool hostEntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A unit of a name as the index of lower-cased names keeps it: ASCII is lowered here, the rest by
-// toLowerChar, so that the common ASCII name costs no call per unit.
-char16_t lowered(char16_t c) {
-  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-  return toLowerChar(c);
-}
-
-// A name as asked, which the index of lower-cased names is probed with: it is lowered unit by unit
-// while it is hashed and compared, so that a look-up builds no string.
-struct nameAsAsked {
-  std::u16string_view name;
-};
-
-// FNV-1a over the lower-cased units, folded to a size_t; the same value for a kept entry and for
-// any name asked in another letter case.
-constexpr std::uint64_t hashStart = 14695981039346656037ull;
-std::uint64_t hashStep(std::uint64_t hash, char16_t c) {
-  return (hash ^ c) * 1099511628211ull;
-}
-std::size_t folded(std::uint64_t hash) {
-  return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-// An entry of a folder's listing: its name lower-cased, which the listing is indexed by, and its
-// name as the host spells it, in one allocation; the hash of the former is made while it is
-// lowered. The host's spelling is no part of the index's key, so it may change in place.
-class folderEntry {
-public:
-  explicit folderEntry(std::string_view hostName) {
-    // Accelerate the common case: a name of ASCII only is its own UTF-16 units.
-    std::uint64_t hash = hashStart;
-    allocate(hostName.size(), hostName);
-    char16_t* units = lowerCased();
-    for (std::size_t i = 0; i < hostName.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(hostName[i]);
-      if (byte >= 0x80) { // any other name goes through the full decoding
-        const std::u16string decoded = hostBytesToUtf16(hostName);
-        allocate(decoded.size(), hostName);
-        units = lowerCased();
-        hash = hashStart;
-        for (std::size_t j = 0; j < decoded.size(); ++j)
-          hash = hashStep(hash, units[j] = lowered(decoded[j]));
-        break;
-      }
-      hash = hashStep(hash, units[i] = lowered(byte));
-    }
-    hash_ = folded(hash);
-  }
-
-  std::size_t hash() const { return hash_; }
-  std::u16string_view key() const { return {lowerCased(), keySize_}; }
-  std::string_view hostName() const { return {storage_.get() + keySize_ * sizeof(char16_t), hostSize_}; }
-  // Takes another spelling of the same lower-cased name.
-  void respell(std::string_view hostName) const {
-    const std::u16string kept(key());
-    allocate(kept.size(), hostName);
-    std::copy(kept.begin(), kept.end(), lowerCased());
-  }
-
-private:
-  // Storage for a key of `keySize` units followed by the host's spelling, which is copied.
-  void allocate(std::size_t keySize, std::string_view hostName) const {
-    storage_.reset(new char[keySize * sizeof(char16_t) + hostName.size()]);
-    keySize_ = keySize;
-    hostSize_ = hostName.size();
-    std::copy(hostName.begin(), hostName.end(), storage_.get() + keySize * sizeof(char16_t));
-  }
-  // new char[] is aligned for any type, so the key's units lie at its start.
-  char16_t* lowerCased() const { return reinterpret_cast<char16_t*>(storage_.get()); }
-
-  mutable std::unique_ptr<char[]> storage_;
-  mutable std::size_t keySize_ = 0;
-  mutable std::size_t hostSize_ = 0;
-  std::size_t hash_ = 0;
-};
-
-struct lowerCasedNameHash {
-  using is_transparent = void;
-  std::size_t operator()(const folderEntry& entry) const { return entry.hash(); }
-  std::size_t operator()(nameAsAsked asked) const {
-    std::uint64_t hash = hashStart;
-    for (char16_t c : asked.name) hash = hashStep(hash, lowered(c));
-    return folded(hash);
-  }
-};
-
-struct lowerCasedNameEqual {
-  using is_transparent = void;
-  bool operator()(const folderEntry& a, const folderEntry& b) const { return a.key() == b.key(); }
-  bool operator()(const folderEntry& entry, nameAsAsked asked) const {
-    const std::u16string_view lowerCased = entry.key();
-    if (lowerCased.size() != asked.name.size()) return false;
-    for (std::size_t i = 0; i < lowerCased.size(); ++i)
-      if (lowerCased[i] != lowered(asked.name[i])) return false;
-    return true;
-  }
-  bool operator()(nameAsAsked asked, const folderEntry& entry) const { return (*this)(entry, asked); }
-};
-
 // The entries of one folder by their lower-cased names, as listed when the folder last changed:
 // a missing name is looked up here, so that a run that asks for many names that do not exist yet
 // (the outputs of many sources) lists each folder once, not once per name. The listing stays valid
@@ -141,18 +41,12 @@ struct folderListing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
-  // Of several spellings of one lower-cased name, the alphabetically first.
-  std::unordered_set<folderEntry, lowerCasedNameHash, lowerCasedNameEqual> byLowerCasedName;
+  folderNameIndex names;
 };
 
 bool sameFolderState(const folderListing& listing, const struct stat& info) {
   return listing.device == info.st_dev && listing.inode == info.st_ino &&
          listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
-}
-
-void addEntry(folderListing& listing, std::string_view name) {
-  auto [it, isNew] = listing.byLowerCasedName.insert(folderEntry(name));
-  if (!isNew && name < it->hostName()) it->respell(name);
 }
 
 std::uint64_t folderReads = 0;
@@ -161,7 +55,7 @@ void readFolder(folderListing& listing, const std::string& folder, const struct 
   ++folderReads;
   listing = folderListing{info.st_dev, info.st_ino, info.st_mtim, {}};
   if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) addEntry(listing, entry->d_name);
+    while (const dirent* entry = ::readdir(dir)) listing.names.add(entry->d_name);
     ::closedir(dir);
   }
 }
@@ -193,14 +87,12 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view c
     readFolder(listing, folder, info);
     fresh = true;
   }
-  const nameAsAsked key{component};
-  auto found = listing.byLowerCasedName.find(key);
-  if (found != listing.byLowerCasedName.end() && !fresh &&
-      !hostEntryExists(joinedPath(directory, std::string(found->hostName())))) {
+  std::string_view found = listing.names.find(component);
+  if (!found.empty() && !fresh && !hostEntryExists(joinedPath(directory, std::string(found)))) {
     readFolder(listing, folder, info);
-    found = listing.byLowerCasedName.find(key);
+    found = listing.names.find(component);
   }
-  return found == listing.byLowerCasedName.end() ? std::string() : std::string(found->hostName());
+  return std::string(found);
 }
 
 std::string folderOf(const std::string& hostPath) {
@@ -310,7 +202,7 @@ void newEntryNote::created() {
                           static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
                           static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
     if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) continue;
-    addEntry(known, std::string_view(hostPath_).substr(nameStart_));
+    known.names.add(std::string_view(hostPath_).substr(nameStart_));
     known.modified = after.st_mtim;
   }
 }
