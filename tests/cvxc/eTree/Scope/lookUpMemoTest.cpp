@@ -94,6 +94,37 @@ TEST_F(lookUpMemoTest, ManyQuestionsKeepTheirOwnAnswersAsTheTableGrowsAndForgets
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }
 
+// A window asked more questions than it keeps at once forgets the answers it kept instead of
+// growing with them: it never keeps more than its bound, every question still gets its own answer
+// (also one asked again after it was forgotten), and the answer handed out last before the
+// forgetting still reads as it was.
+TEST_F(lookUpMemoTest, AWindowKeepsNoMoreAnswersThanItsBound) {
+  const std::size_t names = lookUpMemo::keptAnswersMost + 100;
+  auto* c = classDecl(u"c");
+  std::vector<std::u16string> name;
+  std::vector<members> declared;
+  for (std::size_t k = 0; k < names; ++k) {
+    name.push_back(u"q" + std::u16string(1, u'a' + k % 26) + std::u16string(1, u'a' + k / 26 % 26) +
+                   std::u16string(1, u'a' + k / 676));
+    declared.push_back({predicate(c, name[k], 1)});
+  }
+  const lookUpMemo::window window;
+  const std::size_t last = lookUpMemo::keptAnswersMost - 1;
+  for (std::size_t k = 0; k < last; ++k) ASSERT_EQ(lookUp(c, use(name[k], 1)), declared[k]) << k;
+  const lookUpMemo::answer* handedOut = c->_scopeSupport()->_lookUpDS_kept(use(name[last], 1));
+  ASSERT_NE(handedOut, nullptr);
+  EXPECT_EQ(lookUpMemo::keptAnswers(), lookUpMemo::keptAnswersMost);
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t k = last + 1; k < names; ++k) {
+      ASSERT_EQ(lookUp(c, use(name[k], 1)), declared[k]) << "round " << round << " " << k;
+      ASSERT_LE(lookUpMemo::keptAnswers(), lookUpMemo::keptAnswersMost) << k;
+    }
+  EXPECT_EQ(declarations(handedOut->candidates), declared[last]);
+  for (std::size_t k = 0; k < names; k += 97)
+    EXPECT_EQ(lookUp(c, use(name[k], 1)), declared[k]) << "again " << k;
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
 // A window for domains keeps no answer for another member: those may still enter a scope
 // unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
 TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {

@@ -46,6 +46,10 @@ static_assert(static_cast<int>(eScope::parenthesesKind::nomatterparentheskind) <
 // points into a deque of answers, whose addresses stay put while others are added. Forgetting
 // everything starts a new generation: a slot of an older generation counts as empty, so that a
 // window in which names are declared often does not pay for clearing the table each time.
+// A window over a whole file's clauses asks each class implementation's names of that
+// implementation's own scope, which no later one asks again: past keptAnswersMost answers the table
+// forgets them all, so that what it holds does not grow with the file. The answers forgotten so stay
+// where they are until the next time, for a caller still reading the one it was just given.
 class answerTable {
 public:
   const answer* find(const question& q) const {
@@ -57,6 +61,7 @@ public:
   }
 
   const answer* keep(const question& q, answer found) {
+    if (answers_.size() >= keptAnswersMost) forgetAllKeepingAnswers();
     if (2 * (answers_.size() + 1) > slots_.size()) grow();
     std::size_t at = home(q);
     for (;; at = (at + 1) & mask()) {
@@ -74,11 +79,10 @@ public:
 
   void clear() {
     answers_.clear();
-    if (++generation_ != 0) return;
-    // The generations went round: no slot may look current.
-    for (slot& s : slots_) s.generation = 0;
-    generation_ = 1;
+    newGeneration();
   }
+
+  std::size_t size() const { return answers_.size(); }
 
 private:
   struct slot {
@@ -105,9 +109,23 @@ private:
     }
   }
 
+  void newGeneration() {
+    if (++generation_ != 0) return;
+    // The generations went round: no slot may look current.
+    for (slot& s : slots_) s.generation = 0;
+    generation_ = 1;
+  }
+  void forgetAllKeepingAnswers() {
+    forgotten_ = std::move(answers_);
+    answers_.clear();
+    newGeneration();
+    ++epoch();
+  }
+
   std::vector<slot> slots_ = std::vector<slot>(1024);
   std::uint32_t generation_ = 1;
   std::deque<answer> answers_;
+  std::deque<answer> forgotten_; // the answers of the last generation that outgrew the table
 };
 
 class memo final : public declarationWatch::watcher {
@@ -180,6 +198,10 @@ const answer* find(const eScopeSupport* scope, search made, const eScope::lookUp
 
 const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found) {
   return openMemo()->kept().keep(questionOf(scope, made, i), std::move(found));
+}
+
+std::size_t keptAnswers() {
+  return isOpen() ? openMemo()->kept().size() : 0;
 }
 
 } // namespace cvx::compiler::eTree::lookUpMemo

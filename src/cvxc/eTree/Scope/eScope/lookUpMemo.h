@@ -6,11 +6,13 @@
 // asked again gets them back without a search. The result check is not part
 // of what is kept: the caller runs it on the kept candidates each time, so every report of an
 // ambiguous name comes out at each use as before. A name declared or a change of the look-ups (a
-// scope opens another) while the window is open forgets everything kept.
+// scope opens another) while the window is open forgets everything kept, and so does keeping more
+// answers than the window keeps at once.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -60,5 +62,9 @@ const answer* find(const eScopeSupport* scope, search made, const eScope::lookUp
 // Keeps the answer found for the question (a window must be open); the answer as kept, valid
 // until the next declaration or change of the look-ups.
 const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found);
+// The answers the open window keeps now (0 without one), and the most it keeps at once: keeping one
+// more forgets every answer kept (as a declaration would).
+std::size_t keptAnswers();
+constexpr std::size_t keptAnswersMost = 4096;
 
 } // namespace cvx::compiler::eTree::lookUpMemo
