@@ -32,4 +32,8 @@ void decommitReservedPages(void* address, std::size_t bytes) {
   mmap(address, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
 }
 
+void releaseAddressSpace(void* address, std::size_t bytes) {
+  munmap(address, bytes);
+}
+
 } // namespace cvx::platform

@@ -24,4 +24,8 @@ std::size_t addressSpaceLimit();
 // inaccessible again; the range stays reserved, and committing it again gives zeroed pages.
 void decommitReservedPages(void* address, std::size_t bytes);
 
+// Gives [address, address + bytes) of a reserved range (page-aligned, whole pages) back to the
+// system: it is no longer reserved, and no longer counts against the address-space limit.
+void releaseAddressSpace(void* address, std::size_t bytes);
+
 } // namespace cvx::platform
