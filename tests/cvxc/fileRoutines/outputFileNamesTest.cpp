@@ -94,6 +94,47 @@ TEST_F(FileTree, TwoSourcesNeverShareAnOutputFile) {
   EXPECT_NE(messageMgr::recordedMessages()[0].text.find(u"a.obj"), std::u16string::npos);
 }
 
+// The message names the source that claimed the object file first, as that source was named: by
+// the options' list of sources, or another name of the same file (a hard link claims its own
+// object file).
+TEST_F(FileTree, TheCollisionNamesTheFirstClaimingSource) {
+  file("one/a.cvx");
+  file("two/a.cvx");
+  file("two/b.cvx");
+  std::filesystem::create_hard_link(root_ / "one/a.cvx", root_ / "one/b.cvx");
+  struct row {
+    const char* what;
+    std::vector<std::u16string> listed;
+    std::vector<std::u16string> compiled; // the last one collides
+    std::u16string named;
+  };
+  const std::vector<row> rows = {
+      {"listed sources", {u"one\\a.cvx", u"two\\a.cvx"}, {u"one\\a.cvx", u"two\\a.cvx"}, u"'one\\a.cvx'"},
+      {"a listed source after one that claimed nothing",
+       {u"zero.cvx", u"one\\a.cvx", u"two\\a.cvx"},
+       {u"one\\a.cvx", u"two\\a.cvx"},
+       u"'one\\a.cvx'"},
+      {"a source outside the list", {}, {u"one\\a.cvx", u"two\\a.cvx"}, u"'one\\a.cvx'"},
+      {"the same file under another name",
+       {u"one\\a.cvx", u"one\\b.cvx", u"two\\b.cvx"},
+       {u"one\\a.cvx", u"one\\b.cvx", u"two\\b.cvx"},
+       u"'one\\b.cvx'"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    options({}, [&](optionState& o) { o.files = r.listed; });
+    for (std::size_t k = 0; k < r.compiled.size(); ++k) {
+      compiling(r.compiled[k]);
+      EXPECT_EQ(fileRoutines::claimOutputFileNames(), k + 1 < r.compiled.size());
+    }
+    const auto messages = messageMgr::recordedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find(r.named), std::u16string::npos)
+        << cvx::platform::utf16ToUtf8(messages[0].text);
+  }
+}
+
 // A source whose own object or debug file name reaches a source of the run (itself or another) is
 // refused before its outputs are written.
 TEST_F(FileTree, AnOutputFileNeverOverwritesASource) {

@@ -16,7 +16,8 @@
 #include "platform/textFile.h"
 #include "runtimeCore/hashValueString.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
 #include <memory>
 
 namespace cvx::compiler::fileRoutines {
@@ -27,18 +28,24 @@ using fileRoutinesSupport::dirTree;
 using fileRoutinesSupport::fileNameExpansionCache;
 using fileRoutinesSupport::sameFileCache;
 
-// Which source file first claimed an output file name.
-struct outputClaim {
+// A source file that claimed object or debug-information files (runFileGuard numbers it by its
+// place here): which file it is, and its name as compiled. A name in the options' list of sources
+// is kept as its place there (the run compiles the list in order, so it is found from the place of
+// the previous owner on), so the run holds no second copy of it; any other name is copied.
+constexpr std::uint32_t notListed = ~std::uint32_t{0};
+struct outputOwner {
   sameFileCache::key source;
-  std::u16string sourceName;
+  std::uint32_t listPosition = notListed;
+  std::u16string unlistedName;
 };
 
 struct fileRoutinesState {
   fileNameExpansionCache filenameexpansioncache;
   sameFileCache samefilecache;
   std::u16string currentdirectory;
-  std::unique_ptr<dirTree> dirprefix;                 // built at the first directory lookup of the run
-  std::map<std::u16string, outputClaim> outputclaims; // lower-case full output name -> claim
+  std::unique_ptr<dirTree> dirprefix; // built at the first directory lookup of the run
+  std::deque<outputOwner> outputowners;
+  std::size_t nextlistposition = 0; // where the next owner's name is looked for in the list
 };
 
 fileRoutinesState& state() {
@@ -59,6 +66,33 @@ std::vector<std::u16string> _getDirectory_nd(std::u16string_view name) {
   return s.dirprefix->_get_nd(name);
 }
 
+const std::u16string& ownerName(const outputOwner& owner) {
+  const auto& sources = compilerState::options()._getSourceFileName_nd();
+  return owner.listPosition < sources.size() ? sources[owner.listPosition] : owner.unlistedName;
+}
+
+// The owner number of the source file being compiled: the last owner again when it is the same
+// file under the same name, else a new one.
+std::uint32_t currentOwner(const sameFileCache::key& sourceKey, const std::u16string& sourceName) {
+  auto& s = state();
+  if (!s.outputowners.empty() && s.outputowners.back().source == sourceKey &&
+      ownerName(s.outputowners.back()) == sourceName)
+    return static_cast<std::uint32_t>(s.outputowners.size() - 1);
+  outputOwner owner{sourceKey, notListed, {}};
+  const auto& sources = compilerState::options()._getSourceFileName_nd();
+  const auto listed =
+      std::find(sources.begin() + static_cast<std::ptrdiff_t>(std::min(s.nextlistposition, sources.size())),
+                sources.end(), sourceName);
+  if (listed != sources.end()) {
+    owner.listPosition = static_cast<std::uint32_t>(listed - sources.begin());
+    s.nextlistposition = owner.listPosition + 1;
+  } else {
+    owner.unlistedName = sourceName;
+  }
+  s.outputowners.push_back(std::move(owner));
+  return static_cast<std::uint32_t>(s.outputowners.size() - 1);
+}
+
 } // namespace
 
 void init() {
@@ -67,7 +101,8 @@ void init() {
   s.filenameexpansioncache = {};
   s.samefilecache = {};
   s.dirprefix.reset();
-  s.outputclaims.clear();
+  s.outputowners.clear();
+  s.nextlistposition = 0;
   forgetRunFiles();
 }
 
@@ -170,23 +205,23 @@ bool claimOutputFileNames() {
   const auto& options = compilerState::options();
   const std::u16string& source = compilerState::mainSourceName();
   const auto sourceKey = sameFileCache::_mkKey(_getFullName(source));
+  const std::uint32_t owner = currentOwner(sourceKey, source);
   bool good = true;
   const auto claim = [&](const std::u16string& output) {
+    std::uint32_t first = owner;
     try {
-      claimOutputFile(output, outputPurpose::objectOrDebug); // never over a source or another output
+      first = claimOwnedOutputFile(output, owner); // never over a source or another output
     } catch (const platform::fileError& e) {
       good = false;
       messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));
       return;
     }
-    const auto key = platform::toLowerCase(_getFullName(output));
-    const auto [entry, isNew] = s.outputclaims.try_emplace(key, outputClaim{sourceKey, source});
-    if (isNew || entry->second.source == sourceKey) return;
+    if (first == owner || s.outputowners[first].source == sourceKey) return;
     good = false;
     messageMgr::errorAndContinueWithoutCursor(
         message::fileerror(output, u"Create",
-                           u"The file is already the output of the source file '" + entry->second.sourceName +
-                               u"' in this run; it is not overwritten"));
+                           u"The file is already the output of the source file '" +
+                               ownerName(s.outputowners[first]) + u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
   // Only the browse information, written with full debug information, goes to the debug file.

@@ -1,19 +1,21 @@
 // The run's source and output files (see runFileGuard.h). Sources are kept by identity (by
-// lower-case full name while a file does not exist); outputs by lower-case full name and, once
-// they exist, by identity, each keyed once.
+// lower-case full name while a file does not exist); outputs by the hash of their lower-case full
+// name and, once they exist, by identity, each keyed once. A run over many sources keeps a few
+// dozen bytes per output: no output's name is kept once the output has its identity.
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 
+#include "cvxc/Support/fileRoutines/fileNameOps.h"
 #include "cvxc/Support/fileRoutines/fileRoutines.h"
 #include "cvxc/Support/fileRoutines/fileRoutinesSupport/sameFileCache.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
-#include "platform/textCase.h"
 #include "platform/textFile.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::fileRoutines {
@@ -21,29 +23,45 @@ namespace {
 
 using fileRoutinesSupport::sameFileCache;
 
+// The purposes an output was claimed for, one bit each.
+using purposeSet = std::uint8_t;
+purposeSet bitOf(outputPurpose purpose) {
+  return static_cast<purposeSet>(1u << static_cast<unsigned>(purpose));
+}
+
+constexpr std::uint32_t noOutput = ~std::uint32_t{0};
+
+// What a lower-case full name was claimed as: the output it was claimed for first (none when it
+// reached an earlier output by identity, as an object file name may), and the first owner an
+// object or debug-information file of that name was claimed for.
+struct nameClaim {
+  std::uint32_t output = noOutput;
+  std::uint32_t owner = noOwner;
+};
+
 // An output is keyed once, when it is claimed: by its identity when it exists then, and always by
-// its lower-case full name, the name under which the run creates it. An output that did not exist
-// at its claim waits, with the other waiting outputs of its folder, until the folder changes;
-// only then is its identity asked again. So a run over many sources keys every output once and
-// asks nothing per earlier output.
-struct claimedOutput {
+// the hash of its lower-case full name, the name under which the run creates it. An output that
+// did not exist at its claim waits, with its full name and the other waiting outputs of its
+// folder, until the folder changes; only then is its identity asked again. So a run over many
+// sources keys every output once and asks nothing per earlier output.
+struct waitingOutput {
+  std::uint32_t output;
   std::u16string fullName;
-  std::vector<outputPurpose> purposes;
 };
 
 struct waitingFolder {
   std::optional<platform::fileIdentity> identity; // the folder's state when last looked at
   std::uint64_t lastWriteTime = 0;
-  std::vector<std::size_t> outputs;
+  std::vector<waitingOutput> outputs;
 };
 
 struct runFiles {
   std::set<sameFileCache::key> sources;
   std::set<sameFileCache::key> commandFiles;
-  std::vector<claimedOutput> outputs;
-  std::map<std::u16string, std::size_t> outputByName;                 // lower-case full name
-  std::map<sameFileCache::key, std::vector<std::size_t>> outputByKey; // identity
-  std::map<std::u16string, waitingFolder> waiting;                    // by folder full name
+  std::vector<purposeSet> outputs;                                       // by output number
+  std::unordered_map<std::uint64_t, nameClaim> claimByName;              // lower-case full name hash
+  std::multimap<platform::fileIdentity, std::uint32_t> outputByIdentity; // in order of keying
+  std::map<std::u16string, waitingFolder> waiting;                       // by folder full name
 };
 
 // A device or pipe (/dev/null) may take several outputs: nothing is kept there to corrupt.
@@ -61,8 +79,8 @@ sameFileCache::key keyOf(std::u16string_view name) {
   return sameFileCache::_mkKey(_getFullName(name));
 }
 
-void recordIdentity(std::size_t output, const sameFileCache::key& key) {
-  files().outputByKey[key].push_back(output);
+void recordIdentity(std::uint32_t output, const sameFileCache::key& key) {
+  files().outputByIdentity.emplace(std::get<platform::fileIdentity>(key), output);
 }
 
 // Outputs that did not exist when claimed get their identity once their folder has changed.
@@ -74,27 +92,72 @@ void keyCreatedOutputs() {
     if (identity == waiting.identity && lastWriteTime == waiting.lastWriteTime) continue;
     waiting.identity = identity;
     waiting.lastWriteTime = lastWriteTime;
-    std::erase_if(waiting.outputs, [](std::size_t output) {
-      const sameFileCache::key key = sameFileCache::_mkKey(files().outputs[output].fullName);
+    std::erase_if(waiting.outputs, [](const waitingOutput& output) {
+      const sameFileCache::key key = sameFileCache::_mkKey(output.fullName);
       if (!std::holds_alternative<platform::fileIdentity>(key)) return false;
-      recordIdentity(output, key);
+      recordIdentity(output.output, key);
       return true;
     });
   }
 }
 
 // The outputs that the full name, with its key, reaches.
-std::vector<std::size_t> outputsReached(const std::u16string& fullName, const sameFileCache::key& key) {
-  std::vector<std::size_t> reached;
-  if (auto it = files().outputByName.find(platform::toLowerCase(fullName)); it != files().outputByName.end())
-    reached.push_back(it->second);
+std::vector<std::uint32_t> outputsReached(std::uint64_t nameHash, const sameFileCache::key& key) {
+  std::vector<std::uint32_t> reached;
+  if (auto it = files().claimByName.find(nameHash);
+      it != files().claimByName.end() && it->second.output != noOutput)
+    reached.push_back(it->second.output);
   // A name that reaches no existing file can only be an output by its name.
   if (!std::holds_alternative<platform::fileIdentity>(key)) return reached;
   keyCreatedOutputs();
-  if (auto it = files().outputByKey.find(key); it != files().outputByKey.end())
-    for (std::size_t k : it->second)
-      if (std::find(reached.begin(), reached.end(), k) == reached.end()) reached.push_back(k);
+  const auto [first, last] = files().outputByIdentity.equal_range(std::get<platform::fileIdentity>(key));
+  for (auto it = first; it != last; ++it)
+    if (std::find(reached.begin(), reached.end(), it->second) == reached.end()) reached.push_back(it->second);
   return reached;
+}
+
+// Claims the output as claimOutputFile does; returns its name's hash.
+std::uint64_t claimOutput(std::u16string_view name, outputPurpose purpose) {
+  const sameFileCache::key key = keyOf(name);
+  if (files().sources.contains(key))
+    throw platform::fileError(std::u16string(name), u"Open",
+                              u"The file is a source file of this compilation and is not overwritten");
+  if (files().commandFiles.contains(key))
+    throw platform::fileError(std::u16string(name), u"Open",
+                              u"The file is a command file of this compilation and is not overwritten");
+  std::u16string fullName = _getFullName(name);
+  const std::uint64_t nameHash = fileNameOps::caseFoldedHash(fullName);
+  const std::vector<std::uint32_t> reached = outputsReached(nameHash, key);
+  bool claimedForThisPurpose = false;
+  for (std::uint32_t k : reached) {
+    if ((files().outputs[k] & ~bitOf(purpose)) != 0 && !isDevice(fullName))
+      throw platform::fileError(
+          std::u16string(name), u"Open",
+          u"The file is already another output of this compilation and is not overwritten");
+    if ((files().outputs[k] & bitOf(purpose)) != 0) claimedForThisPurpose = true;
+  }
+  if (claimedForThisPurpose) return nameHash;
+  if (!reached.empty()) {
+    files().outputs[reached.front()] |= bitOf(purpose);
+    return nameHash;
+  }
+  const auto index = static_cast<std::uint32_t>(files().outputs.size());
+  files().outputs.push_back(bitOf(purpose));
+  files().claimByName.try_emplace(nameHash).first->second.output = index;
+  if (std::holds_alternative<platform::fileIdentity>(key)) {
+    recordIdentity(index, key);
+  } else {
+    std::u16string folder = platform::directoryPart(fullName);
+    auto [it, isNew] = files().waiting.try_emplace(folder);
+    if (isNew) {
+      // The folder as it is now: the output is created in it later.
+      const auto properties = platform::tryGetFileProperties(folder);
+      it->second.identity = platform::tryGetFileIdentity(folder);
+      it->second.lastWriteTime = properties ? properties->lastWriteTime : 0;
+    }
+    it->second.outputs.push_back({index, std::move(fullName)});
+  }
+  return nameHash;
 }
 
 } // namespace
@@ -112,54 +175,20 @@ void noteSourceFiles(const compilerOptions& options) {
 }
 
 void claimOutputFile(std::u16string_view name, outputPurpose purpose) {
-  const sameFileCache::key key = keyOf(name);
-  if (files().sources.contains(key))
-    throw platform::fileError(std::u16string(name), u"Open",
-                              u"The file is a source file of this compilation and is not overwritten");
-  if (files().commandFiles.contains(key))
-    throw platform::fileError(std::u16string(name), u"Open",
-                              u"The file is a command file of this compilation and is not overwritten");
-  std::u16string fullName = _getFullName(name);
-  const std::vector<std::size_t> reached = outputsReached(fullName, key);
-  bool claimedForThisPurpose = false;
-  for (std::size_t k : reached) {
-    for (outputPurpose earlier : files().outputs[k].purposes) {
-      if (earlier == purpose) {
-        claimedForThisPurpose = true;
-      } else if (!isDevice(fullName)) {
-        throw platform::fileError(
-            std::u16string(name), u"Open",
-            u"The file is already another output of this compilation and is not overwritten");
-      }
-    }
-  }
-  if (claimedForThisPurpose) return;
-  if (!reached.empty()) {
-    files().outputs[reached.front()].purposes.push_back(purpose);
-    return;
-  }
-  const std::size_t index = files().outputs.size();
-  files().outputByName.emplace(platform::toLowerCase(fullName), index);
-  if (std::holds_alternative<platform::fileIdentity>(key)) {
-    recordIdentity(index, key);
-  } else {
-    std::u16string folder = platform::directoryPart(fullName);
-    auto [it, isNew] = files().waiting.try_emplace(folder);
-    if (isNew) {
-      // The folder as it is now: the output is created in it later.
-      const auto properties = platform::tryGetFileProperties(folder);
-      it->second.identity = platform::tryGetFileIdentity(folder);
-      it->second.lastWriteTime = properties ? properties->lastWriteTime : 0;
-    }
-    it->second.outputs.push_back(index);
-  }
-  files().outputs.push_back({std::move(fullName), {purpose}});
+  claimOutput(name, purpose);
+}
+
+std::uint32_t claimOwnedOutputFile(std::u16string_view name, std::uint32_t owner) {
+  const std::uint64_t nameHash = claimOutput(name, outputPurpose::objectOrDebug);
+  nameClaim& claim = files().claimByName[nameHash];
+  if (claim.owner == noOwner) claim.owner = owner;
+  return claim.owner;
 }
 
 void claimSourceFile(std::u16string_view name) {
   const std::u16string fullName = _getFullName(name);
   sameFileCache::key key = sameFileCache::_mkKey(fullName);
-  if (!outputsReached(fullName, key).empty())
+  if (!outputsReached(fileNameOps::caseFoldedHash(fullName), key).empty())
     throw platform::fileError(std::u16string(name), u"Open",
                               u"The file is written by this compilation and is not read as a source");
   files().sources.insert(std::move(key));

@@ -8,6 +8,7 @@
 
 #include "cvxc/Support/compilerOptions/compilerOptions.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace cvx::compiler::fileRoutines {
@@ -32,6 +33,12 @@ enum class outputPurpose {
 // command file of the run, or a file the run already writes for another purpose (devices such as /dev/null
 // excepted); otherwise records it as an output of the run.
 void claimOutputFile(std::u16string_view name, outputPurpose purpose);
+// No owner: see claimOwnedOutputFile.
+inline constexpr std::uint32_t noOwner = ~std::uint32_t{0};
+// Claims an object or debug-information file as claimOutputFile does (raising the same errors),
+// for an owner: a number the caller gives each source file that claims outputs. Returns the owner
+// the first claim of this lower-case full name was made for (`owner` itself when this is the first).
+std::uint32_t claimOwnedOutputFile(std::u16string_view name, std::uint32_t owner);
 // Raises platform::fileError (operation "Open") when the source name reaches a file the run
 // writes; otherwise records it as a source of the run.
 void claimSourceFile(std::u16string_view name);
