@@ -233,6 +233,8 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
     all[--kept] = effective;
   }
   formBefore(kept);
+  // The runs grow as they last, so that a long list is passed over in few blocks.
+  work += settledRuns::joinMergeRuns(all, merged.mergeRuns);
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
   second.oneofs = std::move(merged.oneofs);
   second.variables = std::move(all);

@@ -151,6 +151,10 @@ bool& counting() {
   static bool on = false;
   return on;
 }
+std::uint64_t& allWorkCounter() {
+  static std::uint64_t work = 0;
+  return work;
+}
 } // namespace
 
 void resetReductionWork() {
@@ -162,9 +166,14 @@ std::uint64_t reductionWork() {
   return workCounter();
 }
 
+std::uint64_t allReductionWork() {
+  return allWorkCounter();
+}
+
 void countReductionWork(std::uint64_t units) {
   if (!counting()) return;
   workCounter() += units;
+  allWorkCounter() += units;
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 

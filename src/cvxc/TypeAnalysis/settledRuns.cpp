@@ -52,6 +52,34 @@ void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begi
   placeFromBack(runs, first);
 }
 
+std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs) {
+  std::size_t renamed = 0;
+  std::size_t kept = 0; // runs[0, kept) are the runs so far, a stack with its top (the frontmost) last
+  for (const settledRun& run : runs) {
+    runs[kept++] = run;
+    while (kept >= 2) {
+      settledRun& behind = runs[kept - 2];
+      const settledRun& front = runs[kept - 1];
+      const std::size_t gap = front.fromBack - (behind.fromBack + behind.size);
+      const std::size_t size = behind.size + gap + front.size;
+      // Run numbers count the runs made: the younger of the two must have lasted that long.
+      const std::uint64_t age = eTypeMetaVariableInfo::nextRunNumber() - std::max(behind.token, front.token);
+      if (gap >= shortestRun || age < size) break;
+      const std::uint64_t token = eTypeMetaVariableInfo::newRun();
+      if (token == 0) break; // run numbers are used up
+      const std::size_t begin = list.size() - behind.fromBack - size;
+      for (std::size_t v = begin; v < begin + size; ++v) list[v]->joinMergeRun(token);
+      renamed += size;
+      behind.token = token;
+      behind.size = size;
+      behind.first = identity(list[begin]);
+      --kept;
+    }
+  }
+  runs.resize(kept);
+  return renamed;
+}
+
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs) {
   const auto join = [](const oneof& o, std::uint64_t token) {
     for (eTypeMetaVariableInfo* read : *o.filterReads) read->joinReadRun(token);

@@ -17,7 +17,8 @@ using typeConstraintIsle::runList;
 using typeConstraintIsle::settledRun;
 
 // The shortest block worth a run: below it the pieces are simply looked at again. The longest
-// run: a change ends no more than this many pieces' run.
+// run formed at once: a change ends no more than this many pieces' run. (Merge runs that last
+// are joined into longer ones: see joinMergeRuns.)
 inline constexpr std::size_t shortestRun = 16;
 inline constexpr std::size_t longestRun = 64;
 
@@ -47,6 +48,13 @@ void formVariableRuns(const typeConstraintIsle::variableSet& list, std::size_t b
 // Merge runs over list[begin, begin + size), whose variables are the ends of their chains.
 void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begin, std::size_t size,
                    runList& runs);
+// Joins neighbouring merge runs of the list (the nearest the back first, none overlapping), with
+// the few variables between them, once the younger of the two has lasted as many runs made as
+// the joined run would hold. A merge passes over a run that holds as one block, but a variable of
+// it met again elsewhere makes it look at every piece: so runs grow only where the list keeps
+// still, and a long list that keeps still is passed over in few blocks. A join names its
+// variables anew: the answer is their count.
+std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs);
 // The same for the stretches of settled one-ofs in list[begin, begin + size).
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs);
 

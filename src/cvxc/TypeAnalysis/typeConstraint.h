@@ -153,6 +153,8 @@ struct reductionBudgetExceeded {};
 // Starts counting the work of an item from zero; nothing is counted until the first call.
 void resetReductionWork();
 std::uint64_t reductionWork();
+// Every unit counted since the program started, over all items (for tests and benchmarks).
+std::uint64_t allReductionWork();
 // Counts units of work; raises past the budget.
 void countReductionWork(std::uint64_t units);
 

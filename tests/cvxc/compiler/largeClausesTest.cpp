@@ -2,8 +2,11 @@
 // a list of strings, a list of functor values. Each compiles without a diagnostic to an object,
 // and the walks that once repeated themselves at every cell of a nested value (its flows in
 // binding analysis, its mode, whether it is constant data) cost work in proportion to its size.
+// A long sum is one isle of overloaded operators in the type solver: its work grows with its
+// length, not with the square of it.
 #include "cvxc/BindAnalysis/flowAnalyzer.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
+#include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/eTools/eConstantData.h"
 #include "scratchRun.h"
 
@@ -90,6 +93,36 @@ TEST(LargeClauses, ALargeValueCompilesWithWorkInProportionToItsSize) {
     EXPECT_LE(after.modeArguments - before.modeArguments, bound);
     EXPECT_LE(after.constantSteps - before.constantSteps, bound);
   }
+}
+
+// X0 + X1 + X2 + X0 + ... with the terms' count: every operator is open until the search, and
+// each one's result is the next one's argument.
+std::string sumProgram(int terms) {
+  return "class count\n  predicates\n    use : (integer X).\nend class count\n\nimplement count\n"
+         "  clauses\n    use(_).\nend implement count\n\ngoal\n  X0 = 1, X1 = 2, X2 = 3,\n  count::use(" +
+         joined(
+             terms, [](int k) { return "X" + std::to_string(k % 3); }, " + ") +
+         ").\n";
+}
+
+// The type solver's work for the program.
+std::uint64_t sumWork(int terms) {
+  scratchRun r;
+  std::ofstream("sum.cvx") << sumProgram(terms);
+  const std::uint64_t before = typeConstraint::allReductionWork();
+  const std::uint32_t exitCode = r.run(u"/L:STAT- /LISTINGFILE:out.lst sum.cvx");
+  EXPECT_EQ(exitCode, 0u) << scratchRun::read("out.lst");
+  EXPECT_TRUE(scratchRun::diagnostics("out.lst").empty()) << scratchRun::read("out.lst");
+  return typeConstraint::allReductionWork() - before;
+}
+
+TEST(LargeClauses, ALongSumIsTypedWithWorkInProportionToItsLength) {
+  // The work of four times the terms against that of the terms: four times in proportion; a walk
+  // over the whole isle at every operator makes it about ten (sixteen in the limit).
+  constexpr int terms = 1000;
+  const std::uint64_t shorter = sumWork(terms);
+  const std::uint64_t longer = sumWork(4 * terms);
+  EXPECT_LE(longer, 6 * shorter) << shorter << " units for " << terms << " terms";
 }
 
 } // namespace

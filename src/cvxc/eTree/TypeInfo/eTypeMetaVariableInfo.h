@@ -123,6 +123,8 @@ public:
     std::uint64_t hit = 0;
   };
   static std::uint64_t newRun();
+  // The number the next run will get: run numbers grow with the runs made, a clock of their age.
+  static std::uint64_t nextRunNumber() { return nextRun_; }
   // The record of a run while its number is known, else none.
   static runRecord* tryGetRun(std::uint64_t run) {
     if (run < firstRun_ || run - firstRun_ >= runRecords_.size()) return nullptr;
