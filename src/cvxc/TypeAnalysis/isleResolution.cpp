@@ -240,10 +240,6 @@ bool searchAll(isle& i, searchContext& context) {
   return false;
 }
 
-// The unifiability tests of candidate pruning: a meta-variable is open to anything its bounds
-// allow; applications compare names and arguments; everything else must unify.
-bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression* b);
-
 // The type violates none of the variable's bounds and tests (as _tryGetConflict_variableConstraints
 // finds no conflict), read from the variable's own lists without copying them.
 bool fitsBoundsAndTests(eTypeMetaVariableInfo* v, const eTypeExpression* type) {
@@ -270,6 +266,8 @@ bool canUnifyList(eUndoSource& undo, eTree::eList<eTypeExpression> a, eTree::eLi
   return true;
 }
 
+} // namespace
+
 bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression* b) {
   a = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(a));
   b = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(b));
@@ -287,6 +285,8 @@ bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression
   }
   return typeUnification::unifies(undo, a, b);
 }
+
+namespace {
 
 // isPossibleInstanceType, passing over the places in `known`.
 bool isPossibleInstance(const eTypeExpression* instance, const eTypeExpression* expected, placeSet known) {
@@ -441,10 +441,13 @@ candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected
 void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates) {
   if (candidates.size() <= 1) return;
   const eTree::memberAndTypeInstance* first = candidates.front();
-  auto kept = candidates.begin();
-  for (const eTree::memberAndTypeInstance* c : candidates)
-    if (isPossibleInstanceType(c->type, expected)) *kept++ = c;
-  candidates.erase(kept, candidates.end());
+  // Accelerate the operators: their candidates are told apart by the domains at their places.
+  if (!keepPossibleInstances_byOperandKinds(expected, candidates)) {
+    auto kept = candidates.begin();
+    for (const eTree::memberAndTypeInstance* c : candidates)
+      if (isPossibleInstanceType(c->type, expected)) *kept++ = c;
+    candidates.erase(kept, candidates.end());
+  }
   if (candidates.empty()) candidates.push_back(first);
 }
 

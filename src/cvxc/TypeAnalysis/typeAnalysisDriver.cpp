@@ -445,6 +445,7 @@ std::size_t clauseRecordPeakBytes() {
 void typeAnalyze(eTree::eCompilationUnit& unit, bool implementationsRun) {
   const sharedCandidateInstances::sharingScope sharing;
   const namedSubtypeAnswers::keepingScope keepingAnswers;
+  const typeConstraint::operandKindScope keepingOperandKinds;
   clauseRecordPeak() = 0;
   try {
     unit._getPassScope_nd(implementationsRun, [](eTree::eScope* scope) {

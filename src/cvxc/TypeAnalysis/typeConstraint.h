@@ -86,6 +86,27 @@ candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected
 // The same, leaving the kept candidates in the list.
 void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
+// The test of one place of that filter: a meta-variable is open to what its bounds and tests
+// allow; applications compare names and arguments; everything else must unify (on the source).
+bool canUnify(eUndoSource& undo, const eTypeExpression* candidatePlace, const eTypeExpression* expectedPlace);
+// The same filter without keeping one, when the expected type is an arrow whose places are open
+// or bounded meta-variables without tests, declared domains or no type, and each candidate's
+// places are meta-variables, declared domains or no type: the candidates kept, in their order,
+// and true. False, with the list as it came, for any other expected type or candidate.
+bool keepPossibleInstances_byOperandKinds(const eTypeExpression* expected, candidateList& candidates);
+// While it lives (one run of type analysis; an inner scope keeps the outer one's), the answers of
+// that filter are kept from one use to the next, and from one run to the next until the file
+// region or the run region is released; without one, each call finds its own.
+class operandKindScope {
+public:
+  operandKindScope();
+  ~operandKindScope();
+  operandKindScope(const operandKindScope&) = delete;
+  operandKindScope& operator=(const operandKindScope&) = delete;
+
+private:
+  bool owns_;
+};
 // The same filter on a one-of whose candidates are what it last left: the places of the expected
 // type that are known to hold for every candidate are not tested again.
 candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);

@@ -1,0 +1,198 @@
+// The candidate filter by instance type read from the tables of operand kinds must keep exactly
+// what unifying each candidate's type with the expected one keeps: uses of an arithmetic operator
+// and of a comparison (with its generic row) under expected places of every kind, each filtered
+// twice (the second time from the kept answers) and compared with the filter candidate by
+// candidate.
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "typeAnalysisTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tc = typeConstraint;
+using M = eTypeMetaVariableInfo::literalSubtype;
+using BK = eTypeMetaVariableInfo::boundKind;
+using bound = eTypeMetaVariableInfo::bound;
+
+class operandKindFilterTest : public typeAnalysisTest {
+protected:
+  const eTypeExpression* arrow(std::vector<const eTypeExpression*> arguments, const eTypeExpression* result) {
+    return eTools::_mk_arrowType(
+        cursor{}, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)), result,
+        basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  }
+  // A candidate whose type is its declaration's own.
+  const memberAndTypeInstance* declared(const eTypeExpression* type) {
+    ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(20), 2, u"op", &w().fx.scope(), type);
+    const eMemberDeclaration* d = mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"op")),
+                                                                 eMemberKind::classmember, mkTerm::noterm());
+    return mk_memberAndTypeInstance(d, type, {}, typeSubstitution::null());
+  }
+  // The rows of an arithmetic operator: each integral family's six, then the two real ones.
+  tc::candidateList arithmetic() {
+    tc::candidateList rows;
+    for (auto [s, u] : {std::pair{u"integer", u"unsigned"},
+                        {u"integer64", u"unsigned64"},
+                        {u"integerNative", u"unsignedNative"}}) {
+      const eTypeExpression *S = t(s), *U = t(u);
+      for (auto [l, r, x] : {std::tuple{S, S, S}, {U, U, U}, {U, S, S}, {S, U, S}, {U, S, U}, {S, U, U}})
+        rows.push_back(declared(arrow({l, r}, x)));
+    }
+    for (const char16_t* real : {u"real", u"real32"})
+      rows.push_back(declared(arrow({t(real), t(real)}, t(real))));
+    return rows;
+  }
+  // The rows of a comparison: one per type, then the generic one as instantiated for one use.
+  tc::candidateList comparison() {
+    const eTypeExpression* none = mkTypeExpression::notypeexpression();
+    tc::candidateList rows;
+    for (const char16_t* type :
+         {u"integer", u"unsigned", u"integer64", u"real", u"char", u"string", u"symbol"})
+      rows.push_back(declared(arrow({t(type), t(type)}, none)));
+    const eTypeExpression* a = meta(u"A");
+    rows.push_back(mk_memberAndTypeInstance(rows.front()->declaration, arrow({a, a}, none), {},
+                                            typeSubstitution::null()));
+    return rows;
+  }
+  const eTypeExpression* bounded(std::vector<bound> bounds) {
+    const eTypeExpression* v = meta(u"A");
+    std::vector<const bound*> lower, upper;
+    for (const bound& b : bounds)
+      (b.kind == BK::lower ? lower : upper).push_back(fileRegion().make<bound>(b));
+    eUndoSource kept;
+    info(v)->setBounds(kept, mkList<bound>(std::span<const bound* const>(lower)),
+                       mkList<bound>(std::span<const bound* const>(upper)));
+    return v;
+  }
+  bound lower(std::u16string_view type, M mark = M::normal) { return {mark, BK::lower, t(type), cursor{}}; }
+  bound upper(std::u16string_view type, M mark = M::normal) { return {mark, BK::upper, t(type), cursor{}}; }
+
+  // The filter candidate by candidate, as unification decides it.
+  static tc::candidateList oneByOne(const eTypeExpression* expected, const tc::candidateList& candidates) {
+    tc::candidateList kept;
+    for (const memberAndTypeInstance* c : candidates)
+      if (tc::isPossibleInstanceType(c->type, expected)) kept.push_back(c);
+    if (kept.empty()) kept.push_back(candidates.front());
+    return kept;
+  }
+  static std::string indices(const tc::candidateList& kept, const tc::candidateList& all) {
+    std::string out;
+    for (const memberAndTypeInstance* c : kept)
+      out += " " + std::to_string(std::find(all.begin(), all.end(), c) - all.begin());
+    return out;
+  }
+};
+
+TEST_F(operandKindFilterTest, keepsWhatUnificationKeepsForEveryKindOfPlace) {
+  using place = std::function<const eTypeExpression*()>;
+  const place open = [&] { return meta(u"A"); };
+  const place none = [&] { return mkTypeExpression::notypeexpression(); };
+  struct kind {
+    const char* name;
+    place make;
+    bool tabled; // the tables answer for it; otherwise the unification does
+  };
+  const std::vector<kind> kinds = {
+      {"open", open, true},
+      {"above integer", [&] { return bounded({lower(u"integer")}); }, true},
+      {"above a literal", [&] { return bounded({lower(u"$integerUnsignedLiteral", M::literal)}); }, true},
+      {"above unsigned64", [&] { return bounded({lower(u"unsigned64")}); }, true},
+      {"below unsigned", [&] { return bounded({upper(u"unsigned")}); }, true},
+      {"between small and integer",
+       [&] {
+         return bounded({lower(u"small"), upper(u"integer")});
+       },
+       true},
+      {"above integer and real",
+       [&] {
+         return bounded({lower(u"integer"), lower(u"real")});
+       },
+       true},
+      {"above a boxed integer",
+       [&] {
+         return bounded({{M::normal, BK::lower, box(t(u"integer")), cursor{}}});
+       },
+       true},
+      {"above four types",
+       [&] {
+         return bounded({lower(u"small"), lower(u"int8"), upper(u"integer"), upper(u"integer64")});
+       },
+       true},
+      {"integer", [&] { return t(u"integer"); }, true},
+      {"real32", [&] { return t(u"real32"); }, true},
+      {"a boxed unsigned", [&] { return box(t(u"unsigned")); }, true},
+      {"a synonym of integer", [&] { return t(u"myInt"); }, true},
+      {"bound to integer64",
+       [&] {
+         const eTypeExpression* v = meta(u"A");
+         eUndoSource kept;
+         info(v)->trySetType(kept, t(u"integer64"));
+         return v;
+       },
+       true},
+      {"no type", none, true},
+      {"with a fact test",
+       [&] {
+         const eTypeExpression* v = meta(u"A");
+         eTypeMetaVariableInfo::test fact{};
+         fact.kind = eTypeMetaVariableInfo::test::Kind::facttype;
+         info(v)->addTest(fact);
+         return v;
+       },
+       false},
+      {"a generic application", [&] { return w().application(u"point", {t(u"integer")}); }, false},
+  };
+  const tc::operandKindScope keeping;
+  const tc::candidateList operators[] = {arithmetic(), comparison()};
+  for (const tc::candidateList& candidates : operators)
+    for (const kind& left : kinds)
+      for (const kind& right : kinds)
+        for (const place& result : {open, none, kinds[9].make, kinds[1].make}) {
+          const eTypeExpression* expected = arrow({left.make(), right.make()}, result());
+          const std::string use = std::string(left.name) + ", " + right.name;
+          const tc::candidateList reference = oneByOne(expected, candidates);
+          for (int time = 0; time < 2; ++time) {
+            tc::candidateList tabled = candidates;
+            EXPECT_EQ(tc::keepPossibleInstances_byOperandKinds(expected, tabled), left.tabled && right.tabled)
+                << use;
+            EXPECT_EQ(indices(tc::_removeImpossibleInstances_keepOne(expected, candidates), candidates),
+                      indices(reference, candidates))
+                << use << " (time " << time << ")";
+          }
+        }
+}
+
+TEST_F(operandKindFilterTest, anArityOrShapeTheTablesDoNotKnowGoesToUnification) {
+  const tc::candidateList candidates = arithmetic();
+  struct row {
+    const char* name;
+    const eTypeExpression* expected;
+    bool tabled;
+    const char* kept;
+  };
+  const eTypeExpression* integer = t(u"integer");
+  const row rows[] = {
+      {"one place fewer", arrow({integer}, integer), true, " 0"}, // none fits: the first stays
+      {"one place more", arrow({integer, integer, integer}, integer), true, " 0"},
+      {"not an arrow", integer, false, " 0"},
+      {"an open meta-variable", meta(u"A"), false, ""},
+  };
+  for (const row& r : rows) {
+    tc::candidateList tabled = candidates;
+    EXPECT_EQ(tc::keepPossibleInstances_byOperandKinds(r.expected, tabled), r.tabled) << r.name;
+    const tc::candidateList kept = tc::_removeImpossibleInstances_keepOne(r.expected, candidates);
+    EXPECT_EQ(indices(kept, candidates), indices(oneByOne(r.expected, candidates), candidates)) << r.name;
+    if (*r.kept) {
+      EXPECT_EQ(indices(kept, candidates), r.kept) << r.name;
+    }
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
