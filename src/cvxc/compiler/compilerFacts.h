@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,11 @@ struct compilerFacts {
   // Every source object that phase 1 made: cursors and recorded diagnostics refer to them for the
   // rest of the run.
   std::deque<std::unique_ptr<inputSourceFile>> sourceFiles;
-  // The time stamp of every file that phase 1 read, keyed by the name before redirection, in
-  // order of reading; and the compiler's build fingerprint once computed.
-  std::vector<std::pair<std::u16string, std::uint64_t>> fileTimeStamps;
+  // The time stamp of every file that phase 1 read, the first one read under each name before
+  // redirection, keyed by the hash of that name (std::hash; a run of n names shares one hash with
+  // a chance of about n*n / 2^65), so that the run keeps no copy of the names; and the compiler's
+  // build fingerprint once computed.
+  std::unordered_map<std::size_t, std::uint64_t> fileTimeStamps;
   std::optional<std::uint32_t> compactFingerprint;
   // Phase 12's step began phase 13's work in its own walk; phase 13's step finishes it.
   bool lastCallMarkingBegun = false;

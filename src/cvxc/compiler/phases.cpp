@@ -145,13 +145,12 @@ void forgetOutputFilesClaim() {
 
 void browse_setFileTimeStamp(const phaseServices& services, const std::u16string& fileName) {
   std::uint64_t stamp = services.fileTimeStamp(compilerState::options()._redirect(fileName));
-  facts().fileTimeStamps.emplace_back(fileName, stamp);
+  facts().fileTimeStamps.try_emplace(std::hash<std::u16string_view>{}(fileName), stamp);
 }
 
 std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName) {
-  for (const auto& [name, stamp] : facts().fileTimeStamps)
-    if (name == fileName) return stamp;
-  return 0;
+  const auto found = facts().fileTimeStamps.find(std::hash<std::u16string_view>{}(fileName));
+  return found == facts().fileTimeStamps.end() ? 0 : found->second;
 }
 
 CompilationUnit* semanticTree() {

@@ -5,12 +5,14 @@
 #include "cvxc/Support/compiledFileList/recycleStock.h"
 #include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/fileRoutines/fileNameOps.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/textCase.h"
 
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace cvx::compiler::compiledFileList {
 
@@ -22,9 +24,10 @@ struct listState {
   std::map<std::u16string, int> processedfiles;               // lower-case full name -> 0
   std::map<std::u16string, std::u16string> notprocessedfiles; // lower-case full name -> name as written
   std::map<std::u16string, std::u16string> mapfullfilename2originalname; // never cleared in a run
-  // Lower-case names of main source files whose own declarations were released with them, so that
-  // a later include reads them again; never cleared in a run.
-  std::set<std::u16string> releasedfiles;
+  // Main source files whose own declarations were released with them, so that a later include
+  // reads them again, by the hash of their names with letter case ignored (the run keeps no copy
+  // of a name per file); never cleared in a run.
+  std::unordered_set<std::uint64_t> releasedfiles;
 };
 
 listState& state() {
@@ -86,7 +89,7 @@ void updateFileToScopeMap_eScope(recyclableScope* scope, recyclingState newState
   if (scope->isEmbeddedScopeOrPredefinedObjectInterface()) return;
   const std::u16string file = _getSourceFileNameFromCursor(scope->declarationCursor());
   if (!scope->outlivesSourceFile()) {
-    state().releasedfiles.insert(lower(file));
+    state().releasedfiles.insert(fileNameOps::caseFoldedHash(file));
     return;
   }
   if (recycleStock::holdsScope(file, scope)) return;
@@ -173,7 +176,7 @@ void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErro
 
 bool isReleasedSourceFile(std::u16string_view fileName) {
   const auto& released = state().releasedfiles;
-  return !released.empty() && released.contains(lower(fileName));
+  return !released.empty() && released.contains(fileNameOps::caseFoldedHash(fileName));
 }
 
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::fileRoutines {
@@ -55,9 +56,35 @@ struct waitingFolder {
   std::vector<waitingOutput> outputs;
 };
 
+// Files known by their keys: the identities in a hash set (a run keeps one per source file), the
+// names of files that do not exist in an ordered one.
+class keySet {
+public:
+  void insert(sameFileCache::key key) {
+    if (const auto* identity = std::get_if<platform::fileIdentity>(&key))
+      identities_.insert(*identity);
+    else
+      names_.insert(std::get<std::u16string>(std::move(key)));
+  }
+  bool contains(const sameFileCache::key& key) const {
+    if (const auto* identity = std::get_if<platform::fileIdentity>(&key))
+      return identities_.contains(*identity);
+    return names_.contains(std::get<std::u16string>(key));
+  }
+
+private:
+  struct identityHash {
+    std::size_t operator()(const platform::fileIdentity& identity) const {
+      return std::hash<std::uint64_t>{}(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+    }
+  };
+  std::unordered_set<platform::fileIdentity, identityHash> identities_;
+  std::set<std::u16string> names_;
+};
+
 struct runFiles {
-  std::set<sameFileCache::key> sources;
-  std::set<sameFileCache::key> commandFiles;
+  keySet sources;
+  keySet commandFiles;
   std::vector<purposeSet> outputs;                                       // by output number
   std::unordered_map<std::uint64_t, nameClaim> claimByName;              // lower-case full name hash
   std::multimap<platform::fileIdentity, std::uint32_t> outputByIdentity; // in order of keying
