@@ -82,12 +82,17 @@ TEST(ReleasedDeclarations, WhatARunKeepsPerFileDoesNotGrowWithWhatTheFilesDeclar
 // namespace path every file starts in is the run's one.
 TEST(ReleasedDeclarations, TheRunKeepsLittlePerFile) {
   constexpr int fewFiles = 2, manyFiles = 10;
+  // A block that one run gives back and the next one reuses is counted by every other run only,
+  // depending on what ran before in the process: each size is measured over two runs in a row.
+  auto twoRuns = [](int files, bool withObjects) {
+    return runRegionGrowth(files, 1, withObjects) + runRegionGrowth(files, 1, withObjects);
+  };
   for (const bool withObjects : {false, true}) {
     runRegionGrowth(1, 1, withObjects);
-    const std::size_t few = runRegionGrowth(fewFiles, 1, withObjects);
-    const std::size_t many = runRegionGrowth(manyFiles, 1, withObjects);
+    const std::size_t few = twoRuns(fewFiles, withObjects);
+    const std::size_t many = twoRuns(manyFiles, withObjects);
     const double keptPerFile =
-        (static_cast<double>(many) - static_cast<double>(few)) / (manyFiles - fewFiles);
+        (static_cast<double>(many) - static_cast<double>(few)) / (2 * (manyFiles - fewFiles));
     EXPECT_LT(keptPerFile, 32.0) << (withObjects ? "with" : "without") << " object classes: " << few
                                  << " bytes kept by the run of few files, " << many << " of many";
   }
