@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::scopeLinker {
@@ -94,11 +95,9 @@ bool returnsFloatingPoint(const eMemberDeclaration* member) {
 
 } // namespace
 
-void linkAllClauseTerms(phase4Context& context) {
-  // The clauses ask the same names of their implementation again and again, and linking them
-  // declares nothing: the answers are kept.
-  const eTree::lookUpMemo::window keepAnswers;
-  clauseTermLinker linker(context);
+namespace {
+
+void linkClausesOfEveryImplementation(clauseTermLinker& linker, phase4Context& context) {
   for (eClassImplementation* implementation : classImplementations(context.unit)) {
     familyRewrite rewrite{&linker, implementation, {}};
     implementation->_getClauseFamily_nd([&](eClauseFamily family) {
@@ -107,7 +106,32 @@ void linkAllClauseTerms(phase4Context& context) {
     });
     implementation->rewriteClauseFamily(linkFamilyOf, &rewrite);
   }
+}
+
+} // namespace
+
+void linkAllClauseTerms(phase4Context& context) {
+  // The clauses ask the same names of their implementation again and again, and linking them
+  // declares nothing: the answers are kept.
+  const eTree::lookUpMemo::window keepAnswers;
+  clauseTermLinker linker(context);
+  linkClausesOfEveryImplementation(linker, context);
   linker.substituteDomainFunctions();
+}
+
+void linkClauseTermsLeavingTypeOperators(phase4Context& context) {
+  const eTree::lookUpMemo::window keepAnswers;
+  clauseTermLinker linker(context);
+  linkClausesOfEveryImplementation(linker, context);
+  std::vector<eTermReferenceInfo*> met = linker.takeTypeOperators();
+  context.typeOperatorsToCalculate.insert(context.typeOperatorsToCalculate.end(), met.begin(), met.end());
+}
+
+void calculateTypeOperators(phase4Context& context) {
+  const eTree::lookUpMemo::window keepAnswers;
+  std::vector<eTermReferenceInfo*> pending = std::exchange(context.typeOperatorsToCalculate, {});
+  for (eTermReferenceInfo* reference : pending)
+    if (!reference->isCalculated()) calculate::_calculateTerm(mkTerm::termreference(reference));
 }
 
 eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation, eClauseFamily family,
@@ -321,6 +345,14 @@ const eTerm* clauseTermLinker::typeOperatorReference(eApplicationInfo* info, con
       eTermReferenceInfo::_mk_termReference(mkTerm::termapplication(info, applied, mkList<eTerm>({type})));
   pendingTypeOperators_.push_back(as<eTerm::termreference>(reference).info);
   return reference;
+}
+
+std::vector<eTermReferenceInfo*> clauseTermLinker::takeTypeOperators() {
+  std::vector<eTermReferenceInfo*> pending(pendingTypeOperators_.begin() + calculatedTypeOperators_,
+                                           pendingTypeOperators_.end());
+  pendingTypeOperators_.clear();
+  calculatedTypeOperators_ = 0;
+  return pending;
 }
 
 void clauseTermLinker::substituteDomainFunctions() {

@@ -23,8 +23,14 @@
 
 namespace cvx::compiler::scopeLinker {
 
-// Step 04: the clauses of every class implementation of the unit.
+// Step 04: the clauses of every class implementation the unit shows, their type-operator
+// applications calculated afterwards.
 void linkAllClauseTerms(phase4Context& context);
+// The same in two parts, for the driver that links the implementations one at a time: the clauses
+// are linked and the type-operator applications met are left in `context`; the second part
+// calculates those, each once, in order of appearance.
+void linkClauseTermsLeavingTypeOperators(phase4Context& context);
+void calculateTypeOperators(phase4Context& context);
 
 // The access variant of a property that a use needs.
 enum class propertyFilterKind : std::uint8_t { pfk_readonly = 1, pfk_writeonly };
@@ -46,6 +52,8 @@ public:
 
   // The type-operator applications met so far are calculated, each once, in order of appearance.
   void substituteDomainFunctions();
+  // Hands the type-operator applications met so far, not yet calculated, to the caller.
+  std::vector<eTree::eTermReferenceInfo*> takeTypeOperators();
   // The family's clauses rewritten in order; the fact-term registry is emptied afterwards. Each
   // clause's memory is asked for while the one before it is linked; `following` and
   // `afterFollowing` are the first clauses of the next two families, if known, which the last

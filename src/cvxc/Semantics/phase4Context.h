@@ -10,6 +10,8 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
+#include <vector>
+
 namespace cvx::compiler {
 
 struct phase4Context {
@@ -34,6 +36,16 @@ struct phase4Context {
   scopeLinker::candidateListCache candidateLists;
   // The declarations plain type names were bound to while the look-up answers stay the same.
   scopeLinker::typeNameAnswers typeNames;
+
+  // Set by the driver for the implementations run: step 04 leaves the clause terms to be linked
+  // one implementation at a time (semanticsAnalysis::linkWaitingClauseTerms).
+  bool clauseTermsWait = false;
+  // Lives from step 04 to the end of the next run: the clause terms were left, and the number of
+  // the last outermost constant calculation, from which their linking goes on counting.
+  bool clauseTermsWaiting = false;
+  std::uint32_t constantCalculationWhenLeft = 0;
+  // The type-operator applications of the clauses just linked, waiting for their calculation.
+  std::vector<eTree::eTermReferenceInfo*> typeOperatorsToCalculate;
 
   // The end of a run (and the recovery from an internal error): the unit, the current scope and
   // the constant calculation's state, the candidate lists made in the run and the remembered

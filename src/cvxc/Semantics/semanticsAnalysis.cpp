@@ -42,13 +42,43 @@ phase4Context& driverContext() {
   return context;
 }
 
-void semanticAnalyser(eTree::eCompilationUnit* unit, bool implementationsRun) {
-  semanticAnalyser(driverContext(), unit, implementationsRun);
+void semanticAnalyser(eTree::eCompilationUnit* unit, bool implementationsRun, bool clauseTermsWait) {
+  phase4Context& context = driverContext();
+  context.clauseTermsWait = clauseTermsWait;
+  semanticAnalyser(context, unit, implementationsRun);
+  context.clauseTermsWait = false;
+}
+
+namespace {
+
+// One part of the waiting clause work on the implementations `unit` shows, with the state of the
+// phase's run as step 04 left it; the candidate lists made for them are forgotten afterwards,
+// since they live where the implementation's later phases put what they make.
+void runWaitingPart(eTree::eCompilationUnit* unit, void (*part)(phase4Context&)) {
+  phase4Context& context = driverContext();
+  if (!unit || !context.clauseTermsWaiting) return;
+  runGuard guard(context);
+  context.unit = unit;
+  context.constantCalculation = context.constantCalculationWhenLeft;
+  part(context);
+  context.constantCalculationWhenLeft = context.constantCalculation;
+}
+
+} // namespace
+
+void linkWaitingClauseTerms(eTree::eCompilationUnit* unit) {
+  runWaitingPart(unit, scopeLinker::linkClauseTermsLeavingTypeOperators);
+}
+
+void calculateWaitingTypeOperators(eTree::eCompilationUnit* unit) {
+  runWaitingPart(unit, scopeLinker::calculateTypeOperators);
 }
 
 void semanticAnalyser(phase4Context& context, eTree::eCompilationUnit* unit, bool implementationsRun) {
   if (!unit) return;
   runGuard guard(context);
+  context.clauseTermsWaiting = false;
+  context.typeOperatorsToCalculate.clear();
   if (!implementationsRun) {
     context.step01FailedInFirstRun = false;
     unit->ensureSetOfProcessedScopeDeclarationIsFull();
@@ -120,7 +150,12 @@ void step04(phase4Context& context, bool implementationsRun) {
   semanticChecks::check_MemberDeclarations(context, implementationsRun);
   conflictChecker::checkMemberConflicts(context.unit, implementationsRun);
   if (implementationsRun) members.initMonitorSupportAll(*context.unit);
-  scopeLinker::linkAllClauseTerms(context);
+  if (implementationsRun && context.clauseTermsWait) {
+    context.clauseTermsWaiting = true;
+    context.constantCalculationWhenLeft = context.constantCalculation;
+  } else {
+    scopeLinker::linkAllClauseTerms(context);
+  }
   if (!implementationsRun) processExportAndExternallyDirectives(context.unit);
   checkUnusedScopeParameters(context, implementationsRun);
 }

@@ -11,8 +11,9 @@
 namespace cvx::compiler::semanticsAnalysis {
 
 // The phase entry: always completes; the errors reported decide afterwards whether compilation
-// goes on. Uses the driver's own context.
-void semanticAnalyser(eTree::eCompilationUnit* unit, bool implementationsRun);
+// goes on. Uses the driver's own context. With `clauseTermsWait` the implementations run leaves
+// the linking of the clause terms to linkWaitingClauseTerms.
+void semanticAnalyser(eTree::eCompilationUnit* unit, bool implementationsRun, bool clauseTermsWait = false);
 // The same over a given context (tests make a fresh one per case).
 void semanticAnalyser(phase4Context& context, eTree::eCompilationUnit* unit, bool implementationsRun);
 
@@ -26,6 +27,15 @@ void processExportAndExternallyDirectives(eTree::eCompilationUnit* unit);
 // c352 for every named type parameter of a declaration (not an implementation) that nothing uses.
 void checkUnusedScopeParameters(phase4Context& context, bool implementationsRun);
 void finishSemanticAnalyser(phase4Context& context, bool implementationsRun);
+
+// When the later phases take the class implementations one at a time, the clause terms of each
+// are linked in its turn, so that the linked clauses of only one implementation exist at a time:
+// after an implementations run that left them, the first links those of the implementations the
+// unit shows, the second calculates their type-operator applications (what each reports comes
+// after what the first reported for every implementation in the run over the whole file). Both do
+// nothing when the run left nothing; they use the driver's context.
+void linkWaitingClauseTerms(eTree::eCompilationUnit* unit);
+void calculateWaitingTypeOperators(eTree::eCompilationUnit* unit);
 
 // The driver's context, which lives for the compiler run.
 phase4Context& driverContext();

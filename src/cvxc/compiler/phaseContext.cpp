@@ -81,7 +81,7 @@ public:
     region.release();
     if (!kept) eTree::releaseClausesRegion(narrowed->implementationAt(index));
   }
-  void holdMessagesOfPhase(PhaseNumber phase) override { messages_.hold(phase); }
+  void holdMessagesOfPhase(PhaseNumber phase, std::size_t part) override { messages_.hold(phase, part); }
   void dropHeldMessagesAfter(PhaseNumber phase) override { messages_.dropAfter(phase); }
   void showHeldMessages() override { messages_.show(); }
 

@@ -3,21 +3,22 @@
 
 namespace cvx::compiler {
 
-void phaseMessages::hold(PhaseNumber phase) {
+void phaseMessages::hold(PhaseNumber phase, std::size_t part) {
   if (!severityBefore_) severityBefore_ = messageMgr::_getMaximalSeverity();
-  current_ = phase;
-  messageMgr::holdMessagesIn(&held_[phase]);
+  current_ = {phase, part};
+  messageMgr::holdMessagesIn(&held_[current_]);
 }
 
 void phaseMessages::dropAfter(PhaseNumber phase) {
   if (!holding()) return;
   messageMgr::flush(); // the pending diagnostic belongs to the phase held now
-  for (auto later = held_.upper_bound(phase); later != held_.end();) {
+  for (auto later = held_.upper_bound({phase, std::numeric_limits<std::size_t>::max()});
+       later != held_.end();) {
     messageMgr::forgetHeldMessages(later->second);
     later = held_.erase(later);
   }
   // The list held into now must stay a list of the holding.
-  if (current_ > phase) messageMgr::holdMessagesIn(&held_[current_]);
+  if (current_.first > phase) messageMgr::holdMessagesIn(&held_[current_]);
 }
 
 void phaseMessages::show() {

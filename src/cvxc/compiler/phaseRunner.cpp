@@ -94,9 +94,22 @@ void PhaseRunner::runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last) {
 // over the whole file stops after that phase: each later implementation runs no further, and what
 // the earlier ones reported in later phases is dropped. The phases of one implementation stop at
 // its own first error.
+// The parts of phase 4 that work clause by clause wait for each implementation's turn too (an error
+// of one such part stops the run after phase 4 as the phase's own would), unless phase 4 already
+// stops the run: then they do their work for all the implementations at once.
 void PhaseRunner::runImplementationsOneAtATime() {
-  context_.runOverImplementations([&] { runPhases(4, firstPhaseOneImplementationAtATime - 1, true); });
-  if (!context_.noErrorsSince(flags_.semanticTreeSavedErrorCount)) return;
+  partsWait_ = true;
+  try {
+    context_.runOverImplementations([&] { runPhases(4, firstPhaseOneImplementationAtATime - 1, true); });
+  } catch (...) {
+    partsWait_ = false;
+    throw;
+  }
+  partsWait_ = false;
+  if (!context_.noErrorsSince(flags_.semanticTreeSavedErrorCount)) {
+    context_.runOverImplementations([&] { runWaitingParts(); });
+    return;
+  }
   const std::int32_t savedErrorCount = flags_.semanticTreeSavedErrorCount;
   PhaseNumber stoppedAt = noUpperLimit;
   oneAtATime_ = true;
@@ -104,8 +117,15 @@ void PhaseRunner::runImplementationsOneAtATime() {
     for (std::size_t i = 0, count = context_.implementationCount(); i < count; ++i) {
       flags_.semanticTreeSavedErrorCount = context_.errorCount();
       PhaseNumber last = stoppedAt;
-      context_.runOverImplementation(
-          i, [&] { last = runPhases(firstPhaseOneImplementationAtATime, stoppedAt, true); });
+      context_.runOverImplementation(i, [&] {
+        const PhaseNumber partsStopAt = runWaitingParts();
+        if (partsStopAt < stoppedAt) {
+          stoppedAt = partsStopAt;
+          context_.dropHeldMessagesAfter(stoppedAt);
+        }
+        if (stoppedAt >= firstPhaseOneImplementationAtATime)
+          last = runPhases(firstPhaseOneImplementationAtATime, stoppedAt, true);
+      });
       if (context_.errorCount() != flags_.semanticTreeSavedErrorCount && last < stoppedAt) {
         stoppedAt = last;
         context_.dropHeldMessagesAfter(stoppedAt);
@@ -128,6 +148,29 @@ void PhaseRunner::runImplementationsOneAtATime() {
       if (entry.number >= firstPhaseOneImplementationAtATime && entry.closeImplementations)
         closeImplementations(entry);
   });
+}
+
+PhaseNumber PhaseRunner::runWaitingParts() {
+  PhaseNumber stopAt = noUpperLimit;
+  for (const PhaseEntry& entry : passes_.phases) {
+    if (entry.number >= firstPhaseOneImplementationAtATime || entry.partsPerImplementation.empty()) continue;
+    std::u16string_view phaseId = internedPhaseIdentifier(entry);
+    runningPhase_ = entry.number;
+    const std::int32_t errors = context_.errorCount();
+    context_.profileTimeStart(phaseId);
+    try {
+      for (std::size_t k = 0; k < entry.partsPerImplementation.size(); ++k) {
+        if (oneAtATime_) context_.holdMessagesOfPhase(entry.number, k + 1);
+        entry.partsPerImplementation[k](passes_.services);
+      }
+    } catch (...) {
+      std::throw_with_nested(PhaseException(std::u16string(phaseId)));
+    }
+    context_.profileTimeStop(phaseId);
+    if (entry.continueAfterError == ContinueAfterError::breakRun && !context_.noErrorsSince(errors))
+      stopAt = std::min(stopAt, entry.number);
+  }
+  return stopAt;
 }
 
 PhaseNumber PhaseRunner::prepareProcessingClassImplementationsSeparately(PhaseNumber last) {
@@ -233,7 +276,7 @@ std::u16string_view PhaseRunner::internedPhaseIdentifier(const PhaseEntry& entry
 void PhaseRunner::runPhase(const PhaseEntry& entry, bool implementationsRun) {
   std::u16string_view phaseId = internedPhaseIdentifier(entry);
   runningPhase_ = entry.number;
-  if (oneAtATime_) context_.holdMessagesOfPhase(entry.number);
+  if (oneAtATime_) context_.holdMessagesOfPhase(entry.number, 0);
   context_.profileTimeStart(phaseId);
   context_.phaseBegin(phaseId);
   try {

@@ -62,8 +62,8 @@ public:
   virtual void runOverImplementation(std::size_t /*index*/, const std::function<void()>& run) { run(); }
   // While the implementations run one at a time, the diagnostics of each phase are held apart, so
   // that they come out phase by phase as in the run over the whole file: from now on, those of
-  // `phase`.
-  virtual void holdMessagesOfPhase(PhaseNumber /*phase*/) {}
+  // `phase`, of its run (part 0) or of its part `part` that waits for each implementation.
+  virtual void holdMessagesOfPhase(PhaseNumber /*phase*/, std::size_t /*part*/) {}
   // Forgets the held diagnostics of the phases after `phase`: the run over the whole file would
   // have stopped after it.
   virtual void dropHeldMessagesAfter(PhaseNumber /*phase*/) {}
@@ -141,8 +141,16 @@ public:
   // The second run one class implementation at a time (phase 4 over all of them first).
   void runImplementationsOneAtATime();
   bool runsImplementationsOneAtATime() const { return oneAtATime_; }
+  // While a phase before the one-at-a-time phases runs: whether it leaves its parts per
+  // implementation (PhaseEntry::partsPerImplementation) to each implementation's turn.
+  bool partsWaitForEachImplementation() const { return partsWait_; }
+  // Runs the parts that waited, of every phase before the one-at-a-time phases, on the
+  // implementations the unit shows; the first of those phases whose parts recorded an error that
+  // stops the run after it, or noUpperLimit.
+  PhaseNumber runWaitingParts();
   // Phase 4 links the implementations in steps that each cover all of them, an error of one
-  // step sparing the next steps for all: it stays a phase over the whole file.
+  // step sparing the next steps for all: it stays a phase over the whole file, but for its parts
+  // that work clause by clause, which wait for each implementation's turn.
   static constexpr PhaseNumber firstPhaseOneImplementationAtATime = 5;
   PhaseNumber prepareProcessingClassImplementationsSeparately(PhaseNumber last);
   void generateBrowseInformation();
@@ -175,6 +183,7 @@ private:
   // The phase running now, and whether the implementations run one at a time.
   PhaseNumber runningPhase_ = 0;
   bool oneAtATime_ = false;
+  bool partsWait_ = false;
 
   // The identifier of each phase number and name met (a phase of the second run starts once per
   // class implementation): kept by the runner, at most one per entry of the table. The text is

@@ -45,6 +45,12 @@ struct PhaseEntry {
   // implementation the unit shows; this then does, over all of them, what the phase does for the
   // file as a whole. It runs after the last implementation, unless a phase stopped their run.
   std::function<void(const phaseServices& services)> closeImplementations = nullptr;
+  // Parts of the work of a phase before those: when the run over the class implementations takes
+  // them one at a time, `run` leaves these (PhaseRunner::partsWaitForEachImplementation) and each
+  // does its work in the turn of each implementation, for the one the unit shows, before the later
+  // phases run on it. What a part reports comes after what `run` and the parts before it reported
+  // for every implementation, as in the run over the whole file.
+  std::vector<std::function<void(const phaseServices& services)>> partsPerImplementation = {};
 };
 
 // Everything the driver runs per compilation unit: the table, phase 17, the services the phases

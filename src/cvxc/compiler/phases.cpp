@@ -239,10 +239,21 @@ void buildSemanticTree(const phaseServices& services, bool) {
 
 void analyseSemantics(const phaseServices& services, bool implementationsRun) {
   facts().syntaxTree.reset();
-  if (unit()) semanticsAnalysis::semanticAnalyser(unit(), implementationsRun);
+  if (unit())
+    semanticsAnalysis::semanticAnalyser(unit(), implementationsRun,
+                                        implementationsRun && phaseRunner().partsWaitForEachImplementation());
   // C++ headers are written in the first run only, and only for a unit without errors.
   if (!implementationsRun && facts().semanticTree && messageMgr::toBeContinue())
     services.writeCppHeaders(unit());
+}
+
+// The clause terms of the implementation in its turn, then their type operators.
+void linkClauseTerms(const phaseServices&) {
+  semanticsAnalysis::linkWaitingClauseTerms(unit());
+}
+
+void calculateTypeOperators(const phaseServices&) {
+  semanticsAnalysis::calculateWaitingTypeOperators(unit());
 }
 
 void declareBoxes(const phaseServices&, bool implementationsRun) {

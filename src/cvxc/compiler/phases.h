@@ -21,6 +21,9 @@ void buildSyntaxTree(const phaseServices& services, bool implementationsRun);
 void checkSyntaxTree(const phaseServices& services, bool implementationsRun);
 void buildSemanticTree(const phaseServices& services, bool implementationsRun);
 void analyseSemantics(const phaseServices& services, bool implementationsRun);
+// Phase 4's parts that wait for each implementation's turn when the implementations run one at a time.
+void linkClauseTerms(const phaseServices& services);
+void calculateTypeOperators(const phaseServices& services);
 void declareBoxes(const phaseServices& services, bool implementationsRun);
 void analyseBindings(const phaseServices& services, bool implementationsRun);
 void analyseTypes(const phaseServices& services, bool implementationsRun);

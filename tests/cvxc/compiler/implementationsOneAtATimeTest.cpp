@@ -3,7 +3,9 @@
 // object, with the region checks on, for files whose implementations report in several phases and
 // stop the run in different ones. And the implementation region is emptied after each one, and
 // an implementation's clauses are given back once its phases are done.
+#include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/eTree/eClauseRegions.h"
+#include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "scratchRun.h"
@@ -59,9 +61,11 @@ TEST(ImplementationsOneAtATime, ReportAndWriteWhatTheRunOverTheWholeFileDoes) {
   };
   // Warnings of phases 6, 12 and 9 in three implementations; a type error (phase 7) between
   // implementations with warnings of phase 9 and a mode error; mode errors (phase 9) in two;
-  // built-in constants folded by conversions, which must leave the run's own constants alone.
-  const Case cases[] = {
-      {"warnings", 0, 6}, {"errors", 1, 4}, {"modeErrors", 1, 8}, {"builtInConstants", 0, 0}};
+  // built-in constants folded by conversions, which must leave the run's own constants alone;
+  // undeclared names in clause terms, linked in each implementation's turn, and a type operator
+  // that cannot be calculated; the same after an error of the semantic analysis's own steps.
+  const Case cases[] = {{"warnings", 0, 6},         {"errors", 1, 4},     {"modeErrors", 1, 8},
+                        {"builtInConstants", 0, 0}, {"linkErrors", 1, 4}, {"clauseAndLinkErrors", 1, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     const std::string source =
@@ -131,6 +135,58 @@ TEST(ImplementationsOneAtATime, TheClausesOfAnImplementationAreGivenBackAfterIts
   const std::size_t few = heldFor(2);
   const std::size_t many = heldFor(40);
   EXPECT_LE(many, few);
+}
+
+// `count` classes with an implementation each, whose clause `sum` makes `calls` calls.
+std::string classesCalling(int count, int calls) {
+  std::string source;
+  for (int k = 0; k < count; ++k) {
+    const std::string name = "adder" + std::to_string(k);
+    std::string sum = "0";
+    for (int c = 0; c < calls; ++c) sum += " + total([" + std::to_string(c) + ", X])";
+    source +=
+        "class " + name +
+        "\npredicates\n    total : (integer* L) -> integer.\n    sum : (integer X) -> integer.\nend class " +
+        name + "\n\nimplement " + name +
+        "\nclauses\n    total([]) = 0.\n    total([H | T]) = H + total(T).\n    sum(X) = " + sum +
+        ".\nend implement " + name + "\n\n";
+  }
+  return source;
+}
+
+// What the clauses regions of the unit's implementations hold in use.
+std::size_t clausesInUse() {
+  const auto* unit = static_cast<eTree::eCompilationUnit*>(facts().semanticTree.value_or(nullptr));
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; unit && i < unit->implementationCount(); ++i)
+    if (const eTree::eRegion* region = eTree::clausesRegionOf(unit->implementationAt(i)))
+      bytes += region->usedBytes();
+  return bytes;
+}
+
+// The clause terms of an implementation are linked in its turn, so that the linked clauses of one
+// implementation exist at a time: what the semantic analysis of the implementations adds to their
+// clauses regions does not grow with the size of their clauses (linking all of them in the phase
+// puts the nodes it makes there).
+TEST(ImplementationsOneAtATime, TheClauseTermsOfAnImplementationAreLinkedInItsTurn) {
+  std::size_t addedByPhase4 = 0;
+  compilerPasses passes = standardPasses();
+  PhaseEntry& semantics = passes.phase(4);
+  semantics.run = [run = semantics.run, &addedByPhase4](const phaseServices& services,
+                                                        bool implementationsRun) {
+    const std::size_t before = clausesInUse();
+    run(services, implementationsRun);
+    if (implementationsRun) addedByPhase4 = clausesInUse() - before;
+  };
+  auto addedFor = [&](int calls) {
+    addedByPhase4 = 0;
+    const compiled run = compile("calls", classesCalling(10, calls), false, passes);
+    EXPECT_EQ(run.exitCode, 0u) << run.listing;
+    return addedByPhase4;
+  };
+  const std::size_t few = addedFor(1);
+  const std::size_t many = addedFor(60);
+  EXPECT_EQ(many, few);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The phase runner's second run one class implementation at a time, against scripted phases:
-// which phases each implementation runs, where the held diagnostics are cut, and when the closing
-// step of a phase runs, for implementations whose phases record errors or raise.
+// which phases each implementation runs, where the held diagnostics are cut, when the closing
+// step of a phase runs, and when the parts of phase 4 that wait for each implementation run, for
+// implementations whose phases or parts record errors or raise.
 #include "cvxc/compiler/phaseRunner.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,19 @@ public:
     for (PhaseNumber n = 1; n <= 16; ++n)
       passes_.phases.push_back({n, u"X", [this, n](const phaseServices&, bool impl) { step(n, impl); }});
     passes_.phases[15].closeImplementations = [this](const phaseServices&) { trace.push_back("close16"); };
+    for (const char* part : {"a", "b"})
+      passes_.phases[3].partsPerImplementation.push_back(
+          [this, part](const phaseServices&) { stepOfPart(part); });
     passes_.browseInfo = {17, u"Y", [](const phaseServices&, bool) {}};
   }
   // The phase `phase` of implementation `index` (-1: the phase over all of them) records an error
-  // or raises.
-  void script(int index, PhaseNumber phase, outcome what) { script_[{index, phase}] = what; }
+  // or raises; the part "a" or "b" of phase 4 is scripted by its letter.
+  void script(int index, PhaseNumber phase, outcome what) { script_[{index, std::to_string(phase)}] = what; }
+  void script(int index, const char* part, outcome what) { script_[{index, std::string("4") + part}] = what; }
 
   std::vector<std::string> run() {
     PhaseRunner runner(*this, passes_);
+    runner_ = &runner;
     runner.startSourceFile();
     runner.runAllPhasesWithRestarts();
     return trace;
@@ -66,11 +72,21 @@ public:
 
 private:
   // The run over the declarations only passes; the script is of the second run.
+  // Phase 4 over all the implementations says whether it leaves its parts to their turns.
   void step(PhaseNumber n, bool impl) {
     if (!impl) return;
     const bool alone = n >= PhaseRunner::firstPhaseOneImplementationAtATime;
-    trace.push_back((alone ? std::to_string(current_) : std::string("all")) + ":" + std::to_string(n));
-    const auto found = script_.find({alone ? current_ : -1, n});
+    std::string line = (alone ? std::to_string(current_) : std::string("all")) + ":" + std::to_string(n);
+    if (n == 4 && runner_->partsWaitForEachImplementation()) line += " leaves";
+    trace.push_back(line);
+    outcomeOf(alone ? current_ : -1, std::to_string(n));
+  }
+  void stepOfPart(const char* part) {
+    trace.push_back((current_ >= 0 ? std::to_string(current_) : std::string("all")) + ":4" + part);
+    outcomeOf(current_, std::string("4") + part);
+  }
+  void outcomeOf(int index, const std::string& step) {
+    const auto found = script_.find({index, step});
     if (found == script_.end()) return;
     if (found->second == outcome::raise) throw std::runtime_error("phase failed");
     ++errors_;
@@ -80,13 +96,16 @@ private:
   int current_ = -1;
   std::int32_t errors_ = 0;
   compilerPasses passes_;
-  std::map<std::pair<int, PhaseNumber>, outcome> script_;
+  std::map<std::pair<int, std::string>, outcome> script_;
+  PhaseRunner* runner_ = nullptr; // while run() runs
 };
 
-// The phases from 5 on of implementation `index`, from `from` to `to`.
+// The parts of phase 4 in the turn of implementation `index`, then its phases from `from` (5) to
+// `to` (none when `to` is 4).
 std::vector<std::string> phasesOf(int index, PhaseNumber from, PhaseNumber to) {
-  std::vector<std::string> steps;
-  for (PhaseNumber n = from; n <= to; ++n) steps.push_back(std::to_string(index) + ":" + std::to_string(n));
+  const std::string at = std::to_string(index) + ":";
+  std::vector<std::string> steps{at + "4a", at + "4b"};
+  for (PhaseNumber n = from; n <= to; ++n) steps.push_back(at + std::to_string(n));
   return steps;
 }
 
@@ -102,19 +121,34 @@ TEST(PhaseRunnerOneAtATime, ImplementationsStopWhereTheRunOverTheWholeFileWould)
     std::size_t implementations;
     std::vector<std::tuple<int, PhaseNumber, outcome>> script;
     std::vector<std::string> expected;
+    std::vector<std::tuple<int, const char*, outcome>> partScript = {};
   };
   const Case cases[] = {
       {"no errors: every phase of each, then the closing steps",
        2,
        {},
-       joined({{"all:4"}, phasesOf(0, 5, 16), phasesOf(1, 5, 16), {"show", "close16"}})},
-      {"an error of phase 4 stops before the first implementation", 2, {{-1, 4, outcome::error}}, {"all:4"}},
+       joined({{"all:4 leaves"}, phasesOf(0, 5, 16), phasesOf(1, 5, 16), {"show", "close16"}})},
+      {"an error of phase 4 stops before the first implementation, its parts run over all at once",
+       2,
+       {{-1, 4, outcome::error}},
+       {"all:4 leaves", "all:4a", "all:4b"}},
+      // Each implementation's parts still run, for what they report; no later phase does.
+      {"an error of a part of phase 4 in the first implementation",
+       2,
+       {},
+       joined({{"all:4 leaves"}, phasesOf(0, 5, 4), {"drop>4"}, phasesOf(1, 5, 4), {"show"}}),
+       {{0, "a", outcome::error}}},
+      {"an error of a part of phase 4 in the second implementation drops the first's later phases",
+       2,
+       {},
+       joined({{"all:4 leaves"}, phasesOf(0, 5, 16), phasesOf(1, 5, 4), {"drop>4", "show"}}),
+       {{1, "b", outcome::error}}},
       // The second implementation stops at 7: what the first reported after 7 is dropped, and the
       // third runs no further than 7.
       {"errors in phase 9 of one and phase 7 of the next",
        3,
        {{0, 9, outcome::error}, {1, 7, outcome::error}},
-       joined({{"all:4"},
+       joined({{"all:4 leaves"},
                phasesOf(0, 5, 9),
                {"drop>9"},
                phasesOf(1, 5, 7),
@@ -124,12 +158,13 @@ TEST(PhaseRunnerOneAtATime, ImplementationsStopWhereTheRunOverTheWholeFileWould)
       {"a later error in a later phase changes nothing",
        2,
        {{0, 7, outcome::error}, {1, 7, outcome::error}},
-       joined({{"all:4"}, phasesOf(0, 5, 7), {"drop>7"}, phasesOf(1, 5, 7), {"show"}})},
+       joined({{"all:4 leaves"}, phasesOf(0, 5, 7), {"drop>7"}, phasesOf(1, 5, 7), {"show"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     implementationsScript script(c.implementations);
     for (const auto& [index, phase, what] : c.script) script.script(index, phase, what);
+    for (const auto& [index, part, what] : c.partScript) script.script(index, part, what);
     EXPECT_EQ(script.run(), c.expected);
   }
 }
@@ -138,7 +173,8 @@ TEST(PhaseRunnerOneAtATime, AnExceptionShowsWhatTheRaisingPhaseAndTheOnesBeforeI
   implementationsScript script(3);
   script.script(1, 8, outcome::raise);
   EXPECT_THROW(script.run(), PhaseException);
-  EXPECT_EQ(script.trace, joined({{"all:4"}, phasesOf(0, 5, 16), phasesOf(1, 5, 8), {"drop>8", "show"}}));
+  EXPECT_EQ(script.trace,
+            joined({{"all:4 leaves"}, phasesOf(0, 5, 16), phasesOf(1, 5, 8), {"drop>8", "show"}}));
 }
 
 } // namespace
