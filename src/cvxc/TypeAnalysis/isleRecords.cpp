@@ -4,6 +4,7 @@
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 
@@ -15,6 +16,43 @@ namespace vs = eTypeMetaVariableInfoSet;
 using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
+
+namespace {
+// The solver's own region, for lists made while no clause is typed.
+eTree::eRegion& ownListRegion() {
+  static eTree::eRegion lists(eTree::regionKind::file, 64u << 10);
+  return lists;
+}
+
+// A copy of the items in the solver's lists region.
+template <class T> T* copyToListRegion(std::span<const T> items) {
+  if (items.empty()) return nullptr;
+  T* copy = static_cast<T*>(solverListRegion().allocate(items.size() * sizeof(T), alignof(T)));
+  std::copy(items.begin(), items.end(), copy);
+  return copy;
+}
+} // namespace
+
+eTree::eRegion& solverListRegion() {
+  if (eTree::eRegion* clause = eTypeMetaVariableInfo::clauseRecordRegion()) return *clause;
+  return ownListRegion();
+}
+
+void releaseSolverLists() {
+  ownListRegion().release();
+}
+
+candidateSet::candidateSet(std::span<const item> candidates)
+    : items_(copyToListRegion(candidates)), size_(candidates.size()) {}
+
+void candidateSet::push_back(item candidate) {
+  std::vector<item> grown(begin(), end());
+  grown.push_back(candidate);
+  *this = candidateSet(grown);
+}
+
+readList::readList(std::span<eTypeMetaVariableInfo* const> reads)
+    : items_(copyToListRegion(reads)), size_(reads.size()), noted_(true) {}
 
 bool isEmpty_isle(const isle& i) {
   return !i.isConflict() && i.oneofs.empty() && i.variables.empty() && i.objectSelectors.empty();
@@ -158,7 +196,7 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
   // The merged lists are built aside, as they are read from both isles, and put into the second
   // at the end.
   struct {
-    std::vector<oneof> oneofs;
+    oneofList oneofs;
     runList oneofRuns;
     std::vector<objSel> objectSelectors;
     runList mergeRuns;
@@ -254,7 +292,7 @@ std::optional<eTree::eTypeTools::typeKind> returnKind(const eTree::memberAndType
 
 } // namespace
 
-bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates) {
+bool isSpoiled(std::span<const eTree::memberAndTypeInstance* const> candidates) {
   if (candidates.size() < 2) return false;
   const auto first = returnKind(candidates.front());
   if (!first) return false;
@@ -297,14 +335,14 @@ struct bestOneof {
     spoiled = kSpoiled;
     candidates = kCandidates;
   }
-  void offer(const std::vector<oneof>& list, std::size_t k) {
+  void offer(const oneofList& list, std::size_t k) {
     offer(k, isSpoiledOneof(list[k]), list[k].candidates.size());
   }
 };
 
 // The best one-of of a run that holds: found once and kept with the run, as its one-ofs stay
 // settled (and with them the answers) while it holds.
-bestOneof bestOfRun(const std::vector<oneof>& list, const settledRun& run) {
+bestOneof bestOfRun(const oneofList& list, const settledRun& run) {
   const std::size_t begin = settledRuns::beginOf(run, list.size());
   eTypeMetaVariableInfo::runSummary* summary = eTypeMetaVariableInfo::tryGetRunSummary(run.token);
   if (summary->size == run.size && summary->first == run.first) {
@@ -330,7 +368,7 @@ std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i) {
   if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
   // From the last to the first, as isBetterOneof compares them; each one-of is asked once whether
   // it is spoiled. A run that holds is passed as one, by the best of its one-ofs.
-  const std::vector<oneof>& list = i.oneofs;
+  const oneofList& list = i.oneofs;
   bestOneof best;
   std::size_t nextRun = 0; // the nearest the back first
   for (std::size_t k = list.size(); k-- > 0;) {

@@ -298,7 +298,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   // that still holds joins the waiting block whole, without its pieces being looked at; single
   // settled pieces of the block become runs.
   // Taken over: a settled one-of moves to the result instead of being copied.
-  std::vector<tci::oneof> oneofs = std::move(i.oneofs);
+  tci::oneofList oneofs = std::move(i.oneofs);
   const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   const tci::runList variableRuns = std::move(i.variableRuns);
@@ -433,7 +433,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
               oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
           return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
         },
-        [](const std::vector<tci::oneof>& list, std::size_t begin, std::size_t size,
+        [](const tci::oneofList& list, std::size_t begin, std::size_t size,
            std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
           tci::runList formed;
           settledRuns::formOneofRuns(list, begin, size, formed);
@@ -466,7 +466,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     refilterOneof_keepOne_into(o, candidates);
     if (candidates.size() != 1) {
       // Still open: it goes back in front, as the waiting block does.
-      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, candidateList(candidates)};
+      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, tci::candidateSet(candidates)};
       kept.candidatesFixed = o.candidatesFixed;
       reductionStamps::noteFilteredOneof(kept);
       settledOneofs.push_back(std::move(kept));

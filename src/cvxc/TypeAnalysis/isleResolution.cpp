@@ -431,9 +431,10 @@ void refilterOneof_keepOne_into(const tci::oneof& o, candidateList& kept) {
   if (kept.empty()) kept.push_back(o.candidates.front());
 }
 
-candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
-                                                 const candidateList& candidates) {
-  candidateList kept = candidates;
+candidateList
+_removeImpossibleInstances_keepOne(const eTypeExpression* expected,
+                                   std::span<const eTree::memberAndTypeInstance* const> candidates) {
+  candidateList kept(candidates.begin(), candidates.end());
   removeImpossibleInstances_keepOne_inPlace(expected, kept);
   return kept;
 }

@@ -2,6 +2,7 @@
 // meta-variable its last reduction read still carries the stamp it had then.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 
+#include "cvxc/TypeAnalysis/lentVectors.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 
@@ -160,14 +161,14 @@ void noteReducedVariable(eTypeMetaVariableInfo* variable) {
 
 bool isSettledOneof(const oneof& o) {
   if (o.filteredAt == 0 || !o.filterReads) return false;
-  for (const eTypeMetaVariableInfo* v : *o.filterReads)
+  for (const eTypeMetaVariableInfo* v : o.filterReads)
     if (v->changedAt() > o.filteredAt) return false;
   return true;
 }
 
 void noteFilteredOneof(oneof& o) {
   o.filteredAt = 0;
-  o.filterReads.reset();
+  o.filterReads = {};
   o.placesOpenAt = 0;
   // Fixed candidates read nothing: once found so, the walk passes over them.
   if (!o.candidatesFixed)
@@ -177,11 +178,10 @@ void noteFilteredOneof(oneof& o) {
   typeWalk types{o.type};
   if (!o.candidatesFixed)
     for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
-  auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
-  reads->reserve(8); // most one-ofs read a few variables: one allocation, not three
+  lentVectors::lentVector<eTypeMetaVariableInfo*> reads;
   if (!collectReads(types, *reads)) return;
   o.filteredAt = eTypeMetaVariableInfo::changeClock();
-  o.filterReads = std::move(reads);
+  o.filterReads = typeConstraintIsle::readList(*reads);
   // Only now: every variable read is self-contained, so an open place's test reads that variable
   // and the candidate's type alone.
   noteOpenPlaces(o);

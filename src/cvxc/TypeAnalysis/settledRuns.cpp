@@ -80,9 +80,10 @@ std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& 
   return renamed;
 }
 
-void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs) {
+void formOneofRuns(const typeConstraintIsle::oneofList& list, std::size_t begin, std::size_t size,
+                   runList& runs) {
   const auto join = [](const oneof& o, std::uint64_t token) {
-    for (eTypeMetaVariableInfo* read : *o.filterReads) read->joinReadRun(token);
+    for (eTypeMetaVariableInfo* read : o.filterReads) read->joinReadRun(token);
   };
   // Stretches of settled one-ofs, from the back.
   std::size_t end = begin + size;
@@ -117,7 +118,8 @@ void variableErased(runList& runs, std::size_t index, std::size_t sizeBefore) {
   runs = std::move(kept);
 }
 
-void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore, const std::vector<oneof>& list) {
+void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore,
+                 const typeConstraintIsle::oneofList& list) {
   runList kept;
   for (settledRun run : runs) {
     const std::size_t begin = beginOf(run, sizeBefore);

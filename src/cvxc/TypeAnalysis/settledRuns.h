@@ -56,7 +56,8 @@ void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begi
 // variables anew: the answer is their count.
 std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs);
 // The same for the stretches of settled one-ofs in list[begin, begin + size).
-void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs);
+void formOneofRuns(const typeConstraintIsle::oneofList& list, std::size_t begin, std::size_t size,
+                   runList& runs);
 
 // Pieces were appended to the list, behind every run.
 void appended(runList& runs, std::size_t count);
@@ -64,7 +65,8 @@ void appended(runList& runs, std::size_t count);
 void variableErased(runList& runs, std::size_t index, std::size_t sizeBefore);
 // The one-of at the index was taken out of a list of the size (now the list): a run that held it
 // keeps the longer of its parts.
-void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore, const std::vector<oneof>& list);
+void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore,
+                 const typeConstraintIsle::oneofList& list);
 
 // The blocks that a list before a change and the list after it share: a run both lists carry,
 // at places that line up, with its end pieces where it says in both. The pieces of a run that a

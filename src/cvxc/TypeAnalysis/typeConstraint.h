@@ -81,8 +81,9 @@ void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, 
 
 // --- Candidates ---------------------------------------------------------------------------------
 // The candidates whose instance type can match; the first alone when none can.
-candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
-                                                 const candidateList& candidates);
+candidateList
+_removeImpossibleInstances_keepOne(const eTypeExpression* expected,
+                                   std::span<const eTree::memberAndTypeInstance* const> candidates);
 // The same, leaving the kept candidates in the list.
 void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);

@@ -8,13 +8,15 @@
 #pragma once
 
 #include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
+#include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eYield.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace cvx::compiler::typeConstraintIsle {
@@ -70,36 +72,56 @@ private:
   std::size_t size_ = 0;
 };
 
-// The candidates of a one-of, in look-up order: one list shared by every copy of the one-of (the
-// search copies its working isle at each step), so a copy allocates nothing. Adding a candidate,
-// which only building does, gives this set a list of its own.
+// The solver's lists that one-ofs share: candidate lists and the variables a filter read. They
+// are never changed once made, so every copy of a one-of (the search copies its working isle at
+// each step) points to the same list, and a one-of is copied as plain bytes. They live in the
+// clause's record region while a clause is typed, else in a region of the solver's own that the
+// end of each run of the phase empties (typeConstraintState::clear).
+eTree::eRegion& solverListRegion();
+void releaseSolverLists();
+
+// The candidates of a one-of, in look-up order. Adding a candidate, which only building does,
+// gives this set a list of its own.
 class candidateSet {
 public:
-  using list = std::vector<const eTree::memberAndTypeInstance*>;
-  candidateSet() : list_(emptyList()) {}
-  candidateSet(list candidates) : list_(std::make_shared<const list>(std::move(candidates))) {}
-  operator const list&() const { return *list_; }
-  list::const_iterator begin() const { return list_->begin(); }
-  list::const_iterator end() const { return list_->end(); }
-  std::size_t size() const { return list_->size(); }
-  bool empty() const { return list_->empty(); }
-  const eTree::memberAndTypeInstance* front() const { return list_->front(); }
-  const eTree::memberAndTypeInstance* operator[](std::size_t k) const { return (*list_)[k]; }
-  void push_back(const eTree::memberAndTypeInstance* candidate) {
-    list grown = *list_;
-    grown.push_back(candidate);
-    list_ = std::make_shared<const list>(std::move(grown));
-  }
+  using item = const eTree::memberAndTypeInstance*;
+  candidateSet() = default;
+  candidateSet(std::span<const item> candidates);
+  candidateSet(const std::vector<item>& candidates) : candidateSet(std::span<const item>(candidates)) {}
+  operator std::span<const item>() const { return {items_, size_}; }
+  const item* begin() const { return items_; }
+  const item* end() const { return items_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  item front() const { return items_[0]; }
+  item operator[](std::size_t k) const { return items_[k]; }
+  void push_back(item candidate);
   friend bool operator==(const candidateSet& a, const candidateSet& b) {
-    return a.list_ == b.list_ || *a.list_ == *b.list_;
+    return (a.items_ == b.items_ && a.size_ == b.size_) || std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
 
 private:
-  static const std::shared_ptr<const list>& emptyList() {
-    static const std::shared_ptr<const list> none = std::make_shared<const list>();
-    return none;
+  const item* items_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The meta-variables a one-of's filter read, or none noted (which differs from an empty list).
+class readList {
+public:
+  readList() = default;
+  explicit readList(std::span<eTypeMetaVariableInfo* const> reads);
+  explicit operator bool() const { return noted_; }
+  eTypeMetaVariableInfo* const* begin() const { return items_; }
+  eTypeMetaVariableInfo* const* end() const { return items_ + size_; }
+  // The same list (not merely equal contents).
+  friend bool operator==(const readList& a, const readList& b) {
+    return a.noted_ == b.noted_ && a.items_ == b.items_ && a.size_ == b.size_;
   }
-  std::shared_ptr<const list> list_;
+
+private:
+  eTypeMetaVariableInfo* const* items_ = nullptr;
+  std::size_t size_ = 0;
+  bool noted_ = false;
 };
 
 // An overloaded name still waiting for its declaration: the candidates that can still be meant,
@@ -107,7 +129,7 @@ private:
 struct oneof {
   oneof(eTree::eNamedTermInfo* namedTerm, const eTree::eTerm* term, eTree::eSymbol name,
         const eTypeExpression* type, candidateSet candidates)
-      : namedTerm(namedTerm), term(term), name(name), type(type), candidates(std::move(candidates)) {}
+      : namedTerm(namedTerm), term(term), name(name), type(type), candidates(candidates) {}
 
   eTree::eNamedTermInfo* namedTerm;
   const eTree::eTerm* term;
@@ -117,7 +139,7 @@ struct oneof {
   // When the candidates were last filtered, and the meta-variables the filter read then; without
   // them the one-of is filtered again at every reduction.
   std::uint64_t filteredAt = 0;
-  std::shared_ptr<const std::vector<eTypeMetaVariableInfo*>> filterReads;
+  readList filterReads;
   // Whether the candidates were spoiled when last asked, and when: the answer holds while the
   // one-of stays settled, as the filter reads all that the question reads.
   mutable std::uint64_t spoiledAt = 0;
@@ -130,6 +152,9 @@ struct oneof {
   // tested on its own, with nothing bound in between; 0: not known.
   std::uint64_t placesOpenAt = 0;
 };
+// One-ofs are put in front of an isle's list and taken from anywhere in it: a list with room at
+// both ends.
+using oneofList = twoEnded::list<oneof>;
 
 // A selector applied to an object whose type is not known well enough yet.
 struct objSel {
@@ -155,7 +180,7 @@ using runList = std::vector<settledRun>; // the nearest the back first
 
 struct isle {
   std::optional<conflictDescriptor> conflict; // set: a failed isle, the lists are empty
-  std::vector<oneof> oneofs;
+  oneofList oneofs;
   variableSet variables;
   std::vector<objSel> objectSelectors;
   runList variableRuns;
@@ -163,7 +188,7 @@ struct isle {
   // Runs of the variables for merging: each still the end of its chain of bindings.
   runList mergeRuns;
 
-  static isle working(std::vector<oneof> oneofs, variableSet variables, std::vector<objSel> selectors) {
+  static isle working(oneofList oneofs, variableSet variables, std::vector<objSel> selectors) {
     return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors), {}, {}, {}};
   }
   static isle failed(conflictDescriptor descriptor) {
@@ -201,7 +226,7 @@ std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
 std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i);
 bool isBetterOneof(const oneof& x, const oneof& y);
 // The first candidate's return type and some later one's have different kinds.
-bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates);
+bool isSpoiled(std::span<const eTree::memberAndTypeInstance* const> candidates);
 // The same for the one-of's candidates, answered from its last answer while that still holds.
 bool isSpoiledOneof(const oneof& o);
 struct variableBounds {

@@ -398,6 +398,8 @@ void clear() {
   typeConstraint::clear();
   state::dropSpareSlots();
   twoEnded::spareBuffers<eTypeMetaVariableInfo*>::drop();
+  twoEnded::spareBuffers<tci::oneof>::drop();
+  tci::releaseSolverLists();
 }
 
 void resolveState(const state& s) {
