@@ -4,12 +4,15 @@
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cvx::compiler::sharedCandidateInstances {
 namespace {
@@ -40,6 +43,9 @@ using listTable = std::unordered_map<listKey, eList<memberAndTypeInstance>, list
 // implementation) are dropped when their scope ends.
 struct sharedLists {
   listTable lists;
+  // Declared types that are their own instance (no type variable, no meta-variable): a candidate
+  // of such a type without a substitution is instantiated without walking the type again.
+  std::unordered_set<const eTypeExpression*> ownInstanceTypes;
   bool sharing = false;
   std::uint64_t fileReleases = 0;
   std::uint64_t runReleases = 0;
@@ -63,6 +69,43 @@ bool isOwnTypes(const eNamedTermInfo& name, eList<declSubst> candidates,
   return true;
 }
 
+// The declaration's type when a candidate of it may be found to be its own instance: a predicate
+// or functor (a fact keeps its type as it is) seen without an accessor and without a substitution,
+// declared in the file region or the run region (whose release empties the set; a clauses
+// region's declarations go sooner).
+const eTypeExpression* ownInstanceTypeOf(const declSubst& candidate) {
+  const eMemberDeclaration* declaration = candidate.declaration;
+  if (candidate.substitution != typeSubstitution::null() || is<eMemberDeclaration::property>(declaration) ||
+      is<eMemberDeclaration::fact>(declaration) || is<eMemberDeclaration::factvariable>(declaration) ||
+      declaration->info->region() == regionKind::clauses)
+    return nullptr;
+  return declaration->info->_getType();
+}
+
+// The term's instances made as its cache would make them, and cached: a candidate whose declared
+// type was found to be its own instance before gets it again without the walk. A type is its own
+// instance when the walk gives it back unchanged: it then holds no type variable and no
+// meta-variable, which stays so.
+eList<memberAndTypeInstance> makeInstances(sharedLists& s, eNamedTermInfo& name,
+                                           eList<declSubst> candidates) {
+  const regionGuard guard(name.holderRegion());
+  smallVector<const memberAndTypeInstance*, 8> made;
+  for (const declSubst* candidate : candidates) {
+    const eTypeExpression* own = ownInstanceTypeOf(*candidate);
+    if (own && s.ownInstanceTypes.contains(own)) {
+      made.push_back(mk_memberAndTypeInstance(candidate->declaration, own, {}, candidate->substitution));
+      continue;
+    }
+    const memberAndTypeInstance* instance = name.mkMemberAndTypeInstance(candidate);
+    if (own && instance->type == own && instance->parameters.empty()) s.ownInstanceTypes.insert(own);
+    made.push_back(instance);
+  }
+  const eList<memberAndTypeInstance> list =
+      mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(made.begin(), made.size()));
+  name.shareMemberAndTypeInstanceList(list);
+  return list;
+}
+
 } // namespace
 
 sharingScope::sharingScope() : owns_(!shared().sharing) {
@@ -73,6 +116,7 @@ sharingScope::sharingScope() : owns_(!shared().sharing) {
   const std::uint64_t runReleases = runRegion().releaseCount();
   if (fileReleases == s.fileReleases && runReleases == s.runReleases) return;
   s.lists.clear();
+  s.ownInstanceTypes.clear();
   s.fileReleases = fileReleases;
   s.runReleases = runReleases;
 }
@@ -98,7 +142,7 @@ eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
     name.shareMemberAndTypeInstanceList(found->second);
     return found->second;
   }
-  const eList<memberAndTypeInstance> made = name.memberAndTypeInstanceList();
+  const eList<memberAndTypeInstance> made = makeInstances(shared(), name, candidates);
   if (isOwnTypes(name, candidates, made)) (*lists)[key] = made;
   return made;
 }

@@ -168,6 +168,64 @@ TEST_F(candidateFilterTest, usesOfOneCandidateListShareItsInstancesOnlyWhereNoth
   }
 }
 
+TEST_F(candidateFilterTest, instancesMadeFromTheTypesKeptAsTheirOwnAreThoseTheTermWouldMake) {
+  // Each use has a list of its own (nothing shares lists), so that the second and third uses make
+  // their instances again, from the types kept by the first. They must be what the term makes
+  // without any sharing: the declared type where nothing is instantiated, fresh meta-variables
+  // for a type variable, the substitution's instance for a candidate with one.
+  const eTypeExpression* none = mkTypeExpression::notypeexpression();
+  const eMemberDeclaration* plain = predicate(20, arrow(flows({true}), t(u"integer"), false));
+  const auto withArgument = [&](std::uint32_t line, const eTypeExpression* argument) {
+    return predicate(line, mkTypeExpression::arrowtype(
+                               eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                                    eCallingConvention::cc_ravave),
+                               eTypeExpressionList::_fixed(mkList<eTypeExpression>({argument})),
+                               mkEllipsisType::noellipsis(), none, flows({true})));
+  };
+  const eMemberDeclaration* generic = withArgument(21, w().fx.typeVariable(u"A"));
+  const eTypeExpression* parameter = w().fx.typeVariable(u"P", true);
+  const eMemberDeclaration* ofScope = withArgument(22, parameter);
+  const eTypeVariable* parameters[] = {as<eTypeExpression::typevariable>(parameter).variable};
+  typeSubstitution* toReal = typeSubstitution::_new(
+      w().fx.at(23), mkList<eTypeVariable>(std::span<const eTypeVariable* const>(parameters)),
+      mkList<eTypeExpression>({t(u"real")}));
+  // The texts without the numbers of meta-variables, which each instance makes anew.
+  const auto shape = [](const eTypeExpression* type) {
+    std::string written = text(type);
+    std::erase_if(written, [](char c) { return c >= '0' && c <= '9'; });
+    return written;
+  };
+  struct row {
+    const char* what;
+    const eMemberDeclaration* declaration;
+    typeSubstitution* substitution;
+    bool declaredType; // the instance's type is the declaration's own
+  };
+  const row rows[] = {
+      {"a plain predicate", plain, typeSubstitution::null(), true},
+      {"a type variable", generic, typeSubstitution::null(), false},
+      {"a substituted scope parameter", ofScope, toReal, false},
+  };
+  const auto use = [&](const row& r, std::uint32_t line) {
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
+    n->declSubstList(mkList<declSubst>({mk_declSubst(r.declaration, r.substitution)}));
+    return n;
+  };
+  const sharedCandidateInstances::sharingScope scope;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (std::uint32_t time = 0; time < 3; ++time) {
+      const memberAndTypeInstance* made = sharedCandidateInstances::instancesOf(*use(r, 30 + time))[0];
+      const memberAndTypeInstance* termMade = use(r, 40 + time)->memberAndTypeInstanceList()[0];
+      EXPECT_EQ(made->declaration, termMade->declaration);
+      EXPECT_EQ(made->substitution, termMade->substitution);
+      EXPECT_EQ(made->parameters.size(), termMade->parameters.size());
+      EXPECT_EQ(made->type == r.declaration->info->_getType(), r.declaredType);
+      EXPECT_EQ(shape(made->type), shape(termMade->type));
+    }
+  }
+}
+
 TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleased) {
   const eMemberDeclaration* p = predicate(20, arrow(flows({true}), t(u"integer"), false));
   const eMemberDeclaration* q = predicate(21, arrow(flows({true}), t(u"real"), false));

@@ -38,6 +38,9 @@ public:
   // The cached instances, built from the candidates on first request.
   eList<memberAndTypeInstance> memberAndTypeInstanceList();
   bool hasMemberAndTypeInstances() const { return flag(instancesCached); }
+  // The candidate's instance as the cache makes it (in the current region): the declaration's
+  // type as this term sees it, with fresh meta-variables for its type variables.
+  const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
   // Caches instances made for an equal list of candidates; the candidates stay as they are.
   void shareMemberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
     instances_.set(*this, instances);
@@ -80,7 +83,6 @@ private:
   static void unbindListener(void* object, eUndoSource& source);
   static void untypeListener(void* object, eUndoSource& source);
   static void uncontextListener(void* object, eUndoSource& source);
-  const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
 
   // The flags, one bit each in the byte the term information keeps for them. Only calls of
   // polymorphic members get variable types: they are a side field.
