@@ -123,7 +123,9 @@ public:
   SymbolTableStatistics statistics() {
     std::lock_guard lock(mutex_);
     const Generation* table = current_.load(std::memory_order_relaxed);
-    return {table->capacity, table->limit, count_};
+    std::size_t heldSlots = 0;
+    for (const auto& generation : generations_) heldSlots += generation->capacity;
+    return {table->capacity, table->limit, count_, heldSlots};
   }
 
 private:
@@ -144,8 +146,8 @@ private:
     return copy;
   }
 
-  // Builds the next generation completely, then publishes it. Earlier generations stay alive:
-  // a reader may still be probing one.
+  // Builds the next generation completely, then publishes it. Earlier generations stay alive
+  // while other threads run: a reader may still be probing one.
   void grow(const Generation& old) {
     auto next = std::make_unique<Generation>(2 * old.capacity + 1);
     // The arrays in locals: the compiler cannot tell that the stores leave the generations alone.
@@ -164,6 +166,9 @@ private:
       symbols[slot].store(symbol, std::memory_order_relaxed);
     }
     current_.store(adopt(std::move(next)), std::memory_order_release);
+    // With no other thread no reader can still probe an earlier generation: they go, so that the
+    // table holds one array of each kind and not every size it ever had.
+    if (onlyThread()) generations_.erase(generations_.begin(), generations_.end() - 1);
   }
 
   Generation* adopt(std::unique_ptr<Generation> generation) {

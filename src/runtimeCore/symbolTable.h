@@ -3,8 +3,8 @@
 //
 // Look-ups of existing symbols take no lock and allocate nothing. Insertions and growth run
 // under a mutex and re-check there, so two threads that insert the same new text get the
-// same symbol (a process that runs no other thread inserts without the lock). The table is published as an immutable-capacity snapshot through an atomic
-// pointer: a reader never sees a half-grown table.
+// same symbol (a process that runs no other thread inserts without the lock). The table is published as an
+// immutable-capacity snapshot through an atomic pointer: a reader never sees a half-grown table.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +50,9 @@ struct SymbolTableStatistics {
   std::size_t capacity;
   std::size_t limit;
   std::size_t count;
+  // The slots of every generation the table holds: the current one's, and the earlier ones' that
+  // readers of other threads may still probe (none once the process runs one thread only).
+  std::size_t heldSlots;
 };
 SymbolTableStatistics symbolTableStatistics();
 

@@ -1,5 +1,6 @@
 #include "runtimeCore/symbolTable.h"
 
+#include "platform/singleThread.h"
 #include "runtimeCore/hashValueString.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,12 @@ TEST(SymbolTable, GrowsPastSeventyPercentAndKeepsEverySymbol) {
   EXPECT_GE(stats.capacity, 2175u);
   EXPECT_EQ(stats.limit, stats.capacity * 70 / 100);
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(InsertSymbol(texts[i]), symbols[i]);
+  // A process of one thread keeps no earlier, smaller generation; one that ran others keeps them
+  // for readers that may still probe them.
+  if (platform::runsOnlyThisThread())
+    EXPECT_EQ(stats.heldSlots, stats.capacity);
+  else
+    EXPECT_GT(stats.heldSlots, stats.capacity);
 }
 
 TEST(SymbolTable, NewTextsStayIntactOverManyBlocksOfTheirRegion) {
@@ -97,6 +104,9 @@ TEST(SymbolTable, ConcurrentInsertersAgreeWhileTheTableGrows) {
       EXPECT_EQ(results[t][i], results[0][k]); // thread 0 inserted k at index k
     }
   }
+  // The table grew while other threads could read it: its earlier generations stay.
+  const SymbolTableStatistics stats = symbolTableStatistics();
+  EXPECT_GT(stats.heldSlots, stats.capacity);
 }
 
 TEST(HashValueString, IsNeverZeroAndDependsOnOrder) {
