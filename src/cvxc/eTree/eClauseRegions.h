@@ -3,8 +3,10 @@
 // too (an object's lazy parts go where it lives). When the phases run one implementation at a
 // time, the region is given back as soon as the implementation's phases are done, so that the
 // clause forms of only one implementation stay; otherwise the regions end with the file.
-// Chunks are small (an implementation's clauses take tens of kilobytes) and taken from the system
-// one by one, so a given-back region leaves nothing behind.
+// An implementation's clauses take some kilobytes, and thousands of implementations may hold theirs
+// at once: the regions take pieces of one pool (eRegionPool.h), so that they share pages instead
+// of each leaving the rest of a chunk of its own unused, and a region given back leaves its pieces
+// to the next ones.
 #pragma once
 
 #include "cvxc/eTree/eRegion.h"
@@ -28,9 +30,5 @@ void releaseAllClausesRegions();
 eRegion* clausesRegionContaining(const void* address);
 // The bytes of memory the clauses regions that live hold (for tests and statistics).
 std::size_t clausesRegionsBytes();
-
-// The bookkeeping of a clauses region's blocks of memory (eRegion calls these).
-void noteClausesBlock(const void* start, std::size_t bytes, eRegion* region);
-void forgetClausesBlock(const void* start);
 
 } // namespace cvx::compiler::eTree

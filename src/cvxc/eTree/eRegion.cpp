@@ -1,10 +1,12 @@
-// The regions: bump allocation in chunks of committed pages, chunks kept across releases, and
-// the poisoning of released memory.
+// The regions: bump allocation in chunks of committed pages or in pieces of a pool, chunks kept
+// across releases, and the poisoning of released memory.
 #include "cvxc/eTree/eRegion.h"
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eClauseRegions.h"
+#include "cvxc/eTree/eRegionPool.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
+#include "cvxc/eTree/regionPoisoning.h"
 #include "platform/committedPages.h"
 #include "platform/settings.h"
 
@@ -12,15 +14,6 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define CVX_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
-#define CVX_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
-#else
-#define CVX_POISON(address, bytes) ((void)(address), (void)(bytes))
-#define CVX_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
-#endif
 
 namespace cvx::compiler::eTree {
 namespace {
@@ -72,16 +65,63 @@ using regionState::current;
 eRegion::eRegion(regionKind kind, std::size_t chunkBytes)
     : kind_(kind), chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
+eRegion::eRegion(regionKind kind, regionPool& pool) : kind_(kind), chunkBytes_(0), pool_(&pool) {}
+
 eRegion::~eRegion() {
-  if (kind_ == regionKind::clauses) {
-    for (const Chunk& c : chunks_) forgetClausesBlock(c.address);
-    for (const Chunk& c : oversize_) forgetClausesBlock(c.address);
+  if (pool_) {
+    givePiecesBack();
+    return;
   }
   for (const Chunk& c : chunks_) {
     CVX_UNPOISON(c.address, c.bytes);
     platform::releasePages(c.address, c.bytes);
   }
   for (const Chunk& c : oversize_) platform::releasePages(c.address, c.bytes);
+}
+
+// What the region used of its pieces is filled with the poison while checks are on (the pool then
+// hands it out again, where a stale reader would otherwise find its old objects); the pieces and
+// the blocks of their own go back. The addresses come back as other objects.
+void eRegion::givePiecesBack() {
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    const Chunk& c = chunks_[i];
+    const std::size_t used =
+        i + 1 == chunks_.size() && next_ ? static_cast<std::size_t>(next_ - c.address) : c.bytes;
+    if (checksOn) std::memset(c.address, poisonByte, used);
+    pool_->giveBack(c.address);
+  }
+  for (const Chunk& c : oversize_) {
+    pool_->disown(c.address);
+    platform::releasePages(c.address, c.bytes);
+  }
+  chunks_.clear();
+  oversize_.clear();
+  inUse_ = 0;
+  next_ = end_ = nullptr;
+  typeAnswers::forgetAll();
+}
+
+void eRegion::closeOpenPiece() {
+  Chunk& c = chunks_[inUse_ - 1];
+  const std::size_t used = static_cast<std::size_t>(next_ - c.address);
+  const std::size_t kept = (used + regionPool::pieceUnit - 1) / regionPool::pieceUnit * regionPool::pieceUnit;
+  pool_->shrink(c.address, kept);
+  if (kept == 0) {
+    chunks_.pop_back();
+    inUse_ = chunks_.size();
+    next_ = end_ = nullptr;
+    return;
+  }
+  c.bytes = kept;
+  end_ = c.address + kept;
+}
+
+void* eRegion::allocateFromPool(std::size_t bytes, std::size_t alignment) {
+  if (chunks_.size() == chunks_.capacity()) chunks_.reserve(chunks_.size() < 4 ? 4 : 2 * chunks_.size());
+  const regionPool::piece taken = pool_->take(bytes + alignment, this);
+  chunks_.push_back(Chunk{taken.address, taken.bytes});
+  startChunk(chunks_.size() - 1);
+  return allocate(bytes, alignment);
 }
 
 void eRegion::startChunk(std::size_t index) {
@@ -94,17 +134,18 @@ void eRegion::startChunk(std::size_t index) {
 
 void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
   if (bytes > (std::size_t(-1) >> 2)) throw std::bad_alloc();
-  if (bytes + alignment > chunkBytes_ / 4) {
+  if (bytes + alignment > (pool_ ? pool_->largestPiece() : chunkBytes_ / 4)) {
     // A block of its own: large lists and texts do not waste the rest of a chunk.
     const std::size_t size = roundUp(bytes + alignment, platform::pageSize());
     oversize_.reserve(oversize_.size() + 1);
     void* block = platform::commitPages(size);
     if (!block) throw std::bad_alloc();
     oversize_.push_back(Chunk{static_cast<char*>(block), size});
-    if (kind_ == regionKind::clauses) noteClausesBlock(block, size, this);
+    if (pool_) pool_->adopt(block, size, this);
     used_ += bytes;
     return block;
   }
+  if (pool_) return allocateFromPool(bytes, alignment);
   if (inUse_ < chunks_.size()) {
     startChunk(inUse_);
   } else {
@@ -113,7 +154,6 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
                                                              : platform::commitPages(chunkBytes_);
     if (!block) throw std::bad_alloc();
     chunks_.push_back(Chunk{static_cast<char*>(block), chunkBytes_});
-    if (kind_ == regionKind::clauses) noteClausesBlock(block, chunkBytes_, this);
     startChunk(chunks_.size() - 1);
   }
   return allocate(bytes, alignment);
@@ -190,6 +230,15 @@ void eRegion::forgetKept() {
 }
 
 void eRegion::release() {
+  if (pool_) {
+    givePiecesBack();
+    std::fill(std::begin(free_), std::end(free_), nullptr);
+    classesKept_ = 0;
+    mostUsed_ = mostUsedBytes();
+    used_ = 0;
+    ++releases_;
+    return;
+  }
   for (std::size_t i = kept_.inUse ? kept_.inUse - 1 : 0; i < inUse_; ++i) {
     // Of the chunk in use only the bytes before the next free one were handed out; of the chunk
     // where the kept part ends, only those after it are released.
@@ -200,7 +249,6 @@ void eRegion::release() {
     CVX_POISON(from, static_cast<std::size_t>(chunks_[i].address + chunks_[i].bytes - from));
   }
   for (std::size_t i = kept_.oversize; i < oversize_.size(); ++i) {
-    if (kind_ == regionKind::clauses) forgetClausesBlock(oversize_[i].address);
     platform::releasePages(oversize_[i].address, oversize_[i].bytes);
   }
   oversize_.resize(kept_.oversize);

@@ -20,9 +20,15 @@ namespace cvx::compiler::eTree {
 
 enum class regionKind : std::uint8_t { run = 1, file = 2, clauses = 3 };
 
+class regionPool;
+
 class eRegion {
 public:
   explicit eRegion(regionKind kind, std::size_t chunkBytes = 2u << 20);
+  // A region whose memory is pieces of `pool`, shared with other regions; each piece goes back to
+  // the pool when the region is released or destroyed. It keeps nothing through a release
+  // (keepAllSoFar is for regions of their own chunks).
+  eRegion(regionKind kind, regionPool& pool);
   eRegion(const eRegion&) = delete;
   eRegion& operator=(const eRegion&) = delete;
   ~eRegion();
@@ -89,12 +95,18 @@ public:
   static constexpr unsigned char poisonByte = 0xDB;
 
 private:
+  friend class regionPool;
   struct Chunk {
     char* address;
     std::size_t bytes;
   };
   void* allocateSlow(std::size_t bytes, std::size_t alignment);
   void startChunk(std::size_t index);
+  // A region of a pool: a new piece for the request; the open piece keeps what it used and gives
+  // the rest back (the pool asks when another piece is taken); every piece goes back.
+  void* allocateFromPool(std::size_t bytes, std::size_t alignment);
+  void closeOpenPiece();
+  void givePiecesBack();
 
   // A block given back, kept in the list of its size class (the highest power of two its size
   // reaches) until it is taken again or the region is released.
@@ -107,7 +119,8 @@ private:
 
   regionKind kind_;
   std::size_t chunkBytes_;
-  std::vector<Chunk> chunks_;   // in use: [0, inUse_); kept for reuse: the rest
+  regionPool* pool_ = nullptr;
+  std::vector<Chunk> chunks_;   // in use: [0, inUse_); kept for reuse: the rest (none with a pool)
   std::vector<Chunk> oversize_; // blocks of single large requests, returned on release
   std::size_t inUse_ = 0;
   char* next_ = nullptr;

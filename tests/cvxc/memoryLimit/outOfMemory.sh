@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles a program of about 35,000 lines under address-space limits (ulimit -v) too small for
 # it, each running out in another phase: every run must end with the fatal error that names the
-# lack of memory and exit code 2, never a crash or a signal.
+# lack of memory and exit code 2, never a crash or a signal, until a limit lets it finish.
 #   outOfMemory.sh <cvxc> <scratch directory>
 set -uo pipefail
 cvxc=$1 work=$2
@@ -49,15 +49,24 @@ EOF
 )
 awk -v module="$module" 'BEGIN { for (k = 0; k < 1000; k++) { m = module; gsub(/K/, k, m); print m "\n" } }' > big.cvx
 
-failed=0
-for megabytes in 32 40 48 56 64 72 80 88 96 108; do
+# Limits from 32 MB up in steps of 4 MB until one lets the compile finish: each smaller one runs
+# out in a later part of the compile, the last ones in its last phases, however much the compile
+# needs.
+failed=0 finished=0
+for ((megabytes = 32; megabytes <= 256; megabytes += 4)); do
   (ulimit -v $((megabytes * 1024)) && exec "$cvxc" /L:STAT- /DEBUG:NONE big.cvx) > out.$megabytes 2>&1 < /dev/null
   code=$?
-  if [ "$code" != 2 ]; then
+  if [ "$code" = 0 ]; then
+    finished=$megabytes; break
+  elif [ "$code" != 2 ]; then
     echo "FAIL: ${megabytes} MB: exit code $code, expected 2"; failed=1
   elif ! grep -q "^fatal c098: " out.$megabytes || ! grep -q "Out of memory: heap exhausted" out.$megabytes; then
     echo "FAIL: ${megabytes} MB: no out-of-memory fatal error"; failed=1
   fi
   [ "$failed" = 0 ] || { tail -12 out.$megabytes; break; }
 done
+if [ "$failed" = 0 ] && [ "$finished" = 0 ]; then
+  echo "FAIL: the compile did not finish under 256 MB"; failed=1
+fi
+[ "$failed" = 0 ] && echo "every limit below ${finished} MB ended with the out-of-memory fatal error"
 exit $failed
