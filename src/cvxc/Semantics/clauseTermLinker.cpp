@@ -128,6 +128,8 @@ void linkClauseTermsLeavingTypeOperators(phase4Context& context) {
 }
 
 void calculateTypeOperators(phase4Context& context) {
+  // Most implementations meet none: a window's table is not made for nothing.
+  if (context.typeOperatorsToCalculate.empty()) return;
   const eTree::lookUpMemo::window keepAnswers;
   std::vector<eTermReferenceInfo*> pending = std::exchange(context.typeOperatorsToCalculate, {});
   for (eTermReferenceInfo* reference : pending)
