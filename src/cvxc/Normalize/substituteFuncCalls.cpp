@@ -3,6 +3,7 @@
 #include "cvxc/Normalize/substituteFuncCalls.h"
 
 #include "cvxc/Normalize/callArgumentKinds.h"
+#include "cvxc/Normalize/callSubstitutionCheck.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -25,6 +26,8 @@ using namespace callArgumentKinds;
 
 const eClause* substituteFuncCalls::_substituteFuncCalls(const eClause* clause) {
   if (clause->info->errorFlag()) return clause;
+  // Most bodies hold nothing to substitute; the walk would give them back as they are.
+  if (!callSubstitutionCheck::mayRewrite(clause->body)) return clause;
   substituteFuncCalls visitor(*clause->info, true, true);
   const eTerm* body = visitor._visit_eTerm(clause->body);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, body);

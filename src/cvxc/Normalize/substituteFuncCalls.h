@@ -25,7 +25,8 @@ public:
     const eTerm* calls; // the goals to run before the term, noterm when none
   };
 
-  // The clause with its body rewritten; a clause in error comes back as it was.
+  // The clause with its body rewritten; a clause in error, or one whose body holds nothing to
+  // substitute, comes back as it was.
   static const eClause* _substituteFuncCalls(const eClause* clause);
   // A head argument of the first normalisation: nested calls taken out, functor terms left in
   // place, foreach and findall kept as written.

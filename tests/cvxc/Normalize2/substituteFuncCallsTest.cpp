@@ -3,6 +3,7 @@
 // the pass makes of a source's calls shows in tests/programs/late/callSubstitution.
 #include "cvxc/Normalize/substituteFuncCalls.h"
 
+#include "cvxc/Normalize/callSubstitutionCheck.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -83,6 +84,22 @@ protected:
   }
   const eTerm* findall(const eTerm* collected, const eTerm* goal) {
     return mkTerm::findalloperation(eTermInfo::_new(fx.at(15)), collected, goal);
+  }
+  // assert(seen(Argument)), a fact operation of the class fact "seen".
+  const eTerm* assertSeen(const eTerm* argument) {
+    eFactInfo* info = eFactInfo::_new(fx.at(21), 1, u"seen", &fx.scope(), fx.predicateType({}),
+                                      basicTypes::predicateMode::pm_procedure, eMemberKind::classmember);
+    const eMemberDeclaration* fact =
+        mkMemberDeclaration::fact(info, mk_eMemberName(mkName(u"seen")), eMemberKind::classmember);
+    const eTerm* callee = fx.name(u"seen");
+    as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(fact);
+    return mkTerm::factoperation(eTermInfo::_new(fx.at(24)), fx.apply(callee, {argument}),
+                                 mkFactLocation::nolocation(), mkTerm::noterm(),
+                                 eFactOperationKind::assertionz);
+  }
+  const eTerm* bindTo(std::u16string_view variable, const eTerm* value) {
+    const eLocation* where = as<eTerm::location>(occurrence(variable, false)).where;
+    return mkTerm::bind(eBaseInfo::_new(fx.at(18)), where, value);
   }
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
@@ -177,6 +194,64 @@ TEST_F(substituteFuncCallsTest, aSharedSubTermIsRewrittenOnce) {
   eTools::cleanup();
   clausePass(selfReference);
   EXPECT_NE(printedTerm(loop->term()).find("bind A#0 to g()"), std::string::npos);
+}
+
+// The clause pass skips the walk of a body in which the look before it finds nothing to
+// substitute. Every body the look passes must come back as it was, and every body that needs a
+// rewriting must get it: a look that misses a kind of rewriting loses it here.
+TEST_F(substituteFuncCallsTest, theLookBeforeTheWalkSkipsOnlyBodiesWithNothingToSubstitute) {
+  const eMemberDeclaration* s = functor(u"s", 1);
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+    bool rewritten;
+  };
+  const std::vector<row> rows = {
+      {"a call with plain arguments",
+       [&] {
+         return fx.call(u"p", {occurrence(u"X", true), fx.integer(1)});
+       },
+       false},
+      {"plain calls joined",
+       [&] { return fx.conj(fx.call(u"p", {}), fx.call(u"q", {occurrence(u"X", true)})); }, false},
+      {"a bind of a call with plain arguments", [&] { return bindTo(u"X", fx.call(u"f", {fx.integer(2)})); },
+       false},
+      {"a findall collecting a variable",
+       [&] {
+         return bindTo(u"L", findall(occurrence(u"Y", false), fx.call(u"p", {occurrence(u"Y", false)})));
+       },
+       false},
+      {"a functor term in a fact operation",
+       [&] { return assertSeen(functorTerm(s, {occurrence(u"Y", true)})); }, false},
+      {"a call as an argument", [&] { return fx.call(u"p", {fx.call(u"f", {})}); }, true},
+      {"a call as a callee's argument after a conjunction",
+       [&] {
+         return fx.conj(fx.call(u"p", {}), fx.call(u"q", {fx.integer(1), fx.call(u"f", {})}));
+       },
+       true},
+      {"a call unified", [&] { return fx.unify(occurrence(u"X", false), fx.call(u"f", {})); }, true},
+      {"a functor term as an argument",
+       [&] { return fx.call(u"p", {functorTerm(s, {occurrence(u"Y", true)})}); }, true},
+      {"a call in a fact operation", [&] { return assertSeen(fx.call(u"f", {})); }, true},
+      {"a box of a call",
+       [&] { return bindTo(u"X", mkTerm::box(eTermInfo::_new(fx.at(17)), fx.call(u"f", {}))); }, true},
+      {"a findall collecting a functor term",
+       [&] {
+         return bindTo(u"L", findall(functorTerm(s, {occurrence(u"Y", true)}),
+                                     fx.call(u"p", {occurrence(u"Y", false)})));
+       },
+       true},
+      {"a foreach",
+       [&] { return foreachTerm(fx.call(u"gen", {occurrence(u"I", false)}), fx.call(u"show", {})); }, true},
+  };
+  for (const row& r : rows) {
+    eTools::cleanup();
+    fx.beginClause(3);
+    const eTerm* body = r.body();
+    EXPECT_EQ(callSubstitutionCheck::mayRewrite(body), r.rewritten) << r.what;
+    const eTerm* after = substituteFuncCalls::_substituteFuncCalls(fx.clause(u"c", {}, nullptr, body))->body;
+    EXPECT_EQ(after != body, r.rewritten) << r.what << ": " << printedTerm(after);
+  }
 }
 
 TEST_F(substituteFuncCallsTest, aClauseInErrorComesBackAsItWas) {
