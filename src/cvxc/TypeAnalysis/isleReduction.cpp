@@ -297,8 +297,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   // goes in front as one before the next piece that is reduced for real. A settled run of a list
   // that still holds joins the waiting block whole, without its pieces being looked at; single
   // settled pieces of the block become runs.
-  // Taken over: a settled one-of moves to the result instead of being copied.
-  tci::oneofList oneofs = std::move(i.oneofs);
+  // Taken over and only read: a search step's list may share its array with the working isle's.
+  const tci::oneofList oneofs = std::move(i.oneofs);
   const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   const tci::runList variableRuns = std::move(i.variableRuns);
@@ -454,10 +454,10 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
         continue;
       }
     }
-    tci::oneof& o = oneofs[k];
+    const tci::oneof& o = oneofs[k];
     if (reductionStamps::isSettledOneof(o)) {
       settledWork += settledPieceWork;
-      settledOneofs.push_back(std::move(o));
+      settledOneofs.push_back(o);
       continue;
     }
     countSettled();
@@ -476,6 +476,11 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     _reduceOneof_inPlace(undo, o.namedTerm, o.term, o.name, o.type, candidates, result);
   }
   if (!result.isConflict()) putOneofsInFront();
+  // The runs grow as they last, so that a long isle is passed over in few blocks.
+  if (!result.isConflict()) {
+    settledWork += settledRuns::joinVariableRuns(result.variables, result.variableRuns);
+    settledWork += settledRuns::joinOneofRuns(result.oneofs, result.oneofRuns);
+  }
   countSettled();
 }
 

@@ -138,13 +138,18 @@ template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, 
   return settledRuns::restoreOf(before, runs);
 }
 
-// The isle a step starts from: a copy whose variables have room in front, where the step puts the
+// The isle a step starts from: its one-ofs share the working isle's list (the step reads them and
+// builds its own), and its variables are a copy with room in front, where the step puts the
 // variables its unification binds before it reduces the isle (without the room, the first of them
 // would copy the whole list again).
 isle copyForStep(const isle& i) {
   constexpr std::size_t roomInFront = 16;
-  return isle{i.conflict,        i.oneofs,       tci::variableSet(i.variables, roomInFront),
-              i.objectSelectors, i.variableRuns, i.oneofRuns,
+  return isle{i.conflict,
+              tci::oneofList::sharing(i.oneofs),
+              tci::variableSet(i.variables, roomInFront),
+              i.objectSelectors,
+              i.variableRuns,
+              i.oneofRuns,
               i.mergeRuns};
 }
 

@@ -52,7 +52,12 @@ void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begi
   placeFromBack(runs, first);
 }
 
-std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs) {
+namespace {
+
+// Joins neighbouring runs of the list as joinMergeRuns tells; `fits` tells whether a piece
+// between two runs may join them, `join` gives a piece the new run's number.
+template <class List, class Fits, class Join>
+std::size_t joinRuns(const List& list, runList& runs, Fits fits, Join join) {
   std::size_t renamed = 0;
   std::size_t kept = 0; // runs[0, kept) are the runs so far, a stack with its top (the frontmost) last
   for (const settledRun& run : runs) {
@@ -65,10 +70,14 @@ std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& 
       // Run numbers count the runs made: the younger of the two must have lasted that long.
       const std::uint64_t age = eTypeMetaVariableInfo::nextRunNumber() - std::max(behind.token, front.token);
       if (gap >= shortestRun || age < size) break;
+      const std::size_t begin = list.size() - behind.fromBack - size;
+      bool gapFits = true;
+      for (std::size_t k = begin + front.size; k < begin + front.size + gap && gapFits; ++k)
+        gapFits = fits(list[k]);
+      if (!gapFits) break;
       const std::uint64_t token = eTypeMetaVariableInfo::newRun();
       if (token == 0) break; // run numbers are used up
-      const std::size_t begin = list.size() - behind.fromBack - size;
-      for (std::size_t v = begin; v < begin + size; ++v) list[v]->joinMergeRun(token);
+      for (std::size_t k = begin; k < begin + size; ++k) join(list[k], token);
       renamed += size;
       behind.token = token;
       behind.size = size;
@@ -78,6 +87,28 @@ std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& 
   }
   runs.resize(kept);
   return renamed;
+}
+
+} // namespace
+
+std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs) {
+  return joinRuns(
+      list, runs, [](eTypeMetaVariableInfo*) { return true; },
+      [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMergeRun(token); });
+}
+
+std::size_t joinVariableRuns(const typeConstraintIsle::variableSet& list, runList& runs) {
+  return joinRuns(
+      list, runs, [](eTypeMetaVariableInfo* v) { return reductionStamps::isSettledVariable(v); },
+      [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMemberRun(token); });
+}
+
+std::size_t joinOneofRuns(const typeConstraintIsle::oneofList& list, runList& runs) {
+  return joinRuns(
+      list, runs, [](const oneof& o) { return reductionStamps::isSettledOneof(o); },
+      [](const oneof& o, std::uint64_t token) {
+        for (eTypeMetaVariableInfo* read : o.filterReads) read->joinReadRun(token);
+      });
 }
 
 void formOneofRuns(const typeConstraintIsle::oneofList& list, std::size_t begin, std::size_t size,

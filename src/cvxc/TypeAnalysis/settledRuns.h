@@ -55,6 +55,10 @@ void formMergeRuns(const typeConstraintIsle::variableSet& list, std::size_t begi
 // still, and a long list that keeps still is passed over in few blocks. A join names its
 // variables anew: the answer is their count.
 std::size_t joinMergeRuns(const typeConstraintIsle::variableSet& list, runList& runs);
+// The same for the runs of settled variables and of settled one-ofs that a reduction leaves: a
+// piece between two runs joins them only when it is settled too.
+std::size_t joinVariableRuns(const typeConstraintIsle::variableSet& list, runList& runs);
+std::size_t joinOneofRuns(const typeConstraintIsle::oneofList& list, runList& runs);
 // The same for the stretches of settled one-ofs in list[begin, begin + size).
 void formOneofRuns(const typeConstraintIsle::oneofList& list, std::size_t begin, std::size_t size,
                    runList& runs);

@@ -4,6 +4,8 @@
 // settled in front) and at the back (a merge appends the newer isle), and a merge drops the older
 // copies of shared variables, which stand at the front. A copy takes only the pieces, as a
 // std::vector's does; std::deque would allocate even for the many short lists of small isles.
+// A list made by sharing() reads the other's pieces in place until either changes its own: the
+// search copies its working isle at every step, and a step rebuilds the lists it reads.
 #pragma once
 
 #include <algorithm>
@@ -101,9 +103,25 @@ public:
     size_ = other.size_;
   }
   list(list&& other) noexcept
-      : buffer_(other.buffer_), capacity_(other.capacity_), first_(other.first_), size_(other.size_) {
+      : buffer_(other.buffer_), capacity_(other.capacity_), first_(other.first_), size_(other.size_),
+        sharers_(other.sharers_) {
     other.buffer_ = nullptr;
+    other.sharers_ = nullptr;
     other.capacity_ = other.first_ = other.size_ = 0;
+  }
+  // A list of the other's pieces that shares its array until one of the two writes to it (then
+  // that one takes a copy of its own): a copy that costs nothing when it is only read.
+  static list sharing(const list& other) {
+    list shared;
+    if (!other.buffer_) return shared;
+    if (!other.sharers_) other.sharers_ = new std::size_t(1);
+    ++*other.sharers_;
+    shared.buffer_ = other.buffer_;
+    shared.capacity_ = other.capacity_;
+    shared.first_ = other.first_;
+    shared.size_ = other.size_;
+    shared.sharers_ = other.sharers_;
+    return shared;
   }
   ~list() { release(); }
   list& operator=(const list& other) {
@@ -120,13 +138,19 @@ public:
       capacity_ = other.capacity_;
       first_ = other.first_;
       size_ = other.size_;
+      sharers_ = other.sharers_;
       other.buffer_ = nullptr;
+      other.sharers_ = nullptr;
       other.capacity_ = other.first_ = other.size_ = 0;
     }
     return *this;
   }
 
-  T* begin() { return buffer_ + first_; }
+  // The forms that can write take the array for this list alone first.
+  T* begin() {
+    ownPieces();
+    return buffer_ + first_;
+  }
   T* end() { return begin() + size_; }
   const T* begin() const { return buffer_ + first_; }
   const T* end() const { return begin() + size_; }
@@ -136,7 +160,7 @@ public:
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& operator[](std::size_t k) { return buffer_[first_ + k]; }
+  T& operator[](std::size_t k) { return begin()[k]; }
   const T& operator[](std::size_t k) const { return buffer_[first_ + k]; }
   T& front() { return (*this)[0]; }
   const T& front() const { return (*this)[0]; }
@@ -144,12 +168,20 @@ public:
   const T& back() const { return (*this)[size_ - 1]; }
 
   void swap(list& other) noexcept {
+    std::swap(sharers_, other.sharers_);
     std::swap(buffer_, other.buffer_);
     std::swap(capacity_, other.capacity_);
     std::swap(first_, other.first_);
     std::swap(size_, other.size_);
   }
-  void clear() { size_ = 0; }
+  void clear() {
+    if (sharers_) {
+      release();
+      buffer_ = nullptr;
+      capacity_ = first_ = 0;
+    }
+    size_ = 0;
+  }
   // Room for the count of pieces, at the back.
   void reserve(std::size_t count) {
     if (count > size_) reserveRoom(0, count - size_);
@@ -194,6 +226,7 @@ public:
   T* erase(const T* from, const T* to) {
     const std::size_t k = index(from);
     const std::size_t count = index(to) - k;
+    ownPieces();
     if (k < size_ - k - count) {
       // The front side is shorter: it moves back over the gap.
       copyBytes(begin() + count, begin(), k);
@@ -214,7 +247,29 @@ public:
 
 private:
   void release() {
-    if (buffer_) spareBuffers<T>::give(buffer_, capacity_);
+    if (!buffer_) return;
+    if (sharers_) {
+      // The last of the lists sharing the array gives it back.
+      const bool last = --*sharers_ == 0;
+      if (last) delete sharers_;
+      sharers_ = nullptr;
+      if (!last) return;
+    }
+    spareBuffers<T>::give(buffer_, capacity_);
+  }
+  // Before a write: an array shared with another list is copied, one no longer shared is kept.
+  void ownPieces() {
+    if (!sharers_) return;
+    if (*sharers_ == 1) {
+      delete sharers_;
+      sharers_ = nullptr;
+      return;
+    }
+    --*sharers_;
+    sharers_ = nullptr;
+    T* buffer = spareBuffers<T>::take(capacity_);
+    copyBytes(buffer + first_, buffer_ + first_, size_);
+    buffer_ = buffer;
   }
   std::size_t index(const T* at) const { return static_cast<std::size_t>(at - begin()); }
   static void copyBytes(T* to, const T* from, std::size_t count) {
@@ -224,6 +279,7 @@ private:
   // gets room in proportion to the size, so that repeated growth costs little; the other end
   // keeps what it had, up to as much.
   void reserveRoom(std::size_t front, std::size_t back) {
+    ownPieces();
     const std::size_t backRoom = capacity_ - first_ - size_;
     if (first_ >= front && backRoom >= back) return;
     const std::size_t newFront = first_ >= front ? std::min(first_, size_ + 4) : front + size_ + 4;
@@ -244,6 +300,8 @@ private:
   std::size_t capacity_ = 0;
   std::size_t first_ = 0;
   std::size_t size_ = 0;
+  // The count of the lists that share the array, while one was made by sharing().
+  mutable std::size_t* sharers_ = nullptr;
 };
 
 } // namespace cvx::compiler::twoEnded

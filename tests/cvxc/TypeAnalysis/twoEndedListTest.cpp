@@ -1,6 +1,7 @@
 // The list with room at both ends, against a std::vector doing the same: random insertions and
 // erasures at the ends and inside (each side of the middle moves a different part), blocks opened
-// in front, copies and moves, over sizes that make it grow at either end many times.
+// in front, copies and moves, lists that share the pieces, over sizes that make it grow at either
+// end many times.
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
   std::vector<const int*> v;
   for (int step = 0; step < 20000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    switch (random() % 9) {
+    switch (random() % 10) {
     case 0:
       l.push_back(piece());
       v.push_back(l.back());
@@ -80,6 +81,24 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
         grown.insert(grown.begin(), roomy.front());
       }
       ASSERT_TRUE(roomy == grown);
+      break;
+    }
+    case 8: { // a list that shares the pieces: a write to either leaves the other as it was
+      list shared = list::sharing(l);
+      if (random() % 3 == 0) { // the first goes before either writes; the other goes on alone
+        l = list();
+        l = std::move(shared);
+        break;
+      }
+      const bool sharerWrites = random() % 2 != 0;
+      list& writer = sharerWrites ? shared : l;
+      list& reader = sharerWrites ? l : shared;
+      writer.push_front(piece());
+      writer[below(v.size() + 1)] = piece();
+      if (!v.empty()) writer.erase(writer.end() - 1);
+      ASSERT_TRUE(reader == v);
+      // The written one goes; the other goes on as the list.
+      if (&reader != &l) l = std::move(reader);
       break;
     }
     default:

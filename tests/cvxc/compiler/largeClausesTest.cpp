@@ -117,12 +117,13 @@ std::uint64_t sumWork(int terms) {
 }
 
 TEST(LargeClauses, ALongSumIsTypedWithWorkInProportionToItsLength) {
-  // The work of four times the terms against that of the terms: four times in proportion; a walk
-  // over the whole isle at every operator makes it about ten (sixteen in the limit).
+  // The work of four times the terms against that of the terms: four times in proportion (the
+  // runs that blocks of the isle are passed over in grow with the log of its size); a walk over
+  // the whole isle at every operator makes it about ten (sixteen in the limit).
   constexpr int terms = 1000;
   const std::uint64_t shorter = sumWork(terms);
   const std::uint64_t longer = sumWork(4 * terms);
-  EXPECT_LE(longer, 6 * shorter) << shorter << " units for " << terms << " terms";
+  EXPECT_LE(longer, 5 * shorter) << shorter << " units for " << terms << " terms";
 }
 
 } // namespace
