@@ -16,10 +16,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <limits.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace cvx::platform {
@@ -62,8 +62,12 @@ void readFolder(folderListing& listing, const std::string& folder, const struct 
 
 std::mutex listingsGuard;
 
-std::unordered_map<std::string, folderListing>& folderListings() {
-  static std::unordered_map<std::string, folderListing> listings;
+// The listings by the folder's identity (device and inode): a folder named several ways ("." and
+// its absolute path, when the objects go to the current folder and the sources are named
+// absolutely) is listed once.
+using folderKey = std::pair<std::uint64_t, std::uint64_t>;
+std::map<folderKey, folderListing>& folderListings() {
+  static std::map<folderKey, folderListing> listings;
   return listings;
 }
 
@@ -81,7 +85,8 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view c
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return {};
   std::lock_guard<std::mutex> lock(listingsGuard);
-  folderListing& listing = folderListings()[folder];
+  folderListing& listing =
+      folderListings()[{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}];
   bool fresh = false;
   if (!sameFolderState(listing, info)) {
     readFolder(listing, folder, info);
@@ -191,20 +196,16 @@ void newEntryNote::created() {
   struct stat after {};
   if (::stat(folder_.c_str(), &after) != 0) return;
   std::lock_guard<std::mutex> lock(listingsGuard);
-  // One folder can be listed under several spellings of its path ("." and its absolute path, when
-  // the objects go to the current folder and the sources are named absolutely): each listing of
-  // this folder takes the new entry, or a run over many files would read the folder once a file.
-  for (auto& [path, known] : folderListings()) {
-    // Only a listing that was up to date right before the creation may take the new entry; one
-    // that already missed another change stays stale and is read again at the next look-up.
-    const bool upToDate = static_cast<std::uint64_t>(known.device) == folderDevice_ &&
-                          static_cast<std::uint64_t>(known.inode) == folderInode_ &&
-                          static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
-                          static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
-    if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) continue;
-    known.names.add(std::string_view(hostPath_).substr(nameStart_));
-    known.modified = after.st_mtim;
-  }
+  const auto found = folderListings().find({folderDevice_, folderInode_});
+  if (found == folderListings().end()) return;
+  folderListing& known = found->second;
+  // Only a listing that was up to date right before the creation may take the new entry; one that
+  // already missed another change stays stale and is read again at the next look-up.
+  const bool upToDate = static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
+                        static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
+  if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) return;
+  known.names.add(std::string_view(hostPath_).substr(nameStart_));
+  known.modified = after.st_mtim;
 }
 
 std::uint64_t folderListingReads() {

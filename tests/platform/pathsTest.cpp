@@ -97,6 +97,20 @@ TEST_F(pathsTest, ownNewEntriesKeepTheListingUnderAnotherSpellingOfTheFolder) {
   fs::current_path(previous);
 }
 
+// A folder named by its absolute path and as the current folder is one listing: read once, and its
+// entries found under either name.
+TEST_F(pathsTest, aFolderNamedTwoWaysIsListedOnce) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  std::ofstream(dir_ / "Both.txt") << "x";
+  const std::uint64_t readsBefore = folderListingReads();
+  EXPECT_EQ(hostPath(wide(dir_.string()) + u"\\both.TXT"), dir_.string() + "/Both.txt");
+  EXPECT_EQ(hostPath(u"BOTH.txt"), "Both.txt");
+  EXPECT_EQ(hostPath(u"missing.txt"), "missing.txt");
+  EXPECT_EQ(folderListingReads(), readsBefore + 1);
+  fs::current_path(previous);
+}
+
 // The cached listing of a folder against changes made after it was read: by this process through
 // newEntryNote, by someone else (plain file operations), and both in either order.
 TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
