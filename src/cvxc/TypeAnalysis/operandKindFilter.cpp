@@ -43,13 +43,20 @@ const eTypeExpression* asTested(const eTypeExpression* type) {
   return eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(type));
 }
 
-// The domain a type name denotes when it is declared and no synonym: the tests of a place read
-// such a name only through this domain.
+// Whether the object lies in the file region or the run region, whose releases empty the tables
+// (a clauses region goes sooner, and its addresses come back).
+bool staysWithTheTables(const eTree::eInfoObject& object) {
+  return object.region() != eTree::regionKind::clauses;
+}
+
+// The domain a type name denotes when it is declared and no synonym (and stays with the tables):
+// the tests of a place read such a name only through this domain.
 const eTree::eDomainInfo* plainDomainOf(const eTypeExpression* type) {
   if (!is<TE::typename_>(type)) return nullptr;
   const eTree::eTypeName* name = as<TE::typename_>(type).name;
   if (!name || !name->info || !name->info->isDeclared()) return nullptr;
   const eTree::eDomainInfo* domain = name->info->domainInfo();
+  if (!staysWithTheTables(*domain)) return nullptr;
   return domain->errorFlag() || !domain->_tryGetSynonymType() ? domain : nullptr;
 }
 
@@ -190,6 +197,7 @@ candidateRow rowOf(tables& t, const TE::arrowtype& type) {
 // does (an instance made for one use is not).
 bool hasDeclaredType(const eTree::memberAndTypeInstance& candidate) {
   return candidate.declaration && !is<eTree::eMemberDeclaration::property>(candidate.declaration) &&
+         staysWithTheTables(*candidate.declaration->info) &&
          candidate.type == candidate.declaration->info->_getType();
 }
 

@@ -4,6 +4,7 @@
 #include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTools.h"

@@ -226,6 +226,29 @@ TEST_F(candidateFilterTest, instancesMadeFromTheTypesKeptAsTheirOwnAreThoseTheTe
   }
 }
 
+TEST_F(candidateFilterTest, aTypeKeptAsItsOwnInstanceIsNeverOneOfAClausesRegion) {
+  // A predicate declared in a clauses region goes with it, and a generic one declared later in a
+  // new clauses region may take its type's address: its instance must still get a meta-variable
+  // of its own for its type variable.
+  const int implementation = 0;
+  for (bool generic : {false, true}) {
+    SCOPED_TRACE(generic ? "generic" : "plain");
+    const sharedCandidateInstances::sharingScope scope;
+    const regionGuard inClauses(makeClausesRegion(&implementation));
+    const eTypeExpression* argument = generic ? w().fx.typeVariable(u"A") : t(u"integer");
+    const eMemberDeclaration* p =
+        predicate(20, mkTypeExpression::arrowtype(
+                          eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                               eCallingConvention::cc_ravave),
+                          eTypeExpressionList::_fixed(mkList<eTypeExpression>({argument})),
+                          mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), flows({true})));
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(30));
+    n->declSubstList(mkList<declSubst>({mk_declSubst(p, typeSubstitution::null())}));
+    EXPECT_EQ(sharedCandidateInstances::instancesOf(*n)[0]->type == p->info->_getType(), !generic);
+    releaseAllClausesRegions();
+  }
+}
+
 TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleased) {
   const eMemberDeclaration* p = predicate(20, arrow(flows({true}), t(u"integer"), false));
   const eMemberDeclaration* q = predicate(21, arrow(flows({true}), t(u"real"), false));

@@ -5,6 +5,8 @@
 // candidate.
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eClauseRegions.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
@@ -191,6 +193,23 @@ TEST_F(operandKindFilterTest, anArityOrShapeTheTablesDoNotKnowGoesToUnification)
     if (*r.kept) {
       EXPECT_EQ(indices(kept, candidates), r.kept) << r.name;
     }
+  }
+}
+
+TEST_F(operandKindFilterTest, declaredTypesOfAClausesRegionAreNotKeptPastIt) {
+  // A predicate declared in a clauses region goes with it, and one made later in a new clauses
+  // region may take its type's address: the tables keep nothing of such a type, or the second
+  // use below would read the first predicate's answers.
+  const tc::operandKindScope keeping;
+  const int implementation = 0;
+  const eTypeExpression* expected = arrow({t(u"integer"), t(u"integer")}, meta(u"R"));
+  for (const char16_t* type : {u"integer", u"real", u"unsigned"}) {
+    const regionGuard inClauses(makeClausesRegion(&implementation));
+    const tc::candidateList candidates = {declared(arrow({t(u"real32"), t(u"real32")}, t(u"real32"))),
+                                          declared(arrow({t(type), t(type)}, t(type)))};
+    EXPECT_EQ(indices(tc::_removeImpossibleInstances_keepOne(expected, candidates), candidates),
+              indices(oneByOne(expected, candidates), candidates));
+    releaseAllClausesRegions();
   }
 }
 
