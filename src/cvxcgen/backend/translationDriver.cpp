@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace cvx::cgen {
 
@@ -61,9 +62,13 @@ const generatorSettings& currentGeneratorSettings() {
   return settingsStore();
 }
 
+namespace {
+// Constant-initialised: asked for at every record translated, it needs no guard of first use.
+constinit predicateState thePredicate;
+} // namespace
+
 predicateState& currentPredicate() {
-  static predicateState state;
-  return state;
+  return thePredicate;
 }
 
 void setTranslationObserver(translationObserver observer) {
@@ -435,7 +440,7 @@ uint32_t translationDriver::offset() const {
   return segment_->getPosition();
 }
 void translationDriver::emit(std::initializer_list<uint8_t> bytes) {
-  for (uint8_t value : bytes) segment_->emitByte(value);
+  segment_->emitData(std::as_bytes(std::span<const uint8_t>(bytes.begin(), bytes.size())));
 }
 void translationDriver::emit8(int32_t value) {
   segment_->emitByte(static_cast<uint8_t>(value));
