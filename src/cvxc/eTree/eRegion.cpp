@@ -159,7 +159,13 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
   return allocate(bytes, alignment);
 }
 
+// The lists are made when the first block is kept: most regions (a clauses region for each class
+// implementation) never keep one.
 void eRegion::keepFree(char* block, std::size_t bytes) {
+  if (!free_) {
+    free_.reset(new (std::nothrow) FreeBlock* [freeClassCount] {});
+    if (!free_) return; // the block stays where it is, unused
+  }
   const auto size = static_cast<unsigned>(std::bit_width(bytes) - 1);
   auto* kept = ::new (block) FreeBlock{free_[size], bytes};
   free_[size] = kept;
@@ -232,7 +238,7 @@ void eRegion::forgetKept() {
 void eRegion::release() {
   if (pool_) {
     givePiecesBack();
-    std::fill(std::begin(free_), std::end(free_), nullptr);
+    if (free_) std::fill(free_.get(), free_.get() + freeClassCount, nullptr);
     classesKept_ = 0;
     mostUsed_ = mostUsedBytes();
     used_ = 0;
@@ -255,7 +261,7 @@ void eRegion::release() {
   inUse_ = kept_.inUse;
   next_ = kept_.next;
   end_ = kept_.end;
-  std::fill(std::begin(free_), std::end(free_), nullptr);
+  if (free_) std::fill(free_.get(), free_.get() + freeClassCount, nullptr);
   classesKept_ = 0;
   mostUsed_ = mostUsedBytes();
   used_ = kept_.used;

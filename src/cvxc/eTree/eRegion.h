@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -138,8 +139,9 @@ private:
     std::size_t oversize = 0;
   };
   Kept kept_;
-  FreeBlock* free_[freeClassCount] = {}; // by size class; classes below reusedBlockMinimum stay empty
-  std::uint64_t classesKept_ = 0;        // bit c: free_[c] is not empty
+  // By size class, made with the first block kept; classes below reusedBlockMinimum stay empty.
+  std::unique_ptr<FreeBlock*[]> free_;
+  std::uint64_t classesKept_ = 0; // bit c: free_[c] is not empty
 };
 
 // The state behind the inline queries below (asked by every factory, so kept out of calls).
