@@ -150,8 +150,10 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
     startChunk(inUse_);
   } else {
     chunks_.reserve(chunks_.size() + 1);
-    void* block = chunkBytes_ % platform::largePageSize == 0 ? platform::commitLargePages(chunkBytes_)
-                                                             : platform::commitPages(chunkBytes_);
+    // The first chunk takes small pages: a region that stays small (the run's over a file with few
+    // declarations, the implementation region) holds the pages it touched, not a whole large page.
+    const bool large = chunkBytes_ % platform::largePageSize == 0 && !chunks_.empty();
+    void* block = large ? platform::commitLargePages(chunkBytes_) : platform::commitPages(chunkBytes_);
     if (!block) throw std::bad_alloc();
     chunks_.push_back(Chunk{static_cast<char*>(block), chunkBytes_});
     startChunk(chunks_.size() - 1);
