@@ -4,6 +4,7 @@
 // segment; its address may be taken from any segment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <vector>
@@ -27,6 +28,12 @@ struct LocalLabel {
   ISegment* segment = nullptr; // where it is defined, or where its pending jumps are
   std::pmr::vector<pendingReference> pending;
   TReferedEntity* entity = nullptr;
+
+  // How the predicate being translated reaches the label, found by the translation driver before
+  // it translates (kept here, not in tables keyed by label, as it is asked at every jump).
+  bool reachedBySimpleJump = false;   // a jmp or a one-jump comparison
+  bool reachedWithAllSpilled = false; // any other jump, or a local subroutine's entry
+  std::size_t lastReference = 0;      // index of the last record naming it; 0 for none
 };
 
 } // namespace cvx::cgen

@@ -192,6 +192,9 @@ void ObjectFile::recycleLocalLabels(std::size_t mark) {
     label->segment = nullptr;
     label->pending.clear();  // keeps its capacity in the pool
     label->entity = nullptr; // a label's address lives on in its entity
+    label->reachedBySimpleJump = false;
+    label->reachedWithAllSpilled = false;
+    label->lastReference = 0;
     freeLabels_.push_back(label);
   }
   if (mark < labelsInUse_.size()) labelsInUse_.resize(mark);

@@ -217,10 +217,15 @@ void translationDriver::consumeThrough(size_t last) {
 void translationDriver::classifyLabels() {
   // A label keeps operand-stack entries in registers when only jmp and the one-jump comparisons
   // reach it; every other jump (return points, local subroutines, the longer comparison sequences)
-  // reaches it with everything spilled.
-  registerLabels_.clear();
-  lastReference_.clear();
-  std::unordered_set<const LocalLabel*> spilled;
+  // reaches it with everything spilled. The labels named in the records are cleared first: a label
+  // keeps what an earlier predicate's translation found.
+  for (const virtualInstructionRecord& record : records_) {
+    if (viOpcodeInfo(record.opcode).operands[0] != viOperandKind::label) continue;
+    LocalLabel* label = record.label(1);
+    label->reachedBySimpleJump = false;
+    label->reachedWithAllSpilled = false;
+    label->lastReference = 0;
+  }
   auto longComparison = [](const basisType_interface* type) {
     using U = basicTypes::unifyOperationKind;
     U unify = type->getUnifyOperationKind();
@@ -229,25 +234,24 @@ void translationDriver::classifyLabels() {
   };
   for (size_t i = 0; i < records_.size(); ++i) {
     const virtualInstructionRecord& record = records_[i];
-    if (record.opcode == viOpcode::localsubroutine_entry) spilled.insert(record.label(1));
+    if (record.opcode == viOpcode::localsubroutine_entry) record.label(1)->reachedWithAllSpilled = true;
     if (!viOpcodeInfo(record.opcode).labelOperand) continue;
-    const LocalLabel* label = record.label(1);
-    lastReference_[label] = i;
+    LocalLabel* label = record.label(1);
+    label->lastReference = i;
     bool simple = record.opcode == viOpcode::jmp ||
                   (record.opcode == viOpcode::comp && !longComparison(record.basis(3))) ||
                   (record.opcode == viOpcode::test_then && !longComparison(record.constant(2)->basisType));
     if (simple) {
-      registerLabels_.insert(label);
+      label->reachedBySimpleJump = true;
       continue;
     }
-    spilled.insert(label);
+    label->reachedWithAllSpilled = true;
     if (record.opcode == viOpcode::test_then) { // it may take over the target of a jmp after it
       size_t next = nextSignificant(i);
       if (next < records_.size() && records_[next].opcode == viOpcode::jmp)
-        spilled.insert(records_[next].label(1));
+        records_[next].label(1)->reachedWithAllSpilled = true;
     }
   }
-  for (const LocalLabel* label : spilled) registerLabels_.erase(label);
 }
 
 void translationDriver::prePass() {
@@ -422,8 +426,7 @@ void translationDriver::defineLabel(LocalLabel& label) {
     labels_.emplace(&label, std::move(state));
   }
   // A jump back to the label from code still to come may bring other register contents.
-  auto last = lastReference_.find(&label);
-  if (last != lastReference_.end() && last->second > index_) {
+  if (label.lastReference > index_) {
     cache_ = {};
     labels_[&label].cache = {};
   }

@@ -16,7 +16,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace cvx::cgen {
@@ -150,7 +149,9 @@ public:
   // A return point (of a call, a backtrack point or a trap): everything spilled, nothing known.
   void noteReturnPoint(LocalLabel& label);
   // Whether the label keeps operand-stack entries in registers (no longer sequence jumps to it).
-  bool keepsRegisters(const LocalLabel& label) const { return registerLabels_.count(&label) != 0; }
+  bool keepsRegisters(const LocalLabel& label) const {
+    return label.reachedBySimpleJump && !label.reachedWithAllSpilled;
+  }
   // Code bytes that joining a label may add at a record, for the operand stack depth there.
   static uint32_t joinAllowance(size_t depth) {
     return depth == 0 ? 0 : 32 + 2 * static_cast<uint32_t>(depth);
@@ -199,8 +200,6 @@ private:
   int32_t adjustmentAmount_ = 0;
   registerCaches cache_{};
   std::unordered_map<const LocalLabel*, labelState> labels_;
-  std::unordered_map<const LocalLabel*, size_t> lastReference_; // index of the last jump to each label
-  std::unordered_set<const LocalLabel*> registerLabels_;
   void recordLine(const virtualInstructionRecord& record);
   void prePass();
   void classifyLabels();
