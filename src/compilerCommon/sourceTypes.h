@@ -17,9 +17,17 @@ using packedCursor = cvx::runtime::PackedCursor;
 // by object identity, never by name.
 class sourceFile {
 public:
+  sourceFile() = default;
+  // A copy is another file to cursors: it gets a number of its own.
+  sourceFile(const sourceFile&) {}
+  sourceFile& operator=(const sourceFile&) { return *this; }
   virtual ~sourceFile() = default;
   virtual std::u16string _getFileName() const = 0;
   virtual std::u16string _getFileNameForErrorMessage() const = 0;
+
+  // The file's number in the compiler's run-wide numbering of the files cursors name (0 until it
+  // is given one): kept with the file, so that the numbering needs no map from file to number.
+  mutable std::uint32_t runNumber = 0;
 };
 
 // A source range: file (or none), start and end position.

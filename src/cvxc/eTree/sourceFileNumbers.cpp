@@ -1,18 +1,18 @@
-// The run-wide numbering of source files: a table from number to file and a map back, consulted
-// when a file other than the last one asked comes (the header answers for the last one).
+// The run-wide numbering of source files: a table from number to file, and each file's number kept
+// with the file, consulted when a file other than the last one asked comes (the header answers for
+// the last one).
 #include "cvxc/eTree/sourceFileNumbers.h"
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::eTree {
 namespace {
 
+// The files by number (0: no file); each file keeps its own number.
 struct numberTable {
   std::vector<const basicTypes::sourceFile*> files{nullptr};
-  std::unordered_map<const basicTypes::sourceFile*, std::uint32_t> numbers{{nullptr, 0}};
 };
 
 // Never reset: objects of earlier runs in one process (tests) keep their numbers valid.
@@ -25,17 +25,15 @@ numberTable& table() {
 
 std::uint32_t sourceFileNumberOfOtherFile(const basicTypes::sourceFile* file) {
   numberTable& t = table();
-  auto [at, added] = t.numbers.try_emplace(file, static_cast<std::uint32_t>(t.files.size()));
-  if (added) {
-    if (t.files.size() > maxSourceFileNumber) {
-      t.numbers.erase(at);
+  if (file && file->runNumber == 0) {
+    if (t.files.size() > maxSourceFileNumber)
       messageMgr::internalError2(basicTypes::cursor{}, u"Too many source files in one run");
-    }
+    file->runNumber = static_cast<std::uint32_t>(t.files.size());
     t.files.push_back(file);
   }
   sourceFileNumberCache::lastFile = file;
-  sourceFileNumberCache::lastNumber = at->second;
-  return at->second;
+  sourceFileNumberCache::lastNumber = file ? file->runNumber : 0;
+  return sourceFileNumberCache::lastNumber;
 }
 
 const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number) {
