@@ -50,6 +50,16 @@ void propertyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidat
                                                         eTree::eTools::_getPropertyInfo(first->declaration)));
 }
 
+// c603: no candidate has the flow of the use; the first declaration is shown.
+void reportNoFlow(const eTree::eNamedTermInfo& name, const TE::arrowtype& use,
+                  const eTree::eMemberDeclaration* first) {
+  messageMgr::errorAndContinue(
+      name._getCursor(),
+      message::flowdoesnotexist(eTree::eTools::_flowPattern2Message_reduce(use.flowPattern),
+                                eTree::eTools::_member2Message(first)));
+  messageMgr::seeAlso(first->info->_getCursor());
+}
+
 } // namespace
 
 const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo& name,
@@ -80,28 +90,24 @@ void flowAndPropertyFilterDeclarations_inPlace(eTree::eNamedTermInfo& name, cand
     const eTree::eFlowPattern* declared = _tryGetDeclarationPattern(name, c->declaration);
     return !declared || typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info);
   });
-  if (candidates.empty()) {
-    messageMgr::errorAndContinue(
-        name._getCursor(),
-        message::flowdoesnotexist(eTree::eTools::_flowPattern2Message_reduce(use.flowPattern),
-                                  eTree::eTools::_member2Message(first)));
-    messageMgr::seeAlso(first->info->_getCursor());
-  }
+  if (candidates.empty()) reportNoFlow(name, use, first);
 }
 
-bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
-                     const eTree::memberAndTypeInstance* candidate, bool flowsAccepted) {
+namespace {
+// Whether the candidate can unify with an expected arrow type. `declared` is the candidate's
+// declaration pattern when the flow filter accepted it for this use, else null (asked again).
+// The expected type's return kind is asked of `expectedFormula` once per use.
+template <class ExpectedFormula>
+bool isPossibleUnify_arrow(eTree::eNamedTermInfo& name, const TE::arrowtype& x,
+                           const eTree::memberAndTypeInstance* candidate, const eTree::eFlowPattern* declared,
+                           ExpectedFormula& expectedFormula) {
   const eTypeExpression* instance = candidate->type;
-  if (is<TE::arrowtype>(instance) && is<TE::arrowtype>(expected)) {
-    const auto& x = as<TE::arrowtype>(expected);
+  if (is<TE::arrowtype>(instance)) {
     const auto& m = as<TE::arrowtype>(instance);
-    const bool expectedFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(x.returnType));
     const bool candidateFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(m.returnType));
-    if (expectedFormula != candidateFormula) return false;
+    if (expectedFormula() != candidateFormula) return false;
     // The flow filter asked the same of the declaration's pattern.
-    const bool accepted = flowsAccepted &&
-                          _tryGetDeclarationPattern(name, candidate->declaration) == m.flowPattern &&
-                          m.flowPattern;
+    const bool accepted = declared == m.flowPattern && m.flowPattern;
     if (!accepted && !typeUnification::isSubFlowPattern(m.flowPattern, x.flowPattern, *x.info)) return false;
     maybeAddPotentialAnyflowTerm(m.flowPattern, name, candidate->declaration, x.flowPattern);
     return true;
@@ -109,6 +115,70 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
   if (isProperty(candidate->declaration))
     return eTree::eTools::_getPropertyInfo(candidate->declaration)->isPropertyForSelector(name);
   return true;
+}
+
+// The expected arrow type's return kind, found at the first question.
+class formulaOnce {
+public:
+  explicit formulaOnce(const TE::arrowtype& x) : x_(x) {}
+  bool operator()() {
+    if (!known_) {
+      value_ = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(x_.returnType));
+      known_ = true;
+    }
+    return value_;
+  }
+
+private:
+  const TE::arrowtype& x_;
+  bool known_ = false;
+  bool value_ = false;
+};
+} // namespace
+
+bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                     const eTree::memberAndTypeInstance* candidate, bool flowsAccepted) {
+  if (is<TE::arrowtype>(candidate->type) && is<TE::arrowtype>(expected)) {
+    const auto& x = as<TE::arrowtype>(expected);
+    formulaOnce expectedFormula(x);
+    const eTree::eFlowPattern* declared =
+        flowsAccepted ? _tryGetDeclarationPattern(name, candidate->declaration) : nullptr;
+    return isPossibleUnify_arrow(name, x, candidate, declared, expectedFormula);
+  }
+  if (isProperty(candidate->declaration))
+    return eTree::eTools::_getPropertyInfo(candidate->declaration)->isPropertyForSelector(name);
+  return true;
+}
+
+std::size_t flowAndPossibleUnifyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
+                                               const eTypeExpression* expected) {
+  // Without an arrow the flow filter is the property filter, and the possible-unify filter keeps
+  // what it kept (a property that serves this use, any other candidate).
+  if (!is<TE::arrowtype>(expected)) {
+    propertyFilter_inPlace(name, candidates);
+    return candidates.size();
+  }
+  if (candidates.empty()) return 0;
+  const auto& use = as<TE::arrowtype>(expected);
+  const eTree::eMemberDeclaration* first = candidates.front()->declaration;
+  const eTree::memberAndTypeInstance* firstFlowKept = nullptr;
+  std::size_t flowKept = 0;
+  formulaOnce expectedFormula(use);
+  // The flow filter asks nothing that the other filter changes, so asking both of each candidate
+  // in turn asks the same questions in the same order (anyflow records too) as two passes.
+  keepIf(candidates, [&](const eTree::memberAndTypeInstance* c) {
+    const eTree::eFlowPattern* declared = _tryGetDeclarationPattern(name, c->declaration);
+    if (declared && !typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info)) return false;
+    if (!firstFlowKept) firstFlowKept = c;
+    ++flowKept;
+    return isPossibleUnify_arrow(name, use, c, declared, expectedFormula);
+  });
+  if (!firstFlowKept) {
+    reportNoFlow(name, use, first);
+    return 0;
+  }
+  if (candidates.empty()) candidates.push_back(firstFlowKept);
+  return flowKept;
 }
 
 candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
@@ -141,8 +211,8 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
   lentVectors::lentVector<const eTree::memberAndTypeInstance*> lent;
   candidateList& candidates = *lent;
   candidates.assign(instances.begin(), instances.end());
-  flowAndPropertyFilterDeclarations_inPlace(name, candidates, expected);
-  if (candidates.empty()) {
+  const std::size_t before = flowAndPossibleUnifyFilter_inPlace(name, candidates, expected);
+  if (before == 0) {
     name.memberAndTypeInstanceList({});
     conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::namecd, name._getCursor());
     d.namedTerm = &name;
@@ -150,8 +220,6 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
     d.first = expected;
     return typeConstraintIsle::failIsle(i, std::move(d));
   }
-  const std::size_t before = candidates.size();
-  calcPossibleUnify_keepOne_inPlace(name, expected, candidates, /*flowsAccepted=*/true);
   removeImpossibleInstances_keepOne_inPlace(expected, candidates);
   // The filters keep the order, so a list of the same length is the same list: setting it again
   // would only make new lists (unless a property is among the candidates, which setting drops).

@@ -140,6 +140,11 @@ void calcPossibleUnify_keepOne_inPlace(eTree::eNamedTermInfo& name, const eTypeE
                                        candidateList& candidates, bool flowsAccepted = false);
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
                      const eTree::memberAndTypeInstance* candidate, bool flowsAccepted = false);
+// The flow (and property) filter and then the possible-unify filter with `flowsAccepted`, in one
+// pass: the same candidates, diagnostics and anyflow records. Gives the number the flow filter
+// kept (0: c603 or c283 reported, or there were no candidates).
+std::size_t flowAndPossibleUnifyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
+                                               const eTypeExpression* expected);
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,

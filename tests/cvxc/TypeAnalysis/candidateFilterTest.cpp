@@ -312,5 +312,85 @@ TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(candidateFilterTest, theOnePassFiltersKeepWhatTheFlowAndPossibleUnifyFiltersKeep) {
+  // Each row: the candidates (by the flows and return of their declarations, or an instance of
+  // another pattern than its declaration's) and the use; the one pass must keep the same
+  // candidates, report the same and record the same anyflow calls as the two filters in turn.
+  const eTypeExpression* none = mkTypeExpression::notypeexpression();
+  const eTypeExpression* integer = t(u"integer");
+  eAnyflowInfo* anyflow = eAnyflowInfo::_new(w().fx.at(2));
+  const eMemberDeclaration* anyPredicate =
+      predicate(19, mkTypeExpression::arrowtype(
+                        eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                             eCallingConvention::cc_ravave),
+                        eTypeExpressionList::_fixed(mkList<eTypeExpression>({integer})),
+                        mkEllipsisType::noellipsis(), none, mkFlowPattern::anyflowpattern(anyflow)));
+  const eMemberDeclaration* predicateIn = predicate(20, arrow(flows({true}), none, false));
+  const eMemberDeclaration* predicateOut = predicate(21, arrow(flows({false}), none, false));
+  const eMemberDeclaration* functionIn = predicate(22, arrow(flows({true}), integer, false));
+  const eMemberDeclaration* functionOut = predicate(23, arrow(flows({false}), integer, false));
+  const eMemberDeclaration* otherPredicateIn = predicate(24, arrow(flows({true}), none, false));
+  const auto own = [](const eMemberDeclaration* d) {
+    return mk_memberAndTypeInstance(d, d->info->_getType(), {}, typeSubstitution::null());
+  };
+  // An instance of the (i) function whose own type has flow (o): accepted by the flow filter for
+  // its declaration, asked again by the other.
+  const memberAndTypeInstance* outInstanceOfIn = mk_memberAndTypeInstance(
+      functionIn, arrow(flows({false}), integer, false), {}, typeSubstitution::null());
+  struct row {
+    const char* what;
+    std::vector<const memberAndTypeInstance*> candidates;
+    const eTypeExpression* use;
+  };
+  const std::vector<row> rows = {
+      {"no candidates", {}, arrow(flows({true}), none, true)},
+      {"no flow fits: c603", {own(predicateOut), own(functionOut)}, arrow(flows({true}), none, true)},
+      {"a predicate call keeps the predicate",
+       {own(functionIn), own(predicateIn)},
+       arrow(flows({true}), none, true)},
+      {"a function call keeps the function",
+       {own(predicateIn), own(functionIn)},
+       arrow(flows({true}), integer, true)},
+      {"none can unify: the first the flow filter kept stays",
+       {own(functionOut), own(predicateIn), own(otherPredicateIn)},
+       arrow(flows({true}), integer, true)},
+      {"an instance of another pattern than its declaration's",
+       {outInstanceOfIn, own(functionIn)},
+       arrow(flows({true}), integer, true)},
+      {"anyflow with explicit flows is recorded",
+       {own(anyPredicate), own(predicateOut)},
+       arrow(flows({false}), none, true)},
+      {"anyflow with all-in flow is not recorded",
+       {own(anyPredicate)},
+       arrow(mkFlowPattern::allin(cursor{}), none, true)},
+      {"no arrow: every candidate stays", {own(predicateIn), own(functionIn)}, integer},
+  };
+  eNamedTermInfo* n = named(30, {predicateIn});
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const tc::candidateList given(r.candidates.begin(), r.candidates.end());
+    const std::size_t diagnosticsBefore = diagnostics().size();
+    tc::clearAnyflowCalls();
+    tc::candidateList twoPasses = given;
+    tc::flowAndPropertyFilterDeclarations_inPlace(*n, twoPasses, r.use);
+    const std::size_t flowKept = twoPasses.size();
+    tc::calcPossibleUnify_keepOne_inPlace(*n, r.use, twoPasses, /*flowsAccepted=*/true);
+    const std::vector<std::string> afterTwoPasses = diagnostics();
+    const std::vector<std::string> twoPassReports(afterTwoPasses.begin() + diagnosticsBefore,
+                                                  afterTwoPasses.end());
+    const std::size_t twoPassAnyflows = tc::pendingAnyflowCalls();
+
+    const std::size_t diagnosticsBetween = afterTwoPasses.size();
+    tc::clearAnyflowCalls();
+    tc::candidateList onePass = given;
+    EXPECT_EQ(tc::flowAndPossibleUnifyFilter_inPlace(*n, onePass, r.use), flowKept);
+    EXPECT_EQ(onePass, twoPasses);
+    const std::vector<std::string> all = diagnostics();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + diagnosticsBetween, all.end()), twoPassReports);
+    EXPECT_EQ(tc::pendingAnyflowCalls(), twoPassAnyflows);
+  }
+  tc::clearAnyflowCalls();
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
