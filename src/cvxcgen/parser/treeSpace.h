@@ -46,12 +46,14 @@ void* takeTreeSpaceBlock(std::size_t bytes);
 // Gives a block back: its memory returns to the system, its addresses to the space for reuse.
 void giveBackTreeSpaceBlock(void* block, std::size_t bytes);
 // Gives back a block of which nothing but the first `writtenFront` and the last `writtenBack`
-// bytes were written. A few such blocks (at most warmBlockBytes together) stay committed, with
-// those bytes cleared again, and are handed out before any other: a run of many small files does
-// not have the system map, clear and unmap fresh pages for each tree. The rest return as above.
+// bytes were written. Such blocks up to warmBlockBytes together (the one chunk a small file's tree
+// takes) stay committed, with those bytes cleared again, and are handed out before any other: a
+// run of many small files does not have the system map, clear and unmap fresh pages for each tree.
+// The rest return as above: more chunks of a large tree given back behind its translation would
+// only wait, resident, through the rest of its file's compile.
 void giveBackWrittenTreeSpaceBlock(void* block, std::size_t bytes, std::size_t writtenFront,
                                    std::size_t writtenBack);
-constexpr std::size_t warmBlockBytes = std::size_t{4} << 20;
+constexpr std::size_t warmBlockBytes = std::size_t{2} << 20;
 
 // A reference to a node of type T in the tree space. It reads as the pointer it stands for and is
 // made from one; it is a plain 32-bit value, so it may be copied anywhere.
