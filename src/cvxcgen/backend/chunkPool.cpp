@@ -49,14 +49,6 @@ std::byte* TPool::reserveAfterGrowing(uint32_t n) {
   return at;
 }
 
-void TPool::writeWord(uint16_t value) {
-  storeLittle16(reserveContiguous(2), value);
-}
-
-void TPool::writeDword(uint32_t value) {
-  storeLittle32(reserveContiguous(4), value);
-}
-
 void TPool::writeBlock(std::span<const std::byte> bytes) {
   while (!bytes.empty()) {
     if (freeBytes() == 0) grow(0); // blocks continue in chunks of the pool's chunk size

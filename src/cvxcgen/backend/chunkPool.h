@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/littleEndian.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,8 @@ public:
   // Writes of 1, 2 and 4 bytes never split: when fewer bytes are free the value starts a new
   // chunk. A block write fills the current chunk and continues in new ones.
   void writeByte(uint8_t value) { *reserveContiguous(1) = std::byte(value); }
-  void writeWord(uint16_t value);
-  void writeDword(uint32_t value);
+  void writeWord(uint16_t value) { storeLittle16(reserveContiguous(2), value); }
+  void writeDword(uint32_t value) { storeLittle32(reserveContiguous(4), value); }
   void writeBlock(std::span<const std::byte> bytes);
   // The UTF-16 units, little-endian, and a 0 unit: the same bytes as a writeWord for each.
   void writeWideString(std::u16string_view text);

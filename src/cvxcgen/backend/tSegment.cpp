@@ -35,18 +35,6 @@ void TSegment::emitData(std::span<const std::byte> bytes) {
   raw_.writeBlock(bytes);
 }
 
-void TSegment::emitByte(uint8_t value) {
-  raw_.writeByte(value);
-}
-
-void TSegment::emitWord(uint16_t value) {
-  raw_.writeWord(value);
-}
-
-void TSegment::emitDword(uint32_t value) {
-  raw_.writeDword(value);
-}
-
 void TSegment::emitWideString(std::u16string_view text) {
   raw_.writeWideString(text);
 }

@@ -39,9 +39,11 @@ public:
   void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
   uint32_t getSectionNumber() const override { return sectionNumber_; }
   void emitData(std::span<const std::byte> bytes) override;
-  void emitByte(uint8_t value) override;
-  void emitWord(uint16_t value) override;
-  void emitDword(uint32_t value) override;
+  // Inline: the translation driver, which holds its segment as a TSegment, emits through these
+  // without a virtual call.
+  void emitByte(uint8_t value) override { raw_.writeByte(value); }
+  void emitWord(uint16_t value) override { raw_.writeWord(value); }
+  void emitDword(uint32_t value) override { raw_.writeDword(value); }
   void emitWideString(std::u16string_view text) override;
   void patchByte(uint8_t value, uint32_t offset) override { raw_.patchByte(offset, value); }
   void patchDword(uint32_t value, uint32_t offset) override { raw_.patchDword(offset, value); }

@@ -7,6 +7,7 @@
 #include "cvxcgen/backend/compilerOptions_interface.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/tSegment.h"
 #include "cvxcgen/backend/translation.h"
 #include "cvxcgen/backend/viBuffer.h"
 #include "cvxcgen/backend/viCode.h"
@@ -162,9 +163,19 @@ int32_t Double2Real(double value) {
 
 // --- the driver ---
 
+namespace {
+// The current segment as the one kind of segment there is: the driver's bytes then go to it without
+// a virtual call each.
+TSegment* codeSegment() {
+  auto* segment = dynamic_cast<TSegment*>(&currentSegment());
+  backendAssert(segment != nullptr, "the code segment is not a TSegment");
+  return segment;
+}
+} // namespace
+
 translationDriver::translationDriver(std::span<virtualInstructionRecord> records,
                                      const generatorSettings& settings, const generatorFlags& flags)
-    : records_(records), settings_(settings), flags_(flags), segment_(&currentSegment()) {}
+    : records_(records), settings_(settings), flags_(flags), segment_(codeSegment()) {}
 
 std::string translationDriver::predicateName() const {
   return currentPredicateName();

@@ -22,6 +22,7 @@ namespace cvx::cgen {
 
 class placeKeeper_interface;
 class ISegment;
+class TSegment;
 
 namespace reg {
 constexpr int eax = 0, ecx = 1, edx = 2, ebx = 3, esp = 4, ebp = 5, esi = 6, edi = 7, none = 8;
@@ -190,7 +191,7 @@ private:
   std::span<virtualInstructionRecord> records_;
   const generatorSettings& settings_;
   const generatorFlags& flags_;
-  ISegment* segment_; // the current segment, where the code goes
+  TSegment* segment_; // the current segment, where the code goes (emitted into without virtual calls)
   size_t index_ = 0;
   size_t resume_ = SIZE_MAX;
   std::vector<stackEntry> stack_;
