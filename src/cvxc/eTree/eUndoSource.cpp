@@ -51,11 +51,14 @@ std::uint64_t eUndoSource::newIdentity() {
 }
 
 void eUndoSource::addActionListener(const listener& l) {
+  // With an index, one insertion both asks whether the listener is there and registers it.
+  if (index_) {
+    if (index_->insert(l).second) listeners_.push_back(entry{l, false});
+    return;
+  }
   if (isRegistered(l)) return;
   listeners_.push_back(entry{l, false});
-  if (index_) {
-    index_->insert(l);
-  } else if (listeners_.size() > indexFrom) {
+  if (listeners_.size() > indexFrom) {
     index_ = std::make_unique<listenerIndex>();
     for (const entry& e : listeners_)
       if (!e.removed) index_->insert(e.l);
