@@ -62,6 +62,43 @@ TEST_F(domainAndFactTest, theBaseDomainFollowsNamedSuperAndSynonymTypes) {
   EXPECT_EQ(caughtInternalError([&] { lone->_getBaseType_rec(); }), u"getBaseType_rec: Missing base type");
 }
 
+TEST_F(domainAndFactTest, aDomainNamedOrAppliedUnfoldsToItselfUnlessItIsASynonym) {
+  eDomainInfo* plain = plainDomain(u"plain");
+  plainDomain(u"alias")->setSynonymType(fx.typeName(u"plain"));
+  eDomainInfo* broken = plainDomain(u"broken");
+  broken->setSynonymType(fx.typeName(u"plain"));
+  broken->errorFlag(true);
+  const auto applied = [&](std::u16string_view name) {
+    return mkTypeExpression::typeapplication(as<eTypeExpression::typename_>(fx.typeName(name)).name,
+                                             mkList<eTypeExpression>({}));
+  };
+  const auto isPlain = [&](const eTypeExpression* type) {
+    return is<eTypeExpression::typename_>(type) &&
+           as<eTypeExpression::typename_>(type).name->info->domainInfo() == plain;
+  };
+  struct row {
+    const char* what;
+    const eTypeExpression* type;
+    bool unfoldsToPlain; // else to itself
+  };
+  const std::vector<row> rows = {
+      {"a plain domain's name", fx.typeName(u"plain"), false},
+      {"a plain domain applied", applied(u"plain"), false},
+      {"a synonym's name", fx.typeName(u"alias"), true},
+      {"a synonym applied", applied(u"alias"), true},
+      {"a synonym in error, applied", applied(u"broken"), false},
+      {"a name of no declared domain, applied", applied(u"nowhere"), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const eTypeExpression* unfolded = eTools::_unfoldSynonymType(r.type);
+    if (r.unfoldsToPlain)
+      EXPECT_TRUE(isPlain(unfolded));
+    else
+      EXPECT_EQ(unfolded, r.type);
+  }
+}
+
 TEST_F(domainAndFactTest, numericPropertiesAndStructureFunctorsAreInternalErrorsWhenMissing) {
   eDomainInfo* d = plainDomain(u"count");
   EXPECT_EQ(d->_tryGetNumericProperties(), nullptr);

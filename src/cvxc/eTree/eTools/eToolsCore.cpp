@@ -273,10 +273,16 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
 namespace {
 const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type);
 
-// A declared domain's name that is no synonym: its own unfolding.
+// A declared domain's name, or its application to arguments, that is no synonym (or a name of
+// no declared domain): its own unfolding.
 [[gnu::always_inline]] inline bool isPlainDomainName(const eTypeExpression* type) {
-  if (!is<eTypeExpression::typename_>(type)) return false;
-  const eTypeName* name = as<eTypeExpression::typename_>(type).name;
+  const eTypeName* name = nullptr;
+  if (is<eTypeExpression::typename_>(type))
+    name = as<eTypeExpression::typename_>(type).name;
+  else if (is<eTypeExpression::typeapplication>(type))
+    name = as<eTypeExpression::typeapplication>(type).name;
+  else
+    return false;
   if (!name || !name->info || !name->info->isDeclared()) return true;
   const eDomainInfo* domain = name->info->domainInfo();
   return domain->errorFlag() || !domain->_tryGetSynonymType();
