@@ -5,9 +5,11 @@ value passed to a predicate so that every phase keeps it. Per shape and size it 
 compile's processor time (user + system) and peak resident memory (getrusage of the child), and
 the growth from the smaller size to the larger of the time and of the memory per element (1.0 is
 linear). Times are the best of RUNS runs (the machines are shared: waiting is not work), peaks
-the smallest. The goal: growth within 1.3 for every shape that compiles at both sizes; a sum
-reaches the type analysis work limit (c750) before 16,000 terms. Not a test: it reports, it does
-not judge.
+the smallest. The goal: growth within 1.3 for every shape that compiles at both sizes. A sum is
+one group of overloaded operators for the type solver: its counted work grows about as n log n
+(test LargeClauses.ALongSumIsTypedWithWorkInProportionToItsLength) and 50,000 terms compile,
+while its time still grows faster (every search step rebuilds the group's list of operators).
+Not a test: it reports, it does not judge.
 
   bench/largeClauses/largeClausesBench.py [--cvxc CVXC] [--runs RUNS]
   (defaults: build/host/src/cvxc/cvxc, 3)"""
@@ -59,7 +61,7 @@ SHAPES = [
      lambda n: "  _ = count::len(" + "".join("[%d | " % k for k in range(n)) + "[]" + "]" * n + ").\n"),
     ("list of functor values", 20000, 100000,
      lambda n: "  _ = count::plen([" + lines(["count::p(%d, %d)" % (k, k) for k in range(n)], 10) + "]).\n"),
-    ("sum", 2000, 8000,
+    ("sum", 6000, 24000,
      lambda n: "  X0 = 1, X1 = 2, X2 = 3,\n  count::use(" +
      lines(["X%d" % (k % 3) for k in range(n)]).replace(", ", " + ").replace(",\n", " +\n") + ").\n"),
 ]

@@ -327,7 +327,9 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
 
   lentVector<eTypeMetaVariableInfo*> lentSettledVariables;
   std::vector<eTypeMetaVariableInfo*>& settledVariables = *lentSettledVariables; // in the order they were met
-  settledVariables.reserve(variables.size());
+  // Room for a small isle's pieces at once; a large isle's settled pieces mostly wait in runs, and
+  // room for all of them would be memory taken and given back at every reduction.
+  settledVariables.reserve(std::min(variables.size(), lentVector<eTypeMetaVariableInfo*>::largest));
   std::vector<waitingRun> waitingVariables;
   // The effective variables of the result and of the waiting pieces carry this mark, while known;
   // the runs among them are stamped covered instead, and a run that one of the marked variables
@@ -422,7 +424,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
 
   lentVector<tci::oneof> lentSettledOneofs;
   std::vector<tci::oneof>& settledOneofs = *lentSettledOneofs; // in the order they were met
-  settledOneofs.reserve(oneofs.size());
+  settledOneofs.reserve(std::min(oneofs.size(), lentVector<tci::oneof>::largest));
   std::vector<waitingRun> waitingOneofs;
   lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
   const auto putOneofsInFront = [&] {
