@@ -151,13 +151,15 @@ bool& counting() {
   static bool on = false;
   return on;
 }
-std::uint64_t& allWorkCounter() {
+// The work of the items finished before the one being counted.
+std::uint64_t& earlierItemsWork() {
   static std::uint64_t work = 0;
   return work;
 }
 } // namespace
 
 void resetReductionWork() {
+  earlierItemsWork() += workCounter();
   workCounter() = 0;
   counting() = true;
 }
@@ -167,13 +169,12 @@ std::uint64_t reductionWork() {
 }
 
 std::uint64_t allReductionWork() {
-  return allWorkCounter();
+  return earlierItemsWork() + workCounter();
 }
 
 void countReductionWork(std::uint64_t units) {
   if (!counting()) return;
   workCounter() += units;
-  allWorkCounter() += units;
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 
@@ -202,7 +203,8 @@ struct waitingRun {
 // order: a list with room in front opens it; a vector is built again with the block in front.
 template <class T> class blockInFront {
 public:
-  blockInFront(twoEnded::list<T>& list, std::size_t size) : out_(list.openFront(size)) {}
+  template <bool Shareable>
+  blockInFront(twoEnded::list<T, Shareable>& list, std::size_t size) : out_(list.openFront(size)) {}
   blockInFront(std::vector<T>& list, std::size_t size) : vector_(&list) {
     // Room for a few pieces more: the piece reduced next is often put in front of this list.
     const std::size_t all = size + list.size();

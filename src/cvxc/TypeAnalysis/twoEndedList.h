@@ -69,7 +69,9 @@ private:
   }
 };
 
-template <class T> class list {
+// Shareable: the list can be made by sharing() (each write then checks whether the array is
+// shared); the others pay nothing for it.
+template <class T, bool Shareable = false> class list {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                 "the list moves its pieces as bytes");
 
@@ -112,6 +114,7 @@ public:
   // A list of the other's pieces that shares its array until one of the two writes to it (then
   // that one takes a copy of its own): a copy that costs nothing when it is only read.
   static list sharing(const list& other) {
+    static_assert(Shareable, "only a shareable list shares its array");
     list shared;
     if (!other.buffer_) return shared;
     if (!other.sharers_) other.sharers_ = new std::size_t(1);
@@ -175,7 +178,7 @@ public:
     std::swap(size_, other.size_);
   }
   void clear() {
-    if (sharers_) {
+    if (Shareable && sharers_) {
       release();
       buffer_ = nullptr;
       capacity_ = first_ = 0;
@@ -248,18 +251,24 @@ public:
 private:
   void release() {
     if (!buffer_) return;
-    if (sharers_) {
-      // The last of the lists sharing the array gives it back.
-      const bool last = --*sharers_ == 0;
-      if (last) delete sharers_;
-      sharers_ = nullptr;
-      if (!last) return;
+    if (Shareable && sharers_) [[unlikely]] {
+      if (!leaveShared()) return;
     }
     spareBuffers<T>::give(buffer_, capacity_);
   }
+  // Whether this list was the last of those sharing the array, which it then gives back.
+  [[gnu::noinline]] bool leaveShared() {
+    const bool last = --*sharers_ == 0;
+    if (last) delete sharers_;
+    sharers_ = nullptr;
+    return last;
+  }
   // Before a write: an array shared with another list is copied, one no longer shared is kept.
   void ownPieces() {
-    if (!sharers_) return;
+    if (Shareable && sharers_) [[unlikely]]
+      ownSharedPieces();
+  }
+  [[gnu::noinline]] void ownSharedPieces() {
     if (*sharers_ == 1) {
       delete sharers_;
       sharers_ = nullptr;

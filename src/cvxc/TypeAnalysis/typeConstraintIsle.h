@@ -154,7 +154,7 @@ struct oneof {
 };
 // One-ofs are put in front of an isle's list and taken from anywhere in it: a list with room at
 // both ends.
-using oneofList = twoEnded::list<oneof>;
+using oneofList = twoEnded::list<oneof, true>;
 
 // A selector applied to an object whose type is not known well enough yet.
 struct objSel {

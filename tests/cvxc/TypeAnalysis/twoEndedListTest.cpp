@@ -12,7 +12,7 @@
 namespace cvx::compiler {
 namespace {
 
-using list = twoEnded::list<const int*>;
+using list = twoEnded::list<const int*, true>;
 
 TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
   static const int pieces[64] = {};
