@@ -53,7 +53,7 @@ void regionPool::addSlab(std::size_t bytes) {
                                  [](const slab& a, const slab& b) { return a.start < b.start; }),
                 made);
   try {
-    free_.emplace(start, start + bytes);
+    free_.emplace(start, owned{start + bytes, nullptr});
   } catch (...) {
     slabs_.erase(std::find_if(slabs_.begin(), slabs_.end(), [&](const slab& s) { return s.start == start; }));
     platform::releasePages(block, bytes);
@@ -66,22 +66,26 @@ regionPool::piece regionPool::take(std::size_t bytes, eRegion* owner) {
   bytes = roundUpToUnit(bytes, pieceUnit);
   if (eRegion* closing = std::exchange(openOwner_, nullptr)) closing->closeOpenPiece();
   // The lowest free place that holds the request.
-  auto found = std::find_if(free_.begin(), free_.end(),
-                            [&](const auto& range) { return range.second - range.first >= bytes; });
+  const auto holds = [&](const auto& range) { return range.second.end - range.first >= bytes; };
+  auto found = std::find_if(free_.begin(), free_.end(), holds);
   if (found == free_.end()) {
     const std::size_t size =
         std::max(slabBytes_, static_cast<std::size_t>(roundUpToUnit(bytes, platform::pageSize())));
     addSlab(size);
-    found = std::find_if(free_.begin(), free_.end(),
-                         [&](const auto& range) { return range.second - range.first >= bytes; });
+    found = std::find_if(free_.begin(), free_.end(), holds);
   }
   const std::uintptr_t start = found->first;
-  const std::uintptr_t rangeEnd = found->second;
+  const std::uintptr_t rangeEnd = found->second.end;
   const std::size_t wanted = std::max(bytes, openPieceBytes_);
   const std::uintptr_t end = rangeEnd - start <= wanted ? rangeEnd : start + wanted;
   pieces_.emplace(start, owned{end, owner}); // may throw: the free place is still whole
-  free_.erase(found);
-  if (end < rangeEnd) free_.emplace(end, rangeEnd);
+  if (end < rangeEnd) {
+    auto rest = free_.extract(found); // the free place's own record, so that nothing can throw here
+    rest.key() = end;
+    free_.insert(std::move(rest));
+  } else {
+    free_.erase(found);
+  }
   slabOf(start).held += end - start;
   heldBytes_ += end - start;
   CVX_UNPOISON(addressAt(start), end - start);
@@ -100,10 +104,10 @@ void regionPool::shrink(const void* start, std::size_t keptBytes) {
   const std::uintptr_t end = found->second.end;
   const std::uintptr_t kept = at + roundUpToUnit(keptBytes, pieceUnit);
   if (kept >= end) return;
+  makeFree(kept, end, {}); // may throw: the piece is still whole
   found->second.end = kept;
   slabOf(at).held -= end - kept;
   heldBytes_ -= end - kept;
-  makeFree(kept, end);
   forgetFound();
 }
 
@@ -113,11 +117,12 @@ void regionPool::giveBack(const void* start) {
   if (found == pieces_.end()) return;
   if (openStart_ == at) openOwner_ = nullptr;
   const std::uintptr_t end = found->second.end;
-  pieces_.erase(found);
   slab& s = slabOf(at);
   s.held -= end - at;
   heldBytes_ -= end - at;
-  const auto [freeStart, freeEnd] = makeFree(at, end);
+  // The piece's record becomes the free place's where one is needed: a region's destructor gives
+  // its pieces back, and nothing there may throw.
+  const auto [freeStart, freeEnd] = makeFree(at, end, pieces_.extract(found));
   forgetFound();
   if (releaseSlabIfEmpty(s)) return;
   // The pages that now hold nothing go back to the system; they come back as zeros when a piece
@@ -129,30 +134,39 @@ void regionPool::giveBack(const void* start) {
 }
 
 // Joins the place with the free places right before and after it in the same slab (slabs the
-// system mapped side by side stay apart, so that each can be given back whole).
-std::pair<std::uintptr_t, std::uintptr_t> regionPool::makeFree(std::uintptr_t start, std::uintptr_t end) {
-  CVX_POISON(addressAt(start), end - start);
+// system mapped side by side stay apart, so that each can be given back whole). A place that joins
+// neither takes `spare` as its record, or a new one.
+std::pair<std::uintptr_t, std::uintptr_t> regionPool::makeFree(std::uintptr_t start, std::uintptr_t end,
+                                                               places::node_type spare) {
   const slab& s = slabOf(start);
-  auto after = free_.lower_bound(start);
-  if (after != free_.end() && after->first == end && end < s.end) {
-    end = after->second;
-    after = free_.erase(after);
+  const auto after = free_.lower_bound(start);
+  const bool joinsAfter = after != free_.end() && after->first == end && end < s.end;
+  const auto before = after == free_.begin() ? free_.end() : std::prev(after);
+  const bool joinsBefore = before != free_.end() && before->second.end == start && before->first >= s.start;
+  std::pair<std::uintptr_t, std::uintptr_t> joined{start, joinsAfter ? after->second.end : end};
+  if (joinsBefore) {
+    before->second.end = joined.second;
+    joined.first = before->first;
+    if (joinsAfter) free_.erase(after);
+  } else if (joinsAfter) {
+    auto moved = free_.extract(after);
+    moved.key() = start;
+    free_.insert(std::move(moved));
+  } else if (spare) {
+    spare.key() = start;
+    spare.mapped() = owned{end, nullptr};
+    free_.insert(after, std::move(spare));
+  } else {
+    free_.emplace_hint(after, start, owned{end, nullptr});
   }
-  if (after != free_.begin()) {
-    const auto before = std::prev(after);
-    if (before->second == start && before->first >= s.start) {
-      before->second = end;
-      return {before->first, end};
-    }
-  }
-  free_.emplace_hint(after, start, end);
-  return {start, end};
+  CVX_POISON(addressAt(start), end - start);
+  return joined;
 }
 
 bool regionPool::releaseSlabIfEmpty(slab& s) {
   if (s.held != 0 || slabs_.size() == 1) return false;
   const auto whole = free_.find(s.start);
-  if (whole == free_.end() || whole->second != s.end) return false;
+  if (whole == free_.end() || whole->second.end != s.end) return false;
   free_.erase(whole);
   CVX_UNPOISON(addressAt(s.start), s.end - s.start);
   platform::releasePages(addressAt(s.start), s.end - s.start);

@@ -68,17 +68,20 @@ private:
   };
   slab& slabOf(std::uintptr_t at);
   void addSlab(std::size_t bytes);
+  // Places by start: the pieces regions hold, and the free ones (no owner).
+  using places = std::map<std::uintptr_t, owned>;
   // Frees the place, joined with its free neighbours: the whole free place it is now part of.
-  std::pair<std::uintptr_t, std::uintptr_t> makeFree(std::uintptr_t start, std::uintptr_t end);
+  std::pair<std::uintptr_t, std::uintptr_t> makeFree(std::uintptr_t start, std::uintptr_t end,
+                                                     places::node_type spare);
   // Gives the slab back to the system when it holds nothing and is not the last one.
   bool releaseSlabIfEmpty(slab& s);
   void forgetFound() const { lastStart_ = lastEnd_ = 0, lastOwner_ = nullptr; }
 
   std::size_t slabBytes_;
   std::size_t openPieceBytes_;
-  std::vector<slab> slabs_;                       // by address
-  std::map<std::uintptr_t, std::uintptr_t> free_; // start to end, joined with free neighbours
-  std::map<std::uintptr_t, owned> pieces_;        // start to the piece
+  std::vector<slab> slabs_; // by address
+  places free_;             // joined with free neighbours
+  places pieces_;           // the pieces held and the adopted blocks
   std::size_t heldBytes_ = 0;
   eRegion* openOwner_ = nullptr;
   std::uintptr_t openStart_ = 0;
