@@ -13,19 +13,6 @@ namespace cvx::platform {
 
 namespace {
 
-// A unit as the index compares it: ASCII is lowered here, the rest by toLowerChar, so that the
-// common ASCII name costs no call per unit.
-char16_t lowered(char16_t c) {
-  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-  return toLowerChar(c);
-}
-
-// FNV-1a over the lower-cased units: the same value for a name in any letter case.
-constexpr std::uint64_t hashStart = 14695981039346656037ull;
-std::uint64_t hashStep(std::uint64_t hash, char16_t c) {
-  return (hash ^ c) * 1099511628211ull;
-}
-
 bool isAscii(std::string_view hostName) {
   return std::all_of(hostName.begin(), hostName.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -37,18 +24,8 @@ std::u16string unitsOf(std::string_view hostName) {
   return hostBytesToUtf16(hostName);
 }
 
-std::uint64_t loweredHash(std::u16string_view name) {
-  std::uint64_t hash = hashStart;
-  for (char16_t c : name) hash = hashStep(hash, lowered(c));
-  return hash;
-}
-
 bool equalIgnoringCase(std::string_view hostName, std::u16string_view name) {
-  const std::u16string units = unitsOf(hostName);
-  if (units.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (lowered(units[i]) != lowered(name[i])) return false;
-  return true;
+  return cvx::platform::equalIgnoringCase(unitsOf(hostName), name);
 }
 
 constexpr std::size_t fewestToSettle = 64;
@@ -56,7 +33,7 @@ constexpr std::size_t fewestToSettle = 64;
 } // namespace
 
 void folderNameIndex::add(std::string_view hostName) {
-  const std::uint64_t hash = loweredHash(unitsOf(hostName));
+  const std::uint64_t hash = caseFoldedHash(unitsOf(hostName));
   const auto held = [&](const entry& e) { return e.hash == hash && spelling(e) == hostName; };
   const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), entry{hash, 0, 0},
                                               [](const entry& a, const entry& b) { return a.hash < b.hash; });
@@ -78,7 +55,7 @@ void folderNameIndex::settle() {
 }
 
 std::string_view folderNameIndex::find(std::u16string_view name) const {
-  const std::uint64_t hash = loweredHash(name);
+  const std::uint64_t hash = caseFoldedHash(name);
   std::string_view best;
   bool found = false;
   const auto consider = [&](const entry& e) {

@@ -38,6 +38,12 @@ std::u16string toUpperCase(std::u16string_view text) {
   return result;
 }
 
+std::uint64_t caseFoldedHash(std::u16string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char16_t c : text) hash = (hash ^ toLowerChar(c)) * 1099511628211ull;
+  return hash;
+}
+
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -4,6 +4,7 @@
 // and Cyrillic, other characters stay unchanged.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ char16_t toUpperChar(char16_t c);
 
 std::u16string toLowerCase(std::u16string_view text);
 std::u16string toUpperCase(std::u16string_view text);
+
+// A 64-bit hash of the text with letter case ignored (FNV-1a over its lower-cased units): the same
+// value for a name in any letter case, for tables that keep a name's hash instead of the name (two
+// different names of a run share one with a chance of about n*n / 2^65 for n names).
+std::uint64_t caseFoldedHash(std::u16string_view text);
 
 // Whether two texts are equal when letter case is ignored.
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b);

@@ -268,5 +268,13 @@ TEST(textCase, lowerUpperAndBlanks) {
   EXPECT_EQ(trimSpaces(u"   "), u"");
 }
 
+TEST(textCase, aCaseFoldedHashIgnoresLetterCaseOnly) {
+  // FNV-1a of "a": a known answer, so the value does not drift between the tables that keep it.
+  EXPECT_EQ(caseFoldedHash(u"A"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(caseFoldedHash(u"C:\\Work\\\u00c9T\u00c9.OBJ"), caseFoldedHash(u"c:\\work\\\u00e9t\u00e9.obj"));
+  EXPECT_NE(caseFoldedHash(u"one.obj"), caseFoldedHash(u"one.ob"));
+  EXPECT_NE(caseFoldedHash(u"ab"), caseFoldedHash(u"ba"));
+}
+
 } // namespace
 } // namespace cvx::platform

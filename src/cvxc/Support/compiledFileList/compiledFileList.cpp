@@ -5,7 +5,6 @@
 #include "cvxc/Support/compiledFileList/recycleStock.h"
 #include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/compilerState/compilerState.h"
-#include "cvxc/Support/fileRoutines/fileNameOps.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/textCase.h"
@@ -89,7 +88,7 @@ void updateFileToScopeMap_eScope(recyclableScope* scope, recyclingState newState
   if (scope->isEmbeddedScopeOrPredefinedObjectInterface()) return;
   const std::u16string file = _getSourceFileNameFromCursor(scope->declarationCursor());
   if (!scope->outlivesSourceFile()) {
-    state().releasedfiles.insert(fileNameOps::caseFoldedHash(file));
+    state().releasedfiles.insert(platform::caseFoldedHash(file));
     return;
   }
   if (recycleStock::holdsScope(file, scope)) return;
@@ -176,7 +175,7 @@ void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErro
 
 bool isReleasedSourceFile(std::u16string_view fileName) {
   const auto& released = state().releasedfiles;
-  return !released.empty() && released.contains(fileNameOps::caseFoldedHash(fileName));
+  return !released.empty() && released.contains(platform::caseFoldedHash(fileName));
 }
 
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {

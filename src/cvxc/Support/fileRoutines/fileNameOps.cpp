@@ -116,12 +116,6 @@ std::u16string reducePath(std::u16string_view fullName, std::u16string_view dire
   return text;
 }
 
-std::uint64_t caseFoldedHash(std::u16string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char16_t c : name) hash = (hash ^ platform::toLowerChar(c)) * 1099511628211ull;
-  return hash;
-}
-
 std::u16string nameWithExtension(std::u16string_view name) {
   const std::size_t cut = name.find_last_of(u"\\/:");
   return std::u16string(cut == std::u16string_view::npos ? name : name.substr(cut + 1));

@@ -3,7 +3,6 @@
 // directory, and the parts of a name. Nothing here touches the file system.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,10 +20,6 @@ std::u16string joinPath(std::u16string_view directory, std::u16string_view name)
 // dropped, one "..\" stands for each remaining directory component; on another drive or network
 // share fullName is returned normalised.
 std::u16string reducePath(std::u16string_view fullName, std::u16string_view directory);
-// A 64-bit hash of the name with letter case ignored (FNV-1a over its lower-cased units), for tables
-// that only ask whether a name was seen: two different names of a run share one with a chance of
-// about n*n / 2^65 for n names.
-std::uint64_t caseFoldedHash(std::u16string_view name);
 // The text after the last "\", "/" or drive colon.
 std::u16string nameWithExtension(std::u16string_view name);
 // nameWithExtension without the text from its last full stop on.

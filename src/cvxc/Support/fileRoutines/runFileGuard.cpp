@@ -9,6 +9,7 @@
 #include "cvxc/Support/fileRoutines/fileRoutinesSupport/sameFileCache.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
+#include "platform/textCase.h"
 #include "platform/textFile.h"
 
 #include <algorithm>
@@ -153,7 +154,7 @@ std::uint64_t claimOutput(std::u16string_view name, outputPurpose purpose) {
     throw platform::fileError(std::u16string(name), u"Open",
                               u"The file is a command file of this compilation and is not overwritten");
   std::u16string fullName = _getFullName(name);
-  const std::uint64_t nameHash = fileNameOps::caseFoldedHash(fullName);
+  const std::uint64_t nameHash = platform::caseFoldedHash(fullName);
   const std::vector<std::uint32_t> reached = outputsReached(nameHash, key);
   bool claimedForThisPurpose = false;
   for (std::uint32_t k : reached) {
@@ -215,7 +216,7 @@ std::uint32_t claimOwnedOutputFile(std::u16string_view name, std::uint32_t owner
 void claimSourceFile(std::u16string_view name) {
   const std::u16string fullName = _getFullName(name);
   sameFileCache::key key = sameFileCache::_mkKey(fullName);
-  if (!outputsReached(fileNameOps::caseFoldedHash(fullName), key).empty())
+  if (!outputsReached(platform::caseFoldedHash(fullName), key).empty())
     throw platform::fileError(std::u16string(name), u"Open",
                               u"The file is written by this compilation and is not read as a source");
   files().sources.insert(std::move(key));
