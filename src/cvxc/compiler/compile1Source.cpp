@@ -135,7 +135,7 @@ void logOff() {
   log::off();
 }
 
-void compile1Source(const std::u16string& fileName) {
+void compile1Source(const std::u16string& fileName, std::optional<std::uint32_t> listPosition) {
   compilerFacts& f = facts();
   // From the previous unit's end to this file's diagnostics the tree asks the analyses.
   eTree::treeServicesInForce treeServices(passesInUse().tree);
@@ -147,6 +147,7 @@ void compile1Source(const std::u16string& fileName) {
   ide_compilingFile(true, fileName);
   compilerState::mainSourceName(fileName);
   f.currentSourceNameOrigin = fileName;
+  f.mainSourcePosition = listPosition;
   // A log file that cannot be created is a fatal error of this file: nothing is compiled.
   bool logReady = true;
   try {

@@ -7,13 +7,16 @@
 #include "cvxc/Support/compilerOptions/compilerOptions.h"
 #include "platform/textOutput.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace cvx::compiler {
 
-// Compiles one source file: FileName as written on the command line.
-void compile1Source(const std::u16string& fileName);
+// Compiles one source file: FileName as written on the command line, at `listPosition` in the
+// options' list of source files when it is named there.
+void compile1Source(const std::u16string& fileName, std::optional<std::uint32_t> listPosition = std::nullopt);
 
 // The listing: the console from init on, or the file that the options name.
 void init();

@@ -35,8 +35,13 @@ struct compilerFacts {
   std::optional<std::chrono::steady_clock::time_point> startTime0;
   std::optional<std::chrono::steady_clock::time_point> startTime;
   std::uint32_t startLines = 0;
+  // The current main source file's place in the options' list of source files (none for a file
+  // compiled by a name of its own).
+  std::optional<std::uint32_t> mainSourcePosition;
   // Every source object that phase 1 made: cursors and recorded diagnostics refer to them for the
-  // rest of the run.
+  // rest of the run. A main source file read under its listed name keeps only its place in the
+  // list (16 bytes, in place); the others keep their names.
+  std::deque<listedSourceFile> listedSourceFiles;
   std::deque<std::unique_ptr<inputSourceFile>> sourceFiles;
   // The time stamp of every file that phase 1 read, the first one read under each name before
   // redirection, keyed by the hash of that name (std::hash; a run of n names shares one hash with

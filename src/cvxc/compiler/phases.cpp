@@ -166,14 +166,27 @@ std::uint32_t _compactFingerprint() {
   return *cached;
 }
 
+namespace {
+// The main source file read and shown under its listed name keeps only its place in the list.
+const cgen::inputSourceFile_interface* keepSourceObject(const std::u16string& fileName,
+                                                        std::u16string writtenName) {
+  compilerFacts& f = facts();
+  if (f.mainSourcePosition && writtenName == fileName) {
+    const std::vector<std::u16string>& listed = compilerState::options()._getSourceFileName_nd();
+    if (*f.mainSourcePosition < listed.size() && listed[*f.mainSourcePosition] == fileName)
+      return &f.listedSourceFiles.emplace_back(*f.mainSourcePosition);
+  }
+  f.sourceFiles.push_back(inputSourceFile::_new(fileName, std::move(writtenName)));
+  return f.sourceFiles.back().get();
+}
+} // namespace
+
 std::optional<sourceRead> tryReadSource_trapped(const phaseServices& services,
                                                 const std::u16string& fileName) {
   try {
     browse_setFileTimeStamp(services, fileName);
     std::u16string writtenName = services.originalFileName(fileName);
-    compilerFacts& f = facts();
-    f.sourceFiles.push_back(inputSourceFile::_new(fileName, writtenName));
-    const inputSourceFile* source = f.sourceFiles.back().get();
+    const cgen::inputSourceFile_interface* source = keepSourceObject(fileName, std::move(writtenName));
     return sourceRead{source, source->_read()};
   } catch (...) {
     messageMgr::errorAndContinue(compilerState::programTreeCursor(),

@@ -60,7 +60,7 @@ bool checkExistSourceFile(const std::u16string& fileName);
 // run) and reads the whole text. When any step fails, fileerror is recorded at the program-tree
 // cursor (operation "Getting File Info in" the current directory) and the result is empty.
 struct sourceRead {
-  const inputSourceFile* source;
+  const cgen::inputSourceFile_interface* source;
   std::u16string text;
 };
 std::optional<sourceRead> tryReadSource_trapped(const phaseServices& services,

@@ -19,10 +19,26 @@ std::unique_ptr<inputSourceFile> inputSourceFile::_new(std::u16string fileName, 
   return std::make_unique<inputSourceFile>(std::move(fileName), std::move(messageName));
 }
 
-std::u16string inputSourceFile::_read() const {
-  const std::u16string readName = compilerState::options()._redirect(filename);
+namespace {
+// The text of the file that the options' redirection maps the name to, claimed as a source.
+std::u16string readRedirected(const std::u16string& name) {
+  const std::u16string readName = compilerState::options()._redirect(name);
   fileRoutines::claimSourceFile(readName);
   return readSourceText(readName);
+}
+} // namespace
+
+std::u16string inputSourceFile::_read() const {
+  return readRedirected(filename);
+}
+
+std::u16string listedSourceFile::_getFileName() const {
+  const std::vector<std::u16string>& names = compilerState::options()._getSourceFileName_nd();
+  return position_ < names.size() ? names[position_] : std::u16string();
+}
+
+std::u16string listedSourceFile::_read() const {
+  return readRedirected(_getFileName());
 }
 
 std::u16string readSourceText(std::u16string_view fileName) {

@@ -1,10 +1,12 @@
 // One source file of a compilation: the name it is read under, the name diagnostics print, and
 // its whole text. Phase 1 makes one per parsed file and hands it to the parser, which stores it
 // in every cursor of that file; the diagnostic display asks it for names and source lines.
+// A main source file read under its name in the options' list keeps only its place there.
 #pragma once
 
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +37,21 @@ private:
   // and a main source file is nearly always written as it is read.
   std::u16string originalfilename;
   bool messageNameIsFileName;
+};
+
+// A main source file read and shown under its name in the options' list of source files: the
+// object keeps the name's place in that list (which no #options changes during the run), not a
+// copy of the name, since the run keeps one such object per file it compiles.
+class listedSourceFile final : public cgen::inputSourceFile_interface {
+public:
+  explicit listedSourceFile(std::uint32_t position) : position_(position) {}
+
+  std::u16string _getFileName() const override;
+  std::u16string _getFileNameForErrorMessage() const override { return _getFileName(); }
+  std::u16string _read() const override;
+
+private:
+  std::uint32_t position_;
 };
 
 // Reads a source file by its compiler-form name, without redirection: UTF-16LE when the byte
