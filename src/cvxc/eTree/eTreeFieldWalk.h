@@ -78,4 +78,15 @@ template <class Use> decltype(auto) withAlternative(const eNode* node, Use&& use
   return use(*node);
 }
 
+// withAlternative for a term: one switch over its kind, for walks of terms that run per node.
+template <class Use> decltype(auto) withTermAlternative(const eTerm* term, Use&& use) {
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+#define CVX_TERM_OPERATION(alternative, ...)                                                                 \
+  case eTerm::Kind::alternative:                                                                             \
+    return use(as<eTerm::alternative>(term));
+#include "cvxc/eTree/eTermOperations.inc"
+  }
+  return use(static_cast<const eNode&>(*term));
+}
+
 } // namespace cvx::compiler::eTree

@@ -9,21 +9,27 @@
 
 namespace cvx::compiler::eTree::eTools {
 
+// The nested terms of `node`, a term as the struct of its alternative (a walk that has already
+// dispatched on the kind).
+template <class Node, class Use> void forEachNestedTermOf(const Node& node, Use&& use) {
+  forEachField(node, [&]<class Field>(const char*, const Field& field) {
+    if constexpr (std::is_same_v<Field, const eTerm*>) {
+      use(field);
+    } else if constexpr (std::is_same_v<Field, eList<eTerm>>) {
+      for (const eTerm* element : field) use(element);
+    } else if constexpr (std::is_same_v<Field, const eList<eTerm>*>) {
+      if (field)
+        for (const eTerm* element : *field) use(element);
+    } else if constexpr (std::is_same_v<Field, eList<eCaseMatch>>) {
+      for (const eCaseMatch* match : field) use(match->branch);
+    }
+  });
+}
+
 template <class Use> void forEachNestedTerm(const eTerm* term, Use&& use) {
-  withAlternative(term, [&]<class Node>(const Node& node) {
+  withTermAlternative(term, [&]<class Node>(const Node& node) {
     if constexpr (std::is_base_of_v<eTerm, Node> && !std::is_same_v<Node, eTerm>)
-      forEachField(node, [&]<class Field>(const char*, const Field& field) {
-        if constexpr (std::is_same_v<Field, const eTerm*>) {
-          use(field);
-        } else if constexpr (std::is_same_v<Field, eList<eTerm>>) {
-          for (const eTerm* element : field) use(element);
-        } else if constexpr (std::is_same_v<Field, const eList<eTerm>*>) {
-          if (field)
-            for (const eTerm* element : *field) use(element);
-        } else if constexpr (std::is_same_v<Field, eList<eCaseMatch>>) {
-          for (const eCaseMatch* match : field) use(match->branch);
-        }
-      });
+      forEachNestedTermOf(node, use);
   });
 }
 
