@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -42,16 +43,17 @@ struct searchContext {
   // leave another part as it was: when that part fails, the search would try it again under
   // every combination of the choices before it. Met again, such an isle fails at once.
   std::unordered_set<std::u16string> failed;
+  // The lasting counts of the variables of the isles being searched whose texts are not made
+  // yet, one block per isle (see search).
+  std::vector<eTypeMetaVariableInfo::lastingCounts> kept;
 };
 
 // Isles up to this many pieces are remembered when they fail; the text of a larger one would
 // cost more than the searches it saves.
 constexpr std::size_t rememberedIsleSize = 64;
 
-std::optional<std::u16string> failureKey(const isle& i) {
-  if (i.oneofs.size() + i.variables.size() + i.objectSelectors.size() > rememberedIsleSize)
-    return std::nullopt;
-  return traceTypeConstraint::isleText(i);
+bool isRemembered(const isle& i) {
+  return i.oneofs.size() + i.variables.size() + i.objectSelectors.size() <= rememberedIsleSize;
 }
 
 std::optional<tci::bound> mostSpecial(const tci::bound& a, const tci::bound& b) {
@@ -155,15 +157,33 @@ isle copyForStep(const isle& i) {
 
 bool searchAll(isle& i, searchContext& context);
 
-// True when a path empties the isle (the search commits to it). On false the isle is as it came.
+// True when a path empties the isle (the search commits to it). On false the isle is as it came,
+// but for the records and tests its variables gained, which no undo takes back.
+//
+// The failure key is the isle's text as it came. Most searches succeed and never need it, so it
+// is made only when there is a failed isle to look up, or else once the search has failed: then
+// from the isle as it is again, with each variable's records and tests counted as they came.
 bool search(isle& i, searchContext& context) {
-  if (i.isConflict() || tci::isEmpty_isle(i)) return searchAll(i, context);
-  const std::optional<std::u16string> key = failureKey(i);
-  if (key && context.failed.contains(*key)) return false;
-  if (searchAll(i, context)) return true;
+  if (i.isConflict() || tci::isEmpty_isle(i) || !isRemembered(i)) return searchAll(i, context);
+  std::optional<std::u16string> key;
+  if (!context.failed.empty()) {
+    key = traceTypeConstraint::isleText(i);
+    if (context.failed.contains(*key)) return false;
+  }
+  const std::size_t keptFrom = context.kept.size();
+  const std::uint64_t testRemovals = eTypeMetaVariableInfo::testRemovals();
+  if (!key)
+    for (const eTypeMetaVariableInfo* v : i.variables) context.kept.push_back(v->lasting());
+  const bool solved = searchAll(i, context);
   // A search cut short by the budget proves nothing.
-  if (key && !context.exhausted) context.failed.insert(*key);
-  return false;
+  const bool proved = !solved && !context.exhausted;
+  // A removal of tests since leaves the text as it came unknown: the failure is not remembered.
+  if (proved && !key && testRemovals == eTypeMetaVariableInfo::testRemovals())
+    key = traceTypeConstraint::isleText(
+        i, std::span(context.kept).subspan(keptFrom, context.kept.size() - keptFrom));
+  context.kept.resize(keptFrom);
+  if (proved && key) context.failed.insert(*std::move(key));
+  return solved;
 }
 
 bool searchAll(isle& i, searchContext& context) {
@@ -470,7 +490,7 @@ std::uint64_t lastSearchSteps() {
 
 isle _resolveIsle2(const isle& i, std::uint64_t budget) {
   clearConflictDB();
-  searchContext context{budget, 0, false, {}};
+  searchContext context{budget, 0, false, {}, {}};
   struct recordSteps {
     searchContext& context;
     ~recordSteps() { stepsOfLastSearch() = context.steps; }

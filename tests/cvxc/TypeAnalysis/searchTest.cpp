@@ -564,5 +564,26 @@ TEST_F(searchTest, aPartThatFailedFailsAtOnceWhenMetAgain) {
   EXPECT_EQ(tc::lastSearchSteps(), 3u);
 }
 
+TEST_F(searchTest, aFailedIsleIsRememberedAsItCameNotWithTheRelationsItsSearchAdded) {
+  // As above, but one candidate has an open type C: trying it relates C and Y1, and the relation
+  // stays on Y1 when the path is undone. The rest of the isle that failed is met again holding
+  // the relation: it is not the isle that failed, and is searched again (five steps; remembered
+  // with the relation its search added, it would fail at once, in four).
+  fixtureScope other(u"t", false);
+  const eTypeExpression* x = meta(u"X");
+  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
+  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
+  const eTypeExpression* y1 = meta(u"Y");
+  const eTypeExpression* y2 = meta(u"Y");
+  const tci::oneof o1 =
+      oneof(50, y1, y1, {declaration(u"p", 20, meta(u"C")), declaration(u"p", 21, t(u"integer"))});
+  const tci::oneof o2 =
+      oneof(51, y2, y2, {declaration(u"p", 22, t(u"integer")), declaration(u"p", 23, t(u"integer"))});
+  const tci::isle i = tc::_reduceIsle(tci::isle::working({o1, o2}, {info(x), info(y1), info(y2)}, {}));
+  const tci::isle result = tc::_resolveIsle2(i, tc::searchBudget);
+  EXPECT_FALSE(tci::isEmpty_isle(result));
+  EXPECT_EQ(tc::lastSearchSteps(), 5u);
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing

@@ -152,7 +152,9 @@ std::u16string testText(const eTypeMetaVariableInfo::test& t) {
          eTree::eTools::_typeExpression2Message(t.to) + u")";
 }
 
-void variableConstraints(eTypeMetaVariableInfo* v) {
+// A variable's constraints; where `upTo` is given, only the records and tests it counts.
+void variableConstraints(eTypeMetaVariableInfo* v,
+                         const eTypeMetaVariableInfo::lastingCounts* upTo = nullptr) {
   write(u"        ");
   variable(v);
   write(u"\n");
@@ -160,25 +162,34 @@ void variableConstraints(eTypeMetaVariableInfo* v) {
   v->getBounds(lower, upper);
   boundList(lower);
   boundList(upper);
-  v->getSubtypeVariable_nd([](const record& r) {
+  const auto subtype = [](const record& r) {
     write(u"        ... ");
     boxedVariable(r);
     relationMark(r.literal);
     write(u"_\n");
     return true;
-  });
-  v->getSupertypeVariable_nd([](const record& r) {
+  };
+  const auto supertype = [](const record& r) {
     write(u"        ... _");
     relationMark(r.literal);
     boxedVariable(r);
     write(u"\n");
     return true;
-  });
+  };
   std::u16string tests;
-  v->_getTest_nd([&](const eTypeMetaVariableInfo::test& t) {
+  const auto test = [&](const eTypeMetaVariableInfo::test& t) {
     tests += testText(t) + u" ";
     return true;
-  });
+  };
+  if (upTo) {
+    v->getSubtypeVariable_nd(subtype, *upTo);
+    v->getSupertypeVariable_nd(supertype, *upTo);
+    v->_getTest_nd(test, *upTo);
+  } else {
+    v->getSubtypeVariable_nd(subtype);
+    v->getSupertypeVariable_nd(supertype);
+    v->_getTest_nd(test);
+  }
   if (!tests.empty()) write(u"    tests : " + tests + u"\n");
 }
 
@@ -224,6 +235,10 @@ void isleBody(const isle& i) {
 } // namespace
 
 std::u16string isleText(const isle& i) {
+  return isleText(i, {});
+}
+
+std::u16string isleText(const isle& i, std::span<const eTypeMetaVariableInfo::lastingCounts> asKept) {
   PrettyPrint::stringOutput out;
   PrettyPrint::eTreePP_internal printer(out);
   struct redirect {
@@ -242,7 +257,8 @@ std::u16string isleText(const isle& i) {
     }
     write(u"\n");
   }
-  for (eTypeMetaVariableInfo* v : i.variables) variableConstraints(v);
+  for (std::size_t k = 0; k < i.variables.size(); ++k)
+    variableConstraints(i.variables[k], k < asKept.size() ? &asKept[k] : nullptr);
   for (const typeConstraintIsle::objSel& s : i.objectSelectors) {
     pp().pp_eTerm(s.term);
     write(u" : ");

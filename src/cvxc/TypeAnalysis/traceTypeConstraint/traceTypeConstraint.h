@@ -6,6 +6,7 @@
 
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ void traceFailedIsle(const isle& i);
 // with the same text hold the same constraints (bound meta-variables show as their types,
 // unbound ones by their own numbers). The log is not touched.
 std::u16string isleText(const isle& i);
+// The text the isle had when its variables kept the records and tests that the counts give (one
+// for each of its variables, in order): what the isle read as then, if nothing else of it has
+// changed since.
+std::u16string isleText(const isle& i, std::span<const eTypeMetaVariableInfo::lastingCounts> asKept);
 // A line of the log whether or not tracing is on (for the end of a search that ran out of steps).
 void logLine(std::u16string_view text);
 

@@ -280,13 +280,26 @@ void eTypeMetaVariableInfo::addTest(const test& t) {
 }
 
 void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
+  _getTest_nd(yield, lastingCounts{0, 0, UINT32_MAX});
+}
+
+void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield, const lastingCounts& upTo) const {
+  std::uint32_t left = upTo.tests;
   if (const listField<test>* tests = testsOrNull())
     for (const test& t : *tests)
-      if (!yield(t)) return;
+      if (left-- == 0 || !yield(t)) return;
+}
+
+eTypeMetaVariableInfo::lastingCounts eTypeMetaVariableInfo::lasting() const {
+  const listField<test>* tests = testsOrNull();
+  return {static_cast<std::uint32_t>(state().subtypes.size()),
+          static_cast<std::uint32_t>(state().supertypes.size()),
+          static_cast<std::uint32_t>(tests ? tests->size() : 0)};
 }
 
 // A list left empty is dropped with the bit, so that hasTests stays exact.
 void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
+  ++testRemovals_;
   if (listField<test>* tests = testsOrNull()) {
     tests->removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
     if (tests->empty()) {
@@ -412,8 +425,9 @@ void eTypeMetaVariableInfo::releaseClauseRecords() {
 }
 
 void eTypeMetaVariableInfo::yieldResolved(const listField<variableRecord>& records,
-                                          eYield<const variableRecord&> yield) const {
+                                          eYield<const variableRecord&> yield, std::size_t count) const {
   for (const variableRecord& r : records) {
+    if (count-- == 0) return;
     eTypeMetaVariableInfo* v = r.variable;
     bool skip = false;
     while (const eTypeExpression* bound = v->_tryGetType()) {
@@ -436,6 +450,16 @@ void eTypeMetaVariableInfo::getSubtypeVariable_nd(eYield<const variableRecord&> 
 
 void eTypeMetaVariableInfo::getSupertypeVariable_nd(eYield<const variableRecord&> yield) const {
   yieldResolved(state().supertypes, yield);
+}
+
+void eTypeMetaVariableInfo::getSubtypeVariable_nd(eYield<const variableRecord&> yield,
+                                                  const lastingCounts& upTo) const {
+  yieldResolved(state().subtypes, yield, upTo.subtypes);
+}
+
+void eTypeMetaVariableInfo::getSupertypeVariable_nd(eYield<const variableRecord&> yield,
+                                                    const lastingCounts& upTo) const {
+  yieldResolved(state().supertypes, yield, upTo.supertypes);
 }
 
 } // namespace cvx::compiler::eTree

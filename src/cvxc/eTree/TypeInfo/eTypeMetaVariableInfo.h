@@ -85,6 +85,20 @@ public:
   // record whose chain ends in another type is skipped.
   void getSubtypeVariable_nd(eYield<const variableRecord&> yield) const;
   void getSupertypeVariable_nd(eYield<const variableRecord&> yield) const;
+  // What the variable keeps that no undo takes back: its sub- and supertype records and its
+  // tests. They are only ever appended to (the removal of fact-type tests aside, which
+  // testRemovals counts), so counts read at a time mark the part of each list there was then.
+  struct lastingCounts {
+    std::uint32_t subtypes = 0;
+    std::uint32_t supertypes = 0;
+    std::uint32_t tests = 0;
+  };
+  lastingCounts lasting() const;
+  static std::uint64_t testRemovals() { return testRemovals_; }
+  // The same as above, from the part of each list that the counts mark.
+  void getSubtypeVariable_nd(eYield<const variableRecord&> yield, const lastingCounts& upTo) const;
+  void getSupertypeVariable_nd(eYield<const variableRecord&> yield, const lastingCounts& upTo) const;
+  void _getTest_nd(eYield<const test&> yield, const lastingCounts& upTo) const;
   void set_isFactTypeRepresentation() { setSpareBits(spareBits() | factTypeRepresentationBit); }
   bool isFactTypeRepresentation() const { return (spareBits() & factTypeRepresentationBit) != 0; }
 
@@ -236,7 +250,8 @@ private:
   void keepClauseRecords();
   void copyRecords(solverRecord& to, const solverRecord& from, eRegion& region);
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
-  void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
+  void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield,
+                     std::size_t count = SIZE_MAX) const;
 
   // The fields are ordered so that no padding is left between them (one is made for most
   // terms). The flags are in the base's spare bits; the tests, seldom any, are a side field,
@@ -255,6 +270,7 @@ private:
   inline static std::uint64_t nextRun_ = 1;
   inline static std::uint64_t firstRun_ = 1;
   inline static std::vector<runRecord> runRecords_;
+  inline static std::uint64_t testRemovals_ = 0;
   inline static eRegion* clauseRecords_ = nullptr;
   inline static std::vector<eTypeMetaVariableInfo*> clauseNoted_;
 };
