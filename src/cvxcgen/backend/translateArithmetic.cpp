@@ -298,7 +298,7 @@ void test_then(translationDriver& driver, virtualInstructionRecord& record) {
     virtualInstructionRecord& jump = driver.records()[jmpIndex];
     label = jump.label(1);
     kind = negated(kind);
-    jump.opcode = viOpcode::nop;
+    driver.turnIntoNop(jmpIndex);
   }
   const basisType_interface* type = value.basisType;
   if (isReal(type)) {

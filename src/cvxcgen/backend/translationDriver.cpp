@@ -7,6 +7,7 @@
 #include "cvxcgen/backend/compilerOptions_interface.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/modRM.h"
 #include "cvxcgen/backend/tSegment.h"
 #include "cvxcgen/backend/translation.h"
 #include "cvxcgen/backend/viBuffer.h"
@@ -189,15 +190,29 @@ std::string currentPredicateName() {
   return "predicate " + name;
 }
 
+void translationDriver::findFollowingRecords() {
+  backendAssert(records_.size() < UINT32_MAX, "too many virtual instructions in one predicate");
+  following_.resize(records_.size());
+  auto next = static_cast<uint32_t>(records_.size());
+  for (size_t i = records_.size(); i-- > 0;) {
+    following_[i] = next;
+    if (!ignoredByLookAhead(records_[i].opcode)) next = static_cast<uint32_t>(i);
+  }
+}
+
 size_t translationDriver::nextSignificant(size_t from, int k) const {
   size_t i = from;
-  while (k > 0) {
-    ++i;
-    while (i < records_.size() && ignoredByLookAhead(records_[i].opcode)) ++i;
+  for (; k > 0; --k) {
     if (i >= records_.size()) return records_.size();
-    --k;
+    i = following_[i];
   }
   return i;
+}
+
+void translationDriver::turnIntoNop(size_t index) {
+  records_[index].opcode = viOpcode::nop;
+  // The records whose next significant record it was now skip it too.
+  for (size_t i = index; i-- > 0 && following_[i] == index;) following_[i] = following_[index];
 }
 
 virtualInstructionRecord* translationDriver::peek(int k) {
@@ -296,6 +311,7 @@ void translationDriver::prePass() {
 
 void translationDriver::run() {
   prePass();
+  findFollowingRecords();
   classifyLabels();
   dead = false;
   usesFramePointer = currentPredicate().usesFramePointer;
@@ -469,12 +485,30 @@ void translationDriver::emitFixUp(TReferedEntity* entity, int32_t addend, bool r
   cgen::emitFixUp(entity, addend, relative ? relocationType::rel32 : relocationType::dir32);
 }
 
+namespace {
+// The driver's memory operands go straight into its code segment (a variable is loaded or stored
+// at most records, so this is the driver's most frequent encoding).
+struct codeSegmentBytes {
+  TSegment& segment;
+  void byte(uint8_t value) { segment.emitByte(value); }
+  void dword(uint32_t value) { segment.emitDword(value); }
+  void fixUp(TReferedEntity* entity, int32_t addend) {
+    cgen::emitFixUp(entity, addend, relocationType::dir32);
+  }
+};
+} // namespace
+
 void translationDriver::emitMemory(uint8_t field, const memoryRef& operand) {
+  // A memoryRef has a base register or none, no index and no prefix: only these can be wrong.
+  backendAssert(field < 8, "register field must be 0-7");
+  backendAssert(operand.base >= 0 && operand.base <= reg::none,
+                "memory operand base must be one of eax..edi");
   memoryOperand encoded;
   encoded.displacement = operand.displacement;
   encoded.base = static_cast<int8_t>(operand.base == reg::none ? -1 : operand.base);
   encoded.entity = operand.entity;
-  encodeMemoryOperand(field, encoded);
+  codeSegmentBytes out{*segment_};
+  writeModRM(out, field, encoded);
 }
 
 memoryRef translationDriver::stackPlace(int32_t offset) const {

@@ -76,6 +76,8 @@ public:
   size_t currentIndex() const { return index_; }
   // The index of the k-th record after `from` that is not a programcounter or nop, or records().size().
   size_t nextSignificant(size_t from, int k = 1) const;
+  // Makes the record a nop (a translator that took over what it does); look-ahead skips it then.
+  void turnIntoNop(size_t index);
   virtualInstructionRecord* peek(int k = 1);
   // Consumes the records after the current one up to and including `last` (their lines recorded,
   // programcounter records among them translated).
@@ -201,6 +203,10 @@ private:
   int32_t adjustmentAmount_ = 0;
   registerCaches cache_{};
   std::unordered_map<const LocalLabel*, labelState> labels_;
+  // Per record, the index of the next record that look-ahead does not skip (records().size() when
+  // none): found once per predicate, as every translator looks ahead.
+  std::vector<uint32_t> following_;
+  void findFollowingRecords();
   void recordLine(const virtualInstructionRecord& record);
   void prePass();
   void classifyLabels();

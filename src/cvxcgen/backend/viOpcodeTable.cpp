@@ -17,8 +17,9 @@ namespace {
 using K = viOperandKind;
 using O = viOpcode;
 namespace T = translate;
+} // namespace
 
-constexpr std::array<viOpcodeRow, viOpcodeCount> rows = {{
+constexpr std::array<viOpcodeRow, viOpcodeCount> viOpcodeRows = {{
     {O::predentry, "predentry", {K::boolean, K::unsignedValue, K::boolean}, 64, false, T::predentry},
     {O::startcall, "startcall", {K::label}, 14, true, T::startcall},
     {O::call, "call", {K::entity}, 13, false, T::call},
@@ -89,6 +90,9 @@ constexpr std::array<viOpcodeRow, viOpcodeCount> rows = {{
     {O::numericconvert, "numericconvert", {K::basisType, K::basisType}, 9, false, T::numericconvert},
 }};
 
+namespace {
+constexpr const std::array<viOpcodeRow, viOpcodeCount>& rows = viOpcodeRows;
+
 constexpr bool rowsInOpcodeOrder() {
   for (uint32_t i = 0; i < rows.size(); ++i)
     if (static_cast<uint32_t>(rows[i].opcode) != i + 1) return false;
@@ -97,11 +101,8 @@ constexpr bool rowsInOpcodeOrder() {
 static_assert(rowsInOpcodeOrder());
 } // namespace
 
-const viOpcodeRow& viOpcodeInfo(viOpcode opcode) {
-  auto number = static_cast<uint32_t>(opcode);
-  if (number - 1 >= viOpcodeCount) [[unlikely]]
-    throw backendError("virtual-instruction opcode out of range");
-  return rows[number - 1];
+void refuseOpcodeOutOfRange() {
+  throw backendError("virtual-instruction opcode out of range");
 }
 
 std::optional<viOpcode> viOpcodeByName(std::string_view name) {

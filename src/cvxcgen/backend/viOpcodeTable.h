@@ -45,7 +45,16 @@ struct viOpcodeRow {
   viTranslator translator;
 };
 
-const viOpcodeRow& viOpcodeInfo(viOpcode opcode);
+// The rows in opcode order (opcode 1 first). Inline: dispatch, the label pre-pass and look-ahead
+// ask for a row at every record.
+extern const std::array<viOpcodeRow, viOpcodeCount> viOpcodeRows;
+[[noreturn]] void refuseOpcodeOutOfRange();
+inline const viOpcodeRow& viOpcodeInfo(viOpcode opcode) {
+  auto number = static_cast<uint32_t>(opcode);
+  if (number - 1 >= viOpcodeCount) [[unlikely]]
+    refuseOpcodeOutOfRange();
+  return viOpcodeRows[number - 1];
+}
 std::optional<viOpcode> viOpcodeByName(std::string_view name);
 uint32_t viOperandCount(viOpcode opcode);
 

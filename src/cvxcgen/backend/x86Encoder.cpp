@@ -2,6 +2,7 @@
 // with ModRM/SIB/displacement, entity fix-ups and the padding fillers.
 #include "cvxcgen/backend/x86Encoder.h"
 
+#include "cvxcgen/backend/modRM.h"
 #include "cvxcgen/backend/x86Emit.h"
 
 namespace cvx::cgen {
@@ -66,34 +67,15 @@ void checkMemoryOperand(const memoryOperand& operand) {
                 "memory operand prefix must be a segment override");
 }
 
-// ModRM, SIB and displacement of a memory operand with register field g.
+// ModRM, SIB and displacement of a memory operand with register field g, into the current segment.
+struct currentSegmentBytes {
+  void byte(uint8_t value) { emit8(value); }
+  void dword(uint32_t value) { emit32(static_cast<int32_t>(value)); }
+  void fixUp(TReferedEntity* entity, int32_t addend) { emitFixUp(entity, addend, relocationType::dir32); }
+};
 void emitModRM(uint8_t g, const memoryOperand& operand) {
-  int displacementSize = operand.entity != nullptr              ? 4
-                         : operand.displacement == 0            ? 0
-                         : fitsSignedByte(operand.displacement) ? 1
-                                                                : 4;
-  if (operand.base == 5 && displacementSize == 0) displacementSize = 1; // [ebp] needs a displacement
-  uint8_t mod = displacementSize == 0 ? 0x00 : displacementSize == 1 ? 0x40 : 0x80;
-  if (operand.base == 4 || operand.scale != 0 || operand.index >= 0) {
-    if (operand.base < 0) {
-      mod = 0x00;
-      displacementSize = 4;
-    }
-    emit8(mod | g << 3 | 0x04);
-    emit8(operand.scale | (operand.index >= 0 ? operand.index : 4) << 3 |
-          (operand.base >= 0 ? operand.base : 5));
-  } else if (operand.base < 0) {
-    emit8(g << 3 | 0x05);
-    displacementSize = 4;
-  } else {
-    emit8(mod | g << 3 | operand.base);
-  }
-  if (operand.entity != nullptr)
-    emitFixUp(operand.entity, operand.displacement, relocationType::dir32);
-  else if (displacementSize == 1)
-    emit8(operand.displacement);
-  else if (displacementSize == 4)
-    emit32(operand.displacement);
+  currentSegmentBytes out;
+  writeModRM(out, g, operand);
 }
 
 bool isAbsoluteAddress(const memoryOperand& operand) {

@@ -76,6 +76,10 @@ const knownBytes knownBytesTable[] = {
     {"prePass", "EB 04 90 EB 01 CC", nullptr},
     {"prePass", "E8 00 00 00 00 5F 5E 5B C3", "B8 01 00 00 00"},
     {"lines", "B8 01 00 00 00 83 C0 02 5D C3", "8B E5"},
+    // Look-ahead passes over programcounter and nop records: the constant becomes an immediate,
+    // the sum is stored where it is (kept in eax, so the variable is not loaded again), and the
+    // test over a jmp jumps to the jmp's label on the opposite condition.
+    {"lookAhead", "8B 45 08 83 C0 05 89 45 08 85 C0 75", "B9 05 00 00 00"},
     // A running sum kept in eax through the loop; n reloaded after the label a jump comes back to.
     {"joins", "33 C0 8B 4D 08 85 C9 0F 8E 08 00 00 00 03 C1 49 89 4D 08 EB ED", nullptr},
     // The value below a comparison waits in eax; the joining path moves its edx to the ecx of the
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(programs, viGolden,
                          ::testing::Values("jumpForwardShort", "jumpForwardNear", "jumpBackwardShort",
                                            "jumpBackwardNear", "adjustStack", "frames", "frameFill",
                                            "threadBlock", "cStyle", "constants", "compare", "prePass",
-                                           "lines", "joins", "memoryOperands"));
+                                           "lines", "joins", "memoryOperands", "lookAhead"));
 
 TEST(viKnownBytes, eachProgramHoldsTheBytesWorkedOutByHand) {
   for (const knownBytes& row : knownBytesTable) {
