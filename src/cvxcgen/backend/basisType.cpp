@@ -14,19 +14,9 @@ using basisType::size;
 class basisTypeRow final : public basisType_interface {
 public:
   constexpr basisTypeRow(std::u16string_view name, size rowSize, registersKind kind, unifyOperationKind unify)
-      : name_(name), size_(rowSize), registersKind_(kind), unify_(unify) {}
-  size getSize() const override { return size_; }
-  registersKind getRegistersKind() const override { return registersKind_; }
-  unifyOperationKind getUnifyOperationKind() const override { return unify_; }
-  std::u16string_view getName() const override { return name_; }
+      : basisType_interface(name, rowSize, kind, unify) {}
   // The slot of the row among all combinations of the three properties (see rowOfSlot).
   constexpr std::size_t slot() const;
-
-private:
-  std::u16string_view name_;
-  size size_;
-  registersKind registersKind_;
-  unifyOperationKind unify_;
 };
 
 constexpr auto integer = registersKind::integerregister;
@@ -60,7 +50,7 @@ constexpr std::size_t slotOf(registersKind kind, size rowSize, unifyOperationKin
 }
 
 constexpr std::size_t basisTypeRow::slot() const {
-  return slotOf(registersKind_, size_, unify_);
+  return slotOf(getRegistersKind(), getSize(), getUnifyOperationKind());
 }
 
 // Per slot, the row's index + 1, or 0 for a combination without a row.

@@ -23,15 +23,26 @@ enum class unifyOperationKind : uint8_t {
 };
 } // namespace basicTypes
 
+// A row of the table. Its properties are plain fields read inline: the translators ask for a
+// value's size and register kind several times at every record.
 class basisType_interface {
 public:
-  virtual basisType::size getSize() const = 0;
-  virtual basisType::registersKind getRegistersKind() const = 0;
-  virtual basicTypes::unifyOperationKind getUnifyOperationKind() const = 0;
-  virtual std::u16string_view getName() const = 0;
+  constexpr basisType::size getSize() const { return size_; }
+  constexpr basisType::registersKind getRegistersKind() const { return registersKind_; }
+  constexpr basicTypes::unifyOperationKind getUnifyOperationKind() const { return unify_; }
+  constexpr std::u16string_view getName() const { return name_; }
 
 protected:
+  constexpr basisType_interface(std::u16string_view name, basisType::size rowSize,
+                                basisType::registersKind kind, basicTypes::unifyOperationKind unify)
+      : name_(name), size_(rowSize), registersKind_(kind), unify_(unify) {}
   ~basisType_interface() = default;
+
+private:
+  std::u16string_view name_;
+  basisType::size size_;
+  basisType::registersKind registersKind_;
+  basicTypes::unifyOperationKind unify_;
 };
 
 // The table row with exactly these properties, or null when there is none.
