@@ -179,7 +179,7 @@ void countReductionWork(std::uint64_t units) {
 }
 
 isle _reduceIsle(isle&& i) {
-  eUndoSource kept; // never sent: the reduction's changes stay
+  eUndoSource kept(eUndoSource::forGood); // never sent: the reduction's changes stay
   return _reduceIsle_undo(kept, std::move(i));
 }
 
@@ -490,7 +490,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
 
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
                          const eTypeExpression* super, isle&& i) {
-  eUndoSource kept;
+  eUndoSource kept(eUndoSource::forGood); // never sent: the reduction's changes stay
   _reduceIsle_subtype_inPlace(flag, kept, position, sub, super, i);
   return i;
 }

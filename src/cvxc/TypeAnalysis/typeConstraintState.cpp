@@ -336,7 +336,7 @@ state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* su
 state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
                         const eTree::eSelector* selector, const eTypeExpression* memberType, state s) {
   isle i = _takeIsle_isle2(objectType, memberType, s);
-  eTree::eUndoSource kept; // never sent: what the reduction binds here stays
+  eTree::eUndoSource kept(eTree::eUndoSource::forGood); // what the reduction binds here stays
   return _addIsle(
       typeConstraint::_reduceIsle_objectSelector(kept, term, objectType, selector, memberType, std::move(i)),
       std::move(s));
@@ -346,14 +346,15 @@ state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::
                   const eTypeExpression* type, state s) {
   const eTypeExpression* effective = eTree::eTools::_getEffectiveType(type);
   isle i = _takeIsle_isle2(eTree::eTools::_getContextType(term), effective, s);
-  eTree::eUndoSource kept; // never sent: a single candidate is applied for good
+  // A single candidate is applied for good.
+  eTree::eUndoSource kept(eTree::eUndoSource::forGood);
   return _addIsle(typeConstraint::_unifyOneof_isle(kept, name, term, symbol, effective, std::move(i)),
                   std::move(s));
 }
 
 state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, state s) {
   isle i = _takeIsle_isle2(a, b, s);
-  eTree::eUndoSource kept; // never sent: what the reduction binds here stays
+  eTree::eUndoSource kept(eTree::eUndoSource::forGood); // what the reduction binds here stays
   return _addIsle(typeConstraint::_mustUnify_isle(kept, position, a, b, std::move(i)), std::move(s));
 }
 

@@ -277,7 +277,7 @@ std::optional<boundVariables> tryUnify(eUndoSource& source, const eTypeExpressio
 }
 
 bool tryUnify(const eTypeExpression* a, const eTypeExpression* b) {
-  eUndoSource kept; // nobody runs it: the bindings stay
+  eUndoSource kept(eUndoSource::forGood); // nobody runs it: the bindings stay
   return unifies(kept, a, b);
 }
 

@@ -24,18 +24,20 @@ struct eUndoSource::listenerHash {
 struct eUndoSource::listenerIndex : std::unordered_set<listener, listenerHash> {};
 
 eUndoSource::eUndoSource() = default;
+eUndoSource::eUndoSource(forGoodTag) : forGood_(true) {}
 eUndoSource::~eUndoSource() = default;
 
 eUndoSource::eUndoSource(const eUndoSource& other)
     : listeners_(other.listeners_),
       index_(other.index_ ? std::make_unique<listenerIndex>(*other.index_) : nullptr),
-      sending_(other.sending_) {}
+      sending_(other.sending_), forGood_(other.forGood_) {}
 
 eUndoSource& eUndoSource::operator=(const eUndoSource& other) {
   if (this == &other) return *this;
   listeners_ = other.listeners_;
   index_ = other.index_ ? std::make_unique<listenerIndex>(*other.index_) : nullptr;
   sending_ = other.sending_;
+  forGood_ = other.forGood_;
   return *this;
 }
 
@@ -51,6 +53,7 @@ std::uint64_t eUndoSource::newIdentity() {
 }
 
 void eUndoSource::addActionListener(const listener& l) {
+  if (forGood_) return;
   // With an index, one insertion both asks whether the listener is there and registers it.
   if (index_) {
     if (index_->insert(l).second) listeners_.push_back(entry{l, false});
@@ -99,8 +102,9 @@ void eUndoSource::sendAction() {
 }
 
 void eUndoSource::transferTo(eUndoSource& target) {
-  for (const entry& e : listeners_)
-    if (!e.removed) target.addActionListener(e.l);
+  if (!target.forGood_)
+    for (const entry& e : listeners_)
+      if (!e.removed) target.addActionListener(e.l);
   index_.reset();
   if (sending_)
     for (entry& e : listeners_) e.removed = true;

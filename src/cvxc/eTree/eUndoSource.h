@@ -2,6 +2,8 @@
 // registered once each, may remove themselves (or others) while the source sends, and sending
 // calls every listener registered when it starts exactly once, in registration order.
 // A listener is an operation and the object it works on; two listeners are equal when both are.
+// A source made for good is one that nobody sends: what is registered with it stays, so it keeps
+// no listener at all.
 #pragma once
 
 #include "cvxc/eTree/Scope/smallVector.h"
@@ -22,6 +24,10 @@ public:
   };
 
   eUndoSource();
+  struct forGoodTag {};
+  static constexpr forGoodTag forGood{};
+  // A source that is never sent: the changes made under it stay, and registering costs nothing.
+  explicit eUndoSource(forGoodTag);
   // A copy is another source: it takes the listeners but an identity of its own.
   eUndoSource(const eUndoSource& other);
   eUndoSource& operator=(const eUndoSource& other);
@@ -30,8 +36,10 @@ public:
   // A number no other source of the run has, also none built later where this one stood: what
   // keeps a record of "saved for this source" from being taken for a later source's.
   std::uint64_t identity() const { return identity_; }
+  // Made for good: it keeps no listener, and whoever would save state for its undo need not.
+  bool isForGood() const { return forGood_; }
 
-  // Appends the listener unless an equal one is registered.
+  // Appends the listener unless an equal one is registered (none for a source made for good).
   void addActionListener(const listener& l);
   // Removes the first registered listener equal to it; nothing when there is none.
   void removeActionListener(const listener& l);
@@ -59,6 +67,7 @@ private:
   // bindings of a whole analysis would otherwise scan its list for every listener it is given.
   std::unique_ptr<listenerIndex> index_;
   std::size_t sending_ = 0; // nesting depth of sendAction
+  bool forGood_ = false;
   std::uint64_t identity_ = newIdentity();
 };
 

@@ -185,6 +185,24 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   }
 }
 
+// Bounds set under a source made for good are never restored, so nothing is saved for it: an
+// undo of an earlier source still finds its own saved bounds the newest and brings them back.
+TEST_F(typeInferenceTest, boundsSetForGoodAreNotSavedForAnUndo) {
+  eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
+  const auto list1 = oneLowerIntegerBound();
+  eUndoSource earlier;
+  eUndoSource forGood(eUndoSource::forGood);
+  v->setBounds(earlier, list1, {});
+  v->setBounds(forGood, list1, list1);
+  EXPECT_FALSE(forGood.hasActionListener());
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  EXPECT_EQ(lower.size() + upper.size(), 2u);
+  earlier.sendAction();
+  v->getBounds(lower, upper);
+  EXPECT_EQ(lower.size() + upper.size(), 0u);
+}
+
 // Deferred tests stay with their variable in the order added; removing the fact-type tests keeps
 // the conversion tests; a variable without tests yields none. hasTests answers whether any is
 // left: a variable whose only tests were removed has none, until it is given a new one.

@@ -163,6 +163,26 @@ TEST(undoSource, ManyListenersAreRegisteredOnceEachThroughRemovalsCopiesAndHandO
   EXPECT_EQ(calls, all.substr(1, 1) + all.substr(3) + "AC");
 }
 
+// A source made for good is never sent: it keeps nothing, neither listeners given to it nor those
+// a trial hands over, and the trial is left empty as after any hand-over.
+TEST(undoSource, ASourceMadeForGoodKeepsNoListener) {
+  std::string calls;
+  probe a{&calls, 'a'}, b{&calls, 'b'};
+  eUndoSource forGood(eUndoSource::forGood);
+  forGood.addActionListener(a.listener());
+  EXPECT_FALSE(forGood.hasActionListener());
+  eUndoSource trial;
+  trial.addActionListener(b.listener());
+  trial.transferTo(forGood);
+  EXPECT_FALSE(trial.hasActionListener());
+  EXPECT_FALSE(forGood.hasActionListener());
+  eUndoSource copy = forGood;
+  copy.addActionListener(a.listener());
+  EXPECT_FALSE(copy.hasActionListener());
+  trial.sendAction();
+  EXPECT_EQ(calls, "");
+}
+
 TEST(undoSource, ARaisingListenerLeavesNoRemovedListenerBehind) {
   std::string calls;
   probe a{&calls, 'a'}, b{&calls, 'b'};

@@ -244,11 +244,14 @@ void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& sou
 
 void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boundList upper) {
   solverRecord& r = record();
-  bool saved = false;
   // Sources are told apart by identity, not address: a source built where one that was never sent
-  // stood must save the bounds again.
-  for (const savedBounds& s : r.saved) saved = saved || s.source == source.identity();
-  if (!saved) {
+  // stood must save the bounds again. A source made for good never restores: nothing is saved.
+  const auto isSaved = [&] {
+    for (const savedBounds& s : r.saved)
+      if (s.source == source.identity()) return true;
+    return false;
+  };
+  if (!source.isForGood() && !isSaved()) {
     source.addActionListener({&boundsRestoreListener, this});
     r.saved.add(*this, recordRegion(), savedBounds{source.identity(), r.bounds}, "savedbounds_fact");
   }
