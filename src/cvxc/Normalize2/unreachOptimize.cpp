@@ -4,6 +4,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCopy.h"
@@ -151,17 +152,29 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
   case K::cutterm:
     return {true, term};
   case K::commoncase: {
+    // The case is kept while no branch changes; its list of branches is made anew from the first
+    // branch that changed.
     const auto& t = as<eTerm::commoncase>(term);
-    std::vector<const eCaseMatch*> cases;
+    eTree::smallVector<const eCaseMatch*, 8> cases;
+    bool changed = false;
     for (const eCaseMatch* c : t.cases) {
       const walked w = _unreach_eTerm(c->branch, cut);
       cut = w.cut;
-      cases.push_back(mk_eCaseMatch(c->match, w.term));
+      if (w.term != c->branch && !changed) {
+        changed = true;
+        for (const eCaseMatch* before : t.cases) {
+          if (before == c) break;
+          cases.push_back(before);
+        }
+      }
+      if (changed) cases.push_back(w.term == c->branch ? c : mk_eCaseMatch(c->match, w.term));
     }
     const walked otherwise = _unreach_eTerm(t.otherwise, cut);
-    return {otherwise.cut,
-            mkTerm::commoncase(t.info, t.value, mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)),
-                               otherwise.term)};
+    if (!changed && otherwise.term == t.otherwise) return {otherwise.cut, term};
+    const eList<eCaseMatch> list =
+        changed ? mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases.begin(), cases.size()))
+                : t.cases;
+    return {otherwise.cut, mkTerm::commoncase(t.info, t.value, list, otherwise.term)};
   }
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);

@@ -14,6 +14,7 @@
 #include "printedTerms.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ protected:
   }
   const eTerm* cutScope(const eTerm* goal) { return mkTerm::cutscope(eFormulaInfo::_new(fx.at(15)), goal); }
   const eTerm* cut() { return mkTerm::cutterm(eBaseTermInfo::_new(fx.at(16))); }
+  // A case on X with a branch per given character, in their order, and an otherwise.
+  const eTerm* caseOf(std::initializer_list<std::pair<char16_t, const eTerm*>> branches,
+                      const eTerm* otherwise) {
+    std::vector<const eCaseMatch*> cases;
+    for (const auto& [c, branch] : branches)
+      cases.push_back(mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::character(c)), branch));
+    return mkTerm::commoncase(eBaseInfo::_new(fx.at(17)), as<eTerm::location>(fx.var(u"X")).where,
+                              mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)), otherwise);
+  }
   std::string optimised(const eTerm* body, bool cloned = false) {
     const eClause* c = fx.clause(u"c", {}, nullptr, body);
     c->info->isCloned(cloned);
@@ -136,6 +146,23 @@ TEST_F(unreachOptimizeTest, codeThatCanNeverRunIsRemovedAndReported) {
        },
        "bind X to q()",
        {}},
+      // Each branch of a case is walked; the branches that lose nothing stay, in their order.
+      {"in one branch of a case",
+       [&] {
+         return caseOf({{u'a', call(u"a", 21)},
+                        {u'b', fx.conj(call(u"neverBack", 20), call(u"q", 22))},
+                        {u'c', call(u"c", 23)}},
+                       call(u"d", 24));
+       },
+       "case X of\n    'a' -->>\n        a()\n    'b' -->>\n        neverBack()\n    'c' -->>\n        c()\n"
+       "    _ -->>\n        d()\nend case",
+       {c651At(22)}},
+      {"in the otherwise of a case",
+       [&] {
+         return caseOf({{u'a', call(u"a", 21)}}, fx.conj(fail(), call(u"q", 22)));
+       },
+       "case X of\n    'a' -->>\n        a()\n    _ -->>\n        fail\nend case",
+       {c651At(22)}},
       {"a removed disjunction is reported branch by branch",
        [&] { return fx.conj(call(u"neverBack", 20), disjunction(call(u"a", 21), call(u"b", 22))); },
        "neverBack()",
@@ -148,6 +175,11 @@ TEST_F(unreachOptimizeTest, codeThatCanNeverRunIsRemovedAndReported) {
     EXPECT_EQ(optimised(r.body()), r.expected);
     EXPECT_EQ(messagesWithLines(), r.messages);
   }
+  // A case with nothing to remove comes back as it was.
+  fx.beginClause(3);
+  const eTerm* kept = caseOf({{u'a', call(u"a", 21)}, {u'b', call(u"b", 22)}}, call(u"d", 24));
+  const eClause* keptClause = fx.clause(u"c", {}, nullptr, kept);
+  EXPECT_EQ(unreachOptimize::_unreachOptimize(keptClause)->body, kept);
   // A cloned clause is rewritten the same way, silently.
   messageMgr::reset();
   EXPECT_EQ(optimised(fx.conj(fail(), call(u"q", 21)), true), "fail");
