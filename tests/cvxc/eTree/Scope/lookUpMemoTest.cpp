@@ -125,6 +125,34 @@ TEST_F(lookUpMemoTest, AWindowKeepsNoMoreAnswersThanItsBound) {
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }
 
+// Every implementation's window asks the built-in scope the same: its answers outlast the window
+// that found them, and a member entered into it while no window watches is seen by the next one.
+TEST_F(lookUpMemoTest, TheBuiltInScopesAnswersOutlastTheWindowUntilItsNamesChange) {
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  auto* builtin = classDecl(u"_builtIn");
+  unit().addBuiltinClassDeclaration(builtin);
+  auto* user = classDecl(u"user");
+  const auto* first = predicate(builtin, u"p", 1);
+  eScopeSupport& kept = builtin->support();
+  {
+    const lookUpMemo::window window;
+    EXPECT_EQ(lookUp(user, use(u"p", 1)), members{first});
+  }
+  {
+    const lookUpMemo::window window;
+    const lookUpMemo::answer* lasting = lookUpMemo::findLasting(&kept, kept.changeCount(), use(u"p", 1));
+    ASSERT_NE(lasting, nullptr);
+    EXPECT_EQ(declarations(lasting->candidates), members{first});
+    EXPECT_EQ(lookUp(user, use(u"p", 1)), members{first});
+  }
+  const auto* second = predicate(builtin, u"p", 1);
+  {
+    const lookUpMemo::window window;
+    EXPECT_EQ(lookUp(user, use(u"p", 1)), (members{first, second}));
+  }
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
 // A window for domains keeps no answer for another member: those may still enter a scope
 // unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
 TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {

@@ -315,16 +315,17 @@ declSubstList interfaceDomains(eScopeSupport& scope, typeSubstitution* t, const 
 // The built-in scope's own members of the name, kept while a look-up window keeps the answers of the
 // question: every scope that does not declare or open the name asks the built-in scope the same (the
 // built-in operators from every class's constants, the built-in domains from every declaration).
-// Whether the result check reports them is kept with them. Null where no window keeps them.
+// Nothing enters the built-in scope once it is made, so they outlast the window: the next
+// implementation's window asks the same. Whether the result check reports them is kept with them.
+// Null where no window keeps them.
 const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstitution* t,
                                              const lookUpIdent& i) {
   if (t != typeSubstitution::null() || !lookUpMemo::keepsAnswersOf(i)) return nullptr;
-  if (const lookUpMemo::answer* kept = lookUpMemo::find(&builtIn, lookUpMemo::search::ownMembers, i))
-    return kept;
+  const std::uint32_t changes = builtIn.changeCount();
+  if (const lookUpMemo::answer* kept = lookUpMemo::findLasting(&builtIn, changes, i)) return kept;
   declSubstList found = builtIn._lookUpDS_inScopeOnly(t, i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
-  return lookUpMemo::keep(&builtIn, lookUpMemo::search::ownMembers, i,
-                          {std::move(found), ambiguous, nullptr, {}, 0});
+  return lookUpMemo::keepLasting(&builtIn, changes, i, {std::move(found), ambiguous, nullptr, {}, 0});
 }
 
 // `ambiguous`, when given, learns whether the result is ambiguous where that is known already (an

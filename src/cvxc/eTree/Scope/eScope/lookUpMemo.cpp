@@ -3,6 +3,8 @@
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/treeServices.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,6 +158,35 @@ memo*& openMemo() {
   return current;
 }
 
+// The answers of one scope's own members that outlast windows, with what they hold under: the
+// scope and its names table's change count, the run region's releases (the scope and the members
+// found live there) and the usage rules in force that filtered them.
+struct lastingAnswers {
+  answerTable kept;
+  const eScopeSupport* scope = nullptr;
+  std::uint32_t changes = 0;
+  std::uint64_t runReleases = 0;
+  decltype(conflictHooks::isValidUsage) isValidUsage = nullptr;
+  decltype(conflictHooks::factOfFunctor) factOfFunctor = nullptr;
+};
+
+// The lasting answers for the scope as it is now: those kept under anything else are forgotten.
+answerTable& lastingFor(const eScopeSupport* scope, std::uint32_t changes) {
+  static lastingAnswers lasting;
+  const std::uint64_t runReleases = runRegion().releaseCount();
+  const conflictHooks& rules = servicesInForce().conflicts;
+  if (lasting.scope != scope || lasting.changes != changes || lasting.runReleases != runReleases ||
+      lasting.isValidUsage != rules.isValidUsage || lasting.factOfFunctor != rules.factOfFunctor) {
+    lasting.kept.clear();
+    lasting.scope = scope;
+    lasting.changes = changes;
+    lasting.runReleases = runReleases;
+    lasting.isValidUsage = rules.isValidUsage;
+    lasting.factOfFunctor = rules.factOfFunctor;
+  }
+  return lasting.kept;
+}
+
 } // namespace
 
 window::window(questions kept) {
@@ -198,6 +229,15 @@ const answer* find(const eScopeSupport* scope, search made, const eScope::lookUp
 
 const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found) {
   return openMemo()->kept().keep(questionOf(scope, made, i), std::move(found));
+}
+
+const answer* findLasting(const eScopeSupport* scope, std::uint32_t changes, const eScope::lookUpIdent& i) {
+  return lastingFor(scope, changes).find(questionOf(scope, search::ownMembers, i));
+}
+
+const answer* keepLasting(const eScopeSupport* scope, std::uint32_t changes, const eScope::lookUpIdent& i,
+                          answer found) {
+  return lastingFor(scope, changes).keep(questionOf(scope, search::ownMembers, i), std::move(found));
 }
 
 std::size_t keptAnswers() {

@@ -62,6 +62,16 @@ const answer* find(const eScopeSupport* scope, search made, const eScope::lookUp
 // Keeps the answer found for the question (a window must be open); the answer as kept, valid
 // until the next declaration or change of the look-ups.
 const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found);
+// The answers of a scope's own members (search::ownMembers) that outlast the window: kept across
+// windows for one scope at a time while its names table is unchanged (`changes`, its changeCount),
+// the run region is not released and the same services are in force. A scope that no later
+// declaration enters (the built-in scope) is asked the same questions by every implementation's
+// window. Null where nothing is kept (or no window keeps the question).
+const answer* findLasting(const eScopeSupport* scope, std::uint32_t changes, const eScope::lookUpIdent& i);
+// Keeps the answer of the scope's own members found for the question (a window keeping it must be
+// open).
+const answer* keepLasting(const eScopeSupport* scope, std::uint32_t changes, const eScope::lookUpIdent& i,
+                          answer found);
 // The answers the open window keeps now (0 without one), and the most it keeps at once: keeping one
 // more forgets every answer kept (as a declaration would).
 std::size_t keptAnswers();

@@ -28,6 +28,7 @@
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eRegion.h"
 
+#include <cstdint>
 #include <memory_resource>
 #include <optional>
 #include <vector>
@@ -46,6 +47,7 @@ public:
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.
   void addMember(decl d) {
+    ++changes_;
     declarationWatch::declared(Members::nameOf(d));
     noteOutlivesImplementation(d);
     if ((Members::isPredicate(d) || Members::isFactVariable(d)) && !Members::hasArrowType(d)) {
@@ -66,6 +68,7 @@ public:
     if (!Members::isDomain(d))
       raiseScopeInternalError(u"namesTable", u"addDomain",
                               u"Domain declaration is expected: '" + Members::memberText(d) + u"'");
+    ++changes_;
     declarationWatch::declared(Members::nameOf(d));
     noteOutlivesImplementation(d);
     domainstree_.insert(Members::nameOf(d), Members::arityOf(d), d);
@@ -74,6 +77,7 @@ public:
   // Enters every delayed predicate, in delay order, after resolving its type: c200 when it is no
   // predicate type (entered all the same); a member that conflicts is dropped.
   void addDelayedPredicates() {
+    ++changes_;
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       delayed& entry = delayedmember_[i];
       if (!entry.live || !Members::isPredicate(entry.member)) continue;
@@ -94,6 +98,7 @@ public:
   // Enters every delayed fact variable under the arity it was created with (and, through the
   // declaration table, under the arity of its predicate type); afterwards nothing may be delayed.
   void addDelayedFacts() {
+    ++changes_;
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       delayed& entry = delayedmember_[i];
       if (!entry.live || !Members::isFactVariable(entry.member)) continue;
@@ -111,10 +116,17 @@ public:
   }
 
   void addScope(scope s) {
+    ++changes_;
     declarationWatch::declared(Members::scopeName(s));
     scopestree_.insert(Members::scopeName(s), s);
   }
-  void deleteScope(scope s) { scopestree_.remove(Members::scopeName(s), s); }
+  void deleteScope(scope s) {
+    ++changes_;
+    scopestree_.remove(Members::scopeName(s), s);
+  }
+  // A number that changes whenever a member or scope enters or leaves the table: what a search of
+  // its own names found stays the answer while the number is the same.
+  std::uint32_t changeCount() const { return changes_; }
   // Visits the nested scopes of the name in registration order; visit returns false to stop.
   template <class Visit> bool _findScope_nd(symbol name, Visit&& visit) const {
     return scopestree_.find_nd(name, visit);
@@ -236,6 +248,7 @@ private:
   // The fields a look-up reads come first, so that they share the object's first cache lines.
   std::uint32_t liveCount_ = 0;
   bool sideMembers_ = false; // declarationstree_.hasSideMembers(), kept here beside liveCount_
+  std::uint32_t changes_ = 0;
   memberTable_ex<decl> declarationstree_;
   memberTable<decl> notOverloadable_; // the members of declarationstree_ that are not overloadable
   memberTable<decl> notFunctor_;      // those of its hash table that are not functors
