@@ -4,6 +4,7 @@
 
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 
 #include <algorithm>
 #include <functional>
@@ -25,6 +26,15 @@ std::size_t hashOf(const eRegion* region, const declSubstList& candidates) {
   return seed;
 }
 
+// Whether the list of the candidates may live in the run region: each is a declaration of the run
+// region taken as it is.
+bool livesForTheRun(const declSubstList& candidates) {
+  const eRegion& run = runRegion();
+  return std::all_of(candidates.begin(), candidates.end(), [&](const declSubstEntry& candidate) {
+    return candidate.substitution == typeSubstitution::null() && run.contains(candidate.declaration);
+  });
+}
+
 bool holds(eList<declSubst> list, const declSubstList& candidates) {
   if (list.size() != candidates.size()) return false;
   for (std::size_t i = 0; i < candidates.size(); ++i)
@@ -40,30 +50,47 @@ std::size_t candidateListCache::nodeKeyHash::operator()(const nodeKey& key) cons
   return mixed(mixed(std::hash<const void*>{}(key.region), key.entry.declaration), key.entry.substitution);
 }
 
-const declSubst* candidateListCache::nodeOf(const declSubstEntry& entry) {
+const declSubst* candidateListCache::nodeOf(madeLists& made, const declSubstEntry& entry) {
   const nodeKey key{&currentRegion(), entry};
-  auto [at, added] = nodes_.try_emplace(key, nullptr);
+  auto [at, added] = made.nodes.try_emplace(key, nullptr);
   if (added) at->second = mk_declSubst(entry.declaration, entry.substitution);
   return at->second;
 }
 
-eList<declSubst> candidateListCache::listOf(const declSubstList& candidates) {
-  if (candidates.empty()) return {};
+eList<declSubst> candidateListCache::listIn(madeLists& made, const declSubstList& candidates) {
   const eRegion* region = &currentRegion();
-  std::vector<madeList>& made = lists_[hashOf(region, candidates)];
-  for (const madeList& m : made)
+  std::vector<madeList>& same = made.lists[hashOf(region, candidates)];
+  for (const madeList& m : same)
     if (m.region == region && holds(m.list, candidates)) return m.list;
   std::vector<const declSubst*> items;
   items.reserve(candidates.size());
-  for (const declSubstEntry& candidate : candidates) items.push_back(nodeOf(candidate));
+  for (const declSubstEntry& candidate : candidates) items.push_back(nodeOf(made, candidate));
   const eList<declSubst> list = mkList<declSubst>(std::span<const declSubst* const>(items));
-  made.push_back({region, list});
+  same.push_back({region, list});
   return list;
 }
 
+candidateListCache::madeLists& candidateListCache::runLists() {
+  const std::uint64_t releases = runRegion().releaseCount();
+  if (releases != runReleases_) {
+    runLists_.lists.clear();
+    runLists_.nodes.clear();
+    runReleases_ = releases;
+  }
+  return runLists_;
+}
+
+eList<declSubst> candidateListCache::listOf(const declSubstList& candidates) {
+  if (candidates.empty()) return {};
+  if (!livesForTheRun(candidates)) return listIn(lists_, candidates);
+  madeLists& run = runLists();
+  const regionGuard inRun(runRegion());
+  return listIn(run, candidates);
+}
+
 void candidateListCache::clear() {
-  lists_.clear();
-  nodes_.clear();
+  lists_.lists.clear();
+  lists_.nodes.clear();
 }
 
 } // namespace cvx::compiler::scopeLinker

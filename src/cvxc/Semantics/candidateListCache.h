@@ -2,12 +2,16 @@
 // find the same declarations (every call of one predicate, every use of one operator), and the
 // nodes and lists are immutable, so one list serves all of them: the linker then allocates nothing
 // for a name whose candidates it met before. Lists are made in the region current at the request
-// and shared only within that region, so a holder never points into a region it outlives.
+// and shared only within that region, so a holder never points into a region it outlives; a list
+// whose declarations all live in the run region (the built-in operators', a header's classes')
+// and take no substitution is made in the run region instead, once for the run, and serves the
+// names of every implementation.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +21,8 @@ class candidateListCache {
 public:
   // The candidates as the list a named term keeps, in their order.
   eTree::eList<eTree::declSubst> listOf(const eTree::declSubstList& candidates);
-  // Forgets every list (the end of a run: the lists stay where they are, owned by their region).
+  // Forgets every list made outside the run region (the end of a run: the lists stay where they
+  // are, owned by their region). Those of the run region are kept until it is released.
   void clear();
 
 private:
@@ -34,10 +39,19 @@ private:
     std::size_t operator()(const nodeKey& key) const;
   };
 
-  const eTree::declSubst* nodeOf(const eTree::declSubstEntry& entry);
+  struct madeLists {
+    std::unordered_map<std::size_t, std::vector<madeList>> lists;
+    std::unordered_map<nodeKey, const eTree::declSubst*, nodeKeyHash> nodes;
+  };
 
-  std::unordered_map<std::size_t, std::vector<madeList>> lists_;
-  std::unordered_map<nodeKey, const eTree::declSubst*, nodeKeyHash> nodes_;
+  const eTree::declSubst* nodeOf(madeLists& made, const eTree::declSubstEntry& entry);
+  eTree::eList<eTree::declSubst> listIn(madeLists& made, const eTree::declSubstList& candidates);
+  // The lists of the run region, forgotten first if it was released since they were made.
+  madeLists& runLists();
+
+  madeLists lists_;
+  madeLists runLists_;
+  std::uint64_t runReleases_ = 0;
 };
 
 } // namespace cvx::compiler::scopeLinker
