@@ -155,6 +155,15 @@ isle copyForStep(const isle& i) {
               i.mergeRuns};
 }
 
+// Isles up to this many pieces are kept whole while a step's result is searched: a copy of a
+// small isle costs less than finding what a step changed. A deep search of a long isle keeps
+// only the changes at each level, not a copy of the isle.
+constexpr std::size_t keptWholeIsleSize = 64;
+
+bool isKeptWhole(const isle& i) {
+  return i.oneofs.size() + i.variables.size() + i.objectSelectors.size() <= keptWholeIsleSize;
+}
+
 bool searchAll(isle& i, searchContext& context);
 
 // True when a path empties the isle (the search commits to it). On false the isle is as it came,
@@ -202,12 +211,21 @@ bool searchAll(isle& i, searchContext& context) {
     eTree::deepStack::call([&] { solved = search(next, context); });
     return solved;
   };
-  // Tries the step on the isle without the chosen piece; false leaves that isle as it was.
+  // Tries the step on the isle without the chosen piece; false leaves that isle as it was. A
+  // small isle is kept whole while the step's result is searched, and put back as it was; a larger
+  // one keeps only what turns the result back into it, which grows with the change.
   const auto tryStep = [&](const auto& step) {
     eUndoSource undo;
-    isleRestore back = replaceBy(i, step(undo, copyForStep(i)));
-    if (descend(i)) return true;
-    undoReplace(i, back);
+    if (isKeptWhole(i)) {
+      isle before = std::move(i);
+      i = step(undo, copyForStep(before));
+      if (descend(i)) return true;
+      i = std::move(before);
+    } else {
+      isleRestore back = replaceBy(i, step(undo, copyForStep(i)));
+      if (descend(i)) return true;
+      undoReplace(i, back);
+    }
     undo.sendAction();
     return false;
   };

@@ -9,6 +9,7 @@
 #include "typeAnalysisTestSupport.h"
 
 #include <cstring>
+#include <span>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -237,36 +238,52 @@ TEST_F(searchTest, aCandidateTriedAfterAFailedOneMeetsTheIsleAsItWas) {
   // P, Q and R name lists of X. The search tries P first (fewest candidates, the last among
   // equals): its list of integers binds X, which leaves Q one candidate and R none, so the path
   // fails after it took Q and R out of the isle. The next candidate must meet Q, R and the
-  // bounded variable W again, and the search ends with every name and W decided.
+  // bounded variable W again, and the search ends with every name and W decided. A small isle is
+  // put back whole after a failed step, a large one from what the step changed: beside them, a
+  // large isle has names of four candidates each that every type fits, tried after P, Q and R.
   const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
   const auto listOf = [&](const char16_t* element) { return application(list, {t(element)}); };
-  const eTypeExpression* x = meta(u"X");
-  const eTypeExpression* listOfX = application(list, {x});
-  const tci::oneof r =
-      oneof(32, listOfX, meta(u"R"),
-            {declaration(u"r", 25, listOf(u"string")), declaration(u"r", 26, listOf(u"symbol"))});
-  const tci::oneof q =
-      oneof(31, listOfX, meta(u"Q"),
-            {declaration(u"q", 22, listOf(u"integer")), declaration(u"q", 23, listOf(u"string")),
-             declaration(u"q", 24, listOf(u"symbol"))});
-  const tci::oneof p =
-      oneof(30, listOfX, meta(u"P"),
-            {declaration(u"p", 20, listOf(u"integer")), declaration(u"p", 21, listOf(u"string"))});
-  const eTypeExpression* bounded = meta(u"W");
-  eUndoSource kept;
-  const tci::isle withBound =
-      tci::_addBound(kept, info(bounded), bound{M::normal, BK::lower, t(u"integer"), w().fx.at(40)},
-                     tci::isle::working({r, q, p}, {info(x)}, {}));
-  tc::resolveIsle(withBound);
-  EXPECT_EQ(diagnostics(), std::vector<std::string>{});
-  const auto chosenLine = [](const tci::oneof& o) {
-    const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
-    return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
-  };
-  EXPECT_EQ(chosenLine(p), 21u);
-  EXPECT_EQ(chosenLine(q), 23u);
-  EXPECT_EQ(chosenLine(r), 25u);
-  EXPECT_EQ(text(binding(bounded)), "integer");
+  for (const std::uint32_t padding : {0u, 70u}) {
+    SCOPED_TRACE(padding);
+    const eTypeExpression* x = meta(u"X");
+    const eTypeExpression* listOfX = application(list, {x});
+    std::vector<tci::oneof> oneofs;
+    eTypeMetaVariableInfoSet::set variables{info(x)};
+    for (std::uint32_t k = 0; k < padding; ++k) {
+      const eTypeExpression* z = meta(u"Z");
+      variables.push_back(info(z));
+      oneofs.push_back(oneof(100 + k, z, z,
+                             {declaration(u"s", 60, t(u"integer")), declaration(u"s", 61, t(u"integer")),
+                              declaration(u"s", 62, t(u"integer")), declaration(u"s", 63, t(u"integer"))}));
+    }
+    const tci::oneof r =
+        oneof(32, listOfX, meta(u"R"),
+              {declaration(u"r", 25, listOf(u"string")), declaration(u"r", 26, listOf(u"symbol"))});
+    const tci::oneof q =
+        oneof(31, listOfX, meta(u"Q"),
+              {declaration(u"q", 22, listOf(u"integer")), declaration(u"q", 23, listOf(u"string")),
+               declaration(u"q", 24, listOf(u"symbol"))});
+    const tci::oneof p =
+        oneof(30, listOfX, meta(u"P"),
+              {declaration(u"p", 20, listOf(u"integer")), declaration(u"p", 21, listOf(u"string"))});
+    oneofs.insert(oneofs.end(), {r, q, p});
+    const eTypeExpression* bounded = meta(u"W");
+    eUndoSource kept;
+    const tci::isle withBound =
+        tci::_addBound(kept, info(bounded), bound{M::normal, BK::lower, t(u"integer"), w().fx.at(40)},
+                       tci::isle::working(oneofs, variables, {}));
+    tc::resolveIsle(withBound);
+    EXPECT_EQ(diagnostics(), std::vector<std::string>{});
+    const auto chosenLine = [](const tci::oneof& o) {
+      const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+      return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
+    };
+    EXPECT_EQ(chosenLine(p), 21u);
+    EXPECT_EQ(chosenLine(q), 23u);
+    EXPECT_EQ(chosenLine(r), 25u);
+    EXPECT_EQ(text(binding(bounded)), "integer");
+    for (const tci::oneof& o : std::span(oneofs).first(padding)) EXPECT_EQ(chosenLine(o), 60u);
+  }
 }
 
 TEST_F(searchTest, aSingleLeftCandidateReportsTheOtherDeclarationsAsSeeAlso) {
