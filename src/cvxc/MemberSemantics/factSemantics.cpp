@@ -7,6 +7,7 @@
 #include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -205,7 +206,7 @@ _createFactInitClauseBody_fromCalls2AssistantPredicates(eClassImplementation* im
                                                         const std::vector<const eTerm*>& chunks) {
   std::vector<const eTerm*> calls;
   for (std::size_t n = 1; n <= chunks.size(); ++n) {
-    const eName assistantName = mkName(std::u16string(name.text) + u"$_" + generatedNames::decimal(n));
+    const eName assistantName = mkName(std::u16string(name.text) + u"$_" + decimalText(n));
     const eMemberDeclaration* assistant =
         _createFactInitPredicate_Declaration(implementation, kind, assistantName);
     addSingleClause(implementation, assistant, chunks[n - 1]);

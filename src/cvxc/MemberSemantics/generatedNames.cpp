@@ -1,6 +1,7 @@
 // Generated variable names.
 #include "cvxc/MemberSemantics/generatedNames.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "runtimeCore/symbolTable.h"
 
@@ -9,11 +10,6 @@
 namespace cvx::compiler::generatedNames {
 
 using namespace eTree;
-
-std::u16string decimal(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 eName variableName(std::u16string_view text) {
   std::u16string lower(text);
@@ -27,11 +23,11 @@ eName thisObjectVariable() {
 }
 
 eName parameterVariable(std::uint32_t number) {
-  return variableName(u"#Param" + decimal(number));
+  return variableName(u"#Param" + decimalText(number));
 }
 
 eName delegateArgument(std::uint32_t position) {
-  return mkName(u"X@" + decimal(position));
+  return mkName(u"X@" + decimalText(position));
 }
 
 eName propertyValueVariable() {

@@ -18,6 +18,5 @@ eTree::eName delegateArgument(std::uint32_t position);
 eTree::eName propertyValueVariable();
 // A variable name of the text: the symbol of the lower-cased text with the text as written.
 eTree::eName variableName(std::u16string_view text);
-std::u16string decimal(std::uint64_t value);
 
 } // namespace cvx::compiler::generatedNames

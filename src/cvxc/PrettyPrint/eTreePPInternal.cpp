@@ -2,6 +2,7 @@
 // numbers and the table of each clause's variables.
 #include "cvxc/PrettyPrint/eTreePPInternal.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -20,11 +21,6 @@ namespace cvx::compiler::PrettyPrint {
 using namespace eTree;
 
 namespace {
-
-std::u16string decimal(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 // The flow pattern of an arrow type, or none for any other type.
 const eFlowPattern* flowPatternOfArrow(const eTypeExpression* type) {
@@ -94,7 +90,7 @@ void eTreePP_internal::saveVarInfo_eLocation(const eLocation* location) {
   eVariableInfo* occurrence = eTools::_getEVariableInfo(location);
   auto lineAndColumn = [&] {
     basicTypes::packedCursor start = occurrence->_getCursor().start;
-    return decimal(start >> 12) + u"," + decimal(start & 0xFFF);
+    return decimalText(start >> 12) + u"," + decimalText(start & 0xFFF);
   };
   switch (static_cast<eLocation::Kind>(location->kind)) {
   case eLocation::Kind::anonymous:
@@ -108,13 +104,12 @@ void eTreePP_internal::saveVarInfo_eLocation(const eLocation* location) {
     return;
   case eLocation::Kind::functorcomponent: {
     const auto& c = as<eLocation::functorcomponent>(location);
-    saveVarInfo(occurrence, std::u16string(c.functor->name.text) + u" # " + decimal(c.index));
+    saveVarInfo(occurrence, std::u16string(c.functor->name.text) + u" # " + decimalText(c.index));
     return;
   }
   case eLocation::Kind::argument: {
     // Arguments in front of the first declared one (THIS, type libraries) have numbers below 1.
-    const std::string number = std::to_string(as<eLocation::argument>(location).index);
-    saveVarInfo(occurrence, u"@" + std::u16string(number.begin(), number.end()));
+    saveVarInfo(occurrence, u"@" + decimalText(as<eLocation::argument>(location).index));
     return;
   }
   case eLocation::Kind::resultlocation:

@@ -16,18 +16,6 @@ namespace cvx::compiler::PrettyPrint {
 
 using namespace eTree;
 
-std::u16string decimalText(std::int64_t value) {
-  std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
-  return out;
-}
-
-std::u16string unsignedDecimalText(std::uint64_t value) {
-  std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
-  return out;
-}
-
 std::u16string realText(double value) {
   return runtime::textForm(runtime::formatArgument(value));
 }
@@ -179,7 +167,7 @@ public:
   }
   void cursorField(const char*, const cursor& value) override {
     separate();
-    add(u"cursor(" + unsignedDecimalText(value.start) + u"," + unsignedDecimalText(value.end) + u")");
+    add(u"cursor(" + decimalText(value.start) + u"," + decimalText(value.end) + u")");
   }
   void scope(const char*, eScope* value) override {
     separate();
@@ -245,7 +233,7 @@ std::u16string genericNotation(const eNode* root) {
     if (p.node->ntype == nodeType::eLiteral && p.node->kind == std::uint8_t(eLiteral::Kind::integral)) {
       const auto& value = as<eLiteral::integral>(static_cast<const eLiteral*>(p.node)).value;
       out += u"(";
-      out += value.isSigned ? decimalText(value.value) : unsignedDecimalText(std::uint64_t(value.value));
+      out += value.isSigned ? decimalText(value.value) : decimalText(std::uint64_t(value.value));
       out += u")";
       continue;
     }

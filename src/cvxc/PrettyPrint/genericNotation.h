@@ -5,6 +5,7 @@
 // stack, so a node of any depth is written.
 #pragma once
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/eInfoObject.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -17,11 +18,9 @@ namespace cvx::compiler::PrettyPrint {
 
 // The node as functor(arguments); a field-less alternative as its name alone.
 std::u16string genericNotation(const eTree::eNode* node);
-// Texts, numbers and reals in the run time's forms.
+// Texts and reals in the run time's forms.
 std::u16string quotedText(std::u16string_view text);
 std::u16string quotedCharacter(char16_t c);
-std::u16string decimalText(std::int64_t value);
-std::u16string unsignedDecimalText(std::uint64_t value);
 std::u16string realText(double value);
 
 // Names of the enumerations that the printers write.
@@ -44,10 +43,8 @@ template <class T> void appendValue(std::u16string& out, const T& value) {
     out += value ? u"true" : u"false";
   else if constexpr (std::is_same_v<T, char16_t>)
     out += value;
-  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
-    out += decimalText(value);
   else if constexpr (std::is_integral_v<T>)
-    out += unsignedDecimalText(value);
+    appendDecimal(out, value);
   else if constexpr (std::is_floating_point_v<T>)
     out += realText(value);
   else if constexpr (std::is_enum_v<T>)

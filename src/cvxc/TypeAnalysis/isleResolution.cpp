@@ -3,6 +3,7 @@
 // that is sent when the search backtracks past it. The first path that empties the isle wins;
 // otherwise the first conflict met is reported once. A search that takes more than its budget
 // of steps ends as if every path had failed, with one line in the diagnostic log.
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/TypeAnalysis/listRestore.h"
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
@@ -28,12 +29,6 @@ namespace tcs = typeConstraintSupport;
 using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
-
-std::u16string decimal(std::uint64_t value) {
-  std::u16string text;
-  for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
-  return text;
-}
 
 struct searchContext {
   std::uint64_t budget;
@@ -521,7 +516,7 @@ isle _resolveIsle2(const isle& i, std::uint64_t budget) {
     return isle::working({}, {}, {});
   }
   if (context.exhausted)
-    traceTypeConstraint::logLine(u"Type analysis: the search of an isle ended after " + decimal(budget) +
+    traceTypeConstraint::logLine(u"Type analysis: the search of an isle ended after " + decimalText(budget) +
                                  u" steps");
   if (std::optional<conflictDescriptor> recorded = recordedConflict()) return isle::failed(*recorded);
   return i;

@@ -2,6 +2,7 @@
 // that the options name; the cost-centre timer runs when the options ask for time diagnostics
 // and is reported into the listing or appended to "cvxc.statistics" at the end of the run.
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/fileRoutines/fileRoutines.h"
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/Support/message/message.h"
@@ -39,8 +40,7 @@ bool timeDiagnostics() {
 }
 
 std::u16string twoDigits(int value, int width = 2) {
-  std::u16string text;
-  for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
+  std::u16string text = decimalText(value);
   while (static_cast<int>(text.size()) < width) text.insert(text.begin(), u'0');
   return text;
 }

@@ -3,6 +3,7 @@
 // an exception leaving a phase is passed on with the phase's identifier attached.
 #include "cvxc/compiler/phaseRunner.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ std::string describePhase(std::u16string_view phaseId) {
 std::u16string phaseIdentifier(PhaseNumber number, std::u16string_view name) {
   std::u16string id = u"P";
   if (number < 10) id += u'0';
-  for (char c : std::to_string(number)) id += static_cast<char16_t>(c);
+  appendDecimal(id, number);
   id += u": ";
   id += name;
   return id;

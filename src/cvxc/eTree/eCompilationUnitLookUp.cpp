@@ -3,6 +3,7 @@
 // contexts; among several, the one in the current namespace when the contexts allow it, else the
 // first with c217. The reporting forms give c218 when nothing fits. Look-up time is proportional
 // to the scopes of the one name.
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
@@ -81,7 +82,7 @@ std::u16string scopeExprNameArityText(const eScopeExpr* reference) {
   std::u16string text = scopeExprText(reference);
   if (!reference->parameters.empty()) {
     text += u'/';
-    for (char c : std::to_string(reference->parameters.size())) text += char16_t(c);
+    appendDecimal(text, reference->parameters.size());
   }
   return text;
 }

@@ -3,6 +3,7 @@
 // comes out in field order.
 #include "cvxc/eTree/eTreeDump.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
@@ -20,12 +21,6 @@ namespace cvx::compiler::eTree {
 
 namespace {
 
-std::u16string decimal(std::int64_t value) {
-  std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
-  return out;
-}
-
 std::u16string ascii(const char* text) {
   std::u16string out;
   for (; *text; ++text) out += char16_t(*text);
@@ -34,8 +29,8 @@ std::u16string ascii(const char* text) {
 
 std::u16string cursorText(const cursor& c) {
   if (basicTypes::isPredefinedCursor(c)) return u"predefined";
-  return decimal(c.start >> 12) + u":" + decimal(c.start & 0xFFF) + u"-" + decimal(c.end >> 12) + u":" +
-         decimal(c.end & 0xFFF);
+  return decimalText(c.start >> 12) + u":" + decimalText(c.start & 0xFFF) + u"-" + decimalText(c.end >> 12) +
+         u":" + decimalText(c.end & 0xFFF);
 }
 
 struct item {
@@ -70,7 +65,7 @@ public:
   void text(const char* name, std::u16string_view value) override {
     line(name, u"\"" + std::u16string(value) + u"\"");
   }
-  void number(const char* name, std::int64_t value) override { line(name, decimal(value)); }
+  void number(const char* name, std::int64_t value) override { line(name, decimalText(value)); }
   void real(const char* name, double value) override {
     std::ostringstream s;
     s << value;
@@ -81,7 +76,7 @@ public:
   void substitution(const char* name, typeSubstitution* value) override { ref(name, value); }
   void argumentList(const char* name, eTypeExpressionList* list) override { ref(name, list); }
   void beginList(const char* name, std::uint32_t size) override {
-    line(name, u"[" + decimal(size) + u"]");
+    line(name, u"[" + decimalText(size) + u"]");
     ++indent_;
     inList_.push_back(0);
   }
@@ -107,7 +102,7 @@ public:
 private:
   // Inside a list, elements are labelled by their position.
   std::u16string label(const char* name) {
-    if (!inList_.empty() && !*name) return u"[" + decimal(inList_.back()++) + u"]";
+    if (!inList_.empty() && !*name) return u"[" + decimalText(inList_.back()++) + u"]";
     return ascii(name);
   }
 
@@ -135,7 +130,7 @@ struct eTreeDumper::state {
       if (it.indent <= maxIndent)
         out.append(2 * it.indent, u' ');
       else
-        out += u"{" + decimal(it.indent) + u"} ";
+        out += u"{" + decimalText(it.indent) + u"} ";
       out += it.label;
       out += u": ";
       collected.clear();
@@ -151,7 +146,7 @@ struct eTreeDumper::state {
         visitFields(it.node, fields);
         break;
       case item::kind::info:
-        out += u"#" + decimal(it.info->creationNumber());
+        out += u"#" + decimalText(it.info->creationNumber());
         if (printed.insert(it.info).second) {
           out += u" ";
           out += it.info->className();

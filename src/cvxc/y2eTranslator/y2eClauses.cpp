@@ -6,6 +6,7 @@
 // translated is given back as the pass goes on (y2eClauseTreeRelease.h).
 #include "cvxc/y2eTranslator/y2eClauses.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -42,7 +43,7 @@ eClassImplementationScope& implementationScope(eClassImplementation* implementat
 }
 
 void initiateAnonymousPredicateNames(const clauseProperties& p) {
-  state().equitantpredicatename_fv = std::u16string(p.name) + u"/" + decimalText16(p.arity);
+  state().equitantpredicatename_fv = std::u16string(p.name) + u"/" + decimalText(p.arity);
 }
 
 void errorReport_notGroupedClauses(eClauseFamily family, eClauseFamily earlier, const clauseProperties& p) {
@@ -54,7 +55,7 @@ void errorReport_notGroupedClauses(eClauseFamily family, eClauseFamily earlier, 
 } // namespace
 
 std::u16string clauseFamilyText(std::u16string_view writtenName, const clauseProperties& p) {
-  std::u16string text = std::u16string(writtenName) + u"/" + decimalText16(p.arity);
+  std::u16string text = std::u16string(writtenName) + u"/" + decimalText(p.arity);
   if (p.kind == basicTypes::predicateOrFunction::functionkind) text += u"->";
   return text;
 }

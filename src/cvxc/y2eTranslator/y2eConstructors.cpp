@@ -1,6 +1,7 @@
 // Constructor declarations: as predicate declarations, but never functions, without return type
 // or member kind, and every member at the cursor of the constructor's name. Several properties
 // are translated one by one, each as a constructor of one property.
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -66,7 +67,7 @@ void translateConstructorProperty(const constructorParts& c, basicTypes::predica
 
 void error_ConstructorAsFunction(const yName* name, std::uint32_t arity, eScope* scope) {
   const std::u16string text =
-      scope->_message() + u"::" + std::u16string(name->text) + u"/" + decimalText16(arity);
+      scope->_message() + u"::" + std::u16string(name->text) + u"/" + decimalText(arity);
   messageMgr::errorAndContinue(name->cursor, message::constructorasfunction(text));
 }
 

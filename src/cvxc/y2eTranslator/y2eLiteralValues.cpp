@@ -2,6 +2,7 @@
 #include "cvxc/y2eTranslator/y2eLiteralValues.h"
 
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "runtimeCore/numberReading.h"
 
@@ -17,15 +18,6 @@ void reportOverflow(std::u16string_view text, const cursor& position) {
 }
 
 } // namespace
-
-std::u16string decimalText16(std::uint32_t n) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-    n /= 10;
-  } while (n != 0);
-  return digits;
-}
 
 basicTypes::compileTimeInt_ex _mk_IntegralValue(std::u16string_view text, const cursor& position) {
   try {
@@ -75,8 +67,7 @@ std::uint32_t significantDigits(std::u16string_view text) {
 void checkStringForMaximumDigits(std::u16string_view text, const cursor& position) {
   const std::uint32_t digits = significantDigits(text);
   if (digits > maximalRealDigits)
-    messageMgr::warning(position,
-                        message::manydigits(decimalText16(digits), decimalText16(maximalRealDigits)));
+    messageMgr::warning(position, message::manydigits(decimalText(digits), decimalText(maximalRealDigits)));
 }
 
 bool isOnlyIntegralConstant(yTree::yList<yTree::yTerm> elements) {

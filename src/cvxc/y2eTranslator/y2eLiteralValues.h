@@ -16,9 +16,6 @@ namespace cvx::compiler::y2eTranslator {
 
 using basicTypes::cursor;
 
-// The decimal text of a count, for messages.
-std::u16string decimalText16(std::uint32_t n);
-
 // The most significant digits a real literal keeps.
 constexpr std::uint32_t maximalRealDigits = 16;
 

@@ -3,6 +3,7 @@
 // constructors, link names, flow patterns without a mode) and the entries of resolve, delegate,
 // predicates-from and properties-from sections (arities).
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/yTree/yTreeCheckerSupport.h"
 
 #include <limits>
@@ -18,15 +19,11 @@ using yTools::_getCursor_yTerm;
 // absent arity; the message names the range of accepted arities.
 constexpr std::uint32_t absentArity = std::numeric_limits<std::uint32_t>::max();
 
-std::u16string decimal(std::uint32_t value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 // The message names the range of arities accepted, from `lowest` to `highest`.
 void invalidPredicateResolutionArity(const basicTypes::cursor& at, std::uint32_t lowest,
                                      std::uint32_t highest) {
-  reportError(at, message::invalidpredicateresolutionarity(decimal(lowest) + u".." + decimal(highest)));
+  reportError(at,
+              message::invalidpredicateresolutionarity(decimalText(lowest) + u".." + decimalText(highest)));
 }
 
 void error_IllegalUseOfEllipsis(const basicTypes::cursor& at) {

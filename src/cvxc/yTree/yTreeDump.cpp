@@ -2,6 +2,8 @@
 // format. Cursors show positions only (never file objects), so dumps are stable across runs.
 #include "cvxc/yTree/yTreeDump.h"
 
+#include "cvxc/Support/decimalText.h"
+
 #include <string_view>
 #include <vector>
 
@@ -11,14 +13,9 @@ using namespace yTree;
 
 namespace {
 
-std::u16string number(std::uint32_t value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 std::u16string position(basicTypes::packedCursor p) {
   auto lc = runtime::unpackCursor(p);
-  return number(lc.line) + u":" + number(lc.column);
+  return decimalText(lc.line) + u":" + decimalText(lc.column);
 }
 
 // Lines deeper than this keep the indentation of this depth and show their depth as a number,
@@ -66,7 +63,7 @@ public:
       out.append(static_cast<std::size_t>(depth_) * 2, u' ');
     } else {
       out.append(static_cast<std::size_t>(indentedDepths) * 2, u' ');
-      out += u"[" + number(static_cast<std::uint32_t>(depth_)) + u"] ";
+      out += u"[" + decimalText(static_cast<std::uint32_t>(depth_)) + u"] ";
     }
     out += text;
   }

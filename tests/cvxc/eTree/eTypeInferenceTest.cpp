@@ -1,7 +1,7 @@
 // The undoable parts of type analysis: arrow-type unification with its mode order and calling
 // conventions, meta-variable binding with the occurs check and bounds undone in order, named
 // terms' tentative choices, and type substitution with instantiation.
-#include "cvxc/PrettyPrint/genericNotation.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -120,8 +120,7 @@ TEST_F(typeInferenceTest, metaVariablesBindWithTheOccursCheckAndUndo) {
   ASSERT_TRUE(metaOf(w)->trySetType(source, fx.predicateType({v})));
   EXPECT_FALSE(metaOf(v)->trySetType(source, listOfW)); // W is bound to a type holding V
   EXPECT_TRUE(metaOf(v)->trySetType(source, fx.predicateType({u})));
-  EXPECT_EQ(entityText(*metaOf(u)),
-            u"Type not set (U$" + PrettyPrint::decimalText(metaOf(u)->number()) + u")");
+  EXPECT_EQ(entityText(*metaOf(u)), u"Type not set (U$" + decimalText(metaOf(u)->number()) + u")");
   source.sendAction();
   EXPECT_EQ(metaOf(v)->_tryGetType(), nullptr);
   EXPECT_TRUE(is<eTypeExpression::typemetavariable>(metaOf(v)->_mk_type()));
@@ -371,7 +370,7 @@ TEST_F(typeInferenceTest, aVariableKeepsItsNameWhenTheTextItWasMadeFromChanges) 
 // term. Copies of a term keep the name, and the names with numbers still read as before.
 TEST_F(typeInferenceTest, everyVariableKeepsItsNamePastTheNumberedNames) {
   std::vector<std::u16string> names;
-  for (std::uint32_t k = 0; k < 70000; ++k) names.push_back(u"Name" + PrettyPrint::decimalText(k));
+  for (std::uint32_t k = 0; k < 70000; ++k) names.push_back(u"Name" + decimalText(k));
   std::vector<const eTypeExpression*> terms;
   for (const std::u16string& name : names) terms.push_back(eTools::_mk_eTypeMetaVariable(name));
   const eTypeExpression* given = eTools::_mk_eTypeMetaVariable(u"Unify");

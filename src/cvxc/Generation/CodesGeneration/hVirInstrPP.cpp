@@ -2,6 +2,7 @@
 #include "cvxc/Generation/CodesGeneration/hVirInstrPP.h"
 
 #include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/log/log.h"
 #include "cvxc/Support/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -25,9 +26,9 @@ std::uint32_t localSubroutineCounter = 1;
 std::map<const LocalLabel*, std::uint32_t> labelNumbers;
 std::map<const void*, std::uint32_t> rangeNumbers;
 
+// Every number of the listing reads as a signed 64-bit value.
 std::u16string number(std::int64_t value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  return decimalText(value);
 }
 
 std::u16string labelText(const LocalLabel* label) {

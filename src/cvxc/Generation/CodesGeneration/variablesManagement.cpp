@@ -4,6 +4,7 @@
 #include "cvxc/Generation/generationError.h"
 #include "cvxc/Support/basicTypes/basicTypes.h"
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -286,7 +287,7 @@ const eLocation* variablesManagement::pooledTemporary(std::size_t index) {
     return location;
   }
   std::u16string name = u"@T_";
-  for (char c : std::to_string(index + 1)) name += static_cast<char16_t>(c);
+  appendDecimal(name, index + 1);
   eSymbol symbol = runtime::InsertSymbol(name.c_str());
   variableInfo* variable = variableInfo::_newTemporaryLocalVariable(symbol);
   eVariableInfo* occurrence = eVariableInfo::_new(basicTypes::_createPredefinedCursor());

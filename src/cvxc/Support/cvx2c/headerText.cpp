@@ -13,11 +13,6 @@ void textBuffer::grow(std::size_t more) {
   limit_ = data_.get() + grownCapacity;
 }
 
-std::u16string decimalText(std::int64_t value) {
-  std::string text = std::to_string(value);
-  return {text.begin(), text.end()};
-}
-
 std::u16string _getIdent(unsigned level) {
   return std::u16string(level, u'\t');
 }

@@ -82,9 +82,6 @@ private:
   char16_t* limit_ = nullptr;
 };
 
-// A number in decimal.
-std::u16string decimalText(std::int64_t value);
-
 // A number in decimal, held without an allocation; it reads as a string view.
 class decimalUnits {
 public:

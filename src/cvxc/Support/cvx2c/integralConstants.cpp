@@ -1,6 +1,7 @@
 #include "cvxc/Support/cvx2c/integralConstants.h"
 
 #include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -17,11 +18,6 @@ namespace {
 
 using eTree::as;
 using eTree::is;
-
-std::u16string unsignedDecimal(std::uint64_t value) {
-  std::string text = std::to_string(value);
-  return {text.begin(), text.end()};
-}
 
 bool isAboveSigned64(basicTypes::compileTimeInt_ex value) {
   return !value.isSigned && value.value < 0;
@@ -54,7 +50,7 @@ std::u16string wideConstantText(std::u16string_view name, basicTypes::compileTim
   std::u16string head = u"static const ";
   if (isAboveSigned64(value))
     return head + u"unsigned __int64 " + std::u16string(name) + u" = " +
-           unsignedDecimal(static_cast<std::uint64_t>(value.value)) + u"ULL;";
+           decimalText(static_cast<std::uint64_t>(value.value)) + u"ULL;";
   // The smallest value has no literal of its own: its magnitude does not fit the signed type.
   std::u16string literal = value.value == std::numeric_limits<std::int64_t>::min()
                                ? u"(-9223372036854775807LL - 1)"

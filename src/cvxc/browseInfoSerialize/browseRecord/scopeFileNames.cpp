@@ -1,5 +1,6 @@
 #include "cvxc/browseInfoSerialize/browseRecord/scopeFileNames.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "platform/paths.h"
 
 namespace cvx::compiler::browseInfoSerialize {
@@ -10,11 +11,6 @@ std::u16string inDirectory(const std::u16string& directory, const std::u16string
   if (directory.empty()) return fileName;
   if (platform::isPathSeparator(directory.back())) return directory + fileName;
   return directory + u"\\" + fileName;
-}
-
-std::u16string decimal(std::uint32_t value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace
@@ -36,7 +32,7 @@ std::u16string _mangleScopeFileName(const std::u16string& name, const std::u16st
                                     std::uint32_t typeParameterCount) {
   std::size_t brace = name.find(u'{');
   if (typeParameterCount > 0 && brace != std::u16string::npos)
-    return name.substr(0, brace) + u"_$" + decimal(typeParameterCount) + u"_" + kindText + u".Scope";
+    return name.substr(0, brace) + u"_$" + decimalText(typeParameterCount) + u"_" + kindText + u".Scope";
   return name + u"_" + kindText + u".Scope";
 }
 

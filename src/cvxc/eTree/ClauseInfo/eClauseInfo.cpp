@@ -3,6 +3,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -111,7 +112,7 @@ namespace {
 eSymbol argumentName(std::int32_t index) {
   auto spelled = [](std::int32_t number) {
     std::u16string name = u"@";
-    for (char c : std::to_string(number)) name += char16_t(c);
+    appendDecimal(name, number);
     return runtime::InsertSymbol(name);
   };
   // The names of the first arguments are looked up once: every clause of every predicate asks for

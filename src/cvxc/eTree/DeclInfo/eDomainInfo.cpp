@@ -2,6 +2,7 @@
 // the external name.
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
@@ -30,18 +31,6 @@ namespace {
 // The domain a (defining) type names, or nullptr.
 const eDomainInfo* namedDomain_(const eTypeExpression* type) {
   return type ? eTypeTools::_tryGetNamedDomainInfo(type) : nullptr;
-}
-
-void appendDecimal(std::u16string& out, std::int64_t value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (const char* c = digits; c != end; ++c) out += char16_t(*c);
-}
-
-std::u16string decimalText(std::int64_t value) {
-  std::u16string out;
-  appendDecimal(out, value);
-  return out;
 }
 
 // "scope::name/arity" of a member for messages.

@@ -2,6 +2,7 @@
 // tests and sub- and supertype records.
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
@@ -38,7 +39,7 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
   std::u16string text = u"Type not set (";
   text += name();
   text += u"$";
-  for (char c : std::to_string(number())) text += char16_t(c);
+  appendDecimal(text, number());
   text += u")";
   raiseEntityException(classNameText, u"getType", text);
 }

@@ -2,17 +2,11 @@
 #include "cvxc/eTree/attribute/inlineSize.h"
 
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 
 namespace cvx::compiler::eTree::inlineSize {
 namespace {
-
-std::u16string decimal(std::uint64_t value) {
-  std::u16string text;
-  do text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
-  while (value /= 10);
-  return text;
-}
 
 constexpr std::int64_t largestSize = 2147483647;
 
@@ -38,7 +32,7 @@ bool checkSize(std::optional<std::uint32_t> size, const inlinedType& type,
   }
   if (type.mustHaveExplicitSize && *size >= type.elementSize) return true;
   const message::message refused = message::unexpectedstatementisignored(
-      u"unexpected size value " + decimal(*size) + u" for the inline type '" + type.text + u"'");
+      u"unexpected size value " + decimalText(*size) + u" for the inline type '" + type.text + u"'");
   if (type.mustHaveExplicitSize)
     messageMgr::errorAndContinue(attributePosition, refused);
   else
@@ -49,7 +43,7 @@ bool checkSize(std::optional<std::uint32_t> size, const inlinedType& type,
 
 std::u16string toMessage(std::optional<std::uint32_t> size,
                          const std::optional<std::u16string>& sizeTermText) {
-  if (size) return u"inline(" + decimal(*size) + u")";
+  if (size) return u"inline(" + decimalText(*size) + u")";
   if (sizeTermText) return u"inline(" + *sizeTermText + u")";
   return u"inline";
 }

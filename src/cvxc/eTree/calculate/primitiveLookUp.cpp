@@ -1,6 +1,7 @@
 // The look-up order of condition names and the recorded look-up errors.
 #include "cvxc/eTree/calculate/primitiveLookUp.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
@@ -75,12 +76,6 @@ const eMemberDeclaration* lookUpInternal(eScope* scope, eTree::eSymbol name, std
   return nullptr;
 }
 
-std::u16string decimal(std::uint32_t v) {
-  std::u16string out;
-  for (char c : std::to_string(v)) out += static_cast<char16_t>(c);
-  return out;
-}
-
 } // namespace
 
 const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at,
@@ -91,7 +86,7 @@ const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint3
   }
   calculate::context().failedNames.push_back(name);
   const std::u16string_view shown = written.empty() ? std::u16string_view(name) : written;
-  recordError(at, message::undeclaredidentifier(std::u16string(shown) + u"/" + decimal(arity) + u"->"));
+  recordError(at, message::undeclaredidentifier(std::u16string(shown) + u"/" + decimalText(arity) + u"->"));
   return nullptr;
 }
 

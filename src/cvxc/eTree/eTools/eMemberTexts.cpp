@@ -1,6 +1,7 @@
 // Texts of members, predicates, properties, clauses and profile names.
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -21,12 +22,6 @@ namespace cvx::compiler::eTree::eTools {
 namespace {
 
 using basicTypes::predicateOrFunction;
-
-std::u16string decimal(std::int64_t value) {
-  std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
-  return out;
-}
 
 // Operators are named by their text alone: no arity, ellipsis, arrow or flow.
 bool isOperatorName(std::u16string_view name) {
@@ -53,7 +48,7 @@ std::u16string _qualifyName(eScope* scope, std::u16string_view name, typeSubstit
 }
 
 std::u16string _arity2String(std::int32_t arity) {
-  return arity == -1 ? std::u16string(u"/") : u"/" + decimal(arity);
+  return arity == -1 ? std::u16string(u"/") : u"/" + decimalText(arity);
 }
 
 std::u16string _calledMember2String(const eMemberInfo* info, std::u16string_view name,
@@ -233,7 +228,7 @@ std::u16string _clause2Message(const eClause* clause) {
     return _memberWithFlow2Message(member);
   std::u16string text(clause->name->name.text);
   text += u"/";
-  text += decimal(clause->arguments.size());
+  appendDecimal(text, clause->arguments.size());
   if (!is<eTerm::noterm>(clause->result)) text += u"->";
   return text;
 }

@@ -4,6 +4,7 @@
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -50,7 +51,7 @@ std::u16string _scopeExprOpt2Message(const eScopeExprOpt* scope) {
 
 std::u16string _scope2NameArity2(eList<eNamespaceName> path, std::u16string_view name, std::int64_t arity) {
   std::u16string out = _namespace2Message(path) + std::u16string(name);
-  if (arity != 0) out += u"/" + PrettyPrint::decimalText(arity);
+  if (arity != 0) out += u"/" + decimalText(arity);
   return out;
 }
 
@@ -109,7 +110,7 @@ std::u16string _predicateResolution2Message(const ePredicateResolution* resoluti
     return out;
   const auto& p = as<ePredicateResolutionProperties::predicateresolutionproperties>(resolution->properties);
   out += u"/";
-  if (p.arity != noArity) out += PrettyPrint::unsignedDecimalText(p.arity);
+  if (p.arity != noArity) out += decimalText(p.arity);
   out += _predicateOrFunction2String(p.predicateOrFunction);
   out += _ellipsis2Message(p.ellipsis);
   return out;

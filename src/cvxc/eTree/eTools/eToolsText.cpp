@@ -3,6 +3,7 @@
 // term nested a hundred thousand deep is written like a flat one.
 #include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -26,12 +27,6 @@
 
 namespace cvx::compiler::eTree::eTools {
 namespace {
-
-void appendDecimal(std::u16string& out, std::int64_t value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (const char* p = digits; p != end; ++p) out += char16_t(*p);
-}
 
 // The text of a location, appended: the base location, then ".functor#index" for each functor
 // component from the outermost parent in. The chain of parents is gathered first, so a deep
@@ -66,12 +61,6 @@ void appendLocationText(std::u16string& out, const eLocation* location) {
     out += u"#";
     appendDecimal(out, components[k]->index);
   }
-}
-
-std::u16string decimal(std::int64_t value) {
-  std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
-  return out;
 }
 
 std::u16string_view symbolText(eSymbol symbol) {
@@ -400,19 +389,16 @@ bool isNilCell(const eTerm* term) {
 }
 
 std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value) {
-  if (value.isSigned) return decimal(value.value);
-  std::u16string out;
-  for (char c : std::to_string(static_cast<std::uint64_t>(value.value))) out += char16_t(c);
-  return out;
+  return value.isSigned ? decimalText(value.value) : decimalText(static_cast<std::uint64_t>(value.value));
 }
 
 std::u16string _cursor2Message(const cursor& position) {
   if (basicTypes::isPredefinedCursor(position)) return {};
   std::u16string out = position.file ? position.file->_getFileNameForErrorMessage() : std::u16string();
   out += u"(";
-  out += decimal(position.start >> 12);
+  appendDecimal(out, position.start >> 12);
   out += u",";
-  out += decimal(position.start & 0xFFF);
+  appendDecimal(out, position.start & 0xFFF);
   out += u")";
   return out;
 }

@@ -3,6 +3,7 @@
 
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
@@ -268,7 +269,7 @@ std::u16string _format(const eTypeExpression* type) {
     std::u16string text = PrettyPrint::eTreePP_noBox::_format_eTypeExpression(inlined->elementType);
     if (!inlineTypeMustHaveExplicitSize(inlined->elementType)) return text + u" [inline]";
     text += u" [inline(";
-    for (char c : std::to_string(inlined->count)) text += char16_t(c);
+    appendDecimal(text, inlined->count);
     return text + u")]";
   }
   return PrettyPrint::eTreePP_noBox::_format_eTypeExpression(effective);

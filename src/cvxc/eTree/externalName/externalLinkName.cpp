@@ -1,6 +1,7 @@
 // External names of predicates (see externalLinkName.h).
 #include "cvxc/eTree/externalName/externalLinkName.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxcgen/backend/ansiCodePage.h"
 
@@ -10,13 +11,6 @@ namespace cvx::compiler::eTree::externalName {
 namespace {
 
 using D = decorationKind;
-
-std::u16string decimal(std::uint64_t value) {
-  std::u16string text;
-  do text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
-  while (value /= 10);
-  return text;
-}
 
 // Upper case of the first character; a character without one stays (letters of the basic and
 // Latin-1 ranges; other first characters are kept as they are).
@@ -149,7 +143,7 @@ std::uint32_t parametersSize(const predicateNameSource& p) {
 // "_", the name with its first character upper-cased, the suffix, "@" and the parameter size.
 std::u16string cDecoration(const predicateNameSource& p, std::u16string_view name,
                            std::u16string_view suffix) {
-  return u"_" + firstUpper(name) + std::u16string(suffix) + u"@" + decimal(parametersSize(p));
+  return u"_" + firstUpper(name) + std::u16string(suffix) + u"@" + decimalText(parametersSize(p));
 }
 
 std::u16string uniqueNumberPostfix(const predicateNameSource& p) {
@@ -162,7 +156,7 @@ std::u16string uniqueNumberPostfix(const predicateNameSource& p) {
   });
   if (!found || count <= 1) return u"";
   const scopeNaming own = p.namingOf(p.ownScope());
-  return (own.isInterface ? u"_f" : own.isClass ? u"_c" : u"_m") + decimal(count);
+  return (own.isInterface ? u"_f" : own.isClass ? u"_c" : u"_m") + decimalText(count);
 }
 
 std::u16string fallbackName(const predicateNameSource& p) {

@@ -2,6 +2,7 @@
 // names of the built-in domains, the hidden empty type library (a domain of `_builtIn` and terms
 // of it), inline domains $inline_N made on demand in the scope that needs them, and the named
 // term through which a unification is compiled to a call of "unify$" or "must_unify$".
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -91,8 +92,7 @@ const eTerm* embeddedScopesBuilder::_getBuiltinValue_emptyTypeLib(const cursor& 
 
 eSymbol embeddedScopesBuilder::_mk_InlineDomainOrFunctorName(std::uint32_t size) {
   std::u16string text = u"$inline_";
-  const std::string digits = std::to_string(size);
-  text.append(digits.begin(), digits.end());
+  appendDecimal(text, size);
   return runtime::InsertSymbol(text);
 }
 

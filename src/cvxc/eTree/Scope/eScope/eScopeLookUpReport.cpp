@@ -2,6 +2,7 @@
 // at every declaration that a later one from another scope makes ambiguous), and the diagnostics
 // of a name that is not found, made precise by searching again with one condition reversed
 // (c530, c502, c503) or by naming declarations of the same name with another arity (c229).
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/ambiguousCandidates.h"
@@ -15,12 +16,6 @@ using lookUpIdent = eScope::lookUpIdent;
 using lookUpKind = eScope::lookUpKind;
 
 namespace {
-
-std::u16string decimal(std::uint32_t n) {
-  std::u16string text;
-  for (char c : std::to_string(n)) text += char16_t(c);
-  return text;
-}
 
 bool isReturnsValue(const lookUpKind& kind) {
   return kind.kind == lookUpKind::Kind::nodomain && kind.returns == eScope::returnKind::returnsvalue;
@@ -62,7 +57,7 @@ std::u16string scopeSupport::_lookUpIdent2Name(const lookUpKind& kind, std::u16s
   if (arity == noArity) return std::u16string(name);
   if (kind.kind == lookUpKind::Kind::factdbfunctor && kind.fact == eScope::factDBFunctorKind::factvaronly)
     return std::u16string(name);
-  std::u16string text = std::u16string(name) + u"/" + decimal(arity);
+  std::u16string text = std::u16string(name) + u"/" + decimalText(arity);
   if (isReturnsValue(kind)) text += u"->";
   return text;
 }
@@ -70,7 +65,7 @@ std::u16string scopeSupport::_lookUpIdent2Name(const lookUpKind& kind, std::u16s
 std::u16string scopeSupport::_getNameFromIdent(const lookUpIdent& i) {
   const std::u16string base = i.report.reports() ? std::u16string(i.report.text) : std::u16string(i.name);
   if (i.arity == noArity) return base;
-  return base + u"/" + decimal(i.arity) + (isReturnsValue(i.kind) ? u"->" : u"");
+  return base + u"/" + decimalText(i.arity) + (isReturnsValue(i.kind) ? u"->" : u"");
 }
 
 message::message scopeSupport::_lookUpIdent2Message(const lookUpKind& kind, std::u16string_view name,

@@ -2,6 +2,7 @@
 // scope where it occurs, named after its calling convention, the bytes of its parameters (with
 // the hidden return slot of a ravave function), the scope and its arity, so that identical uses in
 // one scope share one domain.
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -36,12 +37,6 @@ std::uint32_t stackBytes(const eTypeExpression* type) {
   return addressSize;
 }
 
-std::u16string decimal(std::uint32_t n) {
-  std::u16string text;
-  for (char c : std::to_string(n)) text += char16_t(c);
-  return text;
-}
-
 } // namespace
 
 eSymbol eScopeSupport::_mk_implicitPredicateDomainName(const eTypeExpression* arrow) const {
@@ -53,8 +48,8 @@ eSymbol eScopeSupport::_mk_implicitPredicateDomainName(const eTypeExpression* ar
           : 0;
   for (const eTypeExpression* argument : a.arguments->_getListOrEmpty()) bytes += stackBytes(argument);
   return runtime::InsertSymbol(u"$_arrowtype_" + std::u16string(eTools::callingConventionText(cc)) + u"_" +
-                               decimal(bytes) + u"$" + _message() + u"$" + decimal(a.info->originalArity()) +
-                               u"$domain$");
+                               decimalText(bytes) + u"$" + _message() + u"$" +
+                               decimalText(a.info->originalArity()) + u"$domain$");
 }
 
 const eMemberDeclaration* eScopeSupport::_addImplicitPredicateDomain(const eTypeExpression* arrow) {
