@@ -293,6 +293,14 @@ isle _reduceIsle_undo(eUndoSource& undo, isle&& i) {
 
 void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   if (i.isConflict()) return;
+  // Without pieces there is nothing to reduce: the result is the empty isle, without runs. (A
+  // forced unification whose isle holds nothing else comes here after every binding.)
+  if (i.variables.empty() && i.oneofs.empty() && i.objectSelectors.empty()) {
+    i.variableRuns.clear();
+    i.oneofRuns.clear();
+    i.mergeRuns.clear();
+    return;
+  }
   // Taken apart as the three nested recursions would: all pieces off, then reduced back in,
   // object selectors first, each list from its last element to its first. A piece settled since
   // its last reduction would be put back unchanged in front: such pieces wait in a block that
