@@ -2,6 +2,7 @@
 
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -100,10 +101,9 @@ locationBind::split locationBind::bindLocations_split(const eTerm* term) {
 }
 
 eList<eCaseMatch> locationBind::_bindLocations_cases(eList<eCaseMatch> cases) {
-  std::vector<const eCaseMatch*> walked;
-  walked.reserve(cases.size());
-  for (const eCaseMatch* c : cases) walked.push_back(mk_eCaseMatch(c->match, _bindLocations1(c->branch)));
-  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(walked));
+  return mkListOf<eCaseMatch>(cases.size(), [&](std::uint32_t k) {
+    return mk_eCaseMatch(cases[k]->match, _bindLocations1(cases[k]->branch));
+  });
 }
 
 // bind(argument, V) becomes bind(V, argument) in front, and V lives in the argument's place.

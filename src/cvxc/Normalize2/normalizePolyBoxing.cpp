@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eConversions.h"
@@ -312,21 +313,29 @@ const eTerm* normalizePoly_clause::_normalize_literalMatch_box(eUnifyTermInfo* i
   return term;
 }
 
-const eTerm* normalizePoly_clause::_normalize_commonCase_box(eBaseInfo* info, const eLocation* where,
-                                                             eList<eCaseMatch> cases,
+const eTerm* normalizePoly_clause::_normalize_commonCase_box(const eTerm* selection, eList<eCaseMatch> cases,
                                                              const eTerm* otherwise) {
-  eVariableInfo* variable = eTools::_getEVariableInfo(where);
+  const auto& t = as<eTerm::commoncase>(selection);
+  eVariableInfo* variable = eTools::_getEVariableInfo(t.value);
   const eTypeExpression* effective = eTools::_getEffectiveType(variable->_getType());
   unboxed u{};
-  if (mustUnbox(effective, variable, info, where, u))
-    return mkTerm::andterm(u.conjunction, u.goal, mkTerm::commoncase(info, u.where, cases, otherwise));
-  return mkTerm::commoncase(info, where, cases, otherwise);
+  if (mustUnbox(effective, variable, t.info, t.value, u))
+    return mkTerm::andterm(u.conjunction, u.goal, mkTerm::commoncase(t.info, u.where, cases, otherwise));
+  if (cases.items == t.cases.items && otherwise == t.otherwise) return selection;
+  return mkTerm::commoncase(t.info, t.value, cases, otherwise);
 }
 
 eList<eCaseMatch> normalizePoly_clause::_normalize_eCaseMatch_list(eList<eCaseMatch> cases) {
-  std::vector<const eCaseMatch*> out;
-  for (const eCaseMatch* c : cases) out.push_back(mk_eCaseMatch(c->match, _normalizeTerm(c->branch)));
-  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(out));
+  // The list itself while no branch changes; a new one from the first changed branch on.
+  for (std::uint32_t i = 0; i < cases.size(); ++i) {
+    const eTerm* branch = _normalizeTerm(cases[i]->branch);
+    if (branch == cases[i]->branch) continue;
+    return mkListOf<eCaseMatch>(cases.size(), [&](std::uint32_t k) {
+      if (k < i) return cases[k];
+      return mk_eCaseMatch(cases[k]->match, k == i ? branch : _normalizeTerm(cases[k]->branch));
+    });
+  }
+  return cases;
 }
 
 } // namespace cvx::compiler

@@ -227,7 +227,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     case K::commoncase: {
       const auto& t = as<eTerm::commoncase>(term);
       const eList<eCaseMatch> cases = _normalize_eCaseMatch_list(t.cases);
-      out.term = _normalize_commonCase_box(t.info, t.value, cases, _normalizeTerm(t.otherwise));
+      out.term = _normalize_commonCase_box(term, cases, _normalizeTerm(t.otherwise));
       return;
     }
     case K::functormatch: {

@@ -93,7 +93,9 @@ private:
   const eTerm* boxedSwitch(const eTerm* term);
   const eTerm* _normalize_literalMatch_box(eUnifyTermInfo* info, const eLocation* where,
                                            const eLiteral* literal);
-  const eTerm* _normalize_commonCase_box(eBaseInfo* info, const eLocation* where, eList<eCaseMatch> cases,
+  // `selection` is the case walked: it comes back as it was when its parts did not change and its
+  // value needs no unboxing.
+  const eTerm* _normalize_commonCase_box(const eTerm* selection, eList<eCaseMatch> cases,
                                          const eTerm* otherwise);
   eList<eCaseMatch> _normalize_eCaseMatch_list(eList<eCaseMatch> cases);
   struct unboxed {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ protected:
     as<eTerm::constant>(c).info->setType(own);
     as<eTerm::constant>(c).info->setContextType(context);
     return c;
+  }
+  // A case on the variable's value, branch k matching the integer k.
+  const eTerm* caseOn(const eTerm* value, std::initializer_list<const eTerm*> branches,
+                      const eTerm* otherwise) {
+    std::vector<const eCaseMatch*> cases;
+    std::int64_t k = 0;
+    for (const eTerm* branch : branches)
+      cases.push_back(
+          mk_eCaseMatch(mkMatch::matchliteral(as<eTerm::constant>(fixture().integer(k++)).literal), branch));
+    return mkTerm::commoncase(eBaseInfo::_new(fixture().at(12)), as<eTerm::location>(value).where,
+                              mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)), otherwise);
   }
   // A call of `name` whose selector passes the type libraries of `libraries`.
   const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments,
@@ -421,6 +433,10 @@ TEST_F(normalizePolyClauseTest, termsInWhichNothingChangesComeBackAsTheSameNodes
       {"a foreach loop", [&] { return mkTerm::foreachterm(info(), call(u"gen", {}), put(kept())); }},
       {"a conjunction of all of these",
        [&] { return fixture().conj(mkTerm::notterm(info(), put(kept())), call(u"q", {})); }},
+      {"a case on an integer",
+       [&] {
+         return caseOn(var(u"N", integer), {put(kept()), put(kept())}, put(kept()));
+       }},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -444,6 +460,22 @@ TEST_F(normalizePolyClauseTest, termsInWhichNothingChangesComeBackAsTheSameNodes
   EXPECT_NE(as<eTerm::ifthenelseterm>(out).elsePart, changed);
   const eTerm* argument = as<eTerm::termapplication>(as<eTerm::ifthenelseterm>(out).elsePart).arguments[0];
   EXPECT_TRUE(is<eLiteral::float_>(as<eTerm::constant>(argument).literal));
+  // The same in the second of three branches of a case: the first and third branches stay.
+  beginClause(u"e");
+  const eTerm* first = put(kept());
+  const eTerm* third = put(kept());
+  const eTerm* selection = caseOn(var(u"N", integer), {first, changed, third}, call(u"r", {}));
+  const eTerm* walked =
+      normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"e", {}, nullptr, selection))
+          ->body;
+  ASSERT_TRUE(is<eTerm::commoncase>(walked));
+  const eList<eCaseMatch> cases = as<eTerm::commoncase>(walked).cases;
+  ASSERT_EQ(cases.size(), 3u);
+  EXPECT_EQ(cases[0]->branch, first);
+  const eTerm* converted = as<eTerm::termapplication>(cases[1]->branch).arguments[0];
+  EXPECT_TRUE(is<eLiteral::float_>(as<eTerm::constant>(converted).literal));
+  EXPECT_EQ(cases[2]->branch, third);
+  EXPECT_EQ(as<eTerm::commoncase>(walked).otherwise, as<eTerm::commoncase>(selection).otherwise);
 }
 
 TEST_F(normalizePolyClauseTest, unificationsThatNeedTheTypeAtRunTimeCallTheUnifyPredicate) {
