@@ -233,8 +233,9 @@ void state::put(isle i) {
 }
 
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
-  const vs::set variables = vs::_addVariables(b, vs::_addVariables(a, {}));
-  isle built = isle::working({}, variables, {});
+  isle built = isle::working({}, vs::_addVariables(b, vs::_addVariables(a, {})), {});
+  // The types' variables, read before any isle is merged into the built one.
+  const vs::set& variables = built.variables;
   lentVectors::lentVector<std::size_t> lentTouched;
   std::vector<std::size_t>& touched = *lentTouched;
   if (s.conflict_) {
