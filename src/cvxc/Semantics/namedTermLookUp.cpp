@@ -103,8 +103,15 @@ bool isObjectOnly(const eMemberDeclaration* member) {
           memberKindOf(member) == eMemberKind::objectmember);
 }
 
+// The answer whose candidates a kept answer holds whole: a lasting one outlives the window, and
+// what is derived from it serves every window.
+const lookUpMemo::answer& sourceOf(const lookUpMemo::answer& kept) {
+  return kept.lasting ? *kept.lasting : kept;
+}
+
 // What the linker derives once from the candidates of a kept answer (the answer's marks).
-std::uint8_t marksOf(const lookUpMemo::answer& kept) {
+std::uint8_t marksOf(const lookUpMemo::answer& answer) {
+  const lookUpMemo::answer& kept = sourceOf(answer);
   if (kept.marks & classified) return kept.marks;
   std::uint8_t marks = classified;
   for (const declSubstEntry& candidate : kept.candidates) {
@@ -214,12 +221,20 @@ bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, const e
   });
 }
 
-// The kept candidates as the list a named term keeps, made once per region.
+// The kept candidates as the list a named term keeps, made once per region; a list the candidate
+// lists made in the run region serves every region, and is kept with the lasting answer too (one
+// of another region is not: the lasting answer outlives it).
 eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
+  const eRegion* run = &runRegion();
+  if (kept.lasting && kept.lasting->listRegion == run) return kept.lasting->list;
   const eRegion* region = &currentRegion();
-  if (kept.listRegion != region) {
+  if (kept.listRegion != region && kept.listRegion != run) {
     kept.list = context_.candidateLists.listOf(kept.candidates);
-    kept.listRegion = region;
+    kept.listRegion = run->contains(kept.list.begin()) ? run : region;
+    if (kept.lasting && kept.listRegion == run) {
+      kept.lasting->list = kept.list;
+      kept.lasting->listRegion = run;
+    }
   }
   return kept.list;
 }

@@ -153,6 +153,36 @@ TEST_F(lookUpMemoTest, TheBuiltInScopesAnswersOutlastTheWindowUntilItsNamesChang
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }
 
+// A plain answer that is the built-in scope's answer whole names that lasting answer, so that what
+// is derived from it serves every window; one found elsewhere, or hidden by an own member, does not.
+TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  auto* builtin = classDecl(u"_builtIn");
+  unit().addBuiltinClassDeclaration(builtin);
+  auto* opened = classDecl(u"opened");
+  auto* user = classDecl(u"user");
+  user->support().addOpenedScope(ref(opened));
+  for (const char16_t* name : {u"b", u"own", u"open"}) predicate(builtin, name, 1);
+  predicate(user, u"own", 1);
+  predicate(opened, u"open", 1);
+  eScopeSupport& builtIn = builtin->support();
+  const lookUpMemo::window window;
+  struct row {
+    const char16_t* name;
+    bool fromBuiltIn;
+  };
+  const row rows[] = {{u"b", true}, {u"own", false}, {u"open", false}, {u"b", true}};
+  for (const row& r : rows) {
+    const lookUpMemo::answer* kept = user->support()._lookUpDS_kept(use(r.name, 1));
+    ASSERT_NE(kept, nullptr) << platform::utf16ToUtf8(r.name);
+    const lookUpMemo::answer* lasting =
+        lookUpMemo::findLasting(&builtIn, builtIn.changeCount(), use(r.name, 1));
+    EXPECT_EQ(kept->lasting, r.fromBuiltIn ? lasting : nullptr) << platform::utf16ToUtf8(r.name);
+    EXPECT_EQ(lasting != nullptr, r.fromBuiltIn) << platform::utf16ToUtf8(r.name);
+  }
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
 // A window for domains keeps no answer for another member: those may still enter a scope
 // unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
 TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {

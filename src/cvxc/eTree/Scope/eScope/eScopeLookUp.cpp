@@ -325,13 +325,15 @@ const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstit
   if (const lookUpMemo::answer* kept = lookUpMemo::findLasting(&builtIn, changes, i)) return kept;
   declSubstList found = builtIn._lookUpDS_inScopeOnly(t, i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
-  return lookUpMemo::keepLasting(&builtIn, changes, i, {std::move(found), ambiguous, nullptr, {}, 0});
+  return lookUpMemo::keepLasting(&builtIn, changes, i,
+                                 {std::move(found), ambiguous, nullptr, {}, 0, nullptr});
 }
 
-// `ambiguous`, when given, learns whether the result is ambiguous where that is known already (an
+// `whole`, when given, learns the kept answer of the built-in scope when the result is that answer's
+// candidates (whose result check is kept with them).
 // answer of the built-in scope kept with its check).
 declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
-                        std::optional<bool>* ambiguous = nullptr) {
+                        const lookUpMemo::answer** whole = nullptr) {
   declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::inscopeonlybythis)) return found;
   found = scope.site()->_lookUpDS_internal(t, i);
@@ -344,7 +346,7 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
       if (const lookUpMemo::answer* kept = builtInMembersKept(*b, t, i)) {
         if (!kept->candidates.empty()) {
           if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
-          if (ambiguous) *ambiguous = kept->ambiguous;
+          if (whole) *whole = kept;
           return kept->candidates;
         }
       } else {
@@ -384,10 +386,11 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
       scopeSupport::lookUpDS_checkResult(i, kept->candidates);
     return kept;
   }
-  std::optional<bool> known;
-  declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i, &known);
-  const bool ambiguous = known ? *known : scopeSupport::hasAmbiguousCandidates(found);
-  return lookUpMemo::keep(this, lookUpMemo::search::plain, i, {std::move(found), ambiguous, nullptr, {}, 0});
+  const lookUpMemo::answer* whole = nullptr;
+  declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i, &whole);
+  const bool ambiguous = whole ? whole->ambiguous : scopeSupport::hasAmbiguousCandidates(found);
+  return lookUpMemo::keep(this, lookUpMemo::search::plain, i,
+                          {std::move(found), ambiguous, nullptr, {}, 0, whole});
 }
 
 // A qualified search that finds something reports only through the result check on the name
@@ -406,7 +409,7 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_qualified_kept(const lookUpId
   declSubstList found = _lookUpDS_qualified(typeSubstitution::null(), i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
   return lookUpMemo::keep(this, lookUpMemo::search::qualified, i,
-                          {std::move(found), ambiguous, nullptr, {}, 0});
+                          {std::move(found), ambiguous, nullptr, {}, 0, nullptr});
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

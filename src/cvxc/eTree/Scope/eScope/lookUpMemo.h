@@ -56,6 +56,9 @@ struct answer {
   mutable eList<declSubst> list;
   // Bits a user derives from the candidates once and keeps with them (0 until it sets them).
   mutable std::uint8_t marks = 0;
+  // The lasting answer (findLasting) whose candidates these are, all of them in its order, or null:
+  // what a user derives from the candidates it may derive once from that answer, for every window.
+  const answer* lasting = nullptr;
 };
 // The answer kept for the question, or null.
 const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i);
