@@ -153,6 +153,19 @@ TEST_F(lookUpMemoTest, TheBuiltInScopesAnswersOutlastTheWindowUntilItsNamesChang
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }
 
+// A window's answers go with it: a member entered while no window watches is found by the next one.
+TEST_F(lookUpMemoTest, AnAnswerDoesNotOutliveItsWindow) {
+  auto* c = classDecl(u"c");
+  const auto* first = predicate(c, u"p", 1);
+  {
+    const lookUpMemo::window window;
+    EXPECT_EQ(lookUp(c, use(u"p", 1)), members{first});
+  }
+  const auto* second = predicate(c, u"p", 1);
+  const lookUpMemo::window window;
+  EXPECT_EQ(lookUp(c, use(u"p", 1)), (members{first, second}));
+}
+
 // A plain answer that is the built-in scope's answer whole names that lasting answer, so that what
 // is derived from it serves every window; one found elsewhere, or hidden by an own member, does not.
 TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {

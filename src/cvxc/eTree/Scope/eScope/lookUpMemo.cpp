@@ -130,9 +130,23 @@ private:
   std::deque<answer> forgotten_; // the answers of the last generation that outgrew the table
 };
 
+// The table of the open window. One window at a time keeps answers, and each class implementation
+// opens its own: the table is made once and emptied when a window opens, so that opening one costs
+// no allocation of its slots.
+answerTable& windowTable() {
+  static answerTable table;
+  return table;
+}
+
 class memo final : public declarationWatch::watcher {
 public:
-  memo(declarationWatch::watcher* previous, questions kept) : previous_(previous), questions_(kept) {}
+  memo(declarationWatch::watcher* previous, questions kept)
+      : previous_(previous), questions_(kept), kept_(windowTable()) {
+    kept_.clear();
+  }
+  ~memo() override { kept_.clear(); }
+  memo(const memo&) = delete;
+  memo& operator=(const memo&) = delete;
   void declared(eSymbol name) override {
     kept_.clear();
     ++epoch();
@@ -150,7 +164,7 @@ public:
 private:
   declarationWatch::watcher* previous_;
   questions questions_;
-  answerTable kept_;
+  answerTable& kept_;
 };
 
 memo*& openMemo() {
