@@ -136,7 +136,21 @@ uint16_t TPool::readWord(uint32_t offset) const {
                                                                          << 8);
 }
 
+std::byte* TPool::contiguousAt(uint32_t offset, uint32_t length) const {
+  if (offset > size_ || length > size_ - offset) return nullptr; // the walk reports it
+  // accelerate a pool of one chunk, and a place in the last chunk (where most fix-ups are)
+  const Chunk& last = lastChunk();
+  const uint32_t lastStart = laterCount() == 0 ? 0 : later_->back().start;
+  if (offset >= lastStart && offset - lastStart + length <= last.used)
+    return last.data + (offset - lastStart);
+  if (laterCount() == 0) return nullptr;
+  std::byte* at = nullptr;
+  walk(offset, length, [&](std::byte* from, size_t n) { at = n == length ? from : nullptr; });
+  return at;
+}
+
 uint32_t TPool::readDword(uint32_t offset) const {
+  if (const std::byte* at = contiguousAt(offset, 4)) return loadLittle32(at);
   std::byte value[4];
   readBytes(offset, value);
   return loadLittle32(value);
@@ -148,6 +162,7 @@ void TPool::patchByte(uint32_t offset, uint8_t value) {
 }
 
 void TPool::patchDword(uint32_t offset, uint32_t value) {
+  if (std::byte* at = contiguousAt(offset, 4)) return storeLittle32(at, value);
   std::byte bytes[4];
   storeLittle32(bytes, value);
   patchBytes(offset, bytes);

@@ -77,6 +77,8 @@ public:
   }
 
 private:
+  // Where the bytes [offset, offset + length) are when they lie in one chunk, else null.
+  std::byte* contiguousAt(uint32_t offset, uint32_t length) const;
   // Out of line: a unit makes tens of thousands of pools with a filled first chunk.
   [[noreturn, gnu::cold]] static void refuseEmptyFirstChunk();
   // Every chunk's memory is the pool's own (freed with it) but a lent first chunk.
