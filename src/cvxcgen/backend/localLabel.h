@@ -34,6 +34,11 @@ struct LocalLabel {
   bool reachedBySimpleJump = false;   // a jmp or a one-jump comparison
   bool reachedWithAllSpilled = false; // any other jump, or a local subroutine's entry
   std::size_t lastReference = 0;      // index of the last record naming it; 0 for none
+  // Where the driver translating the predicate keeps what holds at the label (the operand stack's
+  // layout, the registers' knowledge): the index in its table, valid while `stateOwner` is that
+  // driver's number (a label is recycled for later predicates; no driver is number 0).
+  uint32_t stateOwner = 0;
+  uint32_t stateIndex = 0;
 };
 
 } // namespace cvx::cgen

@@ -174,9 +174,34 @@ TSegment* codeSegment() {
 }
 } // namespace
 
+namespace {
+uint32_t driversMade = 0;
+// One predicate is translated at a time: its driver takes over the label states' room.
+std::vector<labelState>& keptLabelStates() {
+  static std::vector<labelState> states;
+  return states;
+}
+uint32_t nextDriverNumber() {
+  if (++driversMade == 0) ++driversMade; // 0 marks a label no driver has met
+  return driversMade;
+}
+} // namespace
+
 translationDriver::translationDriver(std::span<virtualInstructionRecord> records,
                                      const generatorSettings& settings, const generatorFlags& flags)
-    : records_(records), settings_(settings), flags_(flags), segment_(codeSegment()) {}
+    : records_(records), settings_(settings), flags_(flags), segment_(codeSegment()),
+      labelStates_(keptLabelStates()), number_(nextDriverNumber()) {}
+
+labelState& translationDriver::addStateAt(LocalLabel& label, bool spilledLayout) {
+  label.stateOwner = number_;
+  label.stateIndex = static_cast<uint32_t>(labelStatesInUse_);
+  if (labelStatesInUse_ == labelStates_.size()) labelStates_.emplace_back();
+  labelState& state = labelStates_[labelStatesInUse_++];
+  state.stack.assign(stack_.begin(), stack_.end());
+  state.cache = cache_;
+  state.spilledLayout = spilledLayout;
+  return state;
+}
 
 std::string translationDriver::predicateName() const {
   return currentPredicateName();
@@ -373,8 +398,7 @@ void translationDriver::jumpToLabel(uint8_t shortOpcode, LocalLabel& label) {
       if (definesTarget) break;
       if (i > index_) {
         if (record.opcode == viOpcode::lbldef) {
-          auto known = labels_.find(record.label(1));
-          if (known != labels_.end()) depth = known->second.stack.size();
+          if (const labelState* known = stateAt(*record.label(1))) depth = known->stack.size();
         }
         // Joining a label may move, spill or reload the entries.
         if (viJoinsLabel(record.opcode)) sum += joinAllowance(depth);
@@ -400,20 +424,17 @@ void translationDriver::jumpToLabel(uint8_t shortOpcode, LocalLabel& label) {
 }
 
 void translationDriver::noteJumpTo(LocalLabel& label) {
-  auto found = labels_.find(&label);
-  if (found == labels_.end()) {
-    labelState state;
-    state.spilledLayout = !keepsRegisters(label);
-    if (state.spilledLayout)
+  labelState* found = stateAt(label);
+  if (found == nullptr) {
+    const bool spilledLayout = !keepsRegisters(label);
+    if (spilledLayout)
       spillAll();
     else
       normalizeForLabel();
-    state.stack = stack_;
-    state.cache = cache_;
-    labels_.emplace(&label, std::move(state));
+    addStateAt(label, spilledLayout);
     return;
   }
-  labelState& state = found->second;
+  labelState& state = *found;
   if (state.spilledLayout) {
     backendAssert(state.stack.size() == stack_.size(), "inconsistent operand stack at a label");
     spillAll();
@@ -425,15 +446,13 @@ void translationDriver::noteJumpTo(LocalLabel& label) {
 
 void translationDriver::noteReturnPoint(LocalLabel& label) {
   spillAll();
-  auto found = labels_.find(&label);
-  if (found == labels_.end()) {
-    labelState state;
-    state.stack = stack_;
-    labels_.emplace(&label, std::move(state));
+  labelState* found = stateAt(label);
+  if (found == nullptr) {
+    addStateAt(label, true).cache = {};
     return;
   }
-  reconcile(found->second.stack);
-  found->second.cache = {};
+  reconcile(found->stack);
+  found->cache = {};
 }
 
 void translationDriver::defineLabel(LocalLabel& label) {
@@ -441,21 +460,19 @@ void translationDriver::defineLabel(LocalLabel& label) {
     endRegisterVariables();
     noteJumpTo(label); // the fall-through path joins like a jump
   }
-  auto found = labels_.find(&label);
-  if (found != labels_.end()) {
-    stack_ = found->second.stack;
-    cache_ = found->second.cache;
+  labelState* found = stateAt(label);
+  if (found != nullptr) {
+    stack_ = found->stack;
+    cache_ = found->cache;
   } else { // dead, and reached only by jumps still to come, which must agree with this
     stack_.clear();
     cache_ = {};
-    labelState state;
-    state.spilledLayout = !keepsRegisters(label);
-    labels_.emplace(&label, std::move(state));
+    found = &addStateAt(label, !keepsRegisters(label));
   }
   // A jump back to the label from code still to come may bring other register contents.
   if (label.lastReference > index_) {
     cache_ = {};
-    labels_[&label].cache = {};
+    found->cache = {};
   }
   reserved_ = {};
   dead = false;

@@ -15,7 +15,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace cvx::cgen {
@@ -202,7 +201,17 @@ private:
   uint32_t adjustmentEnd_ = UINT32_MAX;
   int32_t adjustmentAmount_ = 0;
   registerCaches cache_{};
-  std::unordered_map<const LocalLabel*, labelState> labels_;
+  // What holds at each label met so far (see LocalLabel::stateOwner), in the order met. The
+  // table and its entries keep their room from predicate to predicate.
+  std::vector<labelState>& labelStates_;
+  size_t labelStatesInUse_ = 0;
+  uint32_t number_; // this driver's number among all drivers made, never 0
+  labelState* stateAt(const LocalLabel& label) {
+    return label.stateOwner == number_ ? &labelStates_[label.stateIndex] : nullptr;
+  }
+  // The label's new state: the layout given, the operand stack and the registers' knowledge as
+  // they are now.
+  labelState& addStateAt(LocalLabel& label, bool spilledLayout);
   // Per record, the index of the next record that look-ahead does not skip (records().size() when
   // none): found once per predicate, as every translator looks ahead.
   std::vector<uint32_t> following_;

@@ -551,6 +551,7 @@ void viProgramBuilder::build(std::string_view text) {
   GEN_SetCurrentSegment(s.code);
 
   bool inPredicate = false;
+  std::size_t labelMark = 0; // the object file's labels before the predicate's own
   TReferedEntity* entry = nullptr;
   std::string predicateName;
   uint32_t frame = 0;
@@ -578,7 +579,10 @@ void viProgramBuilder::build(std::string_view text) {
       GEN_endPredicate(file);
       if (onPredicate) onPredicate(predicateName);
       VI_ClearIndex();
+      // The predicate's labels are recycled for the next, as the compiler does after each clause.
+      for (const auto& [name, label] : s.labels) s.labelNames.erase(label);
       s.labels.clear();
+      GEN_RecycleLocalLabels(labelMark);
       inPredicate = false;
       continue;
     }
@@ -644,6 +648,7 @@ void viProgramBuilder::build(std::string_view text) {
       }
       VI_ClearIndex();
       VI_StartAllocation();
+      labelMark = GEN_LocalLabelMark();
       inPredicate = true;
     } else {
       s.fail("unknown directive '" + head + "'");
