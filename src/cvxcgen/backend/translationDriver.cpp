@@ -165,12 +165,10 @@ int32_t Double2Real(double value) {
 // --- the driver ---
 
 namespace {
-// The current segment as the one kind of segment there is: the driver's bytes then go to it without
-// a virtual call each.
+// The current segment as the one kind of segment there is (segment.h): the driver's bytes then go
+// to it without a virtual call each.
 TSegment* codeSegment() {
-  auto* segment = dynamic_cast<TSegment*>(&currentSegment());
-  backendAssert(segment != nullptr, "the code segment is not a TSegment");
-  return segment;
+  return static_cast<TSegment*>(&currentSegment());
 }
 } // namespace
 
@@ -220,8 +218,17 @@ void translationDriver::findFollowingRecords() {
   following_.resize(records_.size());
   auto next = static_cast<uint32_t>(records_.size());
   for (size_t i = records_.size(); i-- > 0;) {
+    const virtualInstructionRecord& record = records_[i];
     following_[i] = next;
-    if (!ignoredByLookAhead(records_[i].opcode)) next = static_cast<uint32_t>(i);
+    if (!ignoredByLookAhead(record.opcode)) next = static_cast<uint32_t>(i);
+    // A label keeps what an earlier predicate's translation found: the labels named here start
+    // afresh (classifyLabels then finds how this predicate reaches them).
+    if (viOpcodeInfo(record.opcode).operands[0] == viOperandKind::label) {
+      LocalLabel* label = record.label(1);
+      label->reachedBySimpleJump = false;
+      label->reachedWithAllSpilled = false;
+      label->lastReference = 0;
+    }
   }
 }
 
@@ -268,15 +275,8 @@ void translationDriver::consumeThrough(size_t last) {
 void translationDriver::classifyLabels() {
   // A label keeps operand-stack entries in registers when only jmp and the one-jump comparisons
   // reach it; every other jump (return points, local subroutines, the longer comparison sequences)
-  // reaches it with everything spilled. The labels named in the records are cleared first: a label
-  // keeps what an earlier predicate's translation found.
-  for (const virtualInstructionRecord& record : records_) {
-    if (viOpcodeInfo(record.opcode).operands[0] != viOperandKind::label) continue;
-    LocalLabel* label = record.label(1);
-    label->reachedBySimpleJump = false;
-    label->reachedWithAllSpilled = false;
-    label->lastReference = 0;
-  }
+  // reaches it with everything spilled. The labels named in the records were cleared by
+  // findFollowingRecords.
   auto longComparison = [](const basisType_interface* type) {
     using U = basicTypes::unifyOperationKind;
     U unify = type->getUnifyOperationKind();

@@ -213,7 +213,8 @@ private:
   // they are now.
   labelState& addStateAt(LocalLabel& label, bool spilledLayout);
   // Per record, the index of the next record that look-ahead does not skip (records().size() when
-  // none): found once per predicate, as every translator looks ahead.
+  // none): found once per predicate, as every translator looks ahead. The same walk clears what
+  // the labels named in the records kept from an earlier predicate.
   std::vector<uint32_t> following_;
   void findFollowingRecords();
   void recordLine(const virtualInstructionRecord& record);
