@@ -27,6 +27,12 @@ struct pending {
 
 using pendingStack = eTree::smallVector<pending, 32>;
 
+// The most common arguments, which stay as they are: a location, a constant or the name of a
+// predicate generates no code of its own and holds no term.
+bool staysAsArgument(const eTerm* term) {
+  return is<eTerm::location>(term) || is<eTerm::constant>(term) || namesPredicate(term);
+}
+
 // An application of a functor, which the pass may build beforehand into a variable of its own.
 bool isFunctorTerm(const eTerm* term) {
   return is<eTerm::termapplication>(term) && eTools::isFunctorName(as<eTerm::termapplication>(term).applied);
@@ -76,7 +82,8 @@ private:
   // Pushes the terms nested in `node`, as call arguments or as goals; nothing found yet.
   template <class Node> bool nested(const Node& node, bool argument) {
     eTools::forEachNestedTermOf(node, [&](const eTerm* term) {
-      stack_.push_back({term, argument, functorRule_});
+      // Accelerate the most common arguments: not put on the stack at all.
+      if (!argument || !staysAsArgument(term)) stack_.push_back({term, argument, functorRule_});
     });
     return false;
   }
@@ -94,12 +101,9 @@ bool mayRewrite(const eTerm* body) {
     const pending next = stack.back();
     stack.pop_back();
     const eTerm* term = next.term;
-    if (next.argument) {
-      // Accelerate the most common arguments: they stay as they are.
-      if (is<eTerm::location>(term) || is<eTerm::constant>(term) || namesPredicate(term)) continue;
-      if (generatesPredicateCallOrFactVariableOrProperty(term) || (next.functorRule && isFunctorTerm(term)))
-        return true;
-    }
+    if (next.argument &&
+        (generatesPredicateCallOrFactVariableOrProperty(term) || (next.functorRule && isFunctorTerm(term))))
+      return true;
     if (withTermAlternative(term, termLook(stack, next.functorRule))) return true;
   }
   return false;
