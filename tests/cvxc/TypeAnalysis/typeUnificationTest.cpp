@@ -191,6 +191,11 @@ TEST_F(typeUnificationTest, theBoundListNamesEachVariableOnceTheLatestFirst) {
                                   application(list, {t(u"integer"), t(u"string"), t(u"integer")}));
   ASSERT_TRUE(bound);
   EXPECT_EQ(*bound, (tu::boundVariables{info(u), info(v)}));
+  // One type against itself binds nothing more and hands back the list it was given.
+  const eTypeExpression* pair = application(list, {v, meta(u"W")});
+  const auto again = tu::tryUnify(source, pair, pair, *bound);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *bound);
   source.sendAction();
   EXPECT_EQ(binding(v), nullptr);
   EXPECT_EQ(binding(u), nullptr);
