@@ -13,6 +13,7 @@
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/fileTexts.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/phases.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
@@ -83,6 +84,7 @@ void startCompile1Source() {
     services.storeRecycleData(*f.semanticTree, phaseRunner().flags().currDeclarationsCompiledWithoutErrors);
     finishPreviousSource(*f.semanticTree);
   }
+  fileTexts::startMainFile();
   // From here to the end of the file the highest severity is this file's own.
   f.savedMaximalSeverity = messageMgr::_setMaximalSeverity(message::severity::information);
   phaseRunner().startSourceFile();

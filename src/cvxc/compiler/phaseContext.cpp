@@ -9,6 +9,7 @@
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/fileTexts.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseMessages.h"
@@ -144,6 +145,7 @@ PhaseRunner& phaseRunner() {
 
 void resetDriverForTesting() {
   facts() = compilerFacts{};
+  fileTexts::reset();
   passesInUse() = standardPasses();
   phaseRunner().reset();
   compiledFileList::clearAll();

@@ -25,6 +25,7 @@
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/fileTexts.h"
 #include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/internalCheck/internalCheck.h"
@@ -184,6 +185,7 @@ const cgen::inputSourceFile_interface* keepSourceObject(const std::u16string& fi
 std::optional<sourceRead> tryReadSource_trapped(const phaseServices& services,
                                                 const std::u16string& fileName) {
   try {
+    fileTexts::noteFileRead(isBrowseInfoRequired());
     browse_setFileTimeStamp(services, fileName);
     std::u16string writtenName = services.originalFileName(fileName);
     const cgen::inputSourceFile_interface* source = keepSourceObject(fileName, std::move(writtenName));

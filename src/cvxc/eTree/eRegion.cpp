@@ -199,6 +199,7 @@ void* eRegion::allocateReusing(std::size_t bytes, std::size_t alignment) {
     const auto restAt = (at + bytes + 15) & ~std::uintptr_t{15};
     if (restAt < blockEnd && blockEnd - restAt >= reusedBlockMinimum)
       keepFree(reinterpret_cast<char*>(restAt), blockEnd - restAt);
+    reused_ += bytes;
     return reinterpret_cast<void*>(at);
   }
   return allocate(bytes, alignment);

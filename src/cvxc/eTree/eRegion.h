@@ -84,6 +84,9 @@ public:
 
   // Bytes handed out since the last release, and bytes of memory the region holds.
   std::size_t usedBytes() const { return used_; }
+  // Bytes handed out from blocks given back (allocateReusing) over the region's whole life: with
+  // usedBytes and releaseCount, whether anything was made in the region between two moments.
+  std::uint64_t reusedBytes() const { return reused_; }
   std::size_t reservedBytes() const;
   // How often the region was released: an object remembered with the count of its making is
   // still alive while the count is unchanged.
@@ -128,6 +131,7 @@ private:
   char* end_ = nullptr;
   std::size_t used_ = 0;
   std::uint64_t releases_ = 0;
+  std::uint64_t reused_ = 0;
   std::size_t mostUsed_ = 0;
   // What release keeps (keepAllSoFar): the chunks in use, the next free byte, the bytes handed
   // out and the blocks of their own, at the time.

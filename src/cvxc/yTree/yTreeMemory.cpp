@@ -1,6 +1,6 @@
 // The run-wide arenas of the syntax trees: chunks of committed pages; the nodes' arena is released
 // when the driver no longer needs any tree (and chunk by chunk behind the translator where it
-// asks), the texts' arena with the process.
+// asks), the texts' arena with the process (and behind a file whose texts nothing keeps).
 #include "cvxc/yTree/yTreeMemory.h"
 
 #include "cvxcgen/parser/chunkArena.h"
@@ -30,8 +30,20 @@ std::pmr::memory_resource& runWideTextMemory() {
   return runWideTextArena();
 }
 
+textPlace runWideTextPlace() {
+  return runWideTextArena().markNow();
+}
+
+void releaseTextsSince(const textPlace& place) {
+  runWideTextArena().rewindTo(place);
+}
+
 std::size_t runWideTreeMemoryBytes() {
   return runWideArena().committedBytes() + runWideTextArena().committedBytes();
+}
+
+std::size_t runWideTextBytes() {
+  return runWideTextArena().heldBytes();
 }
 
 void releaseRunWideTreeMemory() {

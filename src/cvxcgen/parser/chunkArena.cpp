@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace cvx::compiler::yTree {
@@ -113,13 +114,49 @@ void* ChunkArena::newBlock(std::size_t bytes, std::uint64_t chunkNumber) {
   // address-translation misses while the tree is filled and walked.
   void* address = takeTreeSpaceBlock(bytes);
   try {
-    blocks_.emplace(reinterpret_cast<std::uintptr_t>(address), Block{bytes, chunkNumber});
+    blocks_.emplace(reinterpret_cast<std::uintptr_t>(address),
+                    Block{bytes, chunkNumber, 0, 0, blocksBegun_ + 1});
   } catch (...) {
     giveBackTreeSpaceBlock(address, bytes);
     throw;
   }
   committedBytes_ += bytes;
+  ++blocksBegun_;
   return address;
+}
+
+void ChunkArena::rewindTo(const mark& at) {
+  for (auto b = blocks_.begin(); b != blocks_.end();) {
+    if (b->second.serial > at.blocksBegun) {
+      giveBack(b->first, b->second);
+      committedBytes_ -= b->second.bytes;
+      b = blocks_.erase(b);
+    } else {
+      ++b;
+    }
+  }
+  // What was taken since from the mark's chunk: from its start and from its end.
+  char* takenFront = next_;
+  char* takenBack = end_;
+  if (at.chunk != currentChunk_) {
+    const auto holder =
+        at.chunk == 0 ? blocks_.end() : blocks_.find(reinterpret_cast<std::uintptr_t>(at.start));
+    if (holder == blocks_.end() || holder->second.chunkNumber != at.chunk) {
+      next_ = end_ = currentStart_ = currentEnd_ = nullptr;
+      currentChunk_ = 0;
+      return;
+    }
+    currentStart_ = reinterpret_cast<char*>(holder->first);
+    currentEnd_ = currentStart_ + holder->second.bytes;
+    currentChunk_ = at.chunk;
+    takenFront = currentStart_ + holder->second.filledFront;
+    takenBack = currentEnd_ - holder->second.filledBack;
+    for (chunkWatcher* watcher : watchers_) watcher->chunkBegun();
+  }
+  if (takenFront > at.next) std::memset(at.next, 0, static_cast<std::size_t>(takenFront - at.next));
+  if (at.end > takenBack) std::memset(takenBack, 0, static_cast<std::size_t>(at.end - takenBack));
+  next_ = at.next;
+  end_ = at.end;
 }
 
 } // namespace cvx::compiler::yTree

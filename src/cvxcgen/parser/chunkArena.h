@@ -105,6 +105,22 @@ public:
   // read afterwards.
   void releaseChunksBetween(std::uint64_t after, std::uint64_t before);
 
+  // A place in the arena: what is taken after it can be given back at once (rewindTo).
+  struct mark {
+    std::uint64_t chunk = 0; // the current chunk's number then (0: none had begun)
+    char* start = nullptr;   // its start
+    char* next = nullptr;    // and its room
+    char* end = nullptr;
+    std::uint64_t blocksBegun = 0; // chunks and blocks of their own begun before it
+  };
+  mark markNow() const { return {currentChunk_, currentStart_, next_, end_, blocksBegun_}; }
+  // Gives back everything taken since `at`: the chunks and blocks of their own begun since, and
+  // what was taken since from the mark's chunk, which is the current one again with the room it
+  // had. That room reads as zeros until it is taken again (a reader that kept something from it
+  // reads no earlier content); nothing taken since may be read afterwards. Where the mark's chunk
+  // was given back meanwhile, no chunk is current.
+  void rewindTo(const mark& at);
+
   // Told when a new chunk begins: a user that keeps part of a chunk aside to hand out later (the
   // list cells of a syntax-tree builder) drops it there, so that what it hands out lies in the
   // chunk that is current when it does.
@@ -120,6 +136,8 @@ public:
 
   // The bytes of all chunks and blocks taken so far.
   std::size_t committedBytes() const { return committedBytes_; }
+  // Those bytes less the current chunk's room: what the arena holds for what it handed out.
+  std::size_t heldBytes() const { return committedBytes_ - static_cast<std::size_t>(end_ - next_); }
 
   // The size of the chunks begun from now on (rounded up to whole pages).
   void setChunkBytes(std::size_t chunkBytes);
@@ -130,6 +148,7 @@ private:
     std::uint64_t chunkNumber; // 0: a block of its own
     // Of a chunk that is no longer current: how far it was filled from its start and from its end.
     std::size_t filledFront = 0, filledBack = 0;
+    std::uint64_t serial = 0; // its place in the order chunks and blocks began (from 1)
   };
   // Gives a block back to the tree space with what was written of it.
   void giveBack(std::uintptr_t address, const Block& block) const;
@@ -151,6 +170,7 @@ private:
   char* currentStart_ = nullptr;   // the current chunk's bounds
   char* currentEnd_ = nullptr;
   std::uint64_t lastChunkNumber_ = 0;      // numbers are never reused, also not after a release
+  std::uint64_t blocksBegun_ = 0;          // chunks and blocks of their own, never reset
   std::map<std::uintptr_t, Block> blocks_; // by address
   std::size_t committedBytes_ = 0;
   std::vector<chunkWatcher*> watchers_;

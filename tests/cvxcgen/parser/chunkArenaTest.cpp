@@ -5,7 +5,8 @@
 // Chunks are numbered in the order they begin; the chunks between two numbers are given back
 // while the others, the current one and blocks of their own stay; watchers hear of each chunk.
 // tryAllocate and tryAllocateFromEnd give room only inside the current chunk and take nothing
-// when they give none.
+// when they give none. Rewinding to a mark gives back all taken since, and the arena goes on
+// from the mark's places.
 #include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
@@ -218,6 +219,53 @@ TEST(ChunkArena, TryAllocationsGiveRoomOnlyInsideTheCurrentChunk) {
       // Nothing was taken: the next request goes on where the chunk's room began.
       EXPECT_EQ(arena.allocate(1, 1), start + c.taken) << c.what;
     }
+  }
+}
+
+// Each case takes some nodes and texts, marks, takes more (`chunksAfter` chunks' worth, and a
+// block of its own where asked), and rewinds: what was taken since is given back and reads as
+// zeros, and the next node and text come where they would have come after the mark.
+TEST(ChunkArena, RewindingGivesBackAllTakenSinceTheMark) {
+  constexpr std::size_t chunk = 64 * 1024, piece = 4000;
+  struct Case {
+    const char* what;
+    int piecesBefore; // nodes and texts of `piece` bytes each, before the mark
+    int piecesAfter;
+    bool ownBlockAfter;
+  } cases[] = {
+      {"inside the mark's chunk", 3, 4, false},
+      {"over chunks begun since", 3, 40, false},
+      {"with a block of its own since", 3, 2, true},
+      {"from before any chunk", 0, 40, true},
+  };
+  for (const Case& c : cases) {
+    ChunkArena arena(chunk);
+    for (int i = 0; i < c.piecesBefore; ++i) {
+      std::memset(arena.allocate(piece, 8), 0xA5, piece);
+      std::memset(arena.allocateFromEnd(piece, 2), 0xA5, piece);
+    }
+    const std::size_t committed = arena.committedBytes();
+    const ChunkArena::mark mark = arena.markNow();
+    std::vector<unsigned char*> takenInTheMarksChunk;
+    for (int i = 0; i < c.piecesAfter; ++i) {
+      for (auto* taken : {static_cast<unsigned char*>(arena.allocate(piece, 8)),
+                          static_cast<unsigned char*>(arena.allocateFromEnd(piece, 2))}) {
+        std::memset(taken, 0xA5, piece);
+        if (mark.chunk != 0 && arena.chunkOf(taken).number == mark.chunk)
+          takenInTheMarksChunk.push_back(taken);
+      }
+    }
+    if (c.ownBlockAfter) std::memset(arena.allocate(300000, 8), 0xA5, 300000);
+
+    arena.rewindTo(mark);
+    EXPECT_EQ(arena.committedBytes(), committed) << c.what;
+    for (const unsigned char* taken : takenInTheMarksChunk)
+      EXPECT_TRUE(std::all_of(taken, taken + piece, [](unsigned char b) { return b == 0; })) << c.what;
+    if (mark.chunk == 0) continue;
+    const auto* node = static_cast<char*>(arena.allocate(piece, 8));
+    const auto* text = static_cast<char*>(arena.allocateFromEnd(piece, 2));
+    EXPECT_EQ(node, mark.next) << c.what;
+    EXPECT_EQ(text, mark.end - piece) << c.what;
   }
 }
 
