@@ -35,23 +35,29 @@ bool cannotSucceed(const cutMode::mode& mode) {
   return !mode.SucceedPreCut && !mode.SucceedPostCut;
 }
 
+// The walk asks only which outcomes a term has: those stored are read without making the mode
+// they were stored from (its cursors) again.
+bool cannotSucceed(cutMode::outcomes outcomes) {
+  return !outcomes.has(cutMode::outcomes::SucceedPreCut) && !outcomes.has(cutMode::outcomes::SucceedPostCut);
+}
+
 // Whether control can never leave a leaf (a location or constant, most arguments) normally: its
 // mode is a procedure's unless its information already stores one. Nothing is stored here: a
 // leaf's mode depends on its information alone, so a later reader calculates the same mode (and
 // stores it) when it asks.
 bool leafCannotSucceed(const eTerm* term, const eTermInfo* leaf) {
   if (!leaf) return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
-  const std::optional<cutMode::mode> stored = leaf->_tryGetCutMode();
+  const std::optional<cutMode::outcomes> stored = leaf->_tryGetCutModeOutcomes();
   return stored && cannotSucceed(*stored);
 }
 
 // Whether control can never leave the term normally, from the outcomes stored in `info` (the
 // term's own information, or null to have it looked up), else from its cut mode.
 bool formulaCannotSucceed(const eTerm* term, const eFormulaInfo* info) {
+  if (!info) info = eTools::_tryGetTermInfo(term);
   if (info)
     if (const std::optional<cutMode::outcomes> stored = info->_tryGetCutModeOutcomes())
-      return !stored->has(cutMode::outcomes::SucceedPreCut) &&
-             !stored->has(cutMode::outcomes::SucceedPostCut);
+      return cannotSucceed(*stored);
   return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
 }
 
@@ -395,12 +401,12 @@ void clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term, analysis
   const analysisValues condition = values;
   const sharedStart shared(*this, condition);
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
-  const std::optional<cutMode::mode> stored = info ? info->_tryGetCutMode() : std::nullopt;
+  const std::optional<cutMode::outcomes> stored = info ? info->_tryGetCutModeOutcomes() : std::nullopt;
   const analysisValues thenPart =
       stored && cannotSucceed(*stored) ? dropped() : walkedFrom(term.thenPart, condition);
   values.unreachable = unreachableBefore;
   values.met = metBefore;
-  if (stored && !stored->FailPostCut && !stored->FailPreCut)
+  if (stored && !stored->has(cutMode::outcomes::FailPostCut) && !stored->has(cutMode::outcomes::FailPreCut))
     values = dropped();
   else
     bind_eTerm(term.elsePart, values);

@@ -375,6 +375,38 @@ TEST_F(secondBindAnalysisTest, aStoredModeDecidesWhetherAPartCanSucceed) {
     }
 }
 
+// An if-condition whose stored mode cannot fail leaves the else path unreachable: X, met in the
+// condition only, is then bound wherever it is used; a condition that can fail before or after a
+// cut leaves the else path starting from before X was met.
+TEST_F(secondBindAnalysisTest, aStoredConditionThatCannotFailDropsTheElsePath) {
+  using V = std::vector<std::string>;
+  const V mixed{"c998 The variable 'X' can be both free and bound @40"};
+  struct row {
+    const char* name;
+    bool failsBeforeCut, failsAfterCut;
+    V expected;
+  };
+  const row rows[] = {
+      {"cannot fail", false, false, V{}},
+      {"fails before a cut", true, false, mixed},
+      {"fails after a cut", false, true, mixed},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    const eTerm* condition = fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)});
+    cutMode::mode mode;
+    mode.SucceedPreCut = cursor{};
+    if (r.failsBeforeCut) mode.FailPreCut = cursor{};
+    if (r.failsAfterCut) mode.FailPostCut = cursor{};
+    eTools::_tryGetTermInfo(condition)->setCutMode(mode);
+    const eTerm* body =
+        fx.conj(mkTerm::ifthenelseterm(eFormulaInfo::_new(fx.at(26)), condition, succeed(), succeed()),
+                fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
+    EXPECT_EQ(analysed(body), r.expected) << r.name;
+  }
+}
+
 // The best binding of a variable across alternatives and loops: grounded on any path wins; free on
 // every path is reported at the later alternative's occurrence; a foreach checks what its
 // generator and body bound.
