@@ -29,40 +29,55 @@ isle emptyIsle() {
   return isle::working({}, {}, {});
 }
 
-state::state() = default;
-
-state::state(const state& other)
-    : slots_(other.slots_), live_(other.live_), liveCount_(other.liveCount_), conflict_(other.conflict_),
-      storedVariables_(other.storedVariables_),
-      index_(other.index_ ? std::make_unique<lookupIndex>(*other.index_) : nullptr) {}
+state::state(const state& other) : isles_(other.isles_ ? new islesOfItem(*other.isles_) : nullptr) {}
 
 state& state::operator=(const state& other) {
   if (this != &other) *this = state(other);
   return *this;
 }
 
-namespace {
-// The emptied slots of a finished state, kept with their room for the next one.
-std::vector<isle>& spareSlots() {
-  static thread_local std::vector<isle> spare;
+state::islesOfItem::islesOfItem(const islesOfItem& other)
+    : slots_(other.slots_), live_(other.live_), liveCount_(other.liveCount_), conflict_(other.conflict_),
+      storedVariables_(other.storedVariables_),
+      index_(other.index_ ? std::make_unique<lookupIndex>(*other.index_) : nullptr) {}
+
+void state::islesOfItem::clear() {
+  slots_.clear();
+  live_.clear();
+  liveCount_ = 0;
+  conflict_ = false;
+  storedVariables_ = 0;
+  index_.reset();
+}
+
+std::unique_ptr<state::islesOfItem>& state::spareIsles() {
+  static thread_local std::unique_ptr<islesOfItem> spare;
   return spare;
 }
-} // namespace
 
-void state::keepSlotsAsSpare() {
-  std::vector<isle>& spare = spareSlots();
-  if (slots_.capacity() <= spare.capacity()) return;
-  slots_.clear();
-  spare.swap(slots_);
+state::islesOfItem& state::made() {
+  if (!isles_) {
+    std::unique_ptr<islesOfItem>& spare = spareIsles();
+    isles_ = spare ? spare.release() : new islesOfItem;
+  }
+  return *isles_;
+}
+
+void state::giveBack(islesOfItem* isles) {
+  std::unique_ptr<islesOfItem> given(isles);
+  std::unique_ptr<islesOfItem>& spare = spareIsles();
+  if (spare && spare->slotRoom() >= given->slotRoom()) return;
+  given->clear();
+  spare = std::move(given);
 }
 
 void state::dropSpareSlots() {
-  std::vector<isle>().swap(spareSlots());
+  spareIsles().reset();
 }
 
 std::vector<isle> state::isles() const {
   std::vector<isle> result;
-  result.reserve(liveCount_);
+  if (isles_) result.reserve(isles_->liveCount());
   forEachIsle([&](const isle& i) { result.push_back(i); });
   return result;
 }
@@ -80,7 +95,7 @@ template <class Visit> eTypeMetaVariableInfo* walkChain(eTypeMetaVariableInfo* s
 }
 } // namespace
 
-void state::index(std::size_t slot) {
+void state::islesOfItem::index(std::size_t slot) {
   lookupIndex& x = *index_;
   x.rests[slot].passes = inIndex;
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables) {
@@ -89,7 +104,7 @@ void state::index(std::size_t slot) {
   }
 }
 
-void state::forgetChains(std::size_t slot) {
+void state::islesOfItem::forgetChains(std::size_t slot) {
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables)
     walkChain(stored, [&](eTypeMetaVariableInfo* v) {
       auto found = index_->chains.find(v);
@@ -97,7 +112,7 @@ void state::forgetChains(std::size_t slot) {
     });
 }
 
-void state::compact() {
+void state::islesOfItem::compact() {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < slots_.size(); ++k)
     if (live_[k]) {
@@ -112,7 +127,7 @@ void state::compact() {
   if (indexed()) index_->rests.resize(kept);
 }
 
-void state::rebuild() {
+void state::islesOfItem::rebuild() {
   compact();
   lookupIndex& x = *index_;
   x.holders.clear();
@@ -128,24 +143,24 @@ void state::rebuild() {
   x.logPosition = log.entries.size();
 }
 
-void state::startIndex() {
+void state::islesOfItem::startIndex() {
   index_ = std::make_unique<lookupIndex>();
   index_->rests.assign(slots_.size(), rest{inIndex, {}});
   rebuild();
 }
 
-std::uint64_t state::markAll(const vs::set& variables) {
+std::uint64_t state::islesOfItem::markAll(const vs::set& variables) {
   const std::uint64_t token = eTypeMetaVariableInfo::newMarkToken();
   for (eTypeMetaVariableInfo* v : variables) v->setMark(token);
   return token;
 }
 
-state::putTime state::now() {
+state::islesOfItem::putTime state::islesOfItem::now() {
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
   return putTime{eTree::runContext().typeMetaVariableCounter, log.epoch, log.entries.size()};
 }
 
-bool state::chainsUnchangedSincePut(std::size_t slot) const {
+bool state::islesOfItem::chainsUnchangedSincePut(std::size_t slot) const {
   const putTime& put = index_->rests[slot].put;
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
   // The numbers start again with each compilation; a log emptied since has lost its entries.
@@ -156,19 +171,19 @@ bool state::chainsUnchangedSincePut(std::size_t slot) const {
   return true;
 }
 
-bool state::touches(std::size_t slot, std::uint64_t marked) const {
+bool state::islesOfItem::touches(std::size_t slot, std::uint64_t marked) const {
   const auto& stored = slots_[slot].variables;
   return std::any_of(stored.begin(), stored.end(),
                      [&](eTypeMetaVariableInfo* v) { return vs::_effective_var(v)->isMarked(marked); });
 }
 
-void state::passOver(const vs::set& variables, std::vector<std::size_t>& touched) {
+void state::islesOfItem::passOver(const vs::set& variables, std::vector<std::size_t>& touched) {
   const std::uint64_t marked = markAll(variables);
   for (std::size_t k = 0; k < slots_.size(); ++k)
     if (live_[k] && touches(k, marked)) touched.push_back(k);
 }
 
-void state::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) {
+void state::islesOfItem::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) {
   sync();
   lookupIndex& x = *index_;
   for (eTypeMetaVariableInfo* v : variables) {
@@ -197,7 +212,7 @@ void state::lookUp(const vs::set& variables, std::vector<std::size_t>& touched) 
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 }
 
-void state::sync() {
+void state::islesOfItem::sync() {
   lookupIndex& x = *index_;
   const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
   bool moved = log.epoch != x.logEpoch;
@@ -209,8 +224,7 @@ void state::sync() {
   if (moved) rebuild();
 }
 
-void state::put(isle i) {
-  if (slots_.capacity() == 0) slots_.swap(spareSlots());
+void state::islesOfItem::put(isle i) {
   if (!indexed()) {
     storedVariables_ += i.variables.size();
     slots_.push_back(std::move(i));
@@ -236,48 +250,51 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   isle built = isle::working({}, vs::_addVariables(b, vs::_addVariables(a, {})), {});
   // The types' variables, read before any isle is merged into the built one.
   const vs::set& variables = built.variables;
+  // A state that never held an isle has none to give.
+  if (!s.isles_) return built;
+  state::islesOfItem& x = *s.isles_;
   lentVectors::lentVector<std::size_t> lentTouched;
   std::vector<std::size_t>& touched = *lentTouched;
-  if (s.conflict_) {
-    for (std::size_t k = 0; k < s.slots_.size(); ++k)
-      if (s.live_[k]) touched.push_back(k);
-  } else if (!s.indexed()) {
+  if (x.conflict_) {
+    for (std::size_t k = 0; k < x.slots_.size(); ++k)
+      if (x.live_[k]) touched.push_back(k);
+  } else if (!x.indexed()) {
     // A small state: passing over its isles costs less than keeping an index.
-    s.passOver(variables, touched);
+    x.passOver(variables, touched);
   } else {
-    s.lookUp(variables, touched);
+    x.lookUp(variables, touched);
   }
   // The oldest first, each merged in front of what the newer ones built.
   std::uint64_t work = 1 + variables.size();
   // The slots' variables are read before the merge takes their lists.
   for (std::size_t slot : touched) {
-    if (s.indexed()) {
-      if (s.index_->rests[slot].passes == state::inIndex) s.forgetChains(slot);
+    if (x.indexed()) {
+      if (x.index_->rests[slot].passes == state::islesOfItem::inIndex) x.forgetChains(slot);
     } else
-      s.storedVariables_ -= s.slots_[slot].variables.size();
+      x.storedVariables_ -= x.slots_[slot].variables.size();
   }
-  for (std::size_t slot : touched) tci::_mergeIsle_inPlace(std::move(s.slots_[slot]), built, work);
+  for (std::size_t slot : touched) tci::_mergeIsle_inPlace(std::move(x.slots_[slot]), built, work);
   typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
   for (std::size_t slot : touched) {
     // Emptied in place: the merge may have left the slot's lists with their room.
-    std::destroy_at(&s.slots_[slot]);
-    std::construct_at(&s.slots_[slot]);
-    s.live_[slot] = 0;
-    --s.liveCount_;
+    std::destroy_at(&x.slots_[slot]);
+    std::construct_at(&x.slots_[slot]);
+    x.live_[slot] = 0;
+    --x.liveCount_;
   }
-  if (s.liveCount_ == 0) s.conflict_ = false;
+  if (x.liveCount_ == 0) x.conflict_ = false;
   return built;
 }
 
 state _addIsle(isle i, state s) {
   if (i.isConflict()) {
     state failed;
-    failed.put(std::move(i));
-    failed.conflict_ = true;
+    failed.made().put(std::move(i));
+    failed.isles_->conflict_ = true;
     return failed;
   }
   if (tci::isEmpty_isle(i)) return s;
-  s.put(std::move(i));
+  s.made().put(std::move(i));
   return s;
 }
 

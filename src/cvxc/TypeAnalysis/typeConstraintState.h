@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::typeConstraintState {
@@ -29,27 +30,57 @@ using typeConstraintIsle::literalSubtype;
 // indexed and forgotten, which would cost far more than the passes.
 class state {
 public:
-  state();
-  // The slots go back to a spare kept for the next state: a state's slots outgrow the
-  // allocator's fast path after a few isles, and every item typed makes a state. Most states
-  // end moved on, with no slots: they are dropped here, without a call.
+  state() = default;
+  // The isles go back to a spare kept for the next state: a state's slots outgrow the allocator's
+  // fast path after a few isles, and every item typed makes a state. A state is a handle, so
+  // that every typing rule passes it on by moving one pointer; most states end moved on, with
+  // nothing to give back.
   ~state() {
-    if (slots_.capacity() != 0) keepSlotsAsSpare();
+    if (isles_) giveBack(isles_);
   }
   state(const state& other);
-  state(state&&) = default;
+  state(state&& other) noexcept : isles_(std::exchange(other.isles_, nullptr)) {}
   state& operator=(const state& other);
-  state& operator=(state&&) = default;
-  // Gives up the spare slots (at the end of every run of the phase).
+  state& operator=(state&& other) noexcept {
+    if (this != &other) {
+      if (isles_) giveBack(isles_);
+      isles_ = std::exchange(other.isles_, nullptr);
+    }
+    return *this;
+  }
+  // Gives up the spare (at the end of every run of the phase).
   static void dropSpareSlots();
   // Newest first.
   std::vector<isle> isles() const;
   // The one live isle is a conflict, which absorbs every later constraint.
+  bool isFailed() const;
+  template <class Visit> void forEachIsle(Visit visit) const;
+
+private:
+  friend isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s);
+  friend state _addIsle(isle i, state s);
+  class islesOfItem;
+  // The isles, made (or taken from the spare) when the first is put.
+  islesOfItem& made();
+  static void giveBack(islesOfItem* isles);
+  // The emptied isles of a finished state, kept with the room of their slots for the next one.
+  static std::unique_ptr<islesOfItem>& spareIsles();
+  islesOfItem* isles_ = nullptr; // none: no isle was ever put
+};
+
+class state::islesOfItem {
+public:
+  islesOfItem() = default;
+  islesOfItem(const islesOfItem& other);
+  // Empties the isles, keeping the room of the slots.
+  void clear();
+  std::size_t slotRoom() const { return slots_.capacity(); }
   bool isFailed() const { return conflict_; }
   template <class Visit> void forEachIsle(Visit visit) const {
     for (std::size_t k = slots_.size(); k-- > 0;)
       if (live_[k]) visit(slots_[k]);
   }
+  std::size_t liveCount() const { return liveCount_; }
 
 private:
   friend isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s);
@@ -64,8 +95,6 @@ private:
   // The look-ups that pass over an isle before it enters the index.
   static constexpr std::uint8_t passesBeforeIndex = 8;
   static constexpr std::uint8_t inIndex = 0xFF;
-  // Hands the slots to the spare when they are larger than it.
-  void keepSlotsAsSpare();
   void put(isle i);
   // Drops the holes that taken isles left.
   void compact();
@@ -126,6 +155,14 @@ private:
   std::size_t storedVariables_ = 0; // of the live isles, while the state is small
   std::unique_ptr<lookupIndex> index_;
 };
+
+inline bool state::isFailed() const {
+  return isles_ && isles_->isFailed();
+}
+
+template <class Visit> void state::forEachIsle(Visit visit) const {
+  if (isles_) isles_->forEachIsle(visit);
+}
 
 isle emptyIsle();
 // The isles the two types touch, taken out of the state and merged with the types' variables.
