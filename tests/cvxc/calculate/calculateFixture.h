@@ -4,6 +4,7 @@
 // conversions and constants; type services answered from a table of named numeric domains.
 #pragma once
 
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -268,7 +269,7 @@ public:
     const eLiteral* l = as<eTerm::constant>(v.term).literal;
     if (is<eLiteral::integral>(l)) {
       const auto& x = as<eLiteral::integral>(l).value;
-      return "value " + utf8(eTools::_compileTimeInt2Message(x)) + (x.isSigned ? "s" : "u");
+      return "value " + utf8(compileTimeIntSupport::_compilerInt2String_ex(x)) + (x.isSigned ? "s" : "u");
     }
     if (is<eLiteral::float_>(l)) {
       char text[40];

@@ -2,6 +2,7 @@
 #include "cvxc/Generation/DataGeneration/constantTermLayout.h"
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
@@ -42,12 +43,6 @@ void zeros(readOnlyDataAllocator_interface& block, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) block.putByte(0);
 }
 
-std::u16string decimal(const basicTypes::compileTimeInt_ex& value) {
-  std::string text =
-      value.isSigned ? std::to_string(value.value) : std::to_string(static_cast<std::uint64_t>(value.value));
-  return std::u16string(text.begin(), text.end());
-}
-
 // An integral value in a field of `size` bytes. A value outside a 1- or 2-byte field is the
 // literal range error, and the field is laid as zeros so that generation can go on.
 void layIntegral(readOnlyDataAllocator_interface& block, const basicTypes::compileTimeInt_ex& value,
@@ -58,7 +53,7 @@ void layIntegral(readOnlyDataAllocator_interface& block, const basicTypes::compi
   const std::int64_t highest = size == 1 ? 255 : 65535;
   bool fits = (value.isSigned || value.value >= 0) && value.value >= lowest && value.value <= highest;
   if (!fits) {
-    eTypeTools::error_ValueIsOutOfRange(position, type, decimal(value));
+    eTypeTools::error_ValueIsOutOfRange(position, type, compileTimeIntSupport::_compilerInt2String_ex(value));
     return zeros(block, size);
   }
   if (size == 1) return block.putByte(static_cast<std::uint8_t>(value.value));
@@ -485,7 +480,8 @@ void layBinaryElements(readOnlyDataAllocator_interface& block, eList<eTerm> elem
     const basicTypes::compileTimeInt_ex& value = as<eLiteral::integral>(literal).value;
     if (value.value < 0 || value.value > 255) {
       messageMgr::errorAndContinue(eTools::_getCursor_eTerm(element),
-                                   message::literalrange(decimal(value), u"[ 0 .. 255 ]", u"byte"));
+                                   message::literalrange(compileTimeIntSupport::_compilerInt2String_ex(value),
+                                                         u"[ 0 .. 255 ]", u"byte"));
       block.putByte(0);
       continue;
     }

@@ -3,6 +3,7 @@
 // and remainder of two 64-bit values is computed exactly.
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/enumTexts.h"
 #include "platform/textEncoding.h"
 
@@ -23,22 +24,12 @@ namespace {
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
-std::u16string decimal(u64 magnitude, bool negative) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) digits.insert(digits.begin(), u'-');
-  return digits;
-}
-
 std::u16string signedText(i64 v) {
-  return v < 0 ? decimal(u64{0} - static_cast<u64>(v), true) : decimal(static_cast<u64>(v), false);
+  return decimalText(v);
 }
 
 std::u16string unsignedText(i64 v) {
-  return decimal(static_cast<u64>(v), false);
+  return decimalText(static_cast<u64>(v));
 }
 
 // The expression "a <symbol> b" with the operands in their signed or unsigned view.
@@ -126,10 +117,6 @@ std::u16string_view divisionSymbol(divisionKind which) {
   return enumText<divisionKind::div, divisionKind::rem>(which, {u"div", u"mod", u"quot", u"rem"}, u"");
 }
 
-std::u16string exText(const compileTimeInt_ex& v) {
-  return v.isSigned ? signedText(v.value) : unsignedText(v.value);
-}
-
 i64 plainDivision(divisionKind which, i64 a, i64 b, const char16_t* operation) {
   try {
     return toSigned(divide(which, signedValue(a), signedValue(b), operation), operation);
@@ -144,8 +131,10 @@ compileTimeInt_ex exDivision(divisionKind which, const compileTimeInt_ex& a, con
   try {
     return toEx(divide(which, valueOf(a), valueOf(b), operation), operation);
   } catch (const compileTimeIntError& e) {
-    throw compileTimeIntError(e.getKind(), e.predicateName(), e.text(),
-                              exText(a).append(u" ").append(divisionSymbol(which)).append(u" ") + exText(b));
+    throw compileTimeIntError(
+        e.getKind(), e.predicateName(), e.text(),
+        _compilerInt2String_ex(a).append(u" ").append(divisionSymbol(which)).append(u" ") +
+            _compilerInt2String_ex(b));
   }
 }
 
@@ -240,7 +229,7 @@ std::uint32_t _compilerInt2UInt32_unchecked(compileTimeInt v) {
 }
 
 std::u16string _compilerInt2String_ex(const compileTimeInt_ex& v) {
-  return v.isSigned ? signedText(v.value) : decimal(static_cast<u64>(v.value), false);
+  return v.isSigned ? signedText(v.value) : unsignedText(v.value);
 }
 
 // --- Arithmetic on plain values ------------------------------------------------------------------
@@ -343,7 +332,7 @@ compileTimeInt_ex exactResult(__int128 exact, const char16_t* operation, const c
   try {
     return _fromExact(exact);
   } catch (const compileTimeIntError&) {
-    overflow(operation, exText(a) + u" " + symbol + u" " + exText(b));
+    overflow(operation, _compilerInt2String_ex(a) + u" " + symbol + u" " + _compilerInt2String_ex(b));
   }
 }
 } // namespace
@@ -367,7 +356,7 @@ compileTimeInt_ex _mul_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b
   const bool negative = (x < 0) != (y < 0);
   const unsigned __int128 limit =
       negative ? static_cast<unsigned __int128>(1) << 63 : (static_cast<unsigned __int128>(1) << 64) - 1;
-  if (product > limit) overflow(u"mul_ex", exText(a) + u" * " + exText(b));
+  if (product > limit) overflow(u"mul_ex", _compilerInt2String_ex(a) + u" * " + _compilerInt2String_ex(b));
   const __int128 exact = negative ? -static_cast<__int128>(product) : static_cast<__int128>(product);
   return exactResult(exact, u"mul_ex", a, u"*", b);
 }
@@ -376,7 +365,7 @@ compileTimeInt_ex _neg_ex(const compileTimeInt_ex& a) {
   try {
     return _fromExact(-_toExact(a));
   } catch (const compileTimeIntError&) {
-    overflow(u"neg_ex", u"-" + exText(a));
+    overflow(u"neg_ex", u"-" + _compilerInt2String_ex(a));
   }
 }
 

@@ -95,7 +95,8 @@ sp_result checkOpResult(const sp_result& r) {
   const auto properties = calculate::services().tryGetNumericTypeProperties(type);
   if (!properties || properties->unifyKind != basicTypes::unifyOperationKind::unifyas_unsigned) return r;
   if (calculate::context().reportSwitch)
-    calculate::services().reportValueOutOfRange(mainCursor(), type, eTools::_compileTimeInt2Message(x));
+    calculate::services().reportValueOutOfRange(mainCursor(), type,
+                                                compileTimeIntSupport::_compilerInt2String_ex(x));
   return sp_result::okvalue(fatalerror(mainterm()));
 }
 

@@ -99,8 +99,8 @@ const eLiteral* _try_POW(const eLiteral* base, const eLiteral* exponent) {
     if (isNegative(*e)) return nullptr;
     if (ints::_toExact(*e) > 4294967295) {
       throw compileTimeIntError(compileTimeIntError::kind::unsupported, u"powerExponent",
-                                u"Unsupported: " + eTools::_compileTimeInt2Message(*e),
-                                eTools::_compileTimeInt2Message(*e));
+                                u"Unsupported: " + compileTimeIntSupport::_compilerInt2String_ex(*e),
+                                compileTimeIntSupport::_compilerInt2String_ex(*e));
     }
     const auto count = static_cast<std::uint32_t>(e->value);
     if (isNegative(*b)) {

@@ -173,8 +173,8 @@ void error_ValueIsOutOfRange_ByProperties(const cursor& position, const numericP
 std::u16string _getRangeImage(const numericProperties& properties) {
   if (properties.kind == P::floatproperties)
     return u"[ " + realText(properties.floatMin) + u" .. " + realText(properties.floatMax) + u" ]";
-  return u"[ " + eTools::_compileTimeInt2Message(properties.integralMin) + u" .. " +
-         eTools::_compileTimeInt2Message(properties.integralMax) + u" ]";
+  return u"[ " + compileTimeIntSupport::_compilerInt2String_ex(properties.integralMin) + u" .. " +
+         compileTimeIntSupport::_compilerInt2String_ex(properties.integralMax) + u" ]";
 }
 
 void seeAlsoTypeDeclaration_IfNeed(const eTypeExpression* type) {

@@ -319,7 +319,7 @@ private:
       out_ += as<eLiteral::predicate>(l).selector->name.text;
       break;
     case K::integral:
-      out_ += _compileTimeInt2Message(as<eLiteral::integral>(l).value);
+      out_ += compileTimeIntSupport::_compilerInt2String_ex(as<eLiteral::integral>(l).value);
       break;
     case K::float_:
       out_ += _compileTimeFloat2Message(as<eLiteral::float_>(l).value);
@@ -386,10 +386,6 @@ std::optional<std::pair<const eTerm*, const eTerm*>> isConsCell(const eTerm* ter
 bool isNilCell(const eTerm* term) {
   return is<eTerm::termapplication>(term) && as<eTerm::termapplication>(term).arguments.empty() &&
          namedTermCalled(as<eTerm::termapplication>(term).applied, u"[]");
-}
-
-std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value) {
-  return value.isSigned ? decimalText(value.value) : decimalText(static_cast<std::uint64_t>(value.value));
 }
 
 std::u16string _cursor2Message(const cursor& position) {

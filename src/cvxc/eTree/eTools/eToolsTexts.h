@@ -18,7 +18,6 @@ namespace cvx::compiler::eTree::eTools {
 std::u16string _term2Message(const eTerm* term);
 std::u16string _literal2Message(const eLiteral* literal);
 std::u16string _location2Message(const eLocation* location);
-std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value);
 std::u16string _compileTimeFloat2Message(double value);
 // "file(line,column)", or the empty text for the predefined cursor.
 std::u16string _cursor2Message(const cursor& position);
