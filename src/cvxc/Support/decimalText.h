@@ -11,8 +11,9 @@ namespace cvx::compiler {
 
 template <std::integral Integer> void appendDecimal(std::u16string& out, Integer value) {
   char digits[24];
+  const char* begin = digits;
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (const char* digit = digits; digit != end; ++digit) out += char16_t(*digit);
+  out.append(begin, end);
 }
 
 template <std::integral Integer> std::u16string decimalText(Integer value) {

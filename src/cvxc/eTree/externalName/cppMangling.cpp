@@ -3,6 +3,7 @@
 // format. A step that finds no C++ form raises noCppForm, which the entry turns into "none".
 #include "cvxc/eTree/externalName/cppMangling.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eBaseInfo.h"
 
@@ -30,19 +31,6 @@ constexpr std::uint32_t deepestNamespace = 16;
 constexpr char16_t fragmentStart = u'\x01';
 
 constexpr std::u16string_view typeLibraryText = u"VrTypeLibrary@TypeLibraries@RunTime@CVX@@";
-
-// The decimal digits of the value, appended.
-void appendDecimal(std::u16string& out, std::int64_t value) {
-  const bool negative = value < 0;
-  std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char16_t digits[21];
-  char16_t* start = std::end(digits);
-  do *--start = static_cast<char16_t>(u'0' + magnitude % 10);
-  while (magnitude /= 10);
-  if (negative) *--start = u'-';
-  out.append(start, std::end(digits));
-}
 
 // Compared as the symbol's units go, without measuring it first: most names differ at their first
 // unit. The texts hold no NUL, so the symbol's terminator stops the walk.
