@@ -27,11 +27,19 @@ import generateProgram  # noqa: E402
 
 
 def measure(command, work):
-    """(user seconds, system seconds, peak resident bytes, exit code) of one run of `command`."""
-    process = subprocess.Popen(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return usage.ru_utime, usage.ru_stime, usage.ru_maxrss * 1024, process.returncode
+    """(user seconds, system seconds, peak resident bytes, exit code) of one run of `command`.
+    GNU time starts it and reports its peak: a child forked from this interpreter counts the
+    interpreter's resident pages (some 20 MB once the programs are generated) in its peak until it
+    execs, which hid what a run of small files holds below that floor. The times are the rusage of
+    GNU time, which holds those of the command it waited for at a finer grain than its report."""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".time") as report:
+        process = subprocess.Popen(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command, cwd=work,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        # A failed command adds a line before the format's.
+        peak_kb = int(report.read().split("\n")[-2])
+    return usage.ru_utime, usage.ru_stime, peak_kb * 1024, process.returncode
 
 
 def best(command, work, runs):
