@@ -335,159 +335,166 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
                                        selectors[k].selector, selectors[k].memberType, result);
   }
 
-  lentVector<eTypeMetaVariableInfo*> lentSettledVariables;
-  std::vector<eTypeMetaVariableInfo*>& settledVariables = *lentSettledVariables; // in the order they were met
-  // Room for a small isle's pieces at once; a large isle's settled pieces mostly wait in runs, and
-  // room for all of them would be memory taken and given back at every reduction.
-  settledVariables.reserve(std::min(variables.size(), lentVector<eTypeMetaVariableInfo*>::largest));
-  std::vector<waitingRun> waitingVariables;
-  // The effective variables of the result and of the waiting pieces carry this mark, while known;
-  // the runs among them are stamped covered instead, and a run that one of the marked variables
-  // belongs to is stamped hit.
-  std::uint64_t present = 0;
-  const auto markOne = [&](eTypeMetaVariableInfo* m) {
-    eTypeMetaVariableInfo* e = vs::_effective_var(m);
-    e->setMark(present);
-    if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(e->memberRun())) r->hit = present;
-  };
-  const auto markPresent = [&] {
-    present = eTypeMetaVariableInfo::newMarkToken();
-    for (const waitingRun& w : waitingVariables)
-      if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(w.run.token)) r->covered = present;
-    // The result's runs that hold, as [begin, end) in list order.
-    std::vector<std::pair<std::size_t, std::size_t>> held;
-    const std::size_t size = result.variables.size();
-    for (const tci::settledRun& run : result.variableRuns)
-      if (settledRuns::holds(run, result.variables)) {
-        eTypeMetaVariableInfo::tryGetRun(run.token)->covered = present;
-        const std::size_t begin = settledRuns::beginOf(run, size);
-        held.emplace_back(begin, begin + run.size);
+  // Each list is taken apart and built again only when it has pieces: a small isle often has
+  // none of one kind.
+  if (!variables.empty()) {
+    lentVector<eTypeMetaVariableInfo*> lentSettledVariables;
+    std::vector<eTypeMetaVariableInfo*>& settledVariables =
+        *lentSettledVariables; // in the order they were met
+    // Room for a small isle's pieces at once; a large isle's settled pieces mostly wait in runs, and
+    // room for all of them would be memory taken and given back at every reduction.
+    settledVariables.reserve(std::min(variables.size(), lentVector<eTypeMetaVariableInfo*>::largest));
+    std::vector<waitingRun> waitingVariables;
+    // The effective variables of the result and of the waiting pieces carry this mark, while known;
+    // the runs among them are stamped covered instead, and a run that one of the marked variables
+    // belongs to is stamped hit.
+    std::uint64_t present = 0;
+    const auto markOne = [&](eTypeMetaVariableInfo* m) {
+      eTypeMetaVariableInfo* e = vs::_effective_var(m);
+      e->setMark(present);
+      if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(e->memberRun())) r->hit = present;
+    };
+    const auto markPresent = [&] {
+      present = eTypeMetaVariableInfo::newMarkToken();
+      for (const waitingRun& w : waitingVariables)
+        if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(w.run.token)) r->covered = present;
+      // The result's runs that hold, as [begin, end) in list order.
+      std::vector<std::pair<std::size_t, std::size_t>> held;
+      const std::size_t size = result.variables.size();
+      for (const tci::settledRun& run : result.variableRuns)
+        if (settledRuns::holds(run, result.variables)) {
+          eTypeMetaVariableInfo::tryGetRun(run.token)->covered = present;
+          const std::size_t begin = settledRuns::beginOf(run, size);
+          held.emplace_back(begin, begin + run.size);
+        }
+      std::sort(held.begin(), held.end());
+      std::size_t k = 0;
+      for (const auto& [begin, end] : held) {
+        for (; k < begin; ++k) markOne(result.variables[k]);
+        k = end;
       }
-    std::sort(held.begin(), held.end());
-    std::size_t k = 0;
-    for (const auto& [begin, end] : held) {
-      for (; k < begin; ++k) markOne(result.variables[k]);
-      k = end;
-    }
-    for (; k < size; ++k) markOne(result.variables[k]);
-    for (eTypeMetaVariableInfo* m : settledVariables) markOne(m);
-  };
-  const auto isPresent = [&](eTypeMetaVariableInfo* v) {
-    if (v->isMarked(present)) return true;
-    const runRecord* r = eTypeMetaVariableInfo::tryGetRun(v->memberRun());
-    return r && r->held && r->covered == present;
-  };
-  const auto putVariablesInFront = [&] {
-    putBlockInFront(
-        settledVariables, waitingVariables, result.variables, result.variableRuns,
-        [&](const tci::settledRun& run) {
-          const auto first =
-              variables.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, variables.size()));
-          return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
-        },
-        [](const eTypeMetaVariableInfoSet::set& list, std::size_t begin, std::size_t size,
-           std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
-          tci::runList formed;
-          settledRuns::formVariableRuns(list, begin, size, formed);
-          for (const tci::settledRun& run : formed)
-            runs.emplace_back(begin + size - run.fromBack - run.size, run);
-        });
-  };
-  std::size_t nextRun = 0; // of the list's runs, the nearest the back first
-  for (std::size_t k = variables.size(); k-- > 0;) {
-    if (result.isConflict()) break;
-    while (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) > k) ++nextRun;
-    if (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) == k) {
-      const tci::settledRun& run = variableRuns[nextRun++];
-      if (settledRuns::holds(run, variables)) {
+      for (; k < size; ++k) markOne(result.variables[k]);
+      for (eTypeMetaVariableInfo* m : settledVariables) markOne(m);
+    };
+    const auto isPresent = [&](eTypeMetaVariableInfo* v) {
+      if (v->isMarked(present)) return true;
+      const runRecord* r = eTypeMetaVariableInfo::tryGetRun(v->memberRun());
+      return r && r->held && r->covered == present;
+    };
+    const auto putVariablesInFront = [&] {
+      putBlockInFront(
+          settledVariables, waitingVariables, result.variables, result.variableRuns,
+          [&](const tci::settledRun& run) {
+            const auto first =
+                variables.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, variables.size()));
+            return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
+          },
+          [](const eTypeMetaVariableInfoSet::set& list, std::size_t begin, std::size_t size,
+             std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
+            tci::runList formed;
+            settledRuns::formVariableRuns(list, begin, size, formed);
+            for (const tci::settledRun& run : formed)
+              runs.emplace_back(begin + size - run.fromBack - run.size, run);
+          });
+    };
+    std::size_t nextRun = 0; // of the list's runs, the nearest the back first
+    for (std::size_t k = variables.size(); k-- > 0;) {
+      if (result.isConflict()) break;
+      while (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) > k) ++nextRun;
+      if (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) == k) {
+        const tci::settledRun& run = variableRuns[nextRun++];
+        if (settledRuns::holds(run, variables)) {
+          if (present == 0) markPresent();
+          // A variable of the run that is present already would be dropped: then the run's
+          // pieces are looked at one by one.
+          runRecord* record = eTypeMetaVariableInfo::tryGetRun(run.token);
+          if (record->hit != present) {
+            settledWork += settledPieceWork;
+            record->covered = present;
+            waitingVariables.push_back(waitingRun{run, settledVariables.size()});
+            k = settledRuns::beginOf(run, variables.size());
+            continue;
+          }
+        }
+      }
+      eTypeMetaVariableInfo* v = variables[k];
+      if (reductionStamps::isSettledVariable(v)) {
+        settledWork += settledPieceWork;
         if (present == 0) markPresent();
-        // A variable of the run that is present already would be dropped: then the run's
-        // pieces are looked at one by one.
-        runRecord* record = eTypeMetaVariableInfo::tryGetRun(run.token);
-        if (record->hit != present) {
+        if (!isPresent(v)) {
+          markOne(v);
+          settledVariables.push_back(v);
+        }
+        continue;
+      }
+      countSettled();
+      countReductionWork(pieceWork);
+      putVariablesInFront();
+      _reduceIsle_variableConstraints_inPlace(undo, v, result);
+      present = 0;
+      if (!result.isConflict() && !v->_tryGetType()) reductionStamps::noteReducedVariable(v);
+    }
+    if (!result.isConflict()) putVariablesInFront();
+  }
+
+  if (!oneofs.empty()) {
+    lentVector<tci::oneof> lentSettledOneofs;
+    std::vector<tci::oneof>& settledOneofs = *lentSettledOneofs; // in the order they were met
+    settledOneofs.reserve(std::min(oneofs.size(), lentVector<tci::oneof>::largest));
+    std::vector<waitingRun> waitingOneofs;
+    lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
+    const auto putOneofsInFront = [&] {
+      putBlockInFront(
+          settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
+          [&](const tci::settledRun& run) {
+            const auto first =
+                oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
+            return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
+          },
+          [](const tci::oneofList& list, std::size_t begin, std::size_t size,
+             std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
+            tci::runList formed;
+            settledRuns::formOneofRuns(list, begin, size, formed);
+            for (const tci::settledRun& run : formed)
+              runs.emplace_back(begin + size - run.fromBack - run.size, run);
+          });
+    };
+    std::size_t nextRun = 0;
+    for (std::size_t k = oneofs.size(); k-- > 0;) {
+      if (result.isConflict()) break;
+      while (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) > k) ++nextRun;
+      if (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) == k) {
+        const tci::settledRun& run = oneofRuns[nextRun++];
+        if (settledRuns::holds(run, oneofs)) {
           settledWork += settledPieceWork;
-          record->covered = present;
-          waitingVariables.push_back(waitingRun{run, settledVariables.size()});
-          k = settledRuns::beginOf(run, variables.size());
+          waitingOneofs.push_back(waitingRun{run, settledOneofs.size()});
+          k = settledRuns::beginOf(run, oneofs.size());
           continue;
         }
       }
-    }
-    eTypeMetaVariableInfo* v = variables[k];
-    if (reductionStamps::isSettledVariable(v)) {
-      settledWork += settledPieceWork;
-      if (present == 0) markPresent();
-      if (!isPresent(v)) {
-        markOne(v);
-        settledVariables.push_back(v);
-      }
-      continue;
-    }
-    countSettled();
-    countReductionWork(pieceWork);
-    putVariablesInFront();
-    _reduceIsle_variableConstraints_inPlace(undo, v, result);
-    present = 0;
-    if (!result.isConflict() && !v->_tryGetType()) reductionStamps::noteReducedVariable(v);
-  }
-  if (!result.isConflict()) putVariablesInFront();
-
-  lentVector<tci::oneof> lentSettledOneofs;
-  std::vector<tci::oneof>& settledOneofs = *lentSettledOneofs; // in the order they were met
-  settledOneofs.reserve(std::min(oneofs.size(), lentVector<tci::oneof>::largest));
-  std::vector<waitingRun> waitingOneofs;
-  lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
-  const auto putOneofsInFront = [&] {
-    putBlockInFront(
-        settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
-        [&](const tci::settledRun& run) {
-          const auto first =
-              oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
-          return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
-        },
-        [](const tci::oneofList& list, std::size_t begin, std::size_t size,
-           std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
-          tci::runList formed;
-          settledRuns::formOneofRuns(list, begin, size, formed);
-          for (const tci::settledRun& run : formed)
-            runs.emplace_back(begin + size - run.fromBack - run.size, run);
-        });
-  };
-  nextRun = 0;
-  for (std::size_t k = oneofs.size(); k-- > 0;) {
-    if (result.isConflict()) break;
-    while (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) > k) ++nextRun;
-    if (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) == k) {
-      const tci::settledRun& run = oneofRuns[nextRun++];
-      if (settledRuns::holds(run, oneofs)) {
+      const tci::oneof& o = oneofs[k];
+      if (reductionStamps::isSettledOneof(o)) {
         settledWork += settledPieceWork;
-        waitingOneofs.push_back(waitingRun{run, settledOneofs.size()});
-        k = settledRuns::beginOf(run, oneofs.size());
+        settledOneofs.push_back(o);
         continue;
       }
+      countSettled();
+      countReductionWork(pieceWork);
+      candidateList& candidates = *refiltered;
+      refilterOneof_keepOne_into(o, candidates);
+      if (candidates.size() != 1) {
+        // Still open: it goes back in front, as the waiting block does.
+        tci::oneof kept{o.namedTerm, o.term, o.name, o.type, tci::candidateSet(candidates)};
+        kept.candidatesFixed = o.candidatesFixed;
+        reductionStamps::noteFilteredOneof(kept);
+        settledOneofs.push_back(std::move(kept));
+        continue;
+      }
+      putOneofsInFront();
+      _reduceOneof_inPlace(undo, o.namedTerm, o.term, o.name, o.type, candidates, result);
     }
-    const tci::oneof& o = oneofs[k];
-    if (reductionStamps::isSettledOneof(o)) {
-      settledWork += settledPieceWork;
-      settledOneofs.push_back(o);
-      continue;
-    }
-    countSettled();
-    countReductionWork(pieceWork);
-    candidateList& candidates = *refiltered;
-    refilterOneof_keepOne_into(o, candidates);
-    if (candidates.size() != 1) {
-      // Still open: it goes back in front, as the waiting block does.
-      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, tci::candidateSet(candidates)};
-      kept.candidatesFixed = o.candidatesFixed;
-      reductionStamps::noteFilteredOneof(kept);
-      settledOneofs.push_back(std::move(kept));
-      continue;
-    }
-    putOneofsInFront();
-    _reduceOneof_inPlace(undo, o.namedTerm, o.term, o.name, o.type, candidates, result);
+    if (!result.isConflict()) putOneofsInFront();
   }
-  if (!result.isConflict()) putOneofsInFront();
   // The runs grow as they last, so that a long isle is passed over in few blocks.
   if (!result.isConflict()) {
     settledWork += settledRuns::joinVariableRuns(result.variables, result.variableRuns);
