@@ -276,6 +276,38 @@ TEST_F(clauseInfoTest, theSmallTermFieldsAndTheModeOutcomesAreIndependent) {
         }
 }
 
+// A mode whose outcomes all arise at the information's own cursor is kept without its cursors:
+// every mode reads back as stored, also from a copy made while an override cursor replaces the
+// copy's own cursor.
+TEST_F(clauseInfoTest, aStoredModeReadsBackWhereverItsOutcomesArise) {
+  const cursor own = fx.at(80), other = fx.at(81);
+  const std::optional<cursor> none;
+  const struct {
+    const char* name;
+    cutMode::mode mode;
+  } rows[] = {
+      {"one outcome here", {none, none, own, none, none}},
+      {"three outcomes here", {own, none, own, none, own}},
+      {"here and elsewhere", {own, none, other, none, own}},
+      {"elsewhere only", {none, other, none, other, none}},
+      {"no outcome", {}},
+  };
+  for (const auto& row : rows) {
+    eFormulaInfo* info = eFormulaInfo::_new(own);
+    info->setCutMode(row.mode);
+    ASSERT_TRUE(info->hasCutMode()) << row.name;
+    EXPECT_EQ(*info->_tryGetCutMode(), row.mode) << row.name;
+    EXPECT_EQ(info->_tryGetCutModeOutcomes(), cutMode::outcomesOf(row.mode)) << row.name;
+    info->setCutMode(row.mode); // the same mode again
+    EXPECT_EQ(*eFormulaInfo::_new_info(*info)->_tryGetCutMode(), row.mode) << row.name;
+    eBaseInfo::setOverrideCursor(fx.at(82));
+    const eFormulaInfo* copy = eFormulaInfo::_new_info(*info);
+    eBaseInfo::resetOverrideCursor();
+    EXPECT_EQ(copy->_getCursor(), fx.at(82)) << row.name;
+    EXPECT_EQ(*copy->_tryGetCutMode(), row.mode) << row.name;
+  }
+}
+
 TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   eTermInfo* source = eTermInfo::_new(fx.at(60));
   source->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);

@@ -5,6 +5,7 @@
 #include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 
@@ -25,18 +26,35 @@ constexpr std::array<modeField, 5> modeFields = {&cutMode::mode::FailPreCut, &cu
 } // namespace
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedCursor{}) {
-  if (other.hasCutMode()) {
+  if (!other.hasCutMode()) return;
+  const std::uint8_t outcomes = other.modeOutcomes_ & cutMode::outcomes::all;
+  const auto count = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes)));
+  if (other.modeOutcomes_ & modeAtOwnCursor) {
+    // The copy's cursor is the other's unless an override cursor replaced it: then the other's
+    // cursor is kept for each outcome.
+    if (!runContext().overrideCursor) {
+      modeOutcomes_ = other.modeOutcomes_;
+      return;
+    }
+    std::fill_n(makeRareWithCursors(count).modeCursors(), count, other.eBaseInfo::_getCursor());
+  } else {
     // The other's cursors as they are kept: no mode is put together and taken apart again.
-    const auto count = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(other.modeOutcomes_ & cutMode::outcomes::all)));
-    rareFields& rare = makeRareWithCursors(count);
-    std::copy_n(other.rare_->modeCursors(), count, rare.modeCursors());
-    modeOutcomes_ = other.modeOutcomes_;
+    std::copy_n(other.rare_->modeCursors(), count, makeRareWithCursors(count).modeCursors());
   }
+  modeOutcomes_ = static_cast<std::uint8_t>(modeStored | outcomes);
 }
 
 void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
   const std::uint8_t outcomes = cutMode::outcomesOf(mode).bits;
-  rareFields& rare = makeRareWithCursors(static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes))));
+  // Accelerate the common mode whose outcomes all arise here: nothing to keep but the bits.
+  const cursor own = eBaseInfo::_getCursor();
+  if (std::all_of(modeFields.begin(), modeFields.end(),
+                  [&](modeField field) { return !(mode.*field) || *(mode.*field) == own; })) {
+    modeOutcomes_ = static_cast<std::uint8_t>(modeStored | modeAtOwnCursor | outcomes);
+    return;
+  }
+  rareFields& rare =
+      makeRareWithCursors(static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes))));
   cursor* kept = rare.modeCursors();
   for (const modeField field : modeFields)
     if (const cutMode::cursorOpt& at = mode.*field) *kept++ = *at;
@@ -46,6 +64,12 @@ void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
 std::optional<cutMode::mode> eFormulaInfo::_tryGetCutMode() const {
   if (!hasCutMode()) return std::nullopt;
   std::optional<cutMode::mode> mode(std::in_place);
+  if (modeOutcomes_ & modeAtOwnCursor) {
+    const cursor own = eBaseInfo::_getCursor();
+    for (std::size_t k = 0; k < modeFields.size(); ++k)
+      if (modeOutcomes_ & 1u << k) (*mode).*modeFields[k] = own;
+    return mode;
+  }
   const cursor* kept = rare_->modeCursors();
   for (std::size_t k = 0; k < modeFields.size(); ++k)
     if (modeOutcomes_ & 1u << k) (*mode).*modeFields[k] = *kept++;

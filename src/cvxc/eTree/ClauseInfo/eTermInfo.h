@@ -71,7 +71,9 @@ protected:
   // The fields few formulas and terms set, held apart (in the holder's region) rather than in
   // every object; made with the first of them that is stored. A stored cut mode keeps only the
   // cursors of the outcomes it has, in the order of the mode's fields, right behind the record
-  // (mode analysis stores a mode on most formulas, and most have one or two outcomes).
+  // (mode analysis stores a mode on most formulas, and most have one or two outcomes). A mode
+  // whose every outcome arises at the formula's own cursor (seven in ten) keeps no cursor and no
+  // record: modeAtOwnCursor says so, and a read takes the information's cursor for each outcome.
   struct rareFields {
     eConstantInfo* constantSubstitution = nullptr;
     const cursor* modeCursors() const { return reinterpret_cast<const cursor*>(this + 1); }
@@ -79,6 +81,7 @@ protected:
   };
   static_assert(sizeof(rareFields) % alignof(cursor) == 0);
   static constexpr std::uint8_t modeStored = 0x80;
+  static constexpr std::uint8_t modeAtOwnCursor = 0x40;
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
   rareFields& makeRareWithCursors(std::size_t count);
@@ -97,7 +100,7 @@ protected:
   // tells whether a mode is stored, so that a question of outcomes (the late passes ask them of
   // a whole tree, each information cold) reads the information only; eTermInfo's packed fields;
   // and a byte of flags for the class derived from eTermInfo.
-  std::uint8_t modeOutcomes_ = 0; // the outcomes' bits, and modeStored
+  std::uint8_t modeOutcomes_ = 0; // the outcomes' bits, modeStored and modeAtOwnCursor
   std::uint8_t termBits_ = static_cast<std::uint8_t>(optimizationKind::opk_none) << optimizationShift;
   std::uint8_t termClassBits_ = 0;
 
