@@ -30,9 +30,9 @@ bool onlyTestedNext(translationDriver& driver, uint32_t bytes, size_t after) {
 
 int variableValueRegister(translationDriver& driver, placeKeeper_interface* variable) {
   int registerPlace;
-  memoryRef place = driver.variablePlace(variable, &registerPlace);
+  std::optional<int32_t> offset;
+  memoryRef place = driver.variablePlace(variable, &registerPlace, &offset);
   if (registerPlace != reg::none) return registerPlace;
-  std::optional<int32_t> offset = stackOffset(variable);
   if (offset) {
     int cached = driver.cachedRegister({registerCache::kind::frameVariable, 4, *offset});
     if (cached != reg::none) return cached;

@@ -385,14 +385,14 @@ void variable(translationDriver& driver, virtualInstructionRecord& record) {
   const basisType_interface* type = record.basis(1);
   placeKeeper_interface* variable = record.variable(2);
   int registerPlace;
-  memoryRef place = driver.variablePlace(variable, &registerPlace);
+  std::optional<int32_t> offset;
+  memoryRef place = driver.variablePlace(variable, &registerPlace, &offset);
   if (registerPlace != reg::none) {
     backendAssert(!isReal(type) && !isWide(type), "a register place holds a 32-bit integer");
     driver.noteVariableRegister(registerPlace, variable);
     return driver.pushRegister(registerPlace);
   }
   uint32_t bytes = bytesOf(type);
-  std::optional<int32_t> offset = stackOffset(variable);
   registerCache known = {registerCache::kind::frameVariable, static_cast<uint8_t>(bytes), offset.value_or(0)};
   if (offset && !isReal(type) && !isWide(type)) {
     int cached = driver.cachedRegister(known);
@@ -525,13 +525,13 @@ void assignvar(translationDriver& driver, virtualInstructionRecord& record) {
   for (int r = 0; r < 8; ++r)
     if (driver.variableIn(r) == variable) driver.invalidate(r);
   int registerPlace;
-  memoryRef place = driver.variablePlace(variable, &registerPlace);
+  std::optional<int32_t> offset;
+  memoryRef place = driver.variablePlace(variable, &registerPlace, &offset);
   size_t nextIndex;
   const virtualInstructionRecord* next = significant(driver, 1, &nextIndex);
   bool nextLoadsIt =
       next != nullptr && next->opcode == viOpcode::variable && samePlace(next->variable(2), variable);
   uint32_t bytes = bytesOf(type);
-  std::optional<int32_t> offset = stackOffset(variable);
   if (offset) driver.storedToFrame(*offset, bytes);
   if (isReal(type)) {
     backendAssert(registerPlace == reg::none, "a real lives in memory");

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -179,7 +180,10 @@ public:
   void emitRegisters(uint8_t field, int rm) { emit8(0xC0 | field << 3 | rm); }
   // Where a variable's stack place is addressed, and its place as a memory operand.
   memoryRef stackPlace(int32_t offset) const;
-  memoryRef variablePlace(placeKeeper_interface* variable, int* registerPlace) const;
+  // With `frameOffset`, also the variable's frame offset when it lives in the frame (none
+  // otherwise), from the same look at its place.
+  memoryRef variablePlace(placeKeeper_interface* variable, int* registerPlace,
+                          std::optional<int32_t>* frameOffset = nullptr) const;
   // The overflow check after an arithmetic instruction.
   void overflowCheck(bool signedType);
   std::string predicateName() const;
