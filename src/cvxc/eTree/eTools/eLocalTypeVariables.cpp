@@ -1,9 +1,10 @@
-// Localisation of type variables in copies of type expressions; nested types recurse with room
-// from deepStack.
+// Localisation of type variables in copies of type expressions, made by the shared rebuild of type
+// expressions; nested types recurse with room from deepStack.
 #include "cvxc/eTree/eTools/eLocalTypeVariables.h"
 
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
 
 #include <algorithm>
 
@@ -52,76 +53,20 @@ eTypeExpressionList* _makeTypeVariablesLocalList(const eTypeExpressionList* list
   return eTypeExpressionList::_fixed(_makeTypeVariablesLocal_list(list->list(), collected));
 }
 
+// A copy node for node in which only the type variables change; terms, type names and
+// information objects are kept.
 const eTypeExpression* _makeTypeVariablesLocal1(const eTypeExpression* type,
                                                 typeVariableCollection& collected) {
-  using K = eTypeExpression::Kind;
+  if (is<eTypeExpression::typevariable>(type))
+    return mkTypeExpression::typevariable(
+        _makeTypeVariablesLocal_typeVariable(as<eTypeExpression::typevariable>(type).variable, collected));
   const eTypeExpression* result = type;
   deepStack::call([&] {
-    switch (static_cast<K>(type->kind)) {
-    case K::notypeexpression:
-      break;
-    case K::formallynamedtype: {
-      const auto& t = as<eTypeExpression::formallynamedtype>(type);
-      result = mkTypeExpression::formallynamedtype(_makeTypeVariablesLocal1(t.type, collected), t.formalName);
-      break;
-    }
-    case K::typename_:
-      result = mkTypeExpression::typename_(as<eTypeExpression::typename_>(type).name);
-      break;
-    case K::typevariable:
-      result = mkTypeExpression::typevariable(
-          _makeTypeVariablesLocal_typeVariable(as<eTypeExpression::typevariable>(type).variable, collected));
-      break;
-    case K::typemetavariable: {
-      const auto& t = as<eTypeExpression::typemetavariable>(type);
-      result = mkTypeExpression::typemetavariable(t.info, t.name(), t.number);
-      break;
-    }
-    case K::typeapplication: {
-      const auto& t = as<eTypeExpression::typeapplication>(type);
-      result =
-          mkTypeExpression::typeapplication(t.name, _makeTypeVariablesLocal_list(t.parameters, collected));
-      break;
-    }
-    case K::arrowtype: {
-      const auto& t = as<eTypeExpression::arrowtype>(type);
-      eTypeExpressionList* arguments = _makeTypeVariablesLocalList(t.arguments, collected);
-      const eTypeExpression* returnType = _makeTypeVariablesLocal1(t.returnType, collected);
-      result = mkTypeExpression::arrowtype(t.info, arguments, t.ellipsis, returnType, t.flowPattern);
-      break;
-    }
-    case K::integraltype: {
-      const auto& t = as<eTypeExpression::integraltype>(type);
-      result = mkTypeExpression::integraltype(t.info, t.base, t.range, t.sizeInBits);
-      break;
-    }
-    case K::floattype: {
-      const auto& t = as<eTypeExpression::floattype>(type);
-      result = mkTypeExpression::floattype(t.info, t.base, t.range, t.digits);
-      break;
-    }
-    case K::compoundtype: {
-      const auto& t = as<eTypeExpression::compoundtype>(type);
-      result = mkTypeExpression::compoundtype(t.functors, t.alignment);
-      break;
-    }
-    case K::builtintype:
-      result = mkTypeExpression::builtintype(as<eTypeExpression::builtintype>(type).attributes);
-      break;
-    case K::boxtype:
-      result = mkTypeExpression::boxtype(
-          _makeTypeVariablesLocal1(as<eTypeExpression::boxtype>(type).type, collected));
-      break;
-    case K::typelibtype:
-      result = mkTypeExpression::typelibtype(
-          _makeTypeVariablesLocal1(as<eTypeExpression::typelibtype>(type).type, collected));
-      break;
-    case K::objecttype: {
-      const auto& t = as<eTypeExpression::objecttype>(type);
-      result = mkTypeExpression::objecttype(t.scope, _makeTypeVariablesLocal_list(t.parameters, collected));
-      break;
-    }
-    }
+    result = rebuildTypeExpression(
+        type, [](const eTerm* term) { return term; },
+        [&](const eTypeExpression* inner) { return _makeTypeVariablesLocal1(inner, collected); },
+        [&](eList<eTypeExpression> types) { return _makeTypeVariablesLocal_list(types, collected); },
+        [](const eTypeName* name) { return name; });
   });
   return result;
 }
