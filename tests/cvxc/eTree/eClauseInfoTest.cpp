@@ -308,6 +308,28 @@ TEST_F(clauseInfoTest, aStoredModeReadsBackWhereverItsOutcomesArise) {
   }
 }
 
+// A stored mode keeps a cursor for each of its outcomes in a record made to its size: for every set
+// of outcomes, the mode of an information made and given its mode right after (beside it in the
+// region) leaves the first mode as it was, and so does a copy of the first.
+TEST_F(clauseInfoTest, everySetOfOutcomesKeepsItsOwnCursors) {
+  using field = cutMode::cursorOpt cutMode::mode::*;
+  constexpr field fields[] = {&cutMode::mode::FailPreCut, &cutMode::mode::FailPostCut,
+                              &cutMode::mode::SucceedPreCut, &cutMode::mode::SucceedPostCut,
+                              &cutMode::mode::Backtrack};
+  const cutMode::mode next{fx.at(90), fx.at(91), fx.at(92), fx.at(93), fx.at(94)};
+  for (unsigned set = 0; set < 32; ++set) {
+    cutMode::mode mode;
+    for (unsigned k = 0; k < std::size(fields); ++k)
+      if (set & 1u << k) mode.*fields[k] = fx.at(80 + k);
+    eFormulaInfo* first = eFormulaInfo::_new(fx.at(70));
+    first->setCutMode(mode);
+    eFormulaInfo::_new(fx.at(71))->setCutMode(next);
+    ASSERT_TRUE(first->hasCutMode()) << set;
+    EXPECT_EQ(*first->_tryGetCutMode(), mode) << set;
+    EXPECT_EQ(*eFormulaInfo::_new_info(*first)->_tryGetCutMode(), mode) << set;
+  }
+}
+
 TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   eTermInfo* source = eTermInfo::_new(fx.at(60));
   source->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace cvx::compiler::eTree {
 
@@ -23,12 +22,21 @@ using modeField = cutMode::cursorOpt cutMode::mode::*;
 constexpr std::array<modeField, 5> modeFields = {&cutMode::mode::FailPreCut, &cutMode::mode::FailPostCut,
                                                  &cutMode::mode::SucceedPreCut,
                                                  &cutMode::mode::SucceedPostCut, &cutMode::mode::Backtrack};
+
+// How many outcomes each set of outcome bits holds: every stored mode asks, and std::popcount is a
+// library call where the build does not assume the processor counts bits.
+constexpr std::array<std::uint8_t, cutMode::outcomes::all + 1> outcomeCounts = [] {
+  std::array<std::uint8_t, cutMode::outcomes::all + 1> counts{};
+  for (std::size_t bits = 1; bits < counts.size(); ++bits)
+    counts[bits] = static_cast<std::uint8_t>(counts[bits & (bits - 1)] + 1);
+  return counts;
+}();
 } // namespace
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedCursor{}) {
   if (!other.hasCutMode()) return;
   const std::uint8_t outcomes = other.modeOutcomes_ & cutMode::outcomes::all;
-  const auto count = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes)));
+  const std::size_t count = outcomeCounts[outcomes];
   if (other.modeOutcomes_ & modeAtOwnCursor) {
     // The copy's cursor is the other's unless an override cursor replaced it: then the other's
     // cursor is kept for each outcome.
@@ -53,8 +61,7 @@ void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
     modeOutcomes_ = static_cast<std::uint8_t>(modeStored | modeAtOwnCursor | outcomes);
     return;
   }
-  rareFields& rare =
-      makeRareWithCursors(static_cast<std::size_t>(std::popcount(static_cast<unsigned>(outcomes))));
+  rareFields& rare = makeRareWithCursors(outcomeCounts[outcomes]);
   cursor* kept = rare.modeCursors();
   for (const modeField field : modeFields)
     if (const cutMode::cursorOpt& at = mode.*field) *kept++ = *at;
