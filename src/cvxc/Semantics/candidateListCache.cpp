@@ -26,12 +26,15 @@ std::size_t hashOf(const eRegion* region, const declSubstList& candidates) {
   return seed;
 }
 
-// Whether the list of the candidates may live in the run region: each is a declaration of the run
-// region taken as it is.
-bool livesForTheRun(const declSubstList& candidates) {
+// Whether the list of the candidates may live in the file region: each is a declaration of the run
+// region or of the file region taken as it is. (Not in the run region: a run of many files would
+// keep, for the whole run, a list for every file whose declarations the run region holds.)
+bool livesForTheFile(const declSubstList& candidates) {
   const eRegion& run = runRegion();
+  const eRegion& file = fileRegion();
   return std::all_of(candidates.begin(), candidates.end(), [&](const declSubstEntry& candidate) {
-    return candidate.substitution == typeSubstitution::null() && run.contains(candidate.declaration);
+    return candidate.substitution == typeSubstitution::null() &&
+           (run.contains(candidate.declaration) || file.contains(candidate.declaration));
   });
 }
 
@@ -70,22 +73,23 @@ eList<declSubst> candidateListCache::listIn(madeLists& made, const declSubstList
   return list;
 }
 
-candidateListCache::madeLists& candidateListCache::runLists() {
-  const std::uint64_t releases = runRegion().releaseCount();
-  if (releases != runReleases_) {
-    runLists_.lists.clear();
-    runLists_.nodes.clear();
-    runReleases_ = releases;
+candidateListCache::madeLists& candidateListCache::fileLists() {
+  const std::uint64_t releases = fileRegion().releaseCount();
+  if (releases != fileReleases_) {
+    fileLists_.lists.clear();
+    fileLists_.nodes.clear();
+    fileReleases_ = releases;
   }
-  return runLists_;
+  return fileLists_;
 }
 
 eList<declSubst> candidateListCache::listOf(const declSubstList& candidates) {
   if (candidates.empty()) return {};
-  if (!livesForTheRun(candidates)) return listIn(lists_, candidates);
-  madeLists& run = runLists();
-  const regionGuard inRun(runRegion());
-  return listIn(run, candidates);
+  // A holder in the run region outlives the file: its lists stay in its own region.
+  if (&currentRegion() == &runRegion() || !livesForTheFile(candidates)) return listIn(lists_, candidates);
+  madeLists& file = fileLists();
+  const regionGuard inFile(fileRegion());
+  return listIn(file, candidates);
 }
 
 void candidateListCache::clear() {

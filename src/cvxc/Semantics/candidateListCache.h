@@ -3,9 +3,9 @@
 // nodes and lists are immutable, so one list serves all of them: the linker then allocates nothing
 // for a name whose candidates it met before. Lists are made in the region current at the request
 // and shared only within that region, so a holder never points into a region it outlives; a list
-// whose declarations all live in the run region (the built-in operators', a header's classes')
-// and take no substitution is made in the run region instead, once for the run, and serves the
-// names of every implementation.
+// whose declarations all live in the run or the file region (the built-in operators', the file's
+// classes') and take no substitution is made in the file region instead, once for the file, and
+// serves the names of every implementation of the file.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -21,8 +21,8 @@ class candidateListCache {
 public:
   // The candidates as the list a named term keeps, in their order.
   eTree::eList<eTree::declSubst> listOf(const eTree::declSubstList& candidates);
-  // Forgets every list made outside the run region (the end of a run: the lists stay where they
-  // are, owned by their region). Those of the run region are kept until it is released.
+  // Forgets every list made outside the file region (the end of a run: the lists stay where they
+  // are, owned by their region). Those of the file region are kept until it is released.
   void clear();
 
 private:
@@ -46,12 +46,12 @@ private:
 
   const eTree::declSubst* nodeOf(madeLists& made, const eTree::declSubstEntry& entry);
   eTree::eList<eTree::declSubst> listIn(madeLists& made, const eTree::declSubstList& candidates);
-  // The lists of the run region, forgotten first if it was released since they were made.
-  madeLists& runLists();
+  // The lists of the file region, forgotten first if it was released since they were made.
+  madeLists& fileLists();
 
   madeLists lists_;
-  madeLists runLists_;
-  std::uint64_t runReleases_ = 0;
+  madeLists fileLists_;
+  std::uint64_t fileReleases_ = 0;
 };
 
 } // namespace cvx::compiler::scopeLinker

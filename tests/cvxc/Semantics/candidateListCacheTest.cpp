@@ -1,7 +1,9 @@
 // The candidate lists of named terms: one list per distinct list in the region current at the
-// request, except a list of run-region declarations taken without substitution, which is made once
-// in the run region and serves every region (also after the lists of a phase's run are forgotten); a
-// list holding a declaration of another region, or a substitution, stays in its own.
+// request, except a list of run-region and file-region declarations taken without substitution,
+// which is made once in the file region and serves every region of the file (also after the lists
+// of a phase's run are forgotten, not after the file region is released); a list holding a
+// declaration of another region, or a substitution, stays in its own, and so does a list asked for
+// in the run region, which outlives the file.
 #include "cvxc/Semantics/candidateListCache.h"
 
 #include "scopeFixture.h"
@@ -29,13 +31,17 @@ protected:
   }
 };
 
-TEST_F(candidateListCacheTest, ListsOfRunDeclarationsServeEveryRegionAndOthersStayInTheirs) {
+TEST_F(candidateListCacheTest, ListsOfRunAndFileDeclarationsServeEveryRegionOfTheFile) {
   auto* builtIn = classDecl(u"builtIn");
   const auto* plus = predicate(builtIn, u"+", 2);
-  const auto* minus = predicate(builtIn, u"-", 2);
+  const eMemberDeclaration* minus = nullptr;
   const eMemberDeclaration* local = nullptr;
   {
     const regionGuard inFile(fileRegion());
+    minus = predicate(classDecl(u"file"), u"-", 2);
+  }
+  {
+    const regionGuard inImplementation(implementationRegion());
     local = predicate(classDecl(u"c"), u"p", 2);
   }
   const declSubstList runOnly = listOf({plus, minus});
@@ -49,7 +55,7 @@ TEST_F(candidateListCacheTest, ListsOfRunDeclarationsServeEveryRegionAndOthersSt
   };
   const eList<declSubst> runInFirst = askIn(first, runOnly);
   const eList<declSubst> mixedInFirst = askIn(first, mixed);
-  EXPECT_TRUE(holdsAll(runRegion(), runInFirst));
+  EXPECT_TRUE(holdsAll(fileRegion(), runInFirst));
   EXPECT_TRUE(holdsAll(first, mixedInFirst));
   EXPECT_EQ(askIn(first, mixed).begin(), mixedInFirst.begin());
 
@@ -67,6 +73,17 @@ TEST_F(candidateListCacheTest, ListsOfRunDeclarationsServeEveryRegionAndOthersSt
   ASSERT_EQ(mixedAgain.size(), 2u);
   EXPECT_EQ(mixedAgain[0]->declaration, plus);
   EXPECT_EQ(mixedAgain[1]->declaration, local);
+
+  // Asked for in the run region, the list stays there.
+  const eList<declSubst> inRun = askIn(runRegion(), listOf({plus}));
+  EXPECT_TRUE(holdsAll(runRegion(), inRun));
+
+  // Once the file region is released, the list is made anew there.
+  fileRegion().release();
+  const declSubstList builtInOnly = listOf({plus});
+  const eList<declSubst> afterRelease = askIn(second, builtInOnly);
+  EXPECT_TRUE(holdsAll(fileRegion(), afterRelease));
+  EXPECT_EQ(askIn(first, builtInOnly).begin(), afterRelease.begin());
 }
 
 // A substitution ties the list to where the substitution lives: such a list is not shared.
