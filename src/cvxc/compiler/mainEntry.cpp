@@ -3,6 +3,7 @@
 #include "cvxc/compiler/mainEntry.h"
 
 #include "cvxc/Support/compilerState/compilerState.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
@@ -12,7 +13,6 @@
 #include "platform/consoleControl.h"
 #include "platform/namedEvent.h"
 #include "platform/process.h"
-#include "platform/textEncoding.h"
 #include "platform/textFile.h"
 #include "runtimeCore/format2String.h"
 
@@ -258,8 +258,7 @@ std::uint32_t _getCompilerExitCode() {
 void setCompilerErrorExit(std::uint32_t exitCode) {
   const compilerOptions& options = compilerState::options();
   if (!options.isKoylisting() && !options.isListingNone())
-    listing().write(u"Compilation terminated with code " + platform::utf8ToUtf16(std::to_string(exitCode)) +
-                    u"\n");
+    listing().write(u"Compilation terminated with code " + decimalText(exitCode) + u"\n");
   SetApplicationExitCode(exitCode);
 }
 

@@ -7,6 +7,7 @@
 #include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/compilerOptions/optionReader.h"
 #include "cvxc/Support/compilerOptions/optionReports.h"
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/enumTexts.h"
 #include "cvxc/Support/message/message.h"
 #include "platform/textCase.h"
@@ -23,12 +24,9 @@ std::u16string_view warningKindName(warningKind kind) {
       kind, {u"aserror", u"aswarning", u"nowarning"}, u"");
 }
 
-// The run time's text forms of a string (quoted, with escapes) and of an unsigned number.
+// The run time's text form of a string: quoted, with escapes.
 std::u16string quotedTermText(std::u16string_view text) {
   return runtime::textForm(runtime::formatArgument(text));
-}
-std::u16string decimal(std::uint32_t value) {
-  return runtime::textForm(runtime::formatArgument(value));
 }
 
 // The accepted kinds of #options: the checks, warnings, debug information, goal mode,
@@ -58,7 +56,7 @@ std::u16string _paramValue2Message(const paramValue& value) {
   if (const std::u16string* text = std::get_if<std::u16string>(&value)) return *text;
   if (const bool* b = std::get_if<bool>(&value)) return *b ? u"ON" : u"OFF";
   if (const warningValue* w = std::get_if<warningValue>(&value))
-    return u"warning(" + quotedTermText(w->name) + u"," + decimal(w->number) + u"," +
+    return u"warning(" + quotedTermText(w->name) + u"," + decimalText(w->number) + u"," +
            std::u16string(warningKindName(w->kind)) + u")";
   return u"noparamvalue()";
 }

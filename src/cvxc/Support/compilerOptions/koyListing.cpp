@@ -4,6 +4,7 @@
 
 #include "cvxc/Support/compilerOptions/koyListing.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "platform/paths.h"
@@ -28,20 +29,17 @@ listingFacts& facts() {
   return store;
 }
 
-// The run time's text forms of a string (quoted, with escapes) and of an unsigned number.
+// The run time's text form of a string: quoted, with escapes.
 std::u16string quoted(std::u16string_view text) {
   return runtime::textForm(runtime::formatArgument(text));
-}
-std::u16string decimal(std::uint32_t value) {
-  return runtime::textForm(runtime::formatArgument(value));
 }
 
 std::u16string compCursor(const basicTypes::cursor& where) {
   if (basicTypes::isPredefinedCursor(where) || where.file == nullptr) return u"c7(\"\",0,0,0,0)";
   auto start = runtime::unpackCursor(where.start);
   auto end = runtime::unpackCursor(where.end);
-  return u"c7(" + quoted(where.file->_getFileName()) + u"," + decimal(start.line) + u"," +
-         decimal(start.column) + u"," + decimal(end.line) + u"," + decimal(end.column) + u")";
+  return u"c7(" + quoted(where.file->_getFileName()) + u"," + decimalText(start.line) + u"," +
+         decimalText(start.column) + u"," + decimalText(end.line) + u"," + decimalText(end.column) + u")";
 }
 
 std::u16string cursorList(const std::vector<basicTypes::cursor>& cursors) {
@@ -52,8 +50,8 @@ std::u16string cursorList(const std::vector<basicTypes::cursor>& cursors) {
 
 std::u16string diagnostic(std::u16string_view name, const basicTypes::cursor& where, std::uint32_t code,
                           std::u16string_view text, const std::vector<basicTypes::cursor>& seeAlso) {
-  return std::u16string(name) + u"(" + compCursor(where) + u"," + decimal(code) + u"," + quoted(text) + u"," +
-         cursorList(seeAlso) + u")";
+  return std::u16string(name) + u"(" + compCursor(where) + u"," + decimalText(code) + u"," + quoted(text) +
+         u"," + cursorList(seeAlso) + u")";
 }
 
 } // namespace
@@ -70,7 +68,7 @@ void koyListing_setInclude(const basicTypes::cursor& where, std::u16string_view 
 
 void koyListing_setInformation(const basicTypes::cursor& where, std::uint32_t code,
                                std::u16string_view text) {
-  facts().information.push_back(u"information(" + compCursor(where) + u"," + decimal(code) + u"," +
+  facts().information.push_back(u"information(" + compCursor(where) + u"," + decimalText(code) + u"," +
                                 quoted(text) + u")");
 }
 
@@ -103,7 +101,7 @@ void koyListing_setAnyTerm(std::u16string_view termText) {
 }
 
 void setStatistics(std::uint32_t lines, std::uint32_t milliseconds) {
-  facts().statistics = u"statistics(" + decimal(lines) + u"," + decimal(milliseconds) + u")";
+  facts().statistics = u"statistics(" + decimalText(lines) + u"," + decimalText(milliseconds) + u")";
 }
 
 std::u16string factText() {

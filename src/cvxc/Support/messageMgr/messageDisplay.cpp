@@ -1,6 +1,7 @@
 // Display half of the message manager: prints a unit's recorded diagnostics in recording order,
 // one line each ("name(line,col) : error c150: Syntax error"), with indented "See also" lines and,
 // for /Listing:ERRORTEXT, the source lines of each position with a marker line of "~" under them.
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgrState.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textFile.h"
@@ -20,10 +21,6 @@ namespace {
 
 using lineNumber = std::uint32_t;
 using linePosition = std::uint32_t;
-
-std::u16string decimal(std::uint32_t value) {
-  return cvx::runtime::format2String(u"%d", {value});
-}
 
 // Lines end as the lexer ends them: at a line feed, a carriage return and line feed pair, or a
 // carriage return on its own. Returns the end of the line starting at `at` and the start of the next.
@@ -130,7 +127,7 @@ void displayMessageHead(std::u16string_view indent, const cursor& position, plat
   }
   out.write(indent);
   out.write(name);
-  out.write(u"(" + decimal(start.line) + u"," + decimal(start.column) + u") : ");
+  out.write(u"(" + decimalText(start.line) + u"," + decimalText(start.column) + u") : ");
 }
 
 void displaySeeAlso(const cursor& position, platform::textOutput& out, const messageSettings& settings,
