@@ -155,8 +155,10 @@ bool isUsedAsOutputFunctorComponent(variableInfo* variable, std::span<const chai
   return false;
 }
 
+// The result's name is interned once: the check runs for every variable a passed link binds.
 bool isResultVariable(const variableInfo* variable) {
-  return variable->name() == runtime::InsertSymbol(u"@@");
+  static const eSymbol resultName = runtime::InsertSymbol(u"@@");
+  return variable->name() == resultName;
 }
 
 bool isMoveRightNeeded(const eTerm* passed, const eTerm* moving, o passedMode, o movingMode, o chainMode) {

@@ -69,6 +69,13 @@ protected:
     info->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
     return mkTerm::bind(eBaseInfo::_new(at(line, 1)), output, value);
   }
+  // The binding occurrence of the clause's result as a call's output argument.
+  const eTerm* bindResult(std::uint32_t line) {
+    eVariableInfo* info = eVariableInfo::_new(at(line, 3));
+    const eLocation* result = fx().clauseInfo()->_mk_resultLocation(fx().typeName(u"integer"), info);
+    info->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+    return mkTerm::location(eTermInfo::_new(at(line, 3)), result);
+  }
   // A name of the member whose term has the member's type, as type analysis leaves it.
   static const eTerm* typedRef(const eMemberDeclaration* member, std::uint32_t line) {
     const eTerm* name = ref(member, line);
@@ -517,6 +524,14 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
                       call(u"positive", {use(u"X")}, mode::pm_determ), call(u"q", {use(u"Y")})});
        },
        "\nrun() :-\n    positive(X),\n    bind Y to f(A),\n    q(Y)."},
+      // The result is written where the test finds it: nothing moves over the test then.
+      {"kept before a test that can fail when it binds the result",
+       [&] {
+         return conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
+                      call(u"positive", {use(u"X"), bindResult(22)}, mode::pm_determ),
+                      call(u"q", {use(u"Y")})});
+       },
+       "\nrun() :-\n    bind Y to f(A),\n    positive(X, @@),\n    q(Y)."},
       {"kept before a call of another convention",
        [&] {
          const eTerm* callee = typedRef(ctest, 22);
