@@ -92,6 +92,39 @@ TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
   }
 }
 
+// A family's locations are found again only when the whole location is equal: a component of
+// the same depth and index under another argument, or of another index, gets its own variable.
+TEST_F(clauseInfoTest, aComponentSharesOnlyWithTheComponentOfTheSameArgumentAndIndex) {
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  eNamedTermInfo* pairInfo = eNamedTermInfo::_new(fx.at(40));
+  pairInfo->setMemberDeclaration(mkMemberDeclaration::functor(
+      eFunctorInfo::_new(fx.at(40), 2, u"pair", &fx.scope(), integer), mk_eMemberName(mkName(u"pair"))));
+  const eFunctor* pair = mk_eFunctor(pairInfo, mkName(u"pair"));
+  eClauseInfo* clause = fx.beginClause(40);
+  auto component = [&](std::int32_t argument, std::uint32_t index) {
+    const eLocation* parent = clause->_mk_argument(integer, eVariableInfo::_new(fx.at(40)), argument);
+    eVariableInfo* occurrence = eVariableInfo::_new(fx.at(40));
+    clause->_mk_functorComponent(integer, occurrence, parent, pair, index);
+    return occurrence->_getVariableInfo();
+  };
+  const variableInfo* first = component(1, 1);
+  const struct {
+    std::int32_t argument;
+    std::uint32_t index;
+    const char16_t* name;
+    bool shared;
+  } rows[] = {
+      {1, 1, u"@1.pair#1", true},
+      {2, 1, u"@2.pair#1", false},
+      {1, 2, u"@1.pair#2", false},
+  };
+  for (const auto& row : rows) {
+    const variableInfo* found = component(row.argument, row.index);
+    EXPECT_EQ(std::u16string_view(found->name()), row.name) << row.argument << "/" << row.index;
+    EXPECT_EQ(found == first, row.shared) << row.argument << "/" << row.index;
+  }
+}
+
 class retiringAttribute final : public attribute {
 public:
   explicit retiringAttribute(const cursor& c) : attribute(mkTerm::noterm(), c) {}

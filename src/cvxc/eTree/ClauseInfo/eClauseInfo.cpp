@@ -64,10 +64,31 @@ std::uint32_t locationDepth(const eLocation* location) {
 }
 } // namespace
 
+namespace {
+// Whether a known location of the same depth is equal to the location. A family's list holds its
+// arguments, its result and its components together, and every head argument of every clause is
+// looked up in it: the kinds and indices are compared here, and only components whose index
+// matches go on to the comparison along their parents.
+bool isKnownLocation(const eLocation* known, const eLocation* location) {
+  if (known->kind != location->kind) return false;
+  switch (static_cast<eLocation::Kind>(location->kind)) {
+  case eLocation::Kind::argument:
+    return as<eLocation::argument>(known).index == as<eLocation::argument>(location).index;
+  case eLocation::Kind::resultlocation:
+    return true;
+  case eLocation::Kind::functorcomponent:
+    return as<eLocation::functorcomponent>(known).index == as<eLocation::functorcomponent>(location).index &&
+           eTools::isEqual_eLocation(known, location);
+  default:
+    return eTools::isEqual_eLocation(known, location);
+  }
+}
+} // namespace
+
 bool eClauseInfo::shareKnownLocation(const eLocation* location, eVariableInfo* occurrence) const {
   const std::uint32_t depth = locationDepth(location);
   for (const locationEntry& e : locations_) {
-    if (e.depth == depth && eTools::isEqual_eLocation(e.location, location)) {
+    if (e.depth == depth && isKnownLocation(e.location, location)) {
       occurrence->setVariableInfo(e.variable);
       return true;
     }
