@@ -1,13 +1,16 @@
 // Sets and counters of the variables of one clause for the optimisation passes. Most clauses
 // have a handful of variables: up to `linearLimit` members the list itself is searched in place,
-// and only a longer list gets a hash index, so the record of a small clause allocates nothing.
+// and only a longer list gets an index (open addressing over the list's positions, its room kept
+// from clause to clause), so the record of a small clause allocates nothing.
 #pragma once
 
 #include "cvxc/eTree/Scope/smallVector.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace cvx::compiler {
 class variableInfo;
@@ -22,19 +25,28 @@ template <class Value> class variableMap {
 public:
   // The value of the variable, made with `Value{}` when it is new.
   Value& operator[](const variableInfo* variable) {
-    if (Value* found = find(variable)) return *found;
+    if (!indexed_) {
+      for (auto& entry : entries_)
+        if (entry.first == variable) return entry.second;
+      entries_.emplace_back(variable, Value{});
+      if (entries_.size() > linearLimit) rebuildIndex(0);
+      return entries_.back().second;
+    }
+    std::uint32_t& slot = slotOf(variable);
+    if (slot != 0) return entries_[slot - 1].second;
     entries_.emplace_back(variable, Value{});
-    if (!index_.empty() || entries_.size() > linearLimit) indexNewest();
+    slot = static_cast<std::uint32_t>(entries_.size());
+    if (2 * entries_.size() > slots_.size()) rebuildIndex(2 * slots_.size());
     return entries_.back().second;
   }
   Value* find(const variableInfo* variable) {
-    if (entries_.size() <= linearLimit) {
+    if (!indexed_) {
       for (auto& entry : entries_)
         if (entry.first == variable) return &entry.second;
       return nullptr;
     }
-    auto found = index_.find(variable);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::uint32_t slot = slotOf(variable);
+    return slot == 0 ? nullptr : &entries_[slot - 1].second;
   }
   bool contains(const variableInfo* variable) const {
     return const_cast<variableMap*>(this)->find(variable) != nullptr;
@@ -42,21 +54,38 @@ public:
   std::size_t size() const { return entries_.size(); }
   const std::pair<const variableInfo*, Value>* begin() const { return entries_.begin(); }
   const std::pair<const variableInfo*, Value>* end() const { return entries_.end(); }
+  // Empties the map; the index keeps its room for the next clause that outgrows the list (it is
+  // filled anew then).
   void clear() {
     entries_.clear();
-    index_.clear();
+    indexed_ = false;
   }
 
 private:
-  // Indexes the newest entry, and every earlier one when the list has just outgrown the limit.
-  void indexNewest() {
-    if (index_.empty())
-      for (std::size_t i = 0; i + 1 < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
-    index_.emplace(entries_.back().first, entries_.size() - 1);
+  // The slot holding the variable's position + 1, or the empty slot where it would go.
+  std::uint32_t& slotOf(const variableInfo* variable) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = ((reinterpret_cast<std::uintptr_t>(variable) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    for (;; at = (at + 1) & mask) {
+      std::uint32_t& slot = slots_[at];
+      if (slot == 0 || entries_[slot - 1].first == variable) return slot;
+    }
+  }
+  // Indexes every entry in at least `slots` slots, and at least twice as many as entries.
+  void rebuildIndex(std::size_t slots) {
+    std::size_t size = std::max<std::size_t>(slots, 4 * linearLimit);
+    while (size < 2 * entries_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      slotOf(entries_[i].first) = static_cast<std::uint32_t>(i + 1);
+    indexed_ = true;
   }
 
   eTree::smallVector<std::pair<const variableInfo*, Value>, linearLimit> entries_;
-  std::unordered_map<const variableInfo*, std::size_t> index_;
+  // Positions + 1 by hashed address, 0 for none (a power of two in size); only membership is
+  // read from it, never an order.
+  std::vector<std::uint32_t> slots_;
+  bool indexed_ = false; // false while the list is searched in place
 };
 
 // Each variable once.

@@ -4,6 +4,7 @@
 #include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
+#include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
@@ -618,6 +619,51 @@ TEST_F(termOptimizationTest, aConstructionAfterTheLastCallMovesInFrontOfIt) {
     options(u"/OPTIMIZE:FINAL-");
     EXPECT_EQ(optimised(r.body).first, r.withoutFinalCalls);
     options(u"");
+  }
+}
+
+// A map of a clause's variables finds each variable it was given, and no other, whether the list
+// is searched in place or indexed, across the index's growth and after it was emptied. The map
+// never reads a variable: addresses stand for them, also addresses a few bytes apart, which the
+// index puts in one slot first.
+TEST(variableMapTest, eachVariableIsFoundWithItsValueAndInItsOrder) {
+  alignas(64) static char storage[64 * 300];
+  const auto variable = [](std::size_t i, std::size_t step) {
+    return reinterpret_cast<const variableInfo*>(&storage[i * step]);
+  };
+  struct row {
+    const char* name;
+    std::size_t count;
+    std::size_t step; // bytes between the addresses
+  };
+  const std::vector<row> rows{{"searched in place", 5, 64},
+                              {"as many as the list holds", optimization1::linearLimit, 64},
+                              {"one past the list", optimization1::linearLimit + 1, 64},
+                              {"the index grown", 200, 64},
+                              {"addresses in one slot", 40, 2}};
+  optimization1::variableMap<std::size_t> map; // one map for every row: cleared in between
+  optimization1::variableSet set;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    map.clear();
+    set.clear();
+    for (std::size_t i = 0; i < r.count; ++i) {
+      map[variable(i, r.step)] = i + 1;
+      EXPECT_TRUE(set.insert(variable(i, r.step))) << i;
+    }
+    for (std::size_t i = 0; i < r.count; ++i) {
+      EXPECT_FALSE(set.insert(variable(i, r.step))) << i;
+      EXPECT_EQ(map[variable(i, r.step)], i + 1) << i;
+      ASSERT_NE(map.find(variable(i, r.step)), nullptr) << i;
+    }
+    EXPECT_FALSE(map.contains(variable(r.count, r.step)));
+    EXPECT_FALSE(set.contains(variable(r.count, r.step)));
+    ASSERT_EQ(map.size(), r.count);
+    std::size_t position = 0;
+    for (const auto& [key, value] : map) {
+      EXPECT_EQ(key, variable(position, r.step));
+      EXPECT_EQ(value, ++position);
+    }
   }
 }
 
