@@ -93,7 +93,8 @@ TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
 }
 
 // A family's locations are found again only when the whole location is equal: a component of
-// the same depth and index under another argument, or of another index, gets its own variable.
+// the same depth and index under another argument or the result, or of another index, gets its
+// own variable, named after its location.
 TEST_F(clauseInfoTest, aComponentSharesOnlyWithTheComponentOfTheSameArgumentAndIndex) {
   const eTypeExpression* integer = fx.typeName(u"integer");
   eNamedTermInfo* pairInfo = eNamedTermInfo::_new(fx.at(40));
@@ -101,8 +102,11 @@ TEST_F(clauseInfoTest, aComponentSharesOnlyWithTheComponentOfTheSameArgumentAndI
       eFunctorInfo::_new(fx.at(40), 2, u"pair", &fx.scope(), integer), mk_eMemberName(mkName(u"pair"))));
   const eFunctor* pair = mk_eFunctor(pairInfo, mkName(u"pair"));
   eClauseInfo* clause = fx.beginClause(40);
+  constexpr std::int32_t result = -1;
   auto component = [&](std::int32_t argument, std::uint32_t index) {
-    const eLocation* parent = clause->_mk_argument(integer, eVariableInfo::_new(fx.at(40)), argument);
+    eVariableInfo* parentOccurrence = eVariableInfo::_new(fx.at(40));
+    const eLocation* parent = argument == result ? clause->_mk_resultLocation(integer, parentOccurrence)
+                                                 : clause->_mk_argument(integer, parentOccurrence, argument);
     eVariableInfo* occurrence = eVariableInfo::_new(fx.at(40));
     clause->_mk_functorComponent(integer, occurrence, parent, pair, index);
     return occurrence->_getVariableInfo();
@@ -114,9 +118,8 @@ TEST_F(clauseInfoTest, aComponentSharesOnlyWithTheComponentOfTheSameArgumentAndI
     const char16_t* name;
     bool shared;
   } rows[] = {
-      {1, 1, u"@1.pair#1", true},
-      {2, 1, u"@2.pair#1", false},
-      {1, 2, u"@1.pair#2", false},
+      {1, 1, u"@1.pair#1", true},       {2, 1, u"@2.pair#1", false},     {1, 2, u"@1.pair#2", false},
+      {result, 1, u"@@.pair#1", false}, {12, 10, u"@12.pair#10", false},
   };
   for (const auto& row : rows) {
     const variableInfo* found = component(row.argument, row.index);

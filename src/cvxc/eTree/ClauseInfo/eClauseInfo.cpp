@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/hashedSymbolText.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "runtimeCore/coreError.h"
 
@@ -116,6 +117,32 @@ void eClauseInfo::setVariableSharedInfo(eSymbol name, const eLocation* location,
   if (!shareKnownLocation(location, occurrence)) addLocation(name, location, occurrence, type);
 }
 
+namespace {
+
+// The name of a new component's variable: the text of its location. Accelerate the common
+// component of an argument or the result ("@2.point#1", "@@.point#1"): it is composed with its
+// symbol hash on the way, without a text of its own.
+eSymbol componentName(const eLocation* location, const eLocation* parent, const eFunctor* functor,
+                      std::uint32_t index) {
+  const bool ofArgument = is<eLocation::argument>(parent) && as<eLocation::argument>(parent).index >= 0;
+  if (!ofArgument && !is<eLocation::resultlocation>(parent))
+    return runtime::InsertSymbol(eTools::_location2Message(location));
+  const std::u16string_view functorName = functor->name.text;
+  hashedSymbolText name(2 + 10 + 1 + functorName.size() + 1 + 10);
+  name.put(u'@');
+  if (ofArgument)
+    name.putDecimal(static_cast<std::uint32_t>(as<eLocation::argument>(parent).index));
+  else
+    name.put(u'@');
+  name.put(u'.');
+  name.put(functorName);
+  name.put(u'#');
+  name.putDecimal(index);
+  return name.insert();
+}
+
+} // namespace
+
 const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, eVariableInfo* occurrence,
                                                    const eLocation* parent, const eFunctor* functor,
                                                    std::uint32_t index) {
@@ -123,7 +150,7 @@ const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, 
   const eLocation* location = mkLocation::functorcomponent(occurrence, parent, functor, index);
   // The name is written only for a new location.
   if (!shareKnownLocation(location, occurrence))
-    addLocation(eTools::_location2Message(location), location, occurrence, type);
+    addLocation(componentName(location, parent, functor, index), location, occurrence, type);
   return location;
 }
 
