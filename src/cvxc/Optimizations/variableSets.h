@@ -1,7 +1,7 @@
-// Sets and counters of the variables of one clause for the optimisation passes. Most clauses
-// have a handful of variables: up to `linearLimit` members the list itself is searched in place,
-// and only a longer list gets an index (open addressing over the list's positions, its room kept
-// from clause to clause), so the record of a small clause allocates nothing.
+// Sets and counters of the variables of one clause for the optimisation passes. A map's list is
+// searched in place up to `mapInPlaceLimit` members, and a longer one gets an index (open
+// addressing over the list's positions, its room kept from clause to clause): the list holds
+// `linearLimit` members in place, so the record of a small clause allocates nothing.
 #pragma once
 
 #include "cvxc/eTree/Scope/smallVector.h"
@@ -19,6 +19,9 @@ class variableInfo;
 namespace cvx::compiler::optimization1 {
 
 inline constexpr std::size_t linearLimit = 16;
+// A map is searched in place only up to a few members: its index is cheap to look up and keeps
+// its room, and a clause's maps are asked far more often than they grow.
+inline constexpr std::size_t mapInPlaceLimit = 4;
 
 // Each variable once, with a value, in the order first met.
 template <class Value> class variableMap {
@@ -29,7 +32,7 @@ public:
       for (auto& entry : entries_)
         if (entry.first == variable) return entry.second;
       entries_.emplace_back(variable, Value{});
-      if (entries_.size() > linearLimit) rebuildIndex(0);
+      if (entries_.size() > mapInPlaceLimit) rebuildIndex(0);
       return entries_.back().second;
     }
     std::uint32_t& slot = slotOf(variable);

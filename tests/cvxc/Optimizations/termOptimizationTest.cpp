@@ -636,9 +636,9 @@ TEST(variableMapTest, eachVariableIsFoundWithItsValueAndInItsOrder) {
     std::size_t count;
     std::size_t step; // bytes between the addresses
   };
-  const std::vector<row> rows{{"searched in place", 5, 64},
-                              {"as many as the list holds", optimization1::linearLimit, 64},
-                              {"one past the list", optimization1::linearLimit + 1, 64},
+  const std::vector<row> rows{{"searched in place", 3, 64},
+                              {"as many as are searched in place", optimization1::mapInPlaceLimit, 64},
+                              {"one past those", optimization1::mapInPlaceLimit + 1, 64},
                               {"the index grown", 200, 64},
                               {"addresses in one slot", 40, 2}};
   optimization1::variableMap<std::size_t> map; // one map for every row: cleared in between
