@@ -72,6 +72,15 @@ public:
     }
     visitPart(right);
   }
+  // The cases in a loop, each branch as a part (the matched location holds no bind).
+  void visit_commonCase(eBaseInfo*, const eLocation*, eList<eCaseMatch> cases,
+                        const eTerm* otherwise) override {
+    for (const eCaseMatch* c : cases) {
+      visit_eMatch(c->match);
+      visitPart(c->branch);
+    }
+    visitPart(otherwise);
+  }
   // The pass rewrites shared terms in place; a body with one is left to the pass.
   void visit_termReference(eTermReferenceInfo*) override { sharedTermMet_ = true; }
   void visit_termApplication(eApplicationInfo*, const eTerm* applied, eList<eTerm> arguments) override {

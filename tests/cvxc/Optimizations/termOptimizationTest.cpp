@@ -257,6 +257,22 @@ TEST_F(termOptimizationTest, bindsInsideACaseDefaultAreNotKnownAfterIt) {
   EXPECT_TRUE(text.ends_with("p(Y).")) << text;
 }
 
+// Equal constructions in a case's branch are found there: the second is built from the first.
+TEST_F(termOptimizationTest, equalConstructionsInACaseBranchAreBuiltOnce) {
+  const auto [text, reports] = optimised([&] {
+    const eTerm* branch =
+        conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
+              call(u"p", {use(u"X"), use(u"Y")})});
+    const eCaseMatch* one = mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::integral({1, true})), branch);
+    return mkTerm::commoncase(eBaseInfo::_new(at(21, 1)), occurrence(u"S", 21, false),
+                              mkList<eCaseMatch>({one}), mkTerm::failterm(eBaseTermInfo::_new(at(23, 1))));
+  });
+  EXPECT_EQ(text,
+            "\nrun() :-\n    case S of\n        1 -->>\n            bind X to f(A),\n            p(X, X)\n"
+            "        _ -->>\n            fail\n    end case.");
+  EXPECT_TRUE(reports.empty());
+}
+
 // A shared term is counted and rewritten once, whatever label an earlier walk left on its
 // reference: a walker that is gone may have sat at the address of a pass object.
 TEST_F(termOptimizationTest, aSharedTermIsEnteredWhateverLabelItCarries) {
