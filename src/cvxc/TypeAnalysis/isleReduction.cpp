@@ -232,12 +232,22 @@ private:
 };
 
 // Puts the waiting block in front of the result's list, in list order: the pieces met last
-// first, each waiting run in its place (`take` gives the run's pieces in the list it came from).
+// first, each waiting run in its place (its pieces taken from `source`, the list it came from).
 // Runs of the result stay; the waiting runs are carried, and stretches of single pieces long
-// enough become runs (by `form`, over the result's list).
-template <class T, class List, class Take, class Form>
-void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, List& resultList,
-                     tci::runList& resultRuns, Take take, Form form) {
+// enough become runs (by `formRuns`, over the result's list).
+template <class T, class List, class FormRuns>
+void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, const List& source,
+                     List& resultList, tci::runList& resultRuns, FormRuns formRuns) {
+  const auto take = [&](const tci::settledRun& run) {
+    const auto first = source.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, source.size()));
+    return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
+  };
+  const auto form = [&](const List& list, std::size_t begin, std::size_t size,
+                        std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
+    tci::runList formed;
+    formRuns(list, begin, size, formed);
+    for (const tci::settledRun& run : formed) runs.emplace_back(begin + size - run.fromBack - run.size, run);
+  };
   std::size_t blockSize = settled.size();
   for (const waitingRun& w : waiting) blockSize += w.run.size;
   if (blockSize == 0) return;
@@ -382,20 +392,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
       return r && r->held && r->covered == present;
     };
     const auto putVariablesInFront = [&] {
-      putBlockInFront(
-          settledVariables, waitingVariables, result.variables, result.variableRuns,
-          [&](const tci::settledRun& run) {
-            const auto first =
-                variables.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, variables.size()));
-            return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
-          },
-          [](const eTypeMetaVariableInfoSet::set& list, std::size_t begin, std::size_t size,
-             std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
-            tci::runList formed;
-            settledRuns::formVariableRuns(list, begin, size, formed);
-            for (const tci::settledRun& run : formed)
-              runs.emplace_back(begin + size - run.fromBack - run.size, run);
-          });
+      putBlockInFront(settledVariables, waitingVariables, variables, result.variables, result.variableRuns,
+                      settledRuns::formVariableRuns);
     };
     std::size_t nextRun = 0; // of the list's runs, the nearest the back first
     for (std::size_t k = variables.size(); k-- > 0;) {
@@ -444,20 +442,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     std::vector<waitingRun> waitingOneofs;
     lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
     const auto putOneofsInFront = [&] {
-      putBlockInFront(
-          settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
-          [&](const tci::settledRun& run) {
-            const auto first =
-                oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
-            return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
-          },
-          [](const tci::oneofList& list, std::size_t begin, std::size_t size,
-             std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
-            tci::runList formed;
-            settledRuns::formOneofRuns(list, begin, size, formed);
-            for (const tci::settledRun& run : formed)
-              runs.emplace_back(begin + size - run.fromBack - run.size, run);
-          });
+      putBlockInFront(settledOneofs, waitingOneofs, oneofs, result.oneofs, result.oneofRuns,
+                      settledRuns::formOneofRuns);
     };
     std::size_t nextRun = 0;
     for (std::size_t k = oneofs.size(); k-- > 0;) {
