@@ -192,6 +192,15 @@ std::size_t lastOf(const tci::settledRun& run, std::size_t listSize) {
   return listSize - 1 - run.fromBack;
 }
 
+// The run of `runs` (the nearest the back first, looked at from `next` on) whose last piece is at
+// k, going down the list: `next` moves past the runs that end behind k and past the one found.
+const tci::settledRun* runEndingAt(const tci::runList& runs, std::size_t& next, std::size_t listSize,
+                                   std::size_t k) {
+  while (next < runs.size() && lastOf(runs[next], listSize) > k) ++next;
+  if (next < runs.size() && lastOf(runs[next], listSize) == k) return &runs[next++];
+  return nullptr;
+}
+
 // A run of the list that was kept whole and waits among the settled pieces, after the first
 // `after` of them in the order met.
 struct waitingRun {
@@ -398,9 +407,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     std::size_t nextRun = 0; // of the list's runs, the nearest the back first
     for (std::size_t k = variables.size(); k-- > 0;) {
       if (result.isConflict()) break;
-      while (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) > k) ++nextRun;
-      if (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) == k) {
-        const tci::settledRun& run = variableRuns[nextRun++];
+      if (const tci::settledRun* ending = runEndingAt(variableRuns, nextRun, variables.size(), k)) {
+        const tci::settledRun& run = *ending;
         if (settledRuns::holds(run, variables)) {
           if (present == 0) markPresent();
           // A variable of the run that is present already would be dropped: then the run's
@@ -448,9 +456,8 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     std::size_t nextRun = 0;
     for (std::size_t k = oneofs.size(); k-- > 0;) {
       if (result.isConflict()) break;
-      while (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) > k) ++nextRun;
-      if (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) == k) {
-        const tci::settledRun& run = oneofRuns[nextRun++];
+      if (const tci::settledRun* ending = runEndingAt(oneofRuns, nextRun, oneofs.size(), k)) {
+        const tci::settledRun& run = *ending;
         if (settledRuns::holds(run, oneofs)) {
           settledWork += settledPieceWork;
           waitingOneofs.push_back(waitingRun{run, settledOneofs.size()});
