@@ -154,8 +154,7 @@ struct tables {
 struct runTables {
   tables kept;
   bool live = false;
-  std::uint64_t fileReleases = 0;
-  std::uint64_t runReleases = 0;
+  eTree::fileAndRunReleases releases;
 };
 
 runTables& run() {
@@ -393,12 +392,7 @@ operandKindScope::operandKindScope() : owns_(!run().live) {
   if (!owns_) return;
   runTables& r = run();
   r.live = true;
-  const std::uint64_t fileReleases = eTree::fileRegion().releaseCount();
-  const std::uint64_t runReleases = eTree::runRegion().releaseCount();
-  if (fileReleases == r.fileReleases && runReleases == r.runReleases) return;
-  r.kept = tables{};
-  r.fileReleases = fileReleases;
-  r.runReleases = runReleases;
+  if (r.releases.renew()) r.kept = tables{};
 }
 
 operandKindScope::~operandKindScope() {

@@ -48,8 +48,7 @@ struct sharedLists {
   // of such a type without a substitution is instantiated without walking the type again.
   std::unordered_set<const eTypeExpression*> ownInstanceTypes;
   bool sharing = false;
-  std::uint64_t fileReleases = 0;
-  std::uint64_t runReleases = 0;
+  fileAndRunReleases releases;
 };
 
 sharedLists& shared() {
@@ -113,13 +112,9 @@ sharingScope::sharingScope() : owns_(!shared().sharing) {
   if (!owns_) return;
   sharedLists& s = shared();
   s.sharing = true;
-  const std::uint64_t fileReleases = fileRegion().releaseCount();
-  const std::uint64_t runReleases = runRegion().releaseCount();
-  if (fileReleases == s.fileReleases && runReleases == s.runReleases) return;
+  if (!s.releases.renew()) return;
   s.lists.clear();
   s.ownInstanceTypes.clear();
-  s.fileReleases = fileReleases;
-  s.runReleases = runReleases;
 }
 
 sharingScope::~sharingScope() {

@@ -186,6 +186,21 @@ inline eRegion& currentRegion() {
   return regionState::current ? *regionState::current : runRegion();
 }
 
+// The release counts of the file and the run region at one moment: a table of what was made in
+// either region then holds live objects only while neither was released since.
+struct fileAndRunReleases {
+  std::uint64_t file = 0;
+  std::uint64_t run = 0;
+  // Takes the counts of now; true when either region was released since the counts kept (then
+  // the table goes).
+  bool renew() {
+    const fileAndRunReleases now{fileRegion().releaseCount(), runRegion().releaseCount()};
+    if (now.file == file && now.run == run) return false;
+    *this = now;
+    return true;
+  }
+};
+
 // Where objects made lazily for `object` (whose region kind is file) go: while the implementation
 // region is current and `object` was made in it for this implementation, the implementation
 // region (emptied with `object`); else the file region.
