@@ -19,12 +19,6 @@ using bound = eTypeMetaVariableInfo::bound;
 
 class isleTest : public typeAnalysisTest {
 protected:
-  // A procedure type of the usual convention from its arguments to `result`.
-  static const eTypeExpression* procedure(std::initializer_list<const eTypeExpression*> arguments,
-                                          const eTypeExpression* result) {
-    return eTools::_mk_arrowType(cursor{}, mkList<eTypeExpression>(arguments), result,
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  }
   bound lower(const eTypeExpression* type, std::uint32_t line, M mark = M::normal) {
     return bound{mark, BK::lower, type, w().fx.at(line)};
   }

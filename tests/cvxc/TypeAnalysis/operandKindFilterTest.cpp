@@ -24,11 +24,6 @@ using bound = eTypeMetaVariableInfo::bound;
 
 class operandKindFilterTest : public typeAnalysisTest {
 protected:
-  const eTypeExpression* arrow(std::vector<const eTypeExpression*> arguments, const eTypeExpression* result) {
-    return eTools::_mk_arrowType(
-        cursor{}, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)), result,
-        basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  }
   // A candidate whose type is its declaration's own.
   const memberAndTypeInstance* declared(const eTypeExpression* type) {
     ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(20), 2, u"op", &w().fx.scope(), type);
@@ -44,10 +39,10 @@ protected:
                         {u"integerNative", u"unsignedNative"}}) {
       const eTypeExpression *S = t(s), *U = t(u);
       for (auto [l, r, x] : {std::tuple{S, S, S}, {U, U, U}, {U, S, S}, {S, U, S}, {U, S, U}, {S, U, U}})
-        rows.push_back(declared(arrow({l, r}, x)));
+        rows.push_back(declared(procedure({l, r}, x)));
     }
     for (const char16_t* real : {u"real", u"real32"})
-      rows.push_back(declared(arrow({t(real), t(real)}, t(real))));
+      rows.push_back(declared(procedure({t(real), t(real)}, t(real))));
     return rows;
   }
   // The rows of a comparison: one per type, then the generic one as instantiated for one use.
@@ -56,9 +51,9 @@ protected:
     tc::candidateList rows;
     for (const char16_t* type :
          {u"integer", u"unsigned", u"integer64", u"real", u"char", u"string", u"symbol"})
-      rows.push_back(declared(arrow({t(type), t(type)}, none)));
+      rows.push_back(declared(procedure({t(type), t(type)}, none)));
     const eTypeExpression* a = meta(u"A");
-    rows.push_back(mk_memberAndTypeInstance(rows.front()->declaration, arrow({a, a}, none), {},
+    rows.push_back(mk_memberAndTypeInstance(rows.front()->declaration, procedure({a, a}, none), {},
                                             typeSubstitution::null()));
     return rows;
   }
@@ -156,7 +151,7 @@ TEST_F(operandKindFilterTest, keepsWhatUnificationKeepsForEveryKindOfPlace) {
     for (const kind& left : kinds)
       for (const kind& right : kinds)
         for (const place& result : {open, none, kinds[9].make, kinds[1].make}) {
-          const eTypeExpression* expected = arrow({left.make(), right.make()}, result());
+          const eTypeExpression* expected = procedure({left.make(), right.make()}, result());
           const std::string use = std::string(left.name) + ", " + right.name;
           const tc::candidateList reference = oneByOne(expected, candidates);
           for (int time = 0; time < 2; ++time) {
@@ -180,8 +175,8 @@ TEST_F(operandKindFilterTest, anArityOrShapeTheTablesDoNotKnowGoesToUnification)
   };
   const eTypeExpression* integer = t(u"integer");
   const row rows[] = {
-      {"one place fewer", arrow({integer}, integer), true, " 0"}, // none fits: the first stays
-      {"one place more", arrow({integer, integer, integer}, integer), true, " 0"},
+      {"one place fewer", procedure({integer}, integer), true, " 0"}, // none fits: the first stays
+      {"one place more", procedure({integer, integer, integer}, integer), true, " 0"},
       {"not an arrow", integer, false, " 0"},
       {"an open meta-variable", meta(u"A"), false, ""},
   };
@@ -202,11 +197,11 @@ TEST_F(operandKindFilterTest, declaredTypesOfAClausesRegionAreNotKeptPastIt) {
   // use below would read the first predicate's answers.
   const tc::operandKindScope keeping;
   const int implementation = 0;
-  const eTypeExpression* expected = arrow({t(u"integer"), t(u"integer")}, meta(u"R"));
+  const eTypeExpression* expected = procedure({t(u"integer"), t(u"integer")}, meta(u"R"));
   for (const char16_t* type : {u"integer", u"real", u"unsigned"}) {
     const regionGuard inClauses(makeClausesRegion(&implementation));
-    const tc::candidateList candidates = {declared(arrow({t(u"real32"), t(u"real32")}, t(u"real32"))),
-                                          declared(arrow({t(type), t(type)}, t(type)))};
+    const tc::candidateList candidates = {declared(procedure({t(u"real32"), t(u"real32")}, t(u"real32"))),
+                                          declared(procedure({t(type), t(type)}, t(type)))};
     EXPECT_EQ(indices(tc::_removeImpossibleInstances_keepOne(expected, candidates), candidates),
               indices(oneByOne(expected, candidates), candidates));
     releaseAllClausesRegions();

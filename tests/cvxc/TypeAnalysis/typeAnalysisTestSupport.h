@@ -3,7 +3,9 @@
 // failure messages.
 #pragma once
 
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "eTreeTestSupport.h"
 #include "typeWorld.h"
@@ -38,6 +40,13 @@ public:
     return as<eTypeExpression::typemetavariable>(meta).info;
   }
   static const eTypeExpression* binding(const eTypeExpression* meta) { return info(meta)->_tryGetType(); }
+  // A procedure type of the usual convention from its arguments to `result`.
+  static const eTypeExpression* procedure(std::vector<const eTypeExpression*> arguments,
+                                          const eTypeExpression* result) {
+    return eTools::_mk_arrowType(
+        cursor{}, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)), result,
+        basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  }
   // The meta-variables of an isle's list by their places among `variables`: " v3 v0 v1".
   template <typename MetaVariableList>
   static std::string placesOf(const std::vector<const eTypeExpression*>& variables,
