@@ -6,6 +6,7 @@
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
+#include <bit>
 #include <cstring>
 
 namespace cvx::platform {
@@ -125,14 +126,38 @@ char16_t* decodeUtf16(const std::uint8_t* p, std::size_t units, bool bigEndian, 
   return out;
 }
 
+// 0x80 in each byte of `word` that is zero, and 0 in every other byte.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t lowSeven = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((word & lowSeven) + lowSeven) | word | lowSeven);
+}
+
 // Stand-in for the system's test whether bytes are UTF-16 text: most 16-bit units look like
-// Latin text (high byte 0, low byte not 0) and none is a NUL.
+// Latin text (high byte 0, low byte not 0) and none is a NUL. Four units are read a word at a
+// time, and the test gives up as soon as the units left could no longer make up half: a text of
+// 8-bit characters is refused after reading half of it.
 bool looksLikeUtf16(std::span<const std::uint8_t> bytes) {
-  std::size_t latin = 0;
+  static_assert(std::endian::native == std::endian::little, "a unit's low byte comes first in a word");
+  constexpr std::uint64_t lowByteBits = 0x0080008000800080ull;
+  constexpr std::uint64_t highByteBits = 0x8000800080008000ull;
   const std::size_t units = bytes.size() / 2;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const std::uint8_t low = bytes[i];
-    const std::uint8_t high = bytes[i + 1];
+  const std::size_t needed = units - units / 2; // latin * 2 >= units
+  const std::uint8_t* p = bytes.data();
+  std::size_t latin = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= units; i += 4) {
+    if (latin + (units - i) < needed) return false;
+    std::uint64_t word;
+    std::memcpy(&word, p + 2 * i, sizeof word);
+    const std::uint64_t zero = zeroBytes(word);
+    if ((zero & (zero >> 8) & lowByteBits) != 0) return false;
+    // The zero high bytes' marks, moved to the bottom of each unit, are summed into the top unit
+    // (std::popcount is a library call on the base instruction set).
+    latin += static_cast<std::size_t>((((zero & highByteBits) >> 15) * 0x0001000100010001ull) >> 48);
+  }
+  for (; i < units; ++i) {
+    const std::uint8_t low = p[2 * i];
+    const std::uint8_t high = p[2 * i + 1];
     if (low == 0 && high == 0) return false;
     if (high == 0) ++latin;
   }

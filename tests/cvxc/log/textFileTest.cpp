@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace cvx::platform {
 namespace {
@@ -170,6 +171,68 @@ TEST(DecodeText, CharactersAtTheEdgesOfPieces) {
   for (const breaker& b : breakers)
     for (std::size_t edge : {piece, 2 * piece})
       for (std::size_t before = edge - 4; before <= edge + 1; ++before) expectBrokenRunDecoded(b, before, 40);
+}
+
+// A text without a byte-order mark is read as UTF-16 when at least half of its units have a zero
+// high byte and none is a NUL unit. Units are written here as two-byte strings, low byte first;
+// the texts are long enough to be read four units at a time, some with a tail of fewer.
+struct utf16Guess {
+  const char* name;
+  std::vector<std::string> units;
+  bool utf16;
+};
+
+std::vector<std::string> repeated(const std::string& unit, std::size_t count) {
+  return std::vector<std::string>(count, unit);
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+std::vector<std::string> withUnitAt(std::vector<std::string> units, std::size_t at, const std::string& unit) {
+  units[at] = unit;
+  return units;
+}
+
+// The text as UTF-16 or as 8-bit characters, trailing NULs dropped (no CR, no byte above 0x7F).
+std::u16string expectedText(const std::string& bytes, bool utf16) {
+  std::u16string text;
+  if (utf16)
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
+  else
+    for (char c : bytes) text += static_cast<char16_t>(std::uint8_t(c));
+  while (!text.empty() && text.back() == u'\0') text.pop_back();
+  return text;
+}
+
+TEST(DecodeText, GuessesUtf16WithoutMark) {
+  const std::string latin("a\0", 2), wide("bc"), nul(2, '\0'), lowZero("\0d", 2);
+  std::vector<utf16Guess> cases = {
+      {"latin half, last", joined(repeated(wide, 12), repeated(latin, 12)), true},
+      {"latin one short of half, last", joined(repeated(wide, 13), repeated(latin, 11)), false},
+      {"odd count, latin half rounded up", joined(repeated(wide, 6), repeated(latin, 7)), true},
+      {"odd count, latin half rounded down", joined(repeated(wide, 7), repeated(latin, 6)), false},
+      {"zero low bytes are not latin", repeated(lowZero, 16), false},
+      {"a zero high byte next to a zero low byte is no NUL unit",
+       [&] {
+         std::vector<std::string> units;
+         for (int k = 0; k < 10; ++k) units.insert(units.end(), {latin, lowZero});
+         return units;
+       }(),
+       true},
+  };
+  for (std::size_t at = 0; at < 9; ++at)
+    cases.push_back({"NUL unit", withUnitAt(repeated(latin, 9), at, nul), false});
+  for (const utf16Guess& c : cases) {
+    std::string bytes;
+    for (const std::string& unit : c.units) bytes += unit;
+    SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.units.size()) + " units)");
+    EXPECT_EQ(decodeText(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+              expectedText(bytes, c.utf16));
+  }
 }
 
 TEST(DecodeText, MalformedTextAfterUtf8MarkBecomesReplacement) {
