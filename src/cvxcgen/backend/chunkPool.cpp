@@ -168,6 +168,24 @@ void TPool::patchDword(uint32_t offset, uint32_t value) {
   patchBytes(offset, bytes);
 }
 
+void TPool::dwordAdder::add(uint32_t offset, uint32_t addend) {
+  if (offset < start_) {
+    chunk_ = 0;
+    start_ = 0;
+  }
+  const size_t count = pool_.chunkCount();
+  while (chunk_ + 1 < count && offset - start_ >= pool_.chunk(chunk_).used) {
+    start_ += pool_.chunk(chunk_).used;
+    ++chunk_;
+  }
+  if (chunk_ < count && offset - start_ <= pool_.chunk(chunk_).used &&
+      pool_.chunk(chunk_).used - (offset - start_) >= 4) {
+    std::byte* at = pool_.chunk(chunk_).data + (offset - start_);
+    return storeLittle32(at, loadLittle32(at) + addend);
+  }
+  pool_.patchDword(offset, pool_.readDword(offset) + addend); // across a border; the walk checks the range
+}
+
 void TPool::truncate(uint32_t n) {
   backendAssert(n <= size_, "truncation by more bytes than were written");
   size_ -= n;

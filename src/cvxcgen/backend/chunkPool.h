@@ -62,6 +62,21 @@ public:
   void patchDword(uint32_t offset, uint32_t value);
   void patchBytes(uint32_t offset, std::span<const std::byte> bytes);
 
+  // Adds values to dwords at offsets given one after another (an object file's fix-ups, which
+  // come in the order they were emitted): rising offsets walk the chunks once, a lower one starts
+  // the walk again, and a dword across a chunk border takes the general patch.
+  class dwordAdder {
+  public:
+    explicit dwordAdder(TPool& pool) : pool_(pool) {}
+    // The dword at `offset` (which the pool holds whole) becomes its value plus `addend`, modulo 2^32.
+    void add(uint32_t offset, uint32_t addend);
+
+  private:
+    TPool& pool_;
+    size_t chunk_ = 0;   // the chunk the last offset lay in
+    uint32_t start_ = 0; // where it starts
+  };
+
   // Removes the last n bytes; removed bytes read as 0 if the pool grows over them again.
   void truncate(uint32_t n);
   // Drops every chunk; the chunk size stays.

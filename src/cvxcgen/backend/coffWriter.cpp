@@ -237,13 +237,15 @@ private:
 // Fix-ups against unnamed entities refer to the section symbol of the entity's segment; the
 // entity's offset joins the addend in the field.
 void coffWriter::resolveUnnamedFixUps() {
-  for (const auto& segment : objectFile_.segments())
+  for (const auto& segment : objectFile_.segments()) {
+    TPool::dwordAdder fields = segment->dwordAdder();
     for (const Relocation& relocation : segment->getRelocations()) {
       const TReferedEntity& entity = *relocation.entity;
       if (entity.named) continue;
       backendAssert(entity.isDefined(), "relocation against an unnamed entity that was never defined");
-      segment->patchDword(segment->readDword(relocation.offset) + entity.offset, relocation.offset);
+      fields.add(relocation.offset, entity.offset);
     }
+  }
 }
 
 void coffWriter::collectLayout() {

@@ -74,6 +74,8 @@ public:
   TReferedEntity* existingSectionEntity() const { return extras_ ? extras_->sectionEntity : nullptr; }
   void alignDword() override;
   const TPool& getRawData() const override { return raw_; }
+  // Adds to the raw bytes' dwords, fix-up after fix-up (see TPool::dwordAdder).
+  TPool::dwordAdder dwordAdder() { return TPool::dwordAdder(raw_); }
   void setPackTarget(uint8_t sharedSection) override { packTarget_ = sharedSection; }
   uint8_t getPackTarget() const override { return packTarget_; }
 

@@ -185,6 +185,43 @@ TEST(ChunkPool, AFilledFirstChunkHoldsThePoolsFirstBytes) {
   EXPECT_THROW(TPool(TPool::filledChunk{room.data(), 0}), backendError);
 }
 
+// The adder finds each dword wherever the offsets before it left the walk: rising offsets over
+// several chunks, a lower one after a higher, a dword across a border, a dword at the very end;
+// each value gains its addend and no other byte changes. An offset the pool does not hold whole is
+// refused.
+TEST(ChunkPool, TheDwordAdderPatchesEachFieldWhateverTheOrder) {
+  struct row {
+    const char* what;
+    std::vector<uint32_t> offsets; // each dword gets (offset + 1) added to each of its bytes
+  };
+  const std::vector<row> rows = {
+      {"rising through the chunks", {0, 4, 9, 16, 30}},
+      {"falling", {30, 16, 9, 4, 0}},
+      {"back and forth", {17, 2, 26, 11}},
+      {"across borders, 2, 3 and 1 bytes before them", {6, 13, 23}},
+      {"the same field twice", {8, 8}},
+  };
+  for (const row& r : rows) {
+    TPool pool(8);
+    std::vector<uint8_t> expected;
+    for (uint8_t i = 0; i < 34; ++i) {
+      pool.writeByte(i);
+      expected.push_back(i);
+    }
+    TPool::dwordAdder adder(pool);
+    for (uint32_t offset : r.offsets) {
+      const uint32_t addend = 0x01010101u * (offset + 1);
+      adder.add(offset, addend);
+      uint32_t value = 0;
+      for (int k = 3; k >= 0; --k) value = value << 8 | expected[offset + k];
+      value += addend;
+      for (int k = 0; k < 4; ++k) expected[offset + k] = static_cast<uint8_t>(value >> (8 * k));
+    }
+    EXPECT_EQ(contents(pool), expected) << r.what;
+    EXPECT_THROW(adder.add(31, 1), backendError) << r.what;
+  }
+}
+
 TEST(ChunkPool, ResetKeepsTheChunkSize) {
   TPool pool(8);
   pool.writeDword(1);
