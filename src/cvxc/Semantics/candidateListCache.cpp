@@ -84,12 +84,17 @@ candidateListCache::madeLists& candidateListCache::fileLists() {
 }
 
 eList<declSubst> candidateListCache::listOf(const declSubstList& candidates) {
+  return placedListOf(candidates).list;
+}
+
+candidateListCache::placedList candidateListCache::placedListOf(const declSubstList& candidates) {
   if (candidates.empty()) return {};
   // A holder in the run region outlives the file: its lists stay in its own region.
-  if (&currentRegion() == &runRegion() || !livesForTheFile(candidates)) return listIn(lists_, candidates);
+  if (&currentRegion() == &runRegion() || !livesForTheFile(candidates))
+    return {listIn(lists_, candidates), &currentRegion()};
   madeLists& file = fileLists();
   const regionGuard inFile(fileRegion());
-  return listIn(file, candidates);
+  return {listIn(file, candidates), &fileRegion()};
 }
 
 void candidateListCache::clear() {

@@ -21,6 +21,13 @@ class candidateListCache {
 public:
   // The candidates as the list a named term keeps, in their order.
   eTree::eList<eTree::declSubst> listOf(const eTree::declSubstList& candidates);
+  // The same list with the region it lives in: the current region, or the file region for a list
+  // of declarations the file outlasts (null for no candidates).
+  struct placedList {
+    eTree::eList<eTree::declSubst> list;
+    const eTree::eRegion* region = nullptr;
+  };
+  placedList placedListOf(const eTree::declSubstList& candidates);
   // Forgets every list made outside the file region (the end of a run: the lists stay where they
   // are, owned by their region). Those of the file region are kept until it is released.
   void clear();

@@ -221,22 +221,21 @@ bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, const e
   });
 }
 
-// The kept candidates as the list a named term keeps, made once per region; a list the candidate
-// lists made in the run region serves every region, and is kept with the lasting answer too (one
-// of another region is not: the lasting answer outlives it).
+// The kept candidates as the list a named term keeps, made once per region: a list serves every
+// holder its region outlives until that region is released. One of the run or the file region is
+// kept with the lasting answer too, and serves the named terms of every later window (of every
+// implementation of the file, or of every file); one of a region that ends with the implementation
+// stays with the window's answer, which does not outlive it.
 eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
-  const eRegion* run = &runRegion();
-  if (kept.lasting && kept.lasting->listRegion == run) return kept.lasting->list;
-  const eRegion* region = &currentRegion();
-  if (kept.listRegion != region && kept.listRegion != run) {
-    kept.list = context_.candidateLists.listOf(kept.candidates);
-    kept.listRegion = run->contains(kept.list.begin()) ? run : region;
-    if (kept.lasting && kept.listRegion == run) {
-      kept.lasting->list = kept.list;
-      kept.lasting->listRegion = run;
-    }
-  }
-  return kept.list;
+  const eRegion& holder = currentRegion();
+  if (kept.lasting)
+    if (const eList<declSubst>* list = kept.lasting->listServing(holder)) return *list;
+  if (const eList<declSubst>* list = kept.listServing(holder)) return *list;
+  const candidateListCache::placedList made = context_.candidateLists.placedListOf(kept.candidates);
+  kept.keepList(made.list, made.region);
+  if (kept.lasting && (made.region == &runRegion() || made.region == &fileRegion()))
+    kept.lasting->keepList(made.list, made.region);
+  return made.list;
 }
 
 // The candidates of the name after the qualified name's filter; the look-up is the kept answer

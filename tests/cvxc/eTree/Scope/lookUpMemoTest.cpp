@@ -196,6 +196,44 @@ TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }
 
+// A list kept with an answer serves a holder whose region the list's region outlives, until the
+// list's region is released: a lasting answer keeps lists for the implementations of every window.
+TEST_F(lookUpMemoTest, AKeptListServesOnlyHoldersItsRegionOutlivesUntilItIsReleased) {
+  eRegion first(regionKind::clauses), second(regionKind::clauses);
+  const declSubst* node = mk_declSubst(predicate(classDecl(u"c"), u"p", 1), typeSubstitution::null());
+  const eList<declSubst> list = mkList<declSubst>(std::span<const declSubst* const>(&node, 1));
+  enum class release { none, listRegion };
+  struct row {
+    const char* what;
+    eRegion* made;
+    eRegion* holder;
+    release released;
+    bool serves;
+  };
+  const row rows[] = {
+      {"a file list, for an implementation's clauses", &fileRegion(), &first, release::none, true},
+      {"a file list, for the file", &fileRegion(), &fileRegion(), release::none, true},
+      {"a file list, for the run", &fileRegion(), &runRegion(), release::none, false},
+      {"a run list, for the run", &runRegion(), &runRegion(), release::none, true},
+      {"a run list, for an implementation's clauses", &runRegion(), &second, release::none, true},
+      {"a list of one implementation's clauses, for them", &first, &first, release::none, true},
+      {"a list of one implementation's clauses, for another's", &first, &second, release::none, false},
+      {"a list of clauses given back since", &first, &first, release::listRegion, false},
+      {"a file list after the file", &fileRegion(), &first, release::listRegion, false},
+      {"no list", nullptr, &first, release::none, false},
+  };
+  for (const row& r : rows) {
+    const lookUpMemo::answer kept{};
+    kept.keepList(list, r.made);
+    if (r.released == release::listRegion) r.made->release();
+    const eList<declSubst>* served = kept.listServing(*r.holder);
+    EXPECT_EQ(served != nullptr, r.serves) << r.what;
+    if (served) {
+      EXPECT_EQ(served->begin(), list.begin()) << r.what;
+    }
+  }
+}
+
 // A window for domains keeps no answer for another member: those may still enter a scope
 // unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
 TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {

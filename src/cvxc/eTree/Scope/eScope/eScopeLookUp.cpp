@@ -326,7 +326,7 @@ const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstit
   declSubstList found = builtIn._lookUpDS_inScopeOnly(t, i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
   return lookUpMemo::keepLasting(&builtIn, changes, i,
-                                 {std::move(found), ambiguous, nullptr, {}, 0, nullptr});
+                                 {std::move(found), ambiguous, nullptr, 0, {}, 0, nullptr});
 }
 
 // `whole`, when given, learns the kept answer of the built-in scope when the result is that answer's
@@ -390,7 +390,7 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
   declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i, &whole);
   const bool ambiguous = whole ? whole->ambiguous : scopeSupport::hasAmbiguousCandidates(found);
   return lookUpMemo::keep(this, lookUpMemo::search::plain, i,
-                          {std::move(found), ambiguous, nullptr, {}, 0, whole});
+                          {std::move(found), ambiguous, nullptr, 0, {}, 0, whole});
 }
 
 // A qualified search that finds something reports only through the result check on the name
@@ -409,7 +409,7 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_qualified_kept(const lookUpId
   declSubstList found = _lookUpDS_qualified(typeSubstitution::null(), i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
   return lookUpMemo::keep(this, lookUpMemo::search::qualified, i,
-                          {std::move(found), ambiguous, nullptr, {}, 0, nullptr});
+                          {std::move(found), ambiguous, nullptr, 0, {}, 0, nullptr});
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

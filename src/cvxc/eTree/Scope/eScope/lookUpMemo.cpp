@@ -254,6 +254,20 @@ const answer* keepLasting(const eScopeSupport* scope, std::uint32_t changes, con
   return lastingFor(scope, changes).keep(questionOf(scope, search::ownMembers, i), std::move(found));
 }
 
+const eList<declSubst>* answer::listServing(const eRegion& holder) const {
+  if (!listRegion || listRegion->releaseCount() != listReleases) return nullptr;
+  const eRegion& run = runRegion();
+  const bool outlives =
+      listRegion == &holder || listRegion == &run || (listRegion == &fileRegion() && &holder != &run);
+  return outlives ? &list : nullptr;
+}
+
+void answer::keepList(eList<declSubst> made, const eRegion* region) const {
+  list = made;
+  listRegion = region;
+  listReleases = region ? region->releaseCount() : 0;
+}
+
 std::size_t keptAnswers() {
   return isOpen() ? openMemo()->kept().size() : 0;
 }

@@ -48,17 +48,25 @@ bool isOpen();
 std::uint64_t answersEpoch();
 // What is kept of a look-up: its candidates, and whether the result check reports them. A user
 // that turns the candidates into a list of the tree may leave the list here for the next use of
-// the answer, with the region it was made in (lists are shared only within their region).
+// the answer, with the region it was made in (keepList); the list serves a holder in a region
+// that the list's region outlives (the same one, the file region for any but the run region, the
+// run region for all) until the list's region is released.
 struct answer {
   declSubstList candidates;
   bool ambiguous;
   mutable const eRegion* listRegion = nullptr;
+  mutable std::uint64_t listReleases = 0; // listRegion's releaseCount when the list was kept
   mutable eList<declSubst> list;
   // Bits a user derives from the candidates once and keeps with them (0 until it sets them).
   mutable std::uint8_t marks = 0;
   // The lasting answer (findLasting) whose candidates these are, all of them in its order, or null:
   // what a user derives from the candidates it may derive once from that answer, for every window.
   const answer* lasting = nullptr;
+
+  // The list kept with the answer where it serves a holder in `holder`, or null.
+  const eList<declSubst>* listServing(const eRegion& holder) const;
+  // Keeps the list made in `region` (null for the empty list, which is kept nowhere).
+  void keepList(eList<declSubst> made, const eRegion* region) const;
 };
 // The answer kept for the question, or null.
 const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i);
