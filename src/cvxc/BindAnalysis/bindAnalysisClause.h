@@ -86,11 +86,11 @@ public:
   argumentBound bind_Argument(const eTerm* argument, inOrOut pass, const eBindingState* state, seen map);
   argumentBound bind_ArgumentToCompoundFlow(const eTerm* argument, inOrOut pass,
                                             const eBindingState::compoundbs& flow, seen map);
-  void setFlowPatternOnOut(inOrOut pass, eApplicationInfo& application, eList<eTerm> components);
+  void setFlowPatternOnOut(inOrOut pass, const eTerm::termapplication& application, eList<eTerm> components);
   std::pair<const eTerm*, seen> bind_Argument1(inOrOut pass, const eTerm* term, contextBS context, seen map);
   std::pair<eList<eTerm>, seen> bind_Argument1_list(inOrOut pass, eList<eTerm> terms, contextBS context,
                                                     seen map);
-  void maybeSetFlowPattern(inOrOut pass, eApplicationInfo& application, eList<eTerm> arguments);
+  void maybeSetFlowPattern(inOrOut pass, const eTerm::termapplication& application, eList<eTerm> arguments);
 
   // --- Terms ------------------------------------------------------------------------------------
   bound bind_eTerm(const eTerm* term, contextBS context, seen map);
@@ -114,8 +114,9 @@ public:
   void addUsage(const eCursorInfo& at, eVariableInfo* occurrence, eName name,
                 usageBinder::usageContext context);
   std::pair<const eTerm*, seen> bind_termApplication(const eTerm* application, contextBS context, seen map);
-  // The flows of the arguments, also kept in the clause's flow memo for the applications around.
-  const eFlowPattern* _callFlow(eList<eTerm> arguments);
+  // The flows of the arguments of an application of `applied`, also kept in the clause's flow memo
+  // for the values around where they read it (flowAnalyzer::readsKeptFlowsOf).
+  const eFlowPattern* _callFlow(eList<eTerm> arguments, const eTerm* applied);
   seen bind_eFactLocation(const eFactLocation* location, seen map);
 
   // --- Nested bodies and locations --------------------------------------------------------------

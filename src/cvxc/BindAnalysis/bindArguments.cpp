@@ -107,7 +107,7 @@ bindAnalysis_clause::bind_ArgumentToCompoundFlow(const eTerm* argument, inOrOut 
         argumentsBound components = bind_Argument_list1(application.arguments, pass,
                                                         mkEllipsisType::noellipsis(), flow.components, map);
         const eList<eTerm> newComponents = termList(components.terms);
-        setFlowPatternOnOut(pass, *application.info, newComponents);
+        setFlowPatternOnOut(pass, application, newComponents);
         return {mkTerm::termapplication(application.info, application.applied, newComponents),
                 components.running, components.collected};
       }
@@ -124,10 +124,10 @@ bindAnalysis_clause::bind_ArgumentToCompoundFlow(const eTerm* argument, inOrOut 
   return {argument, map, bindAnalysisSeenMap::empty};
 }
 
-void bindAnalysis_clause::setFlowPatternOnOut(inOrOut pass, eApplicationInfo& application,
+void bindAnalysis_clause::setFlowPatternOnOut(inOrOut pass, const eTerm::termapplication& application,
                                               eList<eTerm> components) {
   if (pass == inOrOut::outrest || pass == inOrOut::outafterfail)
-    application.setFlowPattern(_callFlow(components));
+    application.info->setFlowPattern(_callFlow(components, application.applied));
 }
 
 std::pair<const eTerm*, seen> bindAnalysis_clause::bind_Argument1(inOrOut pass, const eTerm* term,
@@ -137,12 +137,12 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_Argument1(inOrOut pass, 
     const auto& application = as<eTerm::termapplication>(term);
     if (namesFunctor(application.applied)) {
       auto [arguments, after] = bind_Argument1_list(pass, application.arguments, context, map);
-      maybeSetFlowPattern(pass, *application.info, arguments);
+      maybeSetFlowPattern(pass, application, arguments);
       return {mkTerm::termapplication(application.info, application.applied, arguments), after};
     }
     if (!functions) return {term, map};
     const bound result = bind_eTerm(term, context, map);
-    application.info->setFlowPattern(_callFlow(application.arguments));
+    application.info->setFlowPattern(_callFlow(application.arguments, application.applied));
     return {result.term, result.map};
   }
   if (functions) return {term, map};
@@ -165,10 +165,10 @@ std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_Argument1_list(inOrOut p
   return {termList(bound), result};
 }
 
-void bindAnalysis_clause::maybeSetFlowPattern(inOrOut pass, eApplicationInfo& application,
+void bindAnalysis_clause::maybeSetFlowPattern(inOrOut pass, const eTerm::termapplication& application,
                                               eList<eTerm> arguments) {
   if (pass == inOrOut::outrest || pass == inOrOut::infunctions)
-    application.setFlowPattern(_callFlow(arguments));
+    application.info->setFlowPattern(_callFlow(arguments, application.applied));
 }
 
 } // namespace cvx::compiler::bindAnalysis

@@ -64,14 +64,14 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_termApplication(const eT
     newApplied = callee.term;
     bound = bind_eTerm_list(arguments, callee.map);
   }
-  info->setFlowPattern(_callFlow(arguments));
+  info->setFlowPattern(_callFlow(arguments, applied));
   // A call whose callee and arguments came back as they were is kept.
   const bool kept =
       newApplied == applied && bound.first.items == arguments.items && bound.first.count == arguments.count;
   return {kept ? application : mkTerm::termapplication(info, newApplied, bound.first), bound.second};
 }
 
-const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {
+const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments, const eTerm* applied) {
   smallVector<const eFlow*, 8> flows;
   bool ellipsis = false;
   for (std::uint32_t i = 0; i < arguments.size(); ++i) {
@@ -84,7 +84,7 @@ const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {
     flows.push_back(flowAnalyzer::_getFlow(argument, &flowmemo_));
   }
   const eList<eFlow> list = mkList<eFlow>(std::span<const eFlow* const>(flows.begin(), flows.size()));
-  if (!ellipsis) flowmemo_.keep(arguments, list);
+  if (!ellipsis && flowAnalyzer::readsKeptFlowsOf(applied)) flowmemo_.keep(arguments, list);
   return ellipsis ? mkFlowPattern::flowpatternwithellipsis(list) : mkFlowPattern::flowpattern(list);
 }
 

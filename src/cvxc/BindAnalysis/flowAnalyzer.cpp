@@ -36,6 +36,11 @@ const eFlow* flowAnalyzer::_getFlow(const eTerm* term, const flowMemo* memo) {
   return analyzer._doGetFlow(term);
 }
 
+bool flowAnalyzer::readsKeptFlowsOf(const eTerm* applied) {
+  return is<eTerm::namedterm>(applied) &&
+         firstCandidateIsFunctor(*as<eTerm::namedterm>(applied).selector->info);
+}
+
 eList<eFlow> flowAnalyzer::_getFlowList(eList<eTerm> terms) {
   flowAnalyzer analyzer;
   return analyzer.flowList(terms);
@@ -82,22 +87,20 @@ void flowAnalyzer::visit_location(eTermInfo* info, const eLocation* where) {
 
 void flowAnalyzer::visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                          eList<eTerm> arguments) {
-  if (is<eTerm::namedterm>(applied)) {
+  if (readsKeptFlowsOf(applied)) {
     const eSelector* selector = as<eTerm::namedterm>(applied).selector;
-    if (firstCandidateIsFunctor(*selector->info)) {
-      // Kept flows hold for the plain context only: a fact context forces inputs further down.
-      std::optional<eList<eFlow>> kept;
-      if (memo_ && specialContext_ == specialContext::sc_none) kept = memo_->find(arguments);
-      if (!kept) ++listsWalked;
-      const eList<eFlow> flows = kept ? *kept : flowList(arguments);
-      if (forceInputFlow_FunctorApplication(
-              *eTools::_getFunctorInfo(selector->info->declSubstList()[0]->declaration)))
-        flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
-      else
-        flow_ =
-            mkFlow::compound(eBaseInfo::_new_info(*info), mk_eFunctor(selector->info, selector->name), flows);
-      return;
-    }
+    // Kept flows hold for the plain context only: a fact context forces inputs further down.
+    std::optional<eList<eFlow>> kept;
+    if (memo_ && specialContext_ == specialContext::sc_none) kept = memo_->find(arguments);
+    if (!kept) ++listsWalked;
+    const eList<eFlow> flows = kept ? *kept : flowList(arguments);
+    if (forceInputFlow_FunctorApplication(
+            *eTools::_getFunctorInfo(selector->info->declSubstList()[0]->declaration)))
+      flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
+    else
+      flow_ =
+          mkFlow::compound(eBaseInfo::_new_info(*info), mk_eFunctor(selector->info, selector->name), flows);
+    return;
   }
   flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
 }

@@ -19,6 +19,10 @@ public:
   // With a memo, a nested functor value whose arguments' flows it keeps is not walked again.
   static const eFlow* _getFlow(const eTerm* term, const flowMemo* memo = nullptr);
   static eList<eFlow> _getFlowList(eList<eTerm> terms);
+  // Whether the flows of an application of `applied` (a functor named first among the candidates)
+  // are read from a memo by the flow of a value around it: those of other applications need not
+  // be kept.
+  static bool readsKeptFlowsOf(const eTerm* applied);
   // The argument lists of functor values whose flows this process worked out by walking them (not
   // read from a memo): what the flows of nested values cost.
   static std::uint64_t argumentListsWalked();
