@@ -521,6 +521,42 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
   return i;
 }
 
+namespace {
+
+// A forced unification whose reduction of the isle waits for the end of reduceOnceAfter's steps:
+// the place and type a name conflict of that reduction is given.
+struct deferredReduction {
+  bool deferring = false;
+  bool pending = false;
+  cursor position{};
+  const eTypeExpression* type = nullptr;
+};
+
+deferredReduction& deferred() {
+  static deferredReduction d;
+  return d;
+}
+
+} // namespace
+
+void reduceOnceAfter(eUndoSource& undo, isle& i, const std::function<void()>& steps) {
+  deferredReduction& d = deferred();
+  // Put back however the steps end: a reduction budget exceeded leaves by an exception.
+  struct restore {
+    deferredReduction& d;
+    const deferredReduction outer;
+    ~restore() { d = outer; }
+  } restoreOuter{d, d};
+  d = deferredReduction{true};
+  steps();
+  const deferredReduction made = d;
+  // The reduction left to here, and those nested in it, reduce at once.
+  d = deferredReduction{};
+  if (!made.pending || i.isConflict()) return;
+  eTree::deepStack::call([&] { _reduceIsle_undo_inPlace(undo, i); });
+  maybeChangeConflict(made.position, made.type, i);
+}
+
 void _mustUnify_inPlace(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
                         const eTypeExpression* b, isle& i) {
   if (i.isConflict()) return;
@@ -532,6 +568,12 @@ void _mustUnify_inPlace(eUndoSource& undo, const cursor& position, const eTypeEx
   countReductionWork(pieceWork);
   tci::_addBindings_inPlace(undo, *bound, i);
   *listed = std::move(*bound);
+  if (deferredReduction& d = deferred(); d.deferring) {
+    d.pending = true;
+    d.position = position;
+    d.type = a;
+    return;
+  }
   // The re-reduction can come back here through nested forced unifications.
   eTree::deepStack::call([&] { _reduceIsle_undo_inPlace(undo, i); });
   maybeChangeConflict(position, a, i);

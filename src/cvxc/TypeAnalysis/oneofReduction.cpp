@@ -36,6 +36,26 @@ void maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndT
                                                    i.conflict->second, std::move(others)));
 }
 
+// The steps of applying the candidate, in their order; each constraint carries the name's
+// cursor.
+void applyCandidate(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                    const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate, isle& i) {
+  const cursor position = name->_getCursor();
+  if (const eTypeExpression* context = name->_tryGetContextType())
+    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, context, expected, i);
+  else
+    name->setContextType(undo, expected);
+  if (const eTypeExpression* own = name->_tryGetType())
+    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, own, i);
+  else
+    name->setType(undo, candidate->type);
+  if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
+    name->variableTypes(candidate->parameters);
+  name->resetMemberDeclaration(undo, candidate->declaration);
+  addObjectScopeConstraint_inPlace(undo, term, candidate->declaration, candidate->substitution, i);
+  _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, expected, i);
+}
+
 } // namespace
 
 isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, isle&& i) {
@@ -71,20 +91,9 @@ isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eT
 void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                                 const eTypeExpression* expected,
                                 const eTree::memberAndTypeInstance* candidate, isle& i) {
-  const cursor position = name->_getCursor();
-  if (const eTypeExpression* context = name->_tryGetContextType())
-    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, context, expected, i);
-  else
-    name->setContextType(undo, expected);
-  if (const eTypeExpression* own = name->_tryGetType())
-    _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, own, i);
-  else
-    name->setType(undo, candidate->type);
-  if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
-    name->variableTypes(candidate->parameters);
-  name->resetMemberDeclaration(undo, candidate->declaration);
-  addObjectScopeConstraint_inPlace(undo, term, candidate->declaration, candidate->substitution, i);
-  _reduceIsle_subtype_inPlace(literalSubtype::literal, undo, position, candidate->type, expected, i);
+  // The candidate's type meets the name's own type and then the expected one: two unifications
+  // of the isle, which is reduced once after both.
+  reduceOnceAfter(undo, i, [&] { applyCandidate(undo, name, term, expected, candidate, i); });
 }
 
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,

@@ -59,6 +59,12 @@ isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::e
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
                         isle&& i);
+// Runs the steps, during which a forced unification on the isle binds and adds its bindings but
+// leaves the reduction of the isle to the end, and then reduces the isle once when one did (and
+// no conflict came out): a chain of constraints that would each reduce the whole isle again
+// reduces it once. Reductions run by the steps themselves, and those nested in that last one,
+// reduce at once.
+void reduceOnceAfter(eUndoSource& undo, isle& i, const std::function<void()>& steps);
 // In-place forms of the reduction, for chains that transform one isle: each leaves in the isle
 // what the value form returns.
 void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i);
