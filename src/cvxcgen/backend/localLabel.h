@@ -33,6 +33,7 @@ struct LocalLabel {
   // it translates (kept here, not in tables keyed by label, as it is asked at every jump).
   bool reachedBySimpleJump = false;   // a jmp or a one-jump comparison
   bool reachedWithAllSpilled = false; // any other jump, or a local subroutine's entry
+  uint32_t factsScan = 0;             // the driver's walk that set these facts; 0 for none
   std::size_t lastReference = 0;      // index of the last record naming it; 0 for none
   // Where the driver translating the predicate keeps what holds at the label (the operand stack's
   // layout, the registers' knowledge): the index in its table, valid while `stateOwner` is that

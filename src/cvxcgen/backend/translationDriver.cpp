@@ -213,23 +213,71 @@ std::string currentPredicateName() {
   return "predicate " + name;
 }
 
-void translationDriver::findFollowingRecords() {
+namespace {
+uint32_t scansMade = 0;
+uint32_t nextScanNumber() {
+  if (++scansMade == 0) ++scansMade; // 0 marks a label no scan has met
+  return scansMade;
+}
+
+// A comparison that takes more than one jump to its label.
+bool longComparison(const basisType_interface* type) {
+  using U = basicTypes::unifyOperationKind;
+  U unify = type->getUnifyOperationKind();
+  return unify == U::unifyas_string || unify == U::unifyas_string8 || unify == U::unifyas_binary ||
+         type->getSize() == basisType::size::bit_64_size;
+}
+} // namespace
+
+bool translationDriver::scanRecords() {
   backendAssert(records_.size() < UINT32_MAX, "too many virtual instructions in one predicate");
   following_.resize(records_.size());
+  const uint32_t scan = nextScanNumber();
+  bool labelBeforeJump = false;
   auto next = static_cast<uint32_t>(records_.size());
   for (size_t i = records_.size(); i-- > 0;) {
     const virtualInstructionRecord& record = records_[i];
     following_[i] = next;
-    if (!ignoredByLookAhead(record.opcode)) next = static_cast<uint32_t>(i);
-    // A label keeps what an earlier predicate's translation found: the labels named here start
-    // afresh (classifyLabels then finds how this predicate reaches them).
-    if (viOpcodeInfo(record.opcode).operands[0] == viOperandKind::label) {
+    const viOpcodeRow& row = viOpcodeInfo(record.opcode);
+    if (row.operands[0] == viOperandKind::label) {
       LocalLabel* label = record.label(1);
-      label->reachedBySimpleJump = false;
-      label->reachedWithAllSpilled = false;
-      label->lastReference = 0;
+      // What an earlier predicate found goes when the walk first meets the label, which is at its
+      // last mention: every fact of this predicate is set at or before that record.
+      if (label->factsScan != scan) {
+        label->factsScan = scan;
+        label->reachedBySimpleJump = false;
+        label->reachedWithAllSpilled = false;
+        label->lastReference = 0;
+      }
+      if (record.opcode == viOpcode::localsubroutine_entry) label->reachedWithAllSpilled = true;
+      if (record.opcode == viOpcode::lbldef && i + 1 < records_.size() &&
+          records_[i + 1].opcode == viOpcode::jmp && records_[i + 1].label(1) != label)
+        labelBeforeJump = true;
+      if (row.labelOperand) classifyJump(i, *label, next);
     }
+    if (!ignoredByLookAhead(record.opcode)) next = static_cast<uint32_t>(i);
   }
+  return labelBeforeJump;
+}
+
+// A label keeps operand-stack entries in registers when only jmp and the one-jump comparisons
+// reach it; every other jump (return points, local subroutines, the longer comparison sequences)
+// reaches it with everything spilled.
+void translationDriver::classifyJump(size_t index, LocalLabel& label, size_t next) {
+  const virtualInstructionRecord& record = records_[index];
+  if (label.lastReference == 0) label.lastReference = index; // the walk goes backwards
+  bool simple = record.opcode == viOpcode::jmp ||
+                (record.opcode == viOpcode::comp && !longComparison(record.basis(3))) ||
+                (record.opcode == viOpcode::test_then && !longComparison(record.constant(2)->basisType));
+  if (simple) {
+    label.reachedBySimpleJump = true;
+    return;
+  }
+  label.reachedWithAllSpilled = true;
+  // A test_then may take over the target of a jmp after it (which the walk has met already).
+  if (record.opcode == viOpcode::test_then && next < records_.size() &&
+      records_[next].opcode == viOpcode::jmp)
+    records_[next].label(1)->reachedWithAllSpilled = true;
 }
 
 size_t translationDriver::nextSignificant(size_t from, int k) const {
@@ -272,39 +320,6 @@ void translationDriver::consumeThrough(size_t last) {
   if (last > consumedUpTo) consumedUpTo = last;
 }
 
-void translationDriver::classifyLabels() {
-  // A label keeps operand-stack entries in registers when only jmp and the one-jump comparisons
-  // reach it; every other jump (return points, local subroutines, the longer comparison sequences)
-  // reaches it with everything spilled. The labels named in the records were cleared by
-  // findFollowingRecords.
-  auto longComparison = [](const basisType_interface* type) {
-    using U = basicTypes::unifyOperationKind;
-    U unify = type->getUnifyOperationKind();
-    return unify == U::unifyas_string || unify == U::unifyas_string8 || unify == U::unifyas_binary ||
-           type->getSize() == basisType::size::bit_64_size;
-  };
-  for (size_t i = 0; i < records_.size(); ++i) {
-    const virtualInstructionRecord& record = records_[i];
-    if (record.opcode == viOpcode::localsubroutine_entry) record.label(1)->reachedWithAllSpilled = true;
-    if (!viOpcodeInfo(record.opcode).labelOperand) continue;
-    LocalLabel* label = record.label(1);
-    label->lastReference = i;
-    bool simple = record.opcode == viOpcode::jmp ||
-                  (record.opcode == viOpcode::comp && !longComparison(record.basis(3))) ||
-                  (record.opcode == viOpcode::test_then && !longComparison(record.constant(2)->basisType));
-    if (simple) {
-      label->reachedBySimpleJump = true;
-      continue;
-    }
-    label->reachedWithAllSpilled = true;
-    if (record.opcode == viOpcode::test_then) { // it may take over the target of a jmp after it
-      size_t next = nextSignificant(i);
-      if (next < records_.size() && records_[next].opcode == viOpcode::jmp)
-        records_[next].label(1)->reachedWithAllSpilled = true;
-    }
-  }
-}
-
 void translationDriver::prePass() {
   // Each label defined directly before a jmp to another label stands for that label; chains are
   // followed to their end (a cycle of such labels is left alone).
@@ -335,9 +350,10 @@ void translationDriver::prePass() {
 }
 
 void translationDriver::run() {
-  prePass();
-  findFollowingRecords();
-  classifyLabels();
+  if (scanRecords()) {
+    prePass();
+    scanRecords(); // the jumps and labels as the pre-pass left them
+  }
   dead = false;
   usesFramePointer = currentPredicate().usesFramePointer;
   index_ = 0;

@@ -217,13 +217,17 @@ private:
   // they are now.
   labelState& addStateAt(LocalLabel& label, bool spilledLayout);
   // Per record, the index of the next record that look-ahead does not skip (records().size() when
-  // none): found once per predicate, as every translator looks ahead. The same walk clears what
-  // the labels named in the records kept from an earlier predicate.
+  // none): found once per predicate, as every translator looks ahead.
   std::vector<uint32_t> following_;
-  void findFollowingRecords();
+  // One walk from the last record to the first: `following_`, and how the predicate reaches each
+  // label its records name (the label's facts, cleared of an earlier predicate's). True when a
+  // label is defined directly before a jmp to another label, which the pre-pass takes out.
+  bool scanRecords();
+  // The facts the jump at `index` (a record whose operand 1 is a label it refers to) gives its
+  // label; `next` is the next significant record after it.
+  void classifyJump(size_t index, LocalLabel& label, size_t next);
   void recordLine(const virtualInstructionRecord& record);
   void prePass();
-  void classifyLabels();
   // The stack made fit to be a label's layout: no register shared, at most four register words.
   void normalizeForLabel();
   void reconcile(const std::vector<stackEntry>& target);

@@ -82,6 +82,8 @@ const knownBytes knownBytesTable[] = {
     {"lookAhead", "8B 45 08 83 C0 05 89 45 08 85 C0 75", "B9 05 00 00 00"},
     // A running sum kept in eax through the loop; n reloaded after the label a jump comes back to.
     {"joins", "33 C0 8B 4D 08 85 C9 0F 8E 08 00 00 00 03 C1 49 89 4D 08 EB ED", nullptr},
+    // n loaded again at the label that the jump back comes to, though the jump before it knew it.
+    {"loopEnteredByJump", "8B 4D 08 8B 4D 08 85 C9", nullptr},
     // The value below a comparison waits in eax; the joining path moves its edx to the ecx of the
     // other path; the loads of a and b are known at Else.
     {"joins", "3B CA 0F 8E 02 00 00 00 EB 02 8B CA 03 C1", nullptr},
@@ -150,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(programs, viGolden,
                          ::testing::Values("jumpForwardShort", "jumpForwardNear", "jumpBackwardShort",
                                            "jumpBackwardNear", "adjustStack", "frames", "frameFill",
                                            "threadBlock", "cStyle", "constants", "compare", "prePass",
-                                           "lines", "joins", "memoryOperands", "lookAhead"));
+                                           "lines", "joins", "memoryOperands", "lookAhead",
+                                           "loopEnteredByJump"));
 
 TEST(viKnownBytes, eachProgramHoldsTheBytesWorkedOutByHand) {
   for (const knownBytes& row : knownBytesTable) {
