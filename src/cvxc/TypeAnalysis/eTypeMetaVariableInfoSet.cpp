@@ -92,9 +92,12 @@ bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
 }
 
 set _insert(eTypeMetaVariableInfo* variable, set s) {
-  if (isMember(variable, s)) return s;
-  s.insert(s.begin(), variable);
+  insertInPlace(variable, s);
   return s;
+}
+
+void insertInPlace(eTypeMetaVariableInfo* variable, set& s) {
+  if (!isMember(variable, s)) s.push_front(variable);
 }
 
 set _remove(set s, eTypeMetaVariableInfo* variable) {
@@ -108,6 +111,11 @@ std::optional<std::pair<eTypeMetaVariableInfo*, set>> tryTakeFirst(const set& s)
 }
 
 set _addVariables(const eTypeExpression* type, set s) {
+  addVariablesInPlace(type, s);
+  return s;
+}
+
+void addVariablesInPlace(const eTypeExpression* type, set& s) {
   // Most types are a few nodes deep: their walk stays in place, without the heap.
   eTree::smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
@@ -123,7 +131,7 @@ set _addVariables(const eTypeExpression* type, set s) {
       if (const eTypeExpression* bound = v->_tryGetType())
         pending.push_back(bound);
       else
-        s = _insert(v, std::move(s));
+        insertInPlace(v, s);
       break;
     }
     case TE::Kind::typeapplication:
@@ -145,11 +153,10 @@ set _addVariables(const eTypeExpression* type, set s) {
       break;
     }
   }
-  return s;
 }
 
 set _addVariables_list(eTree::eList<eTypeExpression> types, set s) {
-  for (const eTypeExpression* t : types) s = _addVariables(t, std::move(s));
+  for (const eTypeExpression* t : types) addVariablesInPlace(t, s);
   return s;
 }
 

@@ -31,12 +31,15 @@ inline eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
 eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable);
 bool isMember(eTypeMetaVariableInfo* variable, const set& s);
 set _insert(eTypeMetaVariableInfo* variable, set s);
+// The same on the set itself: the variable goes in front unless it is a member.
+void insertInPlace(eTypeMetaVariableInfo* variable, set& s);
 // Without the first member that is that object.
 set _remove(set s, eTypeMetaVariableInfo* variable);
 // The first member and the rest; none for the empty set.
 std::optional<std::pair<eTypeMetaVariableInfo*, set>> tryTakeFirst(const set& s);
 // The type's unbound meta-variables inserted (bound ones followed into their types).
 set _addVariables(const eTypeExpression* type, set s);
+void addVariablesInPlace(const eTypeExpression* type, set& s);
 set _addVariables_list(eTree::eList<eTypeExpression> types, set s);
 std::vector<eTypeMetaVariableInfo*> _effectiveVars(const std::vector<eTypeMetaVariableInfo*>& variables);
 // The second set's effective variables, with the first's inserted in front in its order.

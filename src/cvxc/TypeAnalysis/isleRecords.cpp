@@ -94,7 +94,7 @@ isle _addOneof_isle(oneof o, isle&& i) {
 
 void _addVariableConstraints_inPlace(eTypeMetaVariableInfo* variable, isle& i) {
   if (i.isConflict()) return;
-  i.variables = vs::_insert(variable, std::move(i.variables));
+  vs::insertInPlace(variable, i.variables);
 }
 
 isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {

@@ -247,7 +247,9 @@ void state::islesOfItem::put(isle i) {
 }
 
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
-  isle built = isle::working({}, vs::_addVariables(b, vs::_addVariables(a, {})), {});
+  isle built = isle::working({}, {}, {});
+  vs::addVariablesInPlace(a, built.variables);
+  vs::addVariablesInPlace(b, built.variables);
   // The types' variables, read before any isle is merged into the built one.
   const vs::set& variables = built.variables;
   // A state that never held an isle has none to give.

@@ -136,6 +136,12 @@ TEST_F(undoPropertyTest, setsCompareThroughBindingChains) {
                                                    std::span<const eTypeExpression* const>(parameters))),
                               {}),
             lastFirst);
+  // Two types' variables gathered into one set, as an isle is begun for a constraint between them:
+  // the second type's new variables go in front of the first's, and one they share stays once.
+  vs::set gathered;
+  vs::addVariablesInPlace(application(list, {b, r}), gathered);
+  vs::addVariablesInPlace(application(list, {a, r, parameters[0]}), gathered);
+  EXPECT_EQ(gathered, (vs::set{info(parameters[0]), info(c), info(r), info(b)}));
 
   const auto first = vs::tryTakeFirst(s);
   ASSERT_TRUE(first);
