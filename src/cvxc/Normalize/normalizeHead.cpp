@@ -28,6 +28,8 @@
 #include "cvxc/eTree/eTreeDump.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace cvx::compiler {
@@ -38,9 +40,13 @@ const eTerm* noterm() {
   return mkTerm::noterm();
 }
 
-// The existing term information of the term, or a new one without types.
+// The existing term information of the term, or a new one without types. Term information is
+// the only kind of formula information there is: whatever is not a formula's own is one (told by
+// its class alone, which costs less than a cast that searches the hierarchy, for every argument).
 eTermInfo* _getOrMakeInfo(const eTerm* term) {
-  if (auto* info = dynamic_cast<eTermInfo*>(eTools::_tryGetTermInfo(term))) return info;
+  static_assert(std::is_base_of_v<eFormulaInfo, eTermInfo>);
+  if (eFormulaInfo* info = eTools::_tryGetTermInfo(term); info && typeid(*info) != typeid(eFormulaInfo))
+    return static_cast<eTermInfo*>(info);
   return eTermInfo::_new(eTools::_getCursor_eTerm(term), mkTypeExpression::notypeexpression(),
                          mkTypeExpression::notypeexpression());
 }

@@ -170,6 +170,24 @@ TEST_F(normalFormTest, aJoinedFamilyCountsItsClausesAndEachVariableItsOwnClause)
   EXPECT_EQ(positionOfS, 3u);
 }
 
+// The head's argument location takes the term information of the argument written there (its
+// types and cursor); it is not made anew.
+TEST_F(normalFormTest, aHeadArgumentLocationKeepsTheInformationOfTheArgumentWrittenThere) {
+  const eMemberDeclaration* p = predicate(u"p", "i");
+  const eTerm* written = nullptr;
+  const eClause* c = clause(
+      p, 3,
+      [&] {
+        written = fx.var(u"S");
+        return std::vector<const eTerm*>{written};
+      },
+      [&] { return fx.call(u"s", {fx.var(u"S")}); });
+  normalised({c});
+  ASSERT_EQ(result->arguments.size(), 1u);
+  ASSERT_TRUE(is<eTerm::location>(result->arguments[0]));
+  EXPECT_EQ(as<eTerm::location>(result->arguments[0]).info, as<eTerm::location>(written).info);
+}
+
 // X = Y with both sides free, which bind analysis lets no source reach: X is bound to Y. (The
 // other pairs show in tests/programs/analysis/normalUnifyByBindingState.)
 TEST_F(normalFormTest, aUnificationOfTwoFreeVariablesBindsTheLeftOne) {
