@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace cvx::compiler::fileRoutines {
@@ -31,12 +32,27 @@ using fileRoutinesSupport::sameFileCache;
 // A source file that claimed object or debug-information files (runFileGuard numbers it by its
 // place here): which file it is, and its name as compiled. A name in the options' list of sources
 // is kept as its place there (the run compiles the list in order, so it is found from the place of
-// the previous owner on), so the run holds no second copy of it; any other name is copied.
+// the previous owner on), so the run holds no second copy of it; any other name is copied aside.
+// The file is kept by its identity, or by the hash of its lower-case full name where it has none:
+// some two dozen bytes a file of a long run.
 constexpr std::uint32_t notListed = ~std::uint32_t{0};
+struct ownerSource {
+  platform::fileIdentity identity; // the name's hash in inode when byName
+  bool byName = false;
+};
+
+ownerSource ownerSourceOf(const sameFileCache::key& key) {
+  if (const auto* identity = std::get_if<platform::fileIdentity>(&key)) return {*identity, false};
+  return {{0, platform::caseFoldedHash(std::get<std::u16string>(key))}, true};
+}
+
 struct outputOwner {
-  sameFileCache::key source;
+  platform::fileIdentity identity;
   std::uint32_t listPosition = notListed;
-  std::u16string unlistedName;
+  bool byName = false;
+  bool isSource(const ownerSource& source) const {
+    return identity == source.identity && byName == source.byName;
+  }
 };
 
 struct fileRoutinesState {
@@ -45,6 +61,7 @@ struct fileRoutinesState {
   std::u16string currentdirectory;
   std::unique_ptr<dirTree> dirprefix; // built at the first directory lookup of the run
   std::deque<outputOwner> outputowners;
+  std::map<std::uint32_t, std::u16string> unlistedowners; // the names of owners not listed, by owner
   std::size_t nextlistposition = 0; // where the next owner's name is looked for in the list
 };
 
@@ -66,19 +83,21 @@ std::vector<std::u16string> _getDirectory_nd(std::u16string_view name) {
   return s.dirprefix->_get_nd(name);
 }
 
-const std::u16string& ownerName(const outputOwner& owner) {
+const std::u16string& ownerName(std::uint32_t owner) {
   const auto& sources = compilerState::options()._getSourceFileName_nd();
-  return owner.listPosition < sources.size() ? sources[owner.listPosition] : owner.unlistedName;
+  const std::uint32_t listPosition = state().outputowners[owner].listPosition;
+  return listPosition < sources.size() ? sources[listPosition] : state().unlistedowners.at(owner);
 }
 
 // The owner number of the source file being compiled: the last owner again when it is the same
 // file under the same name, else a new one.
-std::uint32_t currentOwner(const sameFileCache::key& sourceKey, const std::u16string& sourceName) {
+std::uint32_t currentOwner(const ownerSource& source, const std::u16string& sourceName) {
   auto& s = state();
-  if (!s.outputowners.empty() && s.outputowners.back().source == sourceKey &&
-      ownerName(s.outputowners.back()) == sourceName)
-    return static_cast<std::uint32_t>(s.outputowners.size() - 1);
-  outputOwner owner{sourceKey, notListed, {}};
+  if (!s.outputowners.empty()) {
+    const auto last = static_cast<std::uint32_t>(s.outputowners.size() - 1);
+    if (s.outputowners[last].isSource(source) && ownerName(last) == sourceName) return last;
+  }
+  outputOwner owner{source.identity, notListed, source.byName};
   const auto& sources = compilerState::options()._getSourceFileName_nd();
   const auto listed =
       std::find(sources.begin() + static_cast<std::ptrdiff_t>(std::min(s.nextlistposition, sources.size())),
@@ -87,9 +106,9 @@ std::uint32_t currentOwner(const sameFileCache::key& sourceKey, const std::u16st
     owner.listPosition = static_cast<std::uint32_t>(listed - sources.begin());
     s.nextlistposition = owner.listPosition + 1;
   } else {
-    owner.unlistedName = sourceName;
+    s.unlistedowners.emplace(static_cast<std::uint32_t>(s.outputowners.size()), sourceName);
   }
-  s.outputowners.push_back(std::move(owner));
+  s.outputowners.push_back(owner);
   return static_cast<std::uint32_t>(s.outputowners.size() - 1);
 }
 
@@ -102,6 +121,7 @@ void init() {
   s.samefilecache = {};
   s.dirprefix.reset();
   s.outputowners.clear();
+  s.unlistedowners.clear();
   s.nextlistposition = 0;
   forgetRunFiles();
 }
@@ -204,7 +224,7 @@ bool claimOutputFileNames() {
   auto& s = state();
   const auto& options = compilerState::options();
   const std::u16string& source = compilerState::mainSourceName();
-  const auto sourceKey = sameFileCache::_mkKey(_getFullName(source));
+  const ownerSource sourceKey = ownerSourceOf(sameFileCache::_mkKey(_getFullName(source)));
   const std::uint32_t owner = currentOwner(sourceKey, source);
   bool good = true;
   const auto claim = [&](const std::u16string& output) {
@@ -216,12 +236,12 @@ bool claimOutputFileNames() {
       messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));
       return;
     }
-    if (first == owner || s.outputowners[first].source == sourceKey) return;
+    if (first == owner || s.outputowners[first].isSource(sourceKey)) return;
     good = false;
     messageMgr::errorAndContinueWithoutCursor(
         message::fileerror(output, u"Create",
-                           u"The file is already the output of the source file '" +
-                               ownerName(s.outputowners[first]) + u"' in this run; it is not overwritten"));
+                           u"The file is already the output of the source file '" + ownerName(first) +
+                               u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
   // Only the browse information, written with full debug information, goes to the debug file.
