@@ -3,7 +3,6 @@
 // another overloaded name whose argument they fix) is decided before the isle is given back.
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
-#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
@@ -13,23 +12,12 @@ namespace {
 namespace tc = typeConstraint;
 namespace tci = typeConstraintIsle;
 
-class candidateApplicationTest : public typeAnalysisTest {
+class candidateApplicationTest : public solverTest {
 protected:
-  void SetUp() override {
-    typeAnalysisTest::SetUp();
-    tc::clear();
-  }
-  void TearDown() override {
-    tc::clear();
-    typeAnalysisTest::TearDown();
-  }
   // A predicate p of one argument of the type, and its instance (its own type).
   const memberAndTypeInstance* candidate(std::uint32_t line, const eTypeExpression* argument) {
     const eTypeExpression* type = procedure({argument}, mkTypeExpression::notypeexpression());
-    ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(line), 1, u"p", &w().fx.scope(), type);
-    const eMemberDeclaration* declaration = mkMemberDeclaration::predicate(
-        info, mk_eMemberName(mkName(u"p")), eMemberKind::classmember, mkTerm::noterm());
-    return mk_memberAndTypeInstance(declaration, type, {}, typeSubstitution::null());
+    return mk_memberAndTypeInstance(predicate(line, type), type, {}, typeSubstitution::null());
   }
   // An isle waiting on an overloaded p expected as (argument) -> (), over integer and real.
   tci::isle waitingOnOverload(eNamedTermInfo* overloaded, const eTypeExpression* argument) {

@@ -18,16 +18,8 @@ namespace {
 namespace tc = typeConstraint;
 namespace tci = typeConstraintIsle;
 
-class candidateFilterTest : public typeAnalysisTest {
+class candidateFilterTest : public solverTest {
 protected:
-  void SetUp() override {
-    typeAnalysisTest::SetUp();
-    tc::clear();
-  }
-  void TearDown() override {
-    tc::clear();
-    typeAnalysisTest::TearDown();
-  }
   const eFlowPattern* flows(std::initializer_list<bool> inputs) {
     std::vector<const eFlow*> list;
     for (bool input : inputs)
@@ -42,11 +34,6 @@ protected:
     return mkTypeExpression::arrowtype(i,
                                        eTypeExpressionList::_fixed(mkList<eTypeExpression>({t(u"integer")})),
                                        mkEllipsisType::noellipsis(), result, pattern);
-  }
-  const eMemberDeclaration* predicate(std::uint32_t line, const eTypeExpression* type) {
-    ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(line), 1, u"p", &w().fx.scope(), type);
-    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"p")), eMemberKind::classmember,
-                                          mkTerm::noterm());
   }
   eNamedTermInfo* named(std::uint32_t line, std::vector<const eMemberDeclaration*> declarations) {
     eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));

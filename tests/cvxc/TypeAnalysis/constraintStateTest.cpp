@@ -10,17 +10,7 @@ namespace tcst = typeConstraintState;
 namespace tc = typeConstraint;
 namespace vs = eTypeMetaVariableInfoSet;
 
-class constraintStateTest : public typeAnalysisTest {
-protected:
-  void SetUp() override {
-    typeAnalysisTest::SetUp();
-    tc::clear();
-  }
-  void TearDown() override {
-    tc::clear();
-    typeAnalysisTest::TearDown();
-  }
-};
+class constraintStateTest : public solverTest {};
 
 TEST_F(constraintStateTest, islesAreMergedByTheirVariables) {
   const eTypeExpression* a = meta(u"A");

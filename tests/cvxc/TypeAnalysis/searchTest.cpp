@@ -22,17 +22,8 @@ using BK = eTypeMetaVariableInfo::boundKind;
 using bound = eTypeMetaVariableInfo::bound;
 using K = tcs::conflictDescriptor::Kind;
 
-class searchTest : public typeAnalysisTest {
+class searchTest : public solverTest {
 protected:
-  void SetUp() override {
-    typeAnalysisTest::SetUp();
-    tc::clear();
-  }
-  void TearDown() override {
-    tc::clear();
-    typeAnalysisTest::TearDown();
-  }
-
   // A declaration of the name at the line, of the given type.
   const eMemberDeclaration* declaration(std::u16string_view name, std::uint32_t line,
                                         const eTypeExpression* type) {

@@ -3,6 +3,8 @@
 // failure messages.
 #pragma once
 
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
@@ -112,6 +114,26 @@ public:
 private:
   std::unique_ptr<typeWorld> world_;
   std::unique_ptr<regionGuard> guard_;
+};
+
+// For tests of the solver: its class-wide data (the conflict record, the validity info) is
+// forgotten before and after each test.
+class solverTest : public typeAnalysisTest {
+protected:
+  void SetUp() override {
+    typeAnalysisTest::SetUp();
+    typeConstraint::clear();
+  }
+  void TearDown() override {
+    typeConstraint::clear();
+    typeAnalysisTest::TearDown();
+  }
+  // A class predicate p of the fixture scope, declared at the line with the type.
+  const eMemberDeclaration* predicate(std::uint32_t line, const eTypeExpression* type) {
+    ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(line), 1, u"p", &w().fx.scope(), type);
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"p")), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  }
 };
 
 } // namespace cvx::compiler::eTree::testing
