@@ -4,6 +4,9 @@
 
 #include "platform/textEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace cvx::cgen {
 
 std::string toAnsiNameOrStandIn(std::u16string_view text) {
@@ -16,13 +19,31 @@ std::optional<std::string> tryToAnsiName(std::u16string_view text) {
   return platform::utf16ToAnsiExact(text);
 }
 
+namespace {
+using eightUnits = std::uint16_t __attribute__((vector_size(16)));
+using eightBytes = std::uint8_t __attribute__((vector_size(8)));
+} // namespace
+
 bool narrowPlainAscii(std::u16string_view text, char* out) {
-  char16_t any = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  // accelerate runs of eight units (an object file holds thousands of names of some thirty
+  // units): the low byte of each unit is taken, and the units are or-ed together
+  size_t i = 0;
+  eightUnits anyOfRuns{};
+  for (; i + 8 <= text.size(); i += 8) {
+    eightUnits run;
+    std::memcpy(&run, text.data() + i, sizeof run);
+    anyOfRuns |= run;
+    const eightBytes low = __builtin_convertvector(run, eightBytes);
+    std::memcpy(out + i, &low, sizeof low);
+  }
+  std::uint64_t words[2];
+  std::memcpy(words, &anyOfRuns, sizeof words);
+  std::uint64_t any = words[0] | words[1];
+  for (; i < text.size(); ++i) {
     any |= text[i];
     out[i] = static_cast<char>(text[i]);
   }
-  return any < 0x80;
+  return (any & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 } // namespace cvx::cgen
