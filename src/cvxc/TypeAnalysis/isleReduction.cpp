@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 namespace cvx::compiler::typeConstraint {
 namespace {
@@ -240,13 +242,71 @@ private:
   lentVector<T> combined_;
 };
 
+// The list a reduction takes apart, read by index from the back while its pieces are put back in
+// front of the result. A block of it that comes back unchanged can stay where it is: the array
+// then passes to the result, and the pieces still to be read are kept aside at their places.
+template <class List> class takenList {
+public:
+  using T = typename List::value_type;
+  explicit takenList(List&& list)
+      : list_(std::move(list)), items_(std::as_const(list_).begin()), size_(list_.size()) {}
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](std::size_t k) const { return items_[k]; }
+  const T* begin() const { return items_; }
+
+  // Whether the result had better take the array with the pieces [from, to) in place than have
+  // them copied in front of its own `resultSize` pieces: those go behind them, and the pieces
+  // before `from`, still to be read, are copied aside. A shared array passes only when nothing
+  // is written to it.
+  bool passesBetter(std::size_t from, std::size_t to, std::size_t resultSize) const {
+    if (passed_) return false;
+    if (list_.isShared()) return from == 0 && resultSize == 0 && to == size_;
+    return from + resultSize < to - from;
+  }
+  // Makes the result's list the pieces [from, to) followed by the result's own.
+  void passTo(List& result, std::size_t from, std::size_t to) {
+    passed_ = true;
+    if (from != 0) {
+      aside_.emplace();
+      (*aside_)->assign(items_, items_ + from);
+      items_ = (*aside_)->data();
+    }
+    List kept = std::move(list_);
+    kept.keepOnly(from, to);
+    const List& own = result;
+    if (!own.empty()) kept.insert(kept.end(), own.begin(), own.end());
+    result = std::move(kept);
+  }
+
+private:
+  List list_;
+  std::optional<lentVector<T>> aside_; // lent only when pieces go aside
+  const T* items_;
+  std::size_t size_;
+  bool passed_ = false;
+};
+
+// A shorter block is copied: a copy of a few pieces costs less than passing the array.
+constexpr std::size_t shortestBlockInPlace = 16;
+
+// The stretch of the taken list that the waiting block holds unchanged, while it does: the
+// pieces from the block's last met on up to `end` (an index of the taken list).
+struct unchangedStretch {
+  std::size_t end;
+  bool whole = true;
+};
+
 // Puts the waiting block in front of the result's list, in list order: the pieces met last
 // first, each waiting run in its place (its pieces taken from `source`, the list it came from).
-// Runs of the result stay; the waiting runs are carried, and stretches of single pieces long
-// enough become runs (by `formRuns`, over the result's list).
+// The block ends before the taken list's piece `from`; when it holds the taken pieces up to
+// that unchanged, it may stay in the taken list's array, which the result then takes. Runs of
+// the result stay; the waiting runs are carried, and stretches of single pieces long enough
+// become runs (by `formRuns`, over the result's list).
 template <class T, class List, class FormRuns>
-void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, const List& source,
-                     List& resultList, tci::runList& resultRuns, FormRuns formRuns) {
+void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, takenList<List>& source,
+                     const unchangedStretch& stretch, std::size_t from, List& resultList,
+                     tci::runList& resultRuns, FormRuns formRuns) {
   const auto take = [&](const tci::settledRun& run) {
     const auto first = source.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, source.size()));
     return std::pair{first, first + static_cast<std::ptrdiff_t>(run.size)};
@@ -260,30 +320,38 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
   std::size_t blockSize = settled.size();
   for (const waitingRun& w : waiting) blockSize += w.run.size;
   if (blockSize == 0) return;
+  const bool inPlace = blockSize >= shortestBlockInPlace && stretch.whole &&
+                       stretch.end - from == blockSize &&
+                       source.passesBetter(from, stretch.end, resultList.size());
+  if (inPlace) source.passTo(resultList, from, from + blockSize);
   // The block's runs as (begin in the block, run), in list order.
   std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
   lentVector<std::pair<std::size_t, std::size_t>> lentStretches;
   std::vector<std::pair<std::size_t, std::size_t>>& stretches = *lentStretches; // single pieces: begin, size
   {
-    blockInFront<T> block(resultList, blockSize);
+    std::optional<blockInFront<T>> block;
+    if (!inPlace) block.emplace(resultList, blockSize);
     std::size_t at = 0;
     std::size_t to = settled.size();
     const auto putSingles = [&](std::size_t from) { // settled[from, to), last met first
       if (from == to) return;
       stretches.emplace_back(at, to - from);
-      for (std::size_t k = to; k-- > from;) block.put(settled[k]);
+      if (block)
+        for (std::size_t k = to; k-- > from;) block->put(settled[k]);
       at += to - from;
       to = from;
     };
     for (std::size_t w = waiting.size(); w-- > 0;) {
       putSingles(waiting[w].after);
       blockRuns.emplace_back(at, waiting[w].run);
-      const auto [first, last] = take(waiting[w].run);
-      block.put(first, last);
+      if (block) {
+        const auto [first, last] = take(waiting[w].run);
+        block->put(first, last);
+      }
       at += waiting[w].run.size;
     }
     putSingles(0);
-    block.close();
+    if (block) block->close();
   }
   for (auto& [begin, size] : stretches) form(resultList, begin, size, blockRuns);
   // The nearest the back first. The waiting runs came in list order: often the list is only to be
@@ -326,9 +394,10 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
   // goes in front as one before the next piece that is reduced for real. A settled run of a list
   // that still holds joins the waiting block whole, without its pieces being looked at; single
   // settled pieces of the block become runs.
-  // Taken over and only read: a search step's list may share its array with the working isle's.
-  const tci::oneofList oneofs = std::move(i.oneofs);
-  const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
+  // Taken over and read; a block that stays unchanged may pass to the result in place. A search
+  // step's list may share its array with the working isle's: such an array is only read.
+  takenList<tci::oneofList> oneofs(std::move(i.oneofs));
+  takenList<eTypeMetaVariableInfoSet::set> variables(std::move(i.variables));
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   const tci::runList variableRuns = std::move(i.variableRuns);
   const tci::runList oneofRuns = std::move(i.oneofRuns);
@@ -400,9 +469,12 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
       const runRecord* r = eTypeMetaVariableInfo::tryGetRun(v->memberRun());
       return r && r->held && r->covered == present;
     };
-    const auto putVariablesInFront = [&] {
-      putBlockInFront(settledVariables, waitingVariables, variables, result.variables, result.variableRuns,
-                      settledRuns::formVariableRuns);
+    unchangedStretch unchanged{variables.size()};
+    // The block ends before the piece `from`; the next one ends before the piece before it.
+    const auto putVariablesInFront = [&](std::size_t from) {
+      putBlockInFront(settledVariables, waitingVariables, variables, unchanged, from, result.variables,
+                      result.variableRuns, settledRuns::formVariableRuns);
+      unchanged = unchangedStretch{from == 0 ? 0 : from - 1};
     };
     std::size_t nextRun = 0; // of the list's runs, the nearest the back first
     for (std::size_t k = variables.size(); k-- > 0;) {
@@ -430,17 +502,19 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
         if (!isPresent(v)) {
           markOne(v);
           settledVariables.push_back(v);
+        } else {
+          unchanged.whole = false;
         }
         continue;
       }
       countSettled();
       countReductionWork(pieceWork);
-      putVariablesInFront();
+      putVariablesInFront(k + 1);
       _reduceIsle_variableConstraints_inPlace(undo, v, result);
       present = 0;
       if (!result.isConflict() && !v->_tryGetType()) reductionStamps::noteReducedVariable(v);
     }
-    if (!result.isConflict()) putVariablesInFront();
+    if (!result.isConflict()) putVariablesInFront(0);
   }
 
   if (!oneofs.empty()) {
@@ -449,9 +523,12 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
     settledOneofs.reserve(std::min(oneofs.size(), lentVector<tci::oneof>::largest));
     std::vector<waitingRun> waitingOneofs;
     lentVector<const eTree::memberAndTypeInstance*> refiltered; // each open one-of's candidates in turn
-    const auto putOneofsInFront = [&] {
-      putBlockInFront(settledOneofs, waitingOneofs, oneofs, result.oneofs, result.oneofRuns,
+    unchangedStretch unchanged{oneofs.size()};
+    // The block ends before the piece `from`; the next one ends before the piece before it.
+    const auto putOneofsInFront = [&](std::size_t from) {
+      putBlockInFront(settledOneofs, waitingOneofs, oneofs, unchanged, from, result.oneofs, result.oneofRuns,
                       settledRuns::formOneofRuns);
+      unchanged = unchangedStretch{from == 0 ? 0 : from - 1};
     };
     std::size_t nextRun = 0;
     for (std::size_t k = oneofs.size(); k-- > 0;) {
@@ -481,12 +558,16 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
         kept.candidatesFixed = o.candidatesFixed;
         reductionStamps::noteFilteredOneof(kept);
         settledOneofs.push_back(std::move(kept));
+        unchanged.whole = false;
         continue;
       }
-      putOneofsInFront();
-      _reduceOneof_inPlace(undo, o.namedTerm, o.term, o.name, o.type, candidates, result);
+      putOneofsInFront(k + 1);
+      // Read again: the put may have moved the pieces still to be read aside.
+      const tci::oneof& reduced = oneofs[k];
+      _reduceOneof_inPlace(undo, reduced.namedTerm, reduced.term, reduced.name, reduced.type, candidates,
+                           result);
     }
-    if (!result.isConflict()) putOneofsInFront();
+    if (!result.isConflict()) putOneofsInFront(0);
   }
   // The runs grow as they last, so that a long isle is passed over in few blocks.
   if (!result.isConflict()) {

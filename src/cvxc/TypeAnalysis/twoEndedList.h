@@ -198,6 +198,14 @@ public:
     buffer_[--first_] = value;
     ++size_;
   }
+  // Keeps the pieces [from, to) and lets the others go without writing to the array: a shared
+  // array stays shared.
+  void keepOnly(std::size_t from, std::size_t to) {
+    first_ += from;
+    size_ = to - from;
+  }
+  // Whether another list reads this one's array, so that a write would copy it.
+  bool isShared() const { return Shareable && sharers_ && *sharers_ > 1; }
   // Opens the count of places in front of the list and answers the first; the caller fills them.
   T* openFront(std::size_t count) {
     reserveRoom(count, 0);

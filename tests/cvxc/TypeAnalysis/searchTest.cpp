@@ -70,6 +70,37 @@ protected:
     }
     return tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
   }
+  // The type of a procedure of one argument, declared at the line.
+  const eTypeExpression* procedureOf(const eTypeExpression* argument, std::uint32_t line) {
+    return eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({argument}),
+                                 mkTypeExpression::notypeexpression(),
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  }
+  // Forty variables and twenty open one-ofs over the even ones (on lines 100 to 119), reduced
+  // until their settled blocks are runs.
+  struct settledIsle {
+    std::vector<const eTypeExpression*> variables;
+    tci::isle isle;
+  };
+  settledIsle settledFortyAndTwenty() {
+    settledIsle f;
+    std::vector<tci::oneof> oneofs;
+    for (int k = 0; k < 40; ++k) f.variables.push_back(meta(u"V"));
+    for (std::uint32_t k = 0; k < 20; ++k)
+      oneofs.push_back(oneof(100 + k, procedureOf(f.variables[2 * k], 100 + k), nullptr,
+                             {declaration(u"p", 20, procedureOf(t(u"integer"), 20)),
+                              declaration(u"p", 21, procedureOf(t(u"string"), 21))}));
+    std::vector<eTypeMetaVariableInfo*> infos;
+    for (const eTypeExpression* v : f.variables) infos.push_back(info(v));
+    f.isle = tc::_reduceIsle(tc::_reduceIsle(tci::isle::working(oneofs, infos, {})));
+    return f;
+  }
+  // The lists of the isle as numbers: variables by their place in the fixture, one-ofs by line.
+  static std::string shape(const settledIsle& f, const tci::isle& i) {
+    std::string out = i.isConflict() ? "conflict" : "";
+    for (const tci::oneof& o : i.oneofs) out += " o" + std::to_string(o.namedTerm->_getCursor().start >> 12);
+    return out + placesOf(f.variables, i.variables);
+  }
 };
 
 TEST_F(searchTest, subtypeReductionRules) {
@@ -388,37 +419,10 @@ TEST_F(searchTest, aCandidateOfAnOpenTypeIsFilteredAgainOnceItIsBound) {
 }
 
 TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
-  // Forty variables and twenty open one-ofs over the even ones, reduced until their settled
-  // blocks are runs; then a change, and one more reduction. The same isle built a second time
+  // The fixture's isle; then a change, and one more reduction. The same isle built a second time
   // with its runs dropped is reduced piece by piece: both give the same lists.
-  struct fixture {
-    std::vector<const eTypeExpression*> variables;
-    tci::isle isle;
-  };
-  const auto predicateType = [&](const eTypeExpression* argument, std::uint32_t line) {
-    return eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({argument}),
-                                 mkTypeExpression::notypeexpression(),
-                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
-  };
-  const auto build = [&] {
-    fixture f;
-    std::vector<tci::oneof> oneofs;
-    for (int k = 0; k < 40; ++k) f.variables.push_back(meta(u"V"));
-    for (std::uint32_t k = 0; k < 20; ++k)
-      oneofs.push_back(oneof(100 + k, predicateType(f.variables[2 * k], 100 + k), nullptr,
-                             {declaration(u"p", 20, predicateType(t(u"integer"), 20)),
-                              declaration(u"p", 21, predicateType(t(u"string"), 21))}));
-    std::vector<eTypeMetaVariableInfo*> infos;
-    for (const eTypeExpression* v : f.variables) infos.push_back(info(v));
-    f.isle = tc::_reduceIsle(tc::_reduceIsle(tci::isle::working(oneofs, infos, {})));
-    return f;
-  };
-  // The list of the isle as numbers: variables by their place in the fixture, one-ofs by line.
-  const auto shape = [](const fixture& f, const tci::isle& i) {
-    std::string out = i.isConflict() ? "conflict" : "";
-    for (const tci::oneof& o : i.oneofs) out += " o" + std::to_string(o.namedTerm->_getCursor().start >> 12);
-    return out + placesOf(f.variables, i.variables);
-  };
+  using fixture = settledIsle;
+  const auto build = [&] { return settledFortyAndTwenty(); };
   struct row {
     const char* name;
     std::function<void(fixture&)> change;
@@ -456,6 +460,64 @@ TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
     if (std::strcmp(r.name, "nothing changed") == 0) {
       EXPECT_EQ(kept, shape(withRuns, withRuns.isle));
     }
+  }
+}
+
+TEST_F(searchTest, aBlockThatComesBackUnchangedKeepsItsOrderAndTheIsleItWasTakenFrom) {
+  // The fixture's isle changed at its ends, then reduced as a search step reduces it: from a copy
+  // whose one-ofs read the isle's array. The untouched pieces between the changes come back as a
+  // block, in their order, with the new pieces around it; the isle read stays as it was.
+  struct row {
+    const char* name;
+    std::function<void(settledIsle&)> change;
+    std::string after; // as shape() gives it
+  };
+  // " o100 o101 ... o119" for ('o', 100, 119).
+  const auto series = [](char kind, int first, int last) {
+    std::string out;
+    for (int k = first; k <= last; ++k) out += std::string(" ") + kind + std::to_string(k);
+    return out;
+  };
+  const std::string oneofs = series('o', 100, 119);
+  // A new last variable of the isle, bound to the type.
+  const auto lastBoundTo = [this](settledIsle& f, const eTypeExpression* type) {
+    const eTypeExpression* w = meta(u"W");
+    eUndoSource kept;
+    ASSERT_TRUE(info(w)->trySetType(kept, type));
+    f.variables.push_back(w);
+    f.isle.variables.push_back(info(w));
+    settledRuns::appended(f.isle.variableRuns, 1);
+  };
+  const row rows[] = {
+      {"nothing changed", [](settledIsle&) {}, oneofs + series('v', 0, 39)},
+      {"a new last variable bound to a new one",
+       [&](settledIsle& f) {
+         f.variables.push_back(meta(u"U"));
+         lastBoundTo(f, f.variables.back());
+       },
+       oneofs + series('v', 0, 40)},
+      {"a bound on the first variable and a new last one bound to a new one",
+       [&](settledIsle& f) {
+         addUpper(f.variables[0], t(u"string"), 40);
+         f.variables.push_back(meta(u"U"));
+         lastBoundTo(f, f.variables.back());
+       },
+       series('o', 101, 119) + series('v', 1, 40)},
+      {"a new last variable bound to one of the block",
+       [&](settledIsle& f) { lastBoundTo(f, f.variables[11]); },
+       oneofs + series('v', 0, 10) + series('v', 12, 39) + " v11"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    settledIsle f = settledFortyAndTwenty();
+    r.change(f);
+    const std::string before = shape(f, f.isle);
+    tci::isle step{f.isle.conflict,     tci::oneofList::sharing(f.isle.oneofs),
+                   f.isle.variables,    f.isle.objectSelectors,
+                   f.isle.variableRuns, f.isle.oneofRuns,
+                   f.isle.mergeRuns};
+    EXPECT_EQ(shape(f, tc::_reduceIsle(std::move(step))), r.after);
+    EXPECT_EQ(shape(f, f.isle), before);
   }
 }
 

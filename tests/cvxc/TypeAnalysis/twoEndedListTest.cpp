@@ -1,7 +1,7 @@
 // The list with room at both ends, against a std::vector doing the same: random insertions and
 // erasures at the ends and inside (each side of the middle moves a different part), blocks opened
-// in front, copies and moves, lists that share the pieces, over sizes that make it grow at either
-// end many times.
+// in front, copies and moves, lists that share the pieces, stretches kept, over sizes that make it grow at
+// either end many times.
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
   std::vector<const int*> v;
   for (int step = 0; step < 20000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    switch (random() % 10) {
+    switch (random() % 11) {
     case 0:
       l.push_back(piece());
       v.push_back(l.back());
@@ -99,6 +99,22 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
       ASSERT_TRUE(reader == v);
       // The written one goes; the other goes on as the list.
       if (&reader != &l) l = std::move(reader);
+      break;
+    }
+    case 9: { // a stretch kept without a write: a list sharing the array still reads all of it
+      const std::size_t from = below(v.size() + 1);
+      const std::size_t to = from + below(v.size() - from + 1);
+      list whole = list::sharing(l);
+      l.keepOnly(from, to);
+      if (!whole.empty()) {
+        EXPECT_TRUE(l.isShared());
+      }
+      l.push_front(piece());
+      ASSERT_TRUE(whole == v);
+      std::vector<const int*> kept(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                   v.begin() + static_cast<std::ptrdiff_t>(to));
+      kept.insert(kept.begin(), l.front());
+      v = std::move(kept);
       break;
     }
     default:
