@@ -11,6 +11,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
@@ -37,6 +38,10 @@ void addVariables_eClauseInfo(const eClauseInfo& clause, eClauseInfo& family, st
 
 void normalize::normalizeUnit(eCompilationUnit& unit, bool implementationsRun) {
   expressionsReductionSeam::reduceDeclarationAll(unit, implementationsRun);
+  // The clauses' normalisation asks the type queries the same questions about the same types
+  // again and again: their answers are remembered meanwhile (a type that changes, as a functor's
+  // fresh instance bound to a location's type, makes them forget).
+  typeAnswers::freeze typesAreSettled;
   unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
     implementation->rewriteClauseFamily(&rewriteInImplementation, implementation);
     return true;

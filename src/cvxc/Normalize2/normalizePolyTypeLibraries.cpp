@@ -19,7 +19,6 @@
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
-#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -88,9 +87,8 @@ const eTerm* normalizePoly_clause::_getTypeLibTerm(const cursor& at, const eType
     // the empty type library.
     eUndoSource kept;
     const eMemberDeclaration* empty = builtIn::embeddedScopesBuilder::_getBuiltinDomain_emptyTypeLib();
+    // Binding it makes the type queries forget what they answered about it (or a type holding it).
     if (!meta->trySetType(kept, eTools::_mk_typeName(empty, at))) unknownTypeLibrary(at, type);
-    // What the type queries answered about the open variable (or a type holding it) no longer holds.
-    typeAnswers::forgetAll();
     return builtIn::embeddedScopesBuilder::_getBuiltinValue_emptyTypeLib(at);
   }
   case K::typeapplication: {

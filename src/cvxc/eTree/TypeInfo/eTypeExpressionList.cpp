@@ -4,6 +4,7 @@
 
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eInfoFields.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/entityException.h"
 
 namespace cvx::compiler::eTree {
@@ -48,6 +49,8 @@ void eTypeExpressionList::list(eList<eTypeExpression> types) {
   if (target->ownState() == state::fixed) raiseFieldAlreadySet("value", classNameText);
   target->storeList(types);
   target->setOwnState(state::fixed);
+  // An arrow type read through this list is another type now: remembered answers go.
+  typeAnswers::forgetAll();
 }
 
 eList<eTypeExpression> eTypeExpressionList::list() const {
@@ -95,6 +98,7 @@ void eTypeExpressionList::freeAgainListener(void* object, eUndoSource&) {
   auto* self = static_cast<eTypeExpressionList*>(object);
   self->link_ = nullptr;
   self->setSpareBits(self->spareBits() & madeFixedBit); // free, no count
+  typeAnswers::forgetAll();
 }
 
 } // namespace cvx::compiler::eTree

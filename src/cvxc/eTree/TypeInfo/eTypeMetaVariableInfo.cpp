@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
 
@@ -210,6 +211,7 @@ void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
   }
   self->type_.clear();
   self->touch();
+  typeAnswers::forgetAll();
 }
 
 bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpression* type) {
@@ -217,6 +219,8 @@ bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpressio
   source.addActionListener({&unbindListener, this});
   type_.set(*this, type, "type_fact");
   touch();
+  // What the type queries remember about a type that holds this variable no longer holds.
+  typeAnswers::forgetAll();
   if (is<eTypeExpression::typemetavariable>(type)) {
     ++as<eTypeExpression::typemetavariable>(type).info->record().linksHere;
     logRelink();

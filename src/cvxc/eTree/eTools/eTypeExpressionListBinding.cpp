@@ -6,6 +6,7 @@
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 namespace cvx::compiler::eTree {
@@ -26,6 +27,7 @@ bool eTypeExpressionList::tryBind(eUndoSource& undo, eTypeExpressionList* other)
   }
   target->setOwnState(v.kind);
   undo.addActionListener({&freeAgainListener, target});
+  typeAnswers::forgetAll();
   return true;
 }
 
