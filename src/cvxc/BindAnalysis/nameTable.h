@@ -1,14 +1,16 @@
 // A table from names (interned texts, compared by address) to values, for the look-ups phase 6
 // makes at every variable occurrence: one open-addressed array of slots (linear probing, at most
-// half full) and the values side by side, so that a clause costs a few blocks, not one per name.
-// Values move when the table grows: a reference into it holds until the next insertion.
+// half full) and the values side by side. The first slots and values live inside the table, so
+// that a clause with a handful of names allocates nothing; a larger one costs a few blocks, not
+// one per name. Values move when the table grows: a reference into it holds until the next
+// insertion.
 #pragma once
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace cvx::compiler::bindAnalysis {
 
@@ -47,14 +49,17 @@ private:
       if (!slots_[at].name || slots_[at].name == name) return at;
   }
   void grow() {
-    std::vector<slot> old(slots_.empty() ? 32 : slots_.size() * 2);
-    old.swap(slots_);
-    values_.reserve(slots_.size() / 2); // as many as the slots take: no move until the next growth
+    const std::size_t count = slots_.empty() ? inlineSlots : slots_.size() * 2;
+    const eTree::smallVector<slot, inlineSlots> old = std::move(slots_);
+    slots_.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) slots_.emplace_back();
+    values_.reserve(count / 2); // as many as the slots take: no move until the next growth
     for (const slot& s : old)
       if (s.name) slots_[place(s.name)] = s;
   }
-  std::vector<slot> slots_;
-  std::vector<Value> values_;
+  static constexpr std::size_t inlineSlots = 16;
+  eTree::smallVector<slot, inlineSlots> slots_;
+  eTree::smallVector<Value, inlineSlots / 2> values_;
 };
 
 } // namespace cvx::compiler::bindAnalysis
