@@ -5,11 +5,11 @@
 // cost the square of its length. Kept flows are shared, never copied.
 #pragma once
 
+#include "cvxc/BindAnalysis/nameTable.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace cvx::compiler::bindAnalysis {
 
@@ -28,11 +28,11 @@ public:
 private:
   struct entry {
     eList<eFlow> flows;
-    std::uint64_t bindingChanges; // eVariableInfo::bindingChanges() when kept
+    std::uint64_t bindingChanges = 0; // eVariableInfo::bindingChanges() when kept
   };
   // By the array of the arguments: the look-up only answers whether one list was seen; nothing is
   // ever enumerated, so the order of the table cannot reach an output.
-  std::unordered_map<const eTerm* const*, entry> kept_;
+  nameTable<entry, const eTerm* const*> kept_;
 };
 
 } // namespace cvx::compiler::bindAnalysis
