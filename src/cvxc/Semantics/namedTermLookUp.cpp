@@ -114,7 +114,7 @@ std::uint8_t marksOf(const lookUpMemo::answer& answer) {
   const lookUpMemo::answer& kept = sourceOf(answer);
   if (kept.marks & classified) return kept.marks;
   std::uint8_t marks = classified;
-  for (const declSubstEntry& candidate : kept.candidates) {
+  for (const declSubstEntry& candidate : kept.candidates()) {
     if (is<eMemberDeclaration::property>(candidate.declaration)) marks |= holdsProperty;
     if (is<eMemberDeclaration::factvariable>(candidate.declaration)) marks |= holdsFactVariable;
     if (isBuiltInPredicateDisabledAsPointer(candidate.declaration)) marks |= holdsBuiltInNoValue;
@@ -215,10 +215,11 @@ bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, const e
   const std::uint8_t marks = marksOf(kept);
   if (!is<eScopeExprOpt::noscope>(scope) && (marks & (holdsProperty | holdsObjectOnly))) return false;
   if (!(marks & holdsProperty) && !(asValue && (marks & holdsBuiltInNoValue))) return true;
-  return std::all_of(kept.candidates.begin(), kept.candidates.end(), [&](const declSubstEntry& candidate) {
-    return !(asValue && isBuiltInPredicateDisabledAsPointer(candidate.declaration)) &&
-           passesPropertyFilter(candidate.declaration, filter);
-  });
+  return std::all_of(kept.candidates().begin(), kept.candidates().end(),
+                     [&](const declSubstEntry& candidate) {
+                       return !(asValue && isBuiltInPredicateDisabledAsPointer(candidate.declaration)) &&
+                              passesPropertyFilter(candidate.declaration, filter);
+                     });
 }
 
 // The kept candidates as the list a named term keeps, made once per region: a list serves every
@@ -231,7 +232,7 @@ eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
   if (kept.lasting)
     if (const eList<declSubst>* list = kept.lasting->listServing(holder)) return *list;
   if (const eList<declSubst>* list = kept.listServing(holder)) return *list;
-  const candidateListCache::placedList made = context_.candidateLists.placedListOf(kept.candidates);
+  const candidateListCache::placedList made = context_.candidateLists.placedListOf(kept.candidates());
   kept.keepList(made.list, made.region);
   if (kept.lasting && (made.region == &runRegion() || made.region == &fileRegion()))
     kept.lasting->keepList(made.list, made.region);
@@ -243,12 +244,12 @@ eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
 declSubstList clauseTermLinker::candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident,
                                              propertyFilterKind filter, const lookUpMemo::answer* kept) {
   if (is<eScopeExprOpt::noscope>(scope)) {
-    if (kept) return kept->candidates;
+    if (kept) return kept->candidates();
     eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
     return support ? support->_lookUpDS(typeSubstitution::null(), ident) : declSubstList{};
   }
   const eScopeExpr* expr = as<eScopeExprOpt::scope>(scope).expr;
-  const declSubstList found = kept ? kept->candidates : lookUpInScope(ident, expr);
+  const declSubstList found = kept ? kept->candidates() : lookUpInScope(ident, expr);
   const declSubstList filtered = filterObjectMembers(found, expr, filter);
   reportUndeclaredQualified(found, filtered, expr, ident, filter);
   return filtered;

@@ -119,7 +119,7 @@ TEST_F(lookUpMemoTest, AWindowKeepsNoMoreAnswersThanItsBound) {
       ASSERT_EQ(lookUp(c, use(name[k], 1)), declared[k]) << "round " << round << " " << k;
       ASSERT_LE(lookUpMemo::keptAnswers(), lookUpMemo::keptAnswersMost) << k;
     }
-  EXPECT_EQ(declarations(handedOut->candidates), declared[last]);
+  EXPECT_EQ(declarations(handedOut->candidates()), declared[last]);
   for (std::size_t k = 0; k < names; k += 97)
     EXPECT_EQ(lookUp(c, use(name[k], 1)), declared[k]) << "again " << k;
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
@@ -142,7 +142,7 @@ TEST_F(lookUpMemoTest, TheBuiltInScopesAnswersOutlastTheWindowUntilItsNamesChang
     const lookUpMemo::window window;
     const lookUpMemo::answer* lasting = lookUpMemo::findLasting(&kept, kept.changeCount(), use(u"p", 1));
     ASSERT_NE(lasting, nullptr);
-    EXPECT_EQ(declarations(lasting->candidates), members{first});
+    EXPECT_EQ(declarations(lasting->candidates()), members{first});
     EXPECT_EQ(lookUp(user, use(u"p", 1)), members{first});
   }
   const auto* second = predicate(builtin, u"p", 1);
@@ -192,6 +192,10 @@ TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
         lookUpMemo::findLasting(&builtIn, builtIn.changeCount(), use(r.name, 1));
     EXPECT_EQ(kept->lasting, r.fromBuiltIn ? lasting : nullptr) << platform::utf16ToUtf8(r.name);
     EXPECT_EQ(lasting != nullptr, r.fromBuiltIn) << platform::utf16ToUtf8(r.name);
+    // Named, the lasting answer's candidates are the answer's, read where they are kept.
+    if (lasting) {
+      EXPECT_EQ(&kept->candidates(), &lasting->candidates()) << platform::utf16ToUtf8(r.name);
+    }
   }
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }

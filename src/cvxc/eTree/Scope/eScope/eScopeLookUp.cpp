@@ -330,8 +330,8 @@ const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstit
 }
 
 // `whole`, when given, learns the kept answer of the built-in scope when the result is that answer's
-// candidates (whose result check is kept with them).
-// answer of the built-in scope kept with its check).
+// candidates (whose result check is kept with them): the result is then empty, and the candidates
+// are the kept answer's, not copied.
 declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
                         const lookUpMemo::answer** whole = nullptr) {
   declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
@@ -344,10 +344,11 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
   if (eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr) {
     if (eScopeSupport* b = builtin->_scopeSupport()) {
       if (const lookUpMemo::answer* kept = builtInMembersKept(*b, t, i)) {
-        if (!kept->candidates.empty()) {
-          if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
-          if (whole) *whole = kept;
-          return kept->candidates;
+        if (!kept->candidates().empty()) {
+          if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates());
+          if (!whole) return kept->candidates();
+          *whole = kept;
+          return {};
         }
       } else {
         found = b->_lookUpDS_inScopeOnly(t, i);
@@ -373,17 +374,17 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 // nowhere gets the report of a name that is not found again, as the search gives it.
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
   if (t != typeSubstitution::null()) return lookUpDS1(*this, t, i);
-  if (const lookUpMemo::answer* kept = _lookUpDS_kept(i)) return kept->candidates;
+  if (const lookUpMemo::answer* kept = _lookUpDS_kept(i)) return kept->candidates();
   return lookUpDS1(*this, t, i);
 }
 
 const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
   if (!lookUpMemo::keepsAnswersOf(i)) return nullptr;
   if (const lookUpMemo::answer* kept = lookUpMemo::find(this, lookUpMemo::search::plain, i)) {
-    if (kept->candidates.empty())
+    if (kept->candidates().empty())
       scopeSupport::lookUpErrorReport(i, child());
     else if (kept->ambiguous)
-      scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+      scopeSupport::lookUpDS_checkResult(i, kept->candidates());
     return kept;
   }
   const lookUpMemo::answer* whole = nullptr;
@@ -400,10 +401,10 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
 const lookUpMemo::answer* eScopeSupport::_lookUpDS_qualified_kept(const lookUpIdent& i) {
   if (i.kind.kind == lookUpKind::Kind::domain || !lookUpMemo::keepsAnswersOf(i)) return nullptr;
   if (const lookUpMemo::answer* kept = lookUpMemo::find(this, lookUpMemo::search::qualified, i)) {
-    if (kept->candidates.empty())
+    if (kept->candidates().empty())
       lookUpErrorReport_qualified(i);
     else if (kept->ambiguous)
-      scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+      scopeSupport::lookUpDS_checkResult(i, kept->candidates());
     return kept;
   }
   declSubstList found = _lookUpDS_qualified(typeSubstitution::null(), i);

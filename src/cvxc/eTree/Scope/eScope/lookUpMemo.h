@@ -52,15 +52,19 @@ std::uint64_t answersEpoch();
 // that the list's region outlives (the same one, the file region for any but the run region, the
 // run region for all) until the list's region is released.
 struct answer {
-  declSubstList candidates;
+  // The candidates: those of the lasting answer the answer names (see `lasting`), else its own.
+  const declSubstList& candidates() const { return lasting ? lasting->found : found; }
+
+  declSubstList found; // empty where the answer names a lasting one
   bool ambiguous;
   mutable const eRegion* listRegion = nullptr;
   mutable std::uint64_t listReleases = 0; // listRegion's releaseCount when the list was kept
   mutable eList<declSubst> list;
   // Bits a user derives from the candidates once and keeps with them (0 until it sets them).
   mutable std::uint8_t marks = 0;
-  // The lasting answer (findLasting) whose candidates these are, all of them in its order, or null:
-  // what a user derives from the candidates it may derive once from that answer, for every window.
+  // The lasting answer (findLasting) whose candidates are the answer's, all of them in its order, or
+  // null: what a user derives from the candidates it may derive once from that answer, for every
+  // window. The answer keeps no copy of them.
   const answer* lasting = nullptr;
 
   // The list kept with the answer where it serves a holder in `holder`, or null.
