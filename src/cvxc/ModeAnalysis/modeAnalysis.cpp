@@ -72,10 +72,18 @@ bool hasCachedMode(const eTerm* term) {
   return info && info->hasCutMode();
 }
 
-// Computes the mode of a term whose information (if any) stores none, and stores it there.
-mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
+// The mode of the term, walked on a fresh stack segment where this one has no room left.
+mode walkedMode(const eTerm* term) {
+  // Accelerate the common case: with room here, the mode is made where it is returned, not copied.
+  if (deepStack::hasRoom()) return _ma_eTerm1(term);
   mode result;
   deepStack::call([&] { result = _ma_eTerm1(term); });
+  return result;
+}
+
+// Computes the mode of a term whose information (if any) stores none, and stores it there.
+mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
+  mode result = walkedMode(term);
   if (info) info->setCutMode(result);
   return result;
 }
@@ -150,15 +158,13 @@ bool isProcedureLeaf(const eTerm* term) {
 mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
   for (const eTerm* argument : arguments) {
     if (isProcedureLeaf(argument)) continue;
-    mode walked;
     const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
     if (std::optional<mode> stored = info ? info->_tryGetCutMode() : std::nullopt) {
-      walked = *stored;
+      accumulated = cutMode::_modeAnd(*stored, accumulated);
     } else {
       ++argumentWalks;
-      deepStack::call([&] { walked = _ma_eTerm1(argument); });
+      accumulated = cutMode::_modeAnd(walkedMode(argument), accumulated);
     }
-    accumulated = cutMode::_modeAnd(walked, accumulated);
   }
   return accumulated;
 }
@@ -170,8 +176,7 @@ mode _ma_commonCase(eList<eCaseMatch> cases, const eTerm* otherwise) {
   std::vector<mode> branches;
   branches.reserve(cases.size());
   for (const eCaseMatch* c : cases) branches.push_back(cutModeOf(c->branch));
-  mode combined;
-  deepStack::call([&] { combined = _ma_eTerm1(otherwise); });
+  mode combined = walkedMode(otherwise);
   for (std::size_t i = branches.size(); i-- > 0;) combined = cutMode::_modeOneOf(branches[i], combined);
   return combined;
 }
