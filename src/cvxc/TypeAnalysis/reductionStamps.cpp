@@ -52,10 +52,31 @@ void pushInnerTypes(const eTypeExpression* t, typeWalk& pending) {
   }
 }
 
+// Whether a type node holds other types, or is a meta-variable: the nodes the walk below must
+// look at. The others (names, type variables, the built-in and compound types) it passes over.
+bool mayReadSomething(const eTypeExpression* t) {
+  switch (static_cast<TE::Kind>(t->kind)) {
+  case TE::Kind::typemetavariable:
+  case TE::Kind::arrowtype:
+  case TE::Kind::formallynamedtype:
+  case TE::Kind::boxtype:
+  case TE::Kind::typelibtype:
+  case TE::Kind::typeapplication:
+  case TE::Kind::objecttype:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Whether the type can read anything that changes: a meta-variable, or an argument list that is
-// not fixed for good.
+// not fixed for good. Most types asked about are arrows over names: their leaves are not put on
+// the stack.
 bool hasMetaVariable(const eTypeExpression* type) {
   typeWalk pending{type};
+  const auto visit = [&](const eTypeExpression* t) {
+    if (mayReadSomething(t)) pending.push_back(t);
+  };
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();
@@ -64,9 +85,9 @@ bool hasMetaVariable(const eTypeExpression* type) {
       return true;
     case TE::Kind::arrowtype: {
       const auto& arrow = as<TE::arrowtype>(t);
-      pending.push_back(arrow.returnType);
+      visit(arrow.returnType);
       if (!isFixedForGood(arrow.arguments)) return true;
-      for (const eTypeExpression* a : arrow.arguments->list()) pending.push_back(a);
+      for (const eTypeExpression* a : arrow.arguments->list()) visit(a);
       break;
     }
     default:
