@@ -30,7 +30,7 @@ const eTerm* _translateAnonymousPredicateTerm(const cursor& at, const yList<yTer
   if (!isAnonymousPredicateOK(at, parameters, result, body))
     return mkTerm::succeedterm(eSucceedTermInfo::_new(at));
   y2eTranslatorState& s = state();
-  eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(at, s.equitantpredicatename_fv);
+  eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(at, enclosingFamilyName());
   const termContext previous = s.termcontext;
   s.termcontext = termContext::tc_clause;
   const eList<eTerm>* arguments = nullptr;

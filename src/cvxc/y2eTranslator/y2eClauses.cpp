@@ -43,7 +43,8 @@ eClassImplementationScope& implementationScope(eClassImplementation* implementat
 }
 
 void initiateAnonymousPredicateNames(const clauseProperties& p) {
-  state().equitantpredicatename_fv = std::u16string(p.name) + u"/" + decimalText(p.arity);
+  state().equitantFamilyName = p.name;
+  state().equitantFamilyArity = p.arity;
 }
 
 void errorReport_notGroupedClauses(eClauseFamily family, eClauseFamily earlier, const clauseProperties& p) {

@@ -1,6 +1,7 @@
 // The translation run's state object and its resets.
 #include "cvxc/y2eTranslator/y2eTranslatorState.h"
 
+#include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -35,6 +36,12 @@ namespacePath rootNamespacePath() {
   return path;
 }
 
+std::u16string enclosingFamilyName() {
+  const y2eTranslatorState& s = state();
+  if (!s.equitantFamilyName) return {};
+  return std::u16string(s.equitantFamilyName) + u"/" + decimalText(s.equitantFamilyArity);
+}
+
 void initiate_data(compilerOptions* options) {
   y2eTranslatorState& s = state();
   s.goalcursor.reset();
@@ -45,7 +52,8 @@ void initiate_data(compilerOptions* options) {
   s.firstclassfactfunctorcursor_det.reset();
   s.objectfactfunctor_nd.clear();
   s.firstobjectfactfunctorcursor_det.reset();
-  s.equitantpredicatename_fv.clear();
+  s.equitantFamilyName = nullptr;
+  s.equitantFamilyArity = 0;
   s.currentnamespace_fv = rootNamespacePath();
   s.currententryguard_y = nullptr;
   s.declarationsEndWithFile = false;

@@ -88,7 +88,10 @@ struct y2eTranslatorState {
   std::optional<cursor> firstclassfactfunctorcursor_det;
   std::vector<const eTree::eMemberDeclaration*> objectfactfunctor_nd;
   std::optional<cursor> firstobjectfactfunctorcursor_det;
-  std::u16string equitantpredicatename_fv;
+  // The clause family being translated, whose "name/arity" anonymous predicates are named after
+  // (composed only when one is met); no name before the first family of the source file.
+  eTree::eSymbol equitantFamilyName = nullptr;
+  std::uint32_t equitantFamilyArity = 0;
   namespacePath currentnamespace_fv; // the root path once set
   const yTree::yClause* currententryguard_y = nullptr;
   // The main source file includes no file, so every interface and class it declares is its own
@@ -114,6 +117,10 @@ void initiate_data(compilerOptions* options);
 void clearConditionalBlocks();
 // The whole object back to program start (tests).
 void resetState();
+
+// The name anonymous predicates take: "name/arity" of the clause family being translated (of the
+// last one after its clauses), empty before the first family of the source file.
+std::u16string enclosingFamilyName();
 
 // The options of the source file being translated; an internal error before any initiate.
 compilerOptions& currentOptions();

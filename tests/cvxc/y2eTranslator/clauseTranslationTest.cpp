@@ -107,7 +107,7 @@ TEST_F(ClauseTranslation, ClauseParts) {
   EXPECT_EQ(termText(all[2]->result), "int(1)");
   EXPECT_EQ(recordedLines(), Lines{});
   // The last family's name stays for what is translated later.
-  EXPECT_EQ(narrow(state().equitantpredicatename_fv), "v/1");
+  EXPECT_EQ(narrow(enclosingFamilyName()), "v/1");
 }
 
 TEST_F(ClauseTranslation, EntryGuards) {

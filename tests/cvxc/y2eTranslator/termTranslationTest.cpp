@@ -181,9 +181,9 @@ TEST_F(TermTranslation, AnonymousPredicates) {
     EXPECT_EQ(translate(c.body, c.context), c.term) << c.body;
     EXPECT_EQ(recordedLines(), c.messages) << c.body;
   }
-  state().equitantpredicatename_fv = u"p/2";
   translate("F = { :- q }");
-  state().equitantpredicatename_fv = u"p/2";
+  state().equitantFamilyName = runtime::InsertSymbol(u"p");
+  state().equitantFamilyArity = 2;
   state().termcontext = termContext::tc_clause;
   EXPECT_EQ(termText(_translateTerm(clausesOf(source_->tree).front()->body)), "=(F,{p/2|none|noterm|q})");
 }

@@ -41,7 +41,8 @@ TEST_F(translatorStateTest, InitiateResetsTheSourceFilesStateButNotTheWaitingBlo
   s.firstclassfactfunctorcursor_det = eTree::testing::at(4, 1);
   s.objectfactfunctor_nd.push_back(nullptr);
   s.firstobjectfactfunctorcursor_det = eTree::testing::at(5, 1);
-  s.equitantpredicatename_fv.push_back(u'p');
+  s.equitantFamilyName = runtime::InsertSymbol(u"p");
+  s.equitantFamilyArity = 1;
   s.binincluderesulthash.push_back({u"data.bin", nullptr});
   s.currentnamespace_fv = {};
   conditionalBlocksStorage::addConditionalBlock(eTree::testing::at(6, 1), eTree::mkTerm::noterm(), {}, {},
@@ -53,7 +54,7 @@ TEST_F(translatorStateTest, InitiateResetsTheSourceFilesStateButNotTheWaitingBlo
   EXPECT_EQ(s.options, &other);
   EXPECT_TRUE(s.classfactfunctor_nd.empty() && s.objectfactfunctor_nd.empty());
   EXPECT_FALSE(s.firstclassfactfunctorcursor_det || s.firstobjectfactfunctorcursor_det);
-  EXPECT_TRUE(s.equitantpredicatename_fv.empty());
+  EXPECT_EQ(enclosingFamilyName(), u"");
   EXPECT_TRUE(s.binincluderesulthash.empty());
   EXPECT_TRUE(eTree::isRootNamespacePath(s.currentnamespace_fv));
   EXPECT_EQ(s.currententryguard_y, nullptr);
