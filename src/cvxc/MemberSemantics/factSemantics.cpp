@@ -65,12 +65,15 @@ struct factInitSourcesOfKinds {
 // families of facts of both kinds.
 factInitSourcesOfKinds setSemiSingleAndCollectSources(eClassImplementation* implementation) {
   factInitSourcesOfKinds sources;
-  // The clause bodies are walked once, and only for an implementation with fact variables.
+  // The clause bodies are walked once, and only for an implementation with fact variables whose
+  // clauses hold the value `erroneous` somewhere.
   std::optional<erroneousFactsCollector> collector;
+  const bool clausesHoldErroneous = scopeOf(implementation)->clausesHoldErroneous();
   implementation->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
     if (!is<eMemberDeclaration::factvariable>(member)) return true;
     eFactInfo* fact = factInfoOf(member);
     const auto givenErroneous = [&] {
+      if (!clausesHoldErroneous) return false;
       if (!collector) collector.emplace(implementation);
       return collector->isMember(member);
     };

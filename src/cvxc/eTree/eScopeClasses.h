@@ -234,6 +234,10 @@ public:
   static std::optional<clauseProperties> clausePropertiesOf(eClauseFamily family);
   void setUsesChildThis() { useschildthis_ = true; }
   bool usesChildThis() const { return useschildthis_; }
+  // Whether the clauses, as translated, hold the value `erroneous` anywhere: without one, no fact
+  // operation of theirs gives a fact that value, and the look for such operations is skipped.
+  void setClausesHoldErroneous() { clausesholderroneous_ = true; }
+  bool clausesHoldErroneous() const { return clausesholderroneous_; }
 
   // eClassImplementation: clause families, rewritten family by family; a family rewritten while
   // errors were reported marks every family of the same properties erroneous, and erroneous
@@ -379,6 +383,7 @@ private:
   mutable std::pmr::unordered_map<clauseProperties, eClauseFamily, clausePropertiesHash> firstfamily_;
   mutable bool firstfamilyValid_ = true;
   bool useschildthis_ = false;
+  bool clausesholderroneous_ = false;
   eClassDeclarationScope* declaration_ = nullptr;
 
   struct supportedPredicate {

@@ -126,6 +126,7 @@ void translateClauseList(yList<yClause> clauses, eClassImplementation* implement
 void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation,
                          clauseTreeRelease& release) {
   eClassImplementationScope& scope = implementationScope(implementation);
+  const std::uint64_t erroneousBefore = state().erroneousValuesMade;
   // A translated clause is read no more, unless a guard declaration before it waits for its family.
   const auto translated = [&](const yListCell* cell) {
     if (!state().currententryguard_y) release.passed(cell);
@@ -156,6 +157,7 @@ void translateClauseList(yList<yClause> clauses, eClassImplementation* implement
       scope.addClauseFamily(made);
     checkGuardEntry_IfAny(made, !earlier);
   }
+  if (state().erroneousValuesMade != erroneousBefore) scope.setClausesHoldErroneous();
   ensure_noGuardDeclarationRemains();
 }
 

@@ -86,6 +86,7 @@ const eTerm* translateHere(const yTerm* term) {
     return _loadBinary(t.cursor, t.file);
   }
   case K::erroneousvalue:
+    ++state().erroneousValuesMade;
     return mkTerm::erroneousvalue(eBaseInfo::_new(yTree::as<yTerm::erroneousvalue>(term).cursor));
   case K::andterm: {
     const auto& t = yTree::as<yTerm::andterm>(term);

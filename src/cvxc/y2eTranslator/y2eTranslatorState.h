@@ -94,6 +94,9 @@ struct y2eTranslatorState {
   std::uint32_t equitantFamilyArity = 0;
   namespacePath currentnamespace_fv; // the root path once set
   const yTree::yClause* currententryguard_y = nullptr;
+  // How many `erroneous` values were translated: the clauses of an implementation that made one
+  // are marked (eClassImplementationScope::clausesHoldErroneous).
+  std::uint64_t erroneousValuesMade = 0;
   // The main source file includes no file, so every interface and class it declares is its own
   // and can be released with it (made in the file region, never recorded for a later file).
   bool declarationsEndWithFile = false;
