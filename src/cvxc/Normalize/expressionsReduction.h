@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeForward.h"
 
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -165,6 +166,9 @@ private:
     bool inlined = false;
   };
   const constantTyping& constantTypingOf(const eTypeExpression* type, const eTypeExpression* context);
+  // The typing kept for a pair met in the clauses before, by what its two types are to a constant.
+  struct rememberedTyping;
+  static rememberedTyping& rememberedTypingOf(std::uintptr_t type, std::uintptr_t context);
   const eTerm* _visit_conversionOperation_Calculate(const eTerm* term);
   // c527 for an unchecked conversion between a platform-dependent type and one that is not.
   void checkSuspiciousConversion(eConversionInfo& info, const eTypeExpression* target, const eTerm* source);

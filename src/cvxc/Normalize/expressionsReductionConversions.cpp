@@ -16,11 +16,15 @@
 #include "cvxc/eTree/eTools/eSharedReports.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/eTreeMake.h"
+
+#include <array>
+#include <cstdint>
 
 namespace cvx::compiler {
 
@@ -138,13 +142,56 @@ const eTerm* expressionsReduction::_visit_constant(eTermInfo* info, const eLiter
   return rebuilt;
 }
 
+namespace {
+
+// What a type is to a constant: the domain a declared name resolves to (marked, so that it is never
+// taken for a type node), or the type itself. Two types are sameForConstants when these agree.
+std::uintptr_t identityForConstants(const eTypeExpression* type) {
+  if (type && is<eTypeExpression::typename_>(type)) {
+    const eTypeNameInfo* info = as<eTypeExpression::typename_>(type).name->info;
+    if (info && info->isDeclared()) return reinterpret_cast<std::uintptr_t>(info->domainInfo()) | 1u;
+  }
+  return reinterpret_cast<std::uintptr_t>(type);
+}
+
+} // namespace
+
+// The typings of the pairs met in the clauses before: a program's constants come in few pairs.
+// They hold while the types stay as they are (the generation of the type queries' answers; nothing
+// is kept while it is 0).
+struct expressionsReduction::rememberedTyping {
+  std::uintptr_t type = 0;
+  std::uintptr_t context = 0;
+  std::uint64_t generation = 0;
+  constantTyping typing;
+};
+
+expressionsReduction::rememberedTyping& expressionsReduction::rememberedTypingOf(std::uintptr_t type,
+                                                                                 std::uintptr_t context) {
+  static std::array<rememberedTyping, 64> remembered;
+  const std::uint64_t mixed = (type ^ context * 0x9e3779b97f4a7c15ull) * 0x9e3779b97f4a7c15ull;
+  return remembered[mixed >> 58];
+}
+
 // Constants of a clause come in few pairs of type and context type, mostly one after the other:
-// the answers for the pair asked last are kept (types do not change while a clause is reduced).
+// the answers for the pair asked last are kept (types do not change while a clause is reduced),
+// and those of the pairs of the clauses before while the types are settled.
 const expressionsReduction::constantTyping&
 expressionsReduction::constantTypingOf(const eTypeExpression* type, const eTypeExpression* context) {
   if (sameForConstants(lastconstanttyping_.type, type) &&
       sameForConstants(lastconstanttyping_.context, context))
     return lastconstanttyping_;
+  const std::uint64_t generation = typeAnswers::currentGeneration();
+  const std::uintptr_t typeIdentity = identityForConstants(type);
+  const std::uintptr_t contextIdentity = identityForConstants(context);
+  rememberedTyping& remembered = rememberedTypingOf(typeIdentity, contextIdentity);
+  if (generation && remembered.generation == generation && remembered.type == typeIdentity &&
+      remembered.context == contextIdentity) {
+    lastconstanttyping_ = remembered.typing;
+    lastconstanttyping_.type = type;
+    lastconstanttyping_.context = context;
+    return lastconstanttyping_;
+  }
   constantTyping typing;
   typing.type = type;
   typing.context = context;
@@ -161,6 +208,7 @@ expressionsReduction::constantTypingOf(const eTypeExpression* type, const eTypeE
     }
   }
   lastconstanttyping_ = typing;
+  if (generation) remembered = {typeIdentity, contextIdentity, generation, typing};
   return lastconstanttyping_;
 }
 

@@ -18,6 +18,7 @@
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "messageTexts.h"
@@ -360,6 +361,32 @@ TEST_F(expressionsReductionTest, constantsOfOneClauseAreEachMadeInTheirOwnContex
     EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made[k]).info->_getType(),
                                                     type(constants[k].madeIn)))
         << "constant " << k;
+}
+
+// The same, each constant in a clause of its own while the types are settled (as phase 8 reduces
+// them): a pair of literal type and context decided in a clause before is decided as it was, and
+// never stands for a pair of another context.
+TEST_F(expressionsReductionTest, constantsOfSuccessiveClausesAreEachMadeInTheirOwnContextType) {
+  struct constant {
+    std::int64_t value;
+    const char16_t* context;
+    const char16_t* madeIn;
+  };
+  const std::vector<constant> constants = {
+      {5, u"lvl", u"lvl"}, {6, u"one", u"$integerUnsignedLiteral"},  {7, u"lvl", u"lvl"},
+      {5, u"one", u"one"}, {30, u"lvl", u"$integerUnsignedLiteral"}, {6, u"one", u"$integerUnsignedLiteral"},
+  };
+  typeAnswers::freeze settled;
+  for (std::size_t k = 0; k < constants.size(); ++k) {
+    const constant& c = constants[k];
+    fx().beginClause(3);
+    const eTerm* made = num(c.value, u"$integerUnsignedLiteral");
+    as<eTerm::constant>(made).info->resetContextType(type(c.context));
+    reduced(fx().call(u"use", {made}));
+    EXPECT_TRUE(
+        eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made).info->_getType(), type(c.madeIn)))
+        << "constant " << k;
+  }
 }
 
 // A member that a clause names is announced to its attributes once per place of use; a deprecated

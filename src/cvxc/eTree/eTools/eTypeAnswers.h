@@ -16,6 +16,12 @@ inline std::uint64_t current = 0;
 inline std::uint64_t lastGiven = 0;
 } // namespace detail
 
+// The generation of the answers being remembered, for a table of answers of its own that holds
+// only while it stays the same; 0 while types may change (nothing may be kept).
+inline std::uint64_t currentGeneration() {
+  return detail::current;
+}
+
 // While it lives, answers are remembered. Main thread only, like the regions.
 class freeze {
 public:
