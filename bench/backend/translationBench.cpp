@@ -12,14 +12,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace cvx::cgen;
 
 namespace {
 class stackVariable final : public placeKeeper_interface {
 public:
-  explicit stackVariable(int32_t offset) : offset_(offset) {}
-  placeKeeper::place getPlace() const override { return placeKeeper::stack{offset_}; }
+  explicit stackVariable(int32_t offset) : placeKeeper_interface(placeKeeper::stack{offset}) {}
   uint32_t gen_GetUseCount() const override { return 2; }
   std::u16string gen_GetName() const override { return u"v"; }
   void gen_SetRegisterPlace(uint32_t) override {}
@@ -28,7 +28,7 @@ public:
   void storeUsage(uint32_t) override {}
 
 private:
-  int32_t offset_;
+  [[noreturn]] void placeMissing() const override { std::abort(); } // made with its place
 };
 } // namespace
 

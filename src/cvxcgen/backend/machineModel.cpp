@@ -362,7 +362,7 @@ memoryRef translationDriver::variablePlace(placeKeeper_interface* variable, int*
                                            std::optional<int32_t>* frameOffset) const {
   *registerPlace = reg::none;
   if (frameOffset) frameOffset->reset();
-  placeKeeper::place place = variable->getPlace();
+  const placeKeeper::place& place = variable->getPlace();
   if (const auto* stack = std::get_if<placeKeeper::stack>(&place)) {
     if (frameOffset) *frameOffset = stack->offset;
     return stackPlace(stack->offset);

@@ -11,7 +11,7 @@ namespace cvx::cgen::translate {
 using virType::virOperationKind;
 
 std::optional<int32_t> stackOffset(placeKeeper_interface* variable) {
-  placeKeeper::place place = variable->getPlace();
+  const placeKeeper::place& place = variable->getPlace();
   if (const auto* stack = std::get_if<placeKeeper::stack>(&place)) return stack->offset;
   return std::nullopt;
 }

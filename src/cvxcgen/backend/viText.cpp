@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -74,8 +75,7 @@ const basisType_interface* basisTypeByName(std::string_view name) {
 class textVariable final : public placeKeeper_interface {
 public:
   textVariable(std::string name, placeKeeper::place place, uint32_t uses)
-      : name_(std::move(name)), place_(place), uses_(uses) {}
-  placeKeeper::place getPlace() const override { return place_; }
+      : placeKeeper_interface(place), name_(std::move(name)), uses_(uses) {}
   uint32_t gen_GetUseCount() const override { return uses_; }
   std::u16string gen_GetName() const override { return widen(name_); }
   void gen_SetRegisterPlace(uint32_t registerNumber) override {
@@ -87,8 +87,8 @@ public:
   const std::string& name() const { return name_; }
 
 private:
+  [[noreturn]] void placeMissing() const override { std::abort(); } // made with its place
   std::string name_;
-  placeKeeper::place place_;
   uint32_t uses_;
 };
 

@@ -10,6 +10,7 @@
 #include "cvxcgen/backend/viBuffer.h"
 #include "cvxcgen/backend/viCode.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -155,7 +156,8 @@ TEST_F(viWriters, linesComeFromCursorsWhenLineNumbersAreOn) {
 TEST_F(viWriters, keepersHearOfTheirBindingsAndUsesAtTheInstructionsIndex) {
   struct recordingKeeper final : placeKeeper_interface {
     std::vector<std::pair<char, uint32_t>> heard; // 'b' binding, 'u' use
-    placeKeeper::place getPlace() const override { return placeKeeper::stack{-4}; }
+    recordingKeeper() : placeKeeper_interface(placeKeeper::stack{-4}) {}
+    [[noreturn]] void placeMissing() const override { std::abort(); }
     uint32_t gen_GetUseCount() const override { return 0; }
     std::u16string gen_GetName() const override { return u"V"; }
     void gen_SetRegisterPlace(uint32_t) override {}

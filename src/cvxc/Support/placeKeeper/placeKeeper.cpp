@@ -12,7 +12,7 @@ void placeKeeper::countOverflow(const char16_t* operation) {
 }
 
 placeKeeper::placeKeeper(std::optional<place> where, std::u16string_view name)
-    : place_fact(where), name_fact(name) {}
+    : placeKeeper_interface(where), name_fact(name) {}
 
 placeKeeper placeKeeper::_new_place(const place& where) {
   return placeKeeper(where, u"<unnamed>");
@@ -22,12 +22,9 @@ placeKeeper placeKeeper::_new_default(std::u16string_view name) {
   return placeKeeper(std::nullopt, std::move(name));
 }
 
-placeKeeper::place placeKeeper::getPlace() const {
-  if (!place_fact) {
-    messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Place was not set for '%s'",
-                               u"placeKeeper::getPlace", name_fact);
-  }
-  return *place_fact;
+void placeKeeper::placeMissing() const {
+  messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Place was not set for '%s'",
+                             u"placeKeeper::getPlace", name_fact);
 }
 
 std::optional<placeKeeper::liveInterval> placeKeeper::tryGetIndexesForVariableAnalyzer() const {

@@ -49,12 +49,12 @@ public:
   // called by the back end while it translates the instructions that carry the keeper.
   // Callback: the place; without one, the internal error "placeKeeper::getPlace: Place was not set
   // for '<name>'" (does not return).
-  place getPlace() const override;
-  virtual std::optional<place> _tryGetPlace() const { return place_fact; }
+  using cgen::placeKeeper_interface::getPlace;
+  virtual std::optional<place> _tryGetPlace() const { return place_; }
   // Whether this keeper stores a place (what _tryGetPlace answers here), without copying it.
-  bool _hasStoredPlace() const { return place_fact.has_value(); }
+  bool _hasStoredPlace() const { return place_.has_value(); }
   // Replaces the place; an inheriting keeper may also record it elsewhere.
-  virtual void setPlace(const place& where) { place_fact = where; }
+  virtual void setPlace(const place& where) { place_ = where; }
   // Inline: the instruction writers record a binding or a use for nearly every instruction.
   void storeBinding(std::uint32_t index) override {
     increment(tmp_totalbindings_fv, u"placeKeeper::storeBinding");
@@ -84,6 +84,7 @@ protected:
   placeKeeper(std::optional<place> where, std::u16string_view name);
 
 private:
+  [[noreturn]] void placeMissing() const override;
   void recordEntry(std::uint32_t index) {
     increment(liveintervalentriescount_fv, u"placeKeeper::storeUsage");
     liveintervalend_fv = index;
@@ -101,7 +102,6 @@ private:
   std::uint32_t liveintervalend_fv = noIndex;
   std::uint32_t liveintervalentriescount_fv = 0;
   std::uint32_t tmp_totalbindings_fv = 0;
-  std::optional<place> place_fact;
   std::u16string_view name_fact;
   std::uint32_t usecount = 0;
   std::uint32_t lastpc = noEndVisibility;
