@@ -88,7 +88,7 @@ std::optional<std::pair<isle, objSel>> _tryGetObjSel(const isle& i) {
 
 isle _addOneof_isle(oneof o, isle&& i) {
   if (i.isConflict()) return i;
-  i.oneofs.insert(i.oneofs.begin(), std::move(o));
+  i.oneofs.insert(std::as_const(i.oneofs).begin(), std::move(o));
   return i;
 }
 

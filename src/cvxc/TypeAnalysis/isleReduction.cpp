@@ -256,16 +256,16 @@ public:
   const T* begin() const { return items_; }
 
   // Whether the result had better take the array with the pieces [from, to) in place than have
-  // them copied in front of its own `resultSize` pieces: those go behind them, and the pieces
-  // before `from`, still to be read, are copied aside. A shared array passes only when nothing
-  // is written to it.
-  bool passesBetter(std::size_t from, std::size_t to, std::size_t resultSize) const {
+  // them copied in front of its own pieces: `behind` pieces (the block's others and the
+  // result's) are written behind them, and the pieces before `from`, still to be read, are copied
+  // aside. An array that a write would copy passes only when nothing is written to it.
+  bool passesBetter(std::size_t from, std::size_t to, std::size_t behind) const {
     if (passed_) return false;
-    if (list_.isShared()) return from == 0 && resultSize == 0 && to == size_;
-    return from + resultSize < to - from;
+    if (list_.writeCopies()) return from == 0 && behind == 0;
+    return from + behind < to - from;
   }
-  // Makes the result's list the pieces [from, to) followed by the result's own.
-  void passTo(List& result, std::size_t from, std::size_t to) {
+  // Makes the result's list the pieces [from, to), then `others`, then the result's own.
+  void passTo(List& result, std::size_t from, std::size_t to, const std::vector<T>& others) {
     passed_ = true;
     if (from != 0) {
       aside_.emplace();
@@ -274,8 +274,9 @@ public:
     }
     List kept = std::move(list_);
     kept.keepOnly(from, to);
+    if (!others.empty()) kept.insert(std::as_const(kept).end(), others.begin(), others.end());
     const List& own = result;
-    if (!own.empty()) kept.insert(kept.end(), own.begin(), own.end());
+    if (!own.empty()) kept.insert(std::as_const(kept).end(), own.begin(), own.end());
     result = std::move(kept);
   }
 
@@ -290,17 +291,18 @@ private:
 // A shorter block is copied: a copy of a few pieces costs less than passing the array.
 constexpr std::size_t shortestBlockInPlace = 16;
 
-// The stretch of the taken list that the waiting block holds unchanged, while it does: the
-// pieces from the block's last met on up to `end` (an index of the taken list).
+// The stretch of the taken list that the waiting block begins with unchanged: the pieces met
+// since the last one changed or dropped, from the block's last met on up to `end` (an index of the
+// taken list). The pieces of the block met before them follow the stretch in the block.
 struct unchangedStretch {
   std::size_t end;
-  bool whole = true;
 };
 
 // Puts the waiting block in front of the result's list, in list order: the pieces met last
 // first, each waiting run in its place (its pieces taken from `source`, the list it came from).
-// The block ends before the taken list's piece `from`; when it holds the taken pieces up to
-// that unchanged, it may stay in the taken list's array, which the result then takes. Runs of
+// The block ends before the taken list's piece `from`; the unchanged stretch it begins with may
+// stay in the taken list's array, which the result then takes, with the block's other pieces
+// behind it. Runs of
 // the result stay; the waiting runs are carried, and stretches of single pieces long enough
 // become runs (by `formRuns`, over the result's list).
 template <class T, class List, class FormRuns>
@@ -320,38 +322,44 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
   std::size_t blockSize = settled.size();
   for (const waitingRun& w : waiting) blockSize += w.run.size;
   if (blockSize == 0) return;
-  const bool inPlace = blockSize >= shortestBlockInPlace && stretch.whole &&
-                       stretch.end - from == blockSize &&
-                       source.passesBetter(from, stretch.end, resultList.size());
-  if (inPlace) source.passTo(resultList, from, from + blockSize);
+  const std::size_t inPlace = stretch.end - from; // the block's first pieces, when they stay
+  const bool staying = inPlace >= shortestBlockInPlace && inPlace <= blockSize &&
+                       source.passesBetter(from, stretch.end, blockSize - inPlace + resultList.size());
   // The block's runs as (begin in the block, run), in list order.
   std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
   lentVector<std::pair<std::size_t, std::size_t>> lentStretches;
   std::vector<std::pair<std::size_t, std::size_t>>& stretches = *lentStretches; // single pieces: begin, size
   {
     std::optional<blockInFront<T>> block;
-    if (!inPlace) block.emplace(resultList, blockSize);
+    std::optional<lentVector<T>> behind; // the block's pieces after the stretch that stays
+    if (staying)
+      behind.emplace();
+    else
+      block.emplace(resultList, blockSize);
     std::size_t at = 0;
+    // The pieces at the block's places from `at` on.
+    const auto put = [&](const T* first, const T* last) {
+      if (block) return block->put(first, last);
+      if (at < inPlace) first += std::min<std::size_t>(inPlace - at, static_cast<std::size_t>(last - first));
+      (*behind)->insert((*behind)->end(), first, last);
+    };
     std::size_t to = settled.size();
     const auto putSingles = [&](std::size_t from) { // settled[from, to), last met first
       if (from == to) return;
       stretches.emplace_back(at, to - from);
-      if (block)
-        for (std::size_t k = to; k-- > from;) block->put(settled[k]);
-      at += to - from;
+      for (std::size_t k = to; k-- > from; ++at) put(&settled[k], &settled[k] + 1);
       to = from;
     };
     for (std::size_t w = waiting.size(); w-- > 0;) {
       putSingles(waiting[w].after);
       blockRuns.emplace_back(at, waiting[w].run);
-      if (block) {
-        const auto [first, last] = take(waiting[w].run);
-        block->put(first, last);
-      }
+      const auto [first, last] = take(waiting[w].run);
+      put(first, last);
       at += waiting[w].run.size;
     }
     putSingles(0);
     if (block) block->close();
+    if (behind) source.passTo(resultList, from, stretch.end, **behind);
   }
   for (auto& [begin, size] : stretches) form(resultList, begin, size, blockRuns);
   // The nearest the back first. The waiting runs came in list order: often the list is only to be
@@ -503,7 +511,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
           markOne(v);
           settledVariables.push_back(v);
         } else {
-          unchanged.whole = false;
+          unchanged = unchangedStretch{k}; // dropped: the stretch begins again below it
         }
         continue;
       }
@@ -558,7 +566,7 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
         kept.candidatesFixed = o.candidatesFixed;
         reductionStamps::noteFilteredOneof(kept);
         settledOneofs.push_back(std::move(kept));
-        unchanged.whole = false;
+        unchanged = unchangedStretch{k}; // changed: it goes behind the stretch below it
         continue;
       }
       putOneofsInFront(k + 1);

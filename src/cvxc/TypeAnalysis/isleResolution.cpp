@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace cvx::compiler::typeConstraint {
 namespace {
@@ -91,8 +92,10 @@ bool sameSelector(const tci::objSel& a, const tci::objSel& b) {
          a.memberType == b.memberType;
 }
 
-// What turns the isle after a step back into the working isle before it.
+// What turns the isle after a step back into the working isle before it; the one-ofs come back
+// from their lending (see tryStep), when they were lent.
 struct isleRestore {
+  bool withOneofs;
   listRestore::restore<tci::oneof> oneofs;
   listRestore::restore<eTypeMetaVariableInfo*> variables;
   listRestore::restore<tci::objSel> selectors;
@@ -103,11 +106,13 @@ struct isleRestore {
 // Puts the step's result in place of the working isle and returns how to undo that.
 // The lists are compared through the settled runs both carry, so that the comparison grows with
 // the change, not with the list.
-isleRestore replaceBy(isle& current, isle&& next) {
+isleRestore replaceBy(isle& current, isle&& next, bool withOneofs) {
   settledRuns::sharedRuns sharedOneofs(current.oneofs, current.oneofRuns, next.oneofs, next.oneofRuns);
   settledRuns::sharedRuns sharedVariables(current.variables, current.variableRuns, next.variables,
                                           next.variableRuns);
-  isleRestore r{listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof, sharedOneofs),
+  isleRestore r{withOneofs,
+                withOneofs ? listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof, sharedOneofs)
+                           : listRestore::restore<tci::oneof>{},
                 listRestore::restoreOf(
                     current.variables, next.variables,
                     [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; },
@@ -121,7 +126,7 @@ isleRestore replaceBy(isle& current, isle&& next) {
 
 void undoReplace(isle& current, isleRestore& r) {
   current.conflict.reset();
-  listRestore::apply(current.oneofs, r.oneofs);
+  if (r.withOneofs) listRestore::apply(current.oneofs, r.oneofs);
   listRestore::apply(current.variables, r.variables);
   listRestore::apply(current.objectSelectors, r.selectors);
   settledRuns::apply(current.variableRuns, r.variableRuns);
@@ -135,18 +140,14 @@ template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, 
   return settledRuns::restoreOf(before, runs);
 }
 
-// The isle a step starts from: its one-ofs share the working isle's list (the step reads them and
-// builds its own), and its variables are a copy with room in front, where the step puts the
-// variables its unification binds before it reduces the isle (without the room, the first of them
-// would copy the whole list again).
-isle copyForStep(const isle& i) {
+// The isle a step starts from, with the given one-ofs (read from the working isle's list in place)
+// and a copy of its variables with room in front, where the step puts the variables its
+// unification binds before it reduces the isle (without the room, the first of them would copy
+// the whole list again).
+isle copyForStep(const isle& i, tci::oneofList oneofs) {
   constexpr std::size_t roomInFront = 16;
-  return isle{i.conflict,
-              tci::oneofList::sharing(i.oneofs),
-              tci::variableSet(i.variables, roomInFront),
-              i.objectSelectors,
-              i.variableRuns,
-              i.oneofRuns,
+  return isle{i.conflict,        std::move(oneofs), tci::variableSet(i.variables, roomInFront),
+              i.objectSelectors, i.variableRuns,    i.oneofRuns,
               i.mergeRuns};
 }
 
@@ -213,19 +214,26 @@ bool searchAll(isle& i, searchContext& context) {
     eUndoSource undo;
     if (isKeptWhole(i)) {
       isle before = std::move(i);
-      i = step(undo, copyForStep(before));
+      i = step(undo, copyForStep(before, tci::oneofList::sharing(before.oneofs)));
       if (descend(i)) return true;
       i = std::move(before);
     } else {
-      isleRestore back = replaceBy(i, step(undo, copyForStep(i)));
+      // The one-ofs are lent to the step, which writes in their array: giving them back undoes
+      // what it wrote.
+      twoEnded::lending<tci::oneof> lent(i.oneofs);
+      isleRestore back = replaceBy(i, step(undo, copyForStep(i, lent.borrower())), false);
       if (descend(i)) return true;
       undoReplace(i, back);
+      i.oneofs = {};
+      i.oneofs = lent.giveBack();
     }
     undo.sendAction();
     return false;
   };
   if (std::optional<std::size_t> choice = tci::_tryGetBestOneofIndex(i)) {
-    const auto at = i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice);
+    // Read through the const list: the isle may be a lent array's borrower, and erasing near an
+    // end writes little.
+    const auto at = std::as_const(i.oneofs).begin() + static_cast<std::ptrdiff_t>(*choice);
     const tci::oneof o = std::move(*at);
     i.oneofs.erase(at);
     settledRuns::runsRestore runsBack = runsChange(i.oneofRuns, [&](tci::runList& runs) {
@@ -239,7 +247,7 @@ bool searchAll(isle& i, searchContext& context) {
           }))
         return true;
     }
-    i.oneofs.insert(i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice), o);
+    i.oneofs.insert(std::as_const(i.oneofs).begin() + static_cast<std::ptrdiff_t>(*choice), o);
     settledRuns::apply(i.oneofRuns, runsBack);
   } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
     eTypeMetaVariableInfo* variable = i.variables[*at];

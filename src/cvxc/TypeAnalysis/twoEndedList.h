@@ -5,7 +5,10 @@
 // copies of shared variables, which stand at the front. A copy takes only the pieces, as a
 // std::vector's does; std::deque would allocate even for the many short lists of small isles.
 // A list made by sharing() reads the other's pieces in place until either changes its own: the
-// search copies its working isle at every step, and a step rebuilds the lists it reads.
+// search copies its working isle at every step, and a step rebuilds the lists it reads. A list
+// lent (class lending) is written in place by its borrower, which notes every piece it overwrites
+// in a journal, so that the lent list is itself again when it is given back: a search step works
+// in its isle's array and the undo costs what the step changed.
 #pragma once
 
 #include <algorithm>
@@ -69,9 +72,23 @@ private:
   }
 };
 
-// Shareable: the list can be made by sharing() (each write then checks whether the array is
-// shared); the others pay nothing for it.
+template <class T> class lending;
+
+// What the lists sharing one array know of it: how many read it, whether one was made by sharing()
+// (then a write takes a copy), and the journal of the pieces overwritten while lists of it are lent
+// (as places in the array and the pieces they held, the oldest first).
+template <class T> struct sharedArray {
+  std::size_t readers = 1;
+  bool copyOnWrite = false;
+  std::size_t lendings = 0;
+  std::vector<std::pair<std::size_t, T>> journal;
+};
+
+// Shareable: the list can be made by sharing() or lent (each write then checks whether the array
+// is shared); the others pay nothing for it.
 template <class T, bool Shareable = false> class list {
+  friend class lending<T>;
+
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                 "the list moves its pieces as bytes");
 
@@ -117,8 +134,9 @@ public:
     static_assert(Shareable, "only a shareable list shares its array");
     list shared;
     if (!other.buffer_) return shared;
-    if (!other.sharers_) other.sharers_ = new std::size_t(1);
-    ++*other.sharers_;
+    if (!other.sharers_) other.sharers_ = new sharedArray<T>;
+    ++other.sharers_->readers;
+    other.sharers_->copyOnWrite = true;
     shared.buffer_ = other.buffer_;
     shared.capacity_ = other.capacity_;
     shared.first_ = other.first_;
@@ -191,10 +209,12 @@ public:
   }
   void push_back(T value) {
     reserveRoom(0, 1);
+    ownPieces(first_ + size_, first_ + size_ + 1);
     buffer_[first_ + size_++] = value;
   }
   void push_front(T value) {
     reserveRoom(1, 0);
+    ownPieces(first_ - 1, first_);
     buffer_[--first_] = value;
     ++size_;
   }
@@ -204,14 +224,15 @@ public:
     first_ += from;
     size_ = to - from;
   }
-  // Whether another list reads this one's array, so that a write would copy it.
-  bool isShared() const { return Shareable && sharers_ && *sharers_ > 1; }
+  // Whether a write would copy the array: a list made by sharing() reads it too.
+  bool writeCopies() const { return Shareable && sharers_ && sharers_->readers > 1 && sharers_->copyOnWrite; }
   // Opens the count of places in front of the list and answers the first; the caller fills them.
   T* openFront(std::size_t count) {
     reserveRoom(count, 0);
+    ownPieces(first_ - count, first_);
     first_ -= count;
     size_ += count;
-    return begin();
+    return pieces();
   }
 
   T* insert(const T* at, T value) { return insert(at, &value, &value + 1); }
@@ -223,30 +244,33 @@ public:
     if (k < size_ - k) {
       // The front side is shorter: it moves forward to open the gap.
       reserveRoom(count, 0);
-      copyBytes(begin() - count, begin(), k);
+      ownPieces(first_ - count, first_ + k);
+      copyBytes(pieces() - count, pieces(), k);
       first_ -= count;
     } else {
       reserveRoom(0, count);
-      copyBytes(begin() + k + count, begin() + k, size_ - k);
+      ownPieces(first_ + k, first_ + size_ + count);
+      copyBytes(pieces() + k + count, pieces() + k, size_ - k);
     }
     size_ += count;
-    std::copy(first, last, begin() + k);
-    return begin() + k;
+    std::copy(first, last, pieces() + k);
+    return pieces() + k;
   }
   T* erase(const T* at) { return erase(at, at + 1); }
   T* erase(const T* from, const T* to) {
     const std::size_t k = index(from);
     const std::size_t count = index(to) - k;
-    ownPieces();
     if (k < size_ - k - count) {
       // The front side is shorter: it moves back over the gap.
-      copyBytes(begin() + count, begin(), k);
+      ownPieces(first_ + count, first_ + count + k);
+      copyBytes(pieces() + count, pieces(), k);
       first_ += count;
     } else {
-      copyBytes(begin() + k, begin() + k + count, size_ - k - count);
+      ownPieces(first_ + k, first_ + size_ - count);
+      copyBytes(pieces() + k, pieces() + k + count, size_ - k - count);
     }
     size_ -= count;
-    return begin() + k;
+    return pieces() + k;
   }
 
   friend bool operator==(const list& a, const list& b) {
@@ -266,23 +290,33 @@ private:
   }
   // Whether this list was the last of those sharing the array, which it then gives back.
   [[gnu::noinline]] bool leaveShared() {
-    const bool last = --*sharers_ == 0;
+    const bool last = --sharers_->readers == 0;
     if (last) delete sharers_;
     sharers_ = nullptr;
     return last;
   }
-  // Before a write: an array shared with another list is copied, one no longer shared is kept.
-  void ownPieces() {
+  T* pieces() { return buffer_ + first_; }
+  // Before a write to the whole list.
+  void ownPieces() { ownPieces(first_, first_ + size_); }
+  // Before a write to the array's places [from, to): an array shared with a list made by sharing()
+  // is copied, one no longer shared is kept; where lists are lent, what the places hold goes to
+  // the journal (a long stretch is copied instead: the list then goes on alone).
+  void ownPieces(std::size_t from, std::size_t to) {
     if (Shareable && sharers_) [[unlikely]]
-      ownSharedPieces();
+      ownSharedPieces(from, to);
   }
-  [[gnu::noinline]] void ownSharedPieces() {
-    if (*sharers_ == 1) {
+  static constexpr std::size_t longestJournalled = 64;
+  [[gnu::noinline]] void ownSharedPieces(std::size_t from, std::size_t to) {
+    if (sharers_->readers == 1) {
       delete sharers_;
       sharers_ = nullptr;
       return;
     }
-    --*sharers_;
+    if (!sharers_->copyOnWrite && sharers_->lendings != 0 && to - from <= longestJournalled) {
+      for (std::size_t k = from; k < to; ++k) sharers_->journal.emplace_back(k, buffer_[k]);
+      return;
+    }
+    --sharers_->readers;
     sharers_ = nullptr;
     T* buffer = spareBuffers<T>::take(capacity_);
     copyBytes(buffer + first_, buffer_ + first_, size_);
@@ -296,7 +330,6 @@ private:
   // gets room in proportion to the size, so that repeated growth costs little; the other end
   // keeps what it had, up to as much.
   void reserveRoom(std::size_t front, std::size_t back) {
-    ownPieces();
     const std::size_t backRoom = capacity_ - first_ - size_;
     if (first_ >= front && backRoom >= back) return;
     const std::size_t newFront = first_ >= front ? std::min(first_, size_ + 4) : front + size_ + 4;
@@ -306,7 +339,7 @@ private:
     if (newFront + size_ + newBack < smallest) newBack = smallest - newFront - size_;
     const std::size_t capacity = newFront + size_ + newBack;
     T* buffer = spareBuffers<T>::take(capacity);
-    copyBytes(buffer + newFront, begin(), size_);
+    copyBytes(buffer + newFront, pieces(), size_);
     release();
     buffer_ = buffer;
     capacity_ = capacity;
@@ -317,8 +350,64 @@ private:
   std::size_t capacity_ = 0;
   std::size_t first_ = 0;
   std::size_t size_ = 0;
-  // The count of the lists that share the array, while one was made by sharing().
-  mutable std::size_t* sharers_ = nullptr;
+  // What the lists that share the array know of it, while one was made by sharing() or lent.
+  mutable sharedArray<T>* sharers_ = nullptr;
+};
+
+// A list lent to a borrower, who writes in its array: every piece the borrower overwrites goes to
+// the array's journal first, and giving the list back writes them back. Lendings of one array
+// nest: the last made is given back first.
+template <class T> class lending {
+public:
+  using lentList = list<T, true>;
+  // Takes the list, which is left empty.
+  explicit lending(lentList& lent) : lent_(std::move(lent)) {
+    if (!lent_.buffer_) return;
+    if (!lent_.sharers_) lent_.sharers_ = new sharedArray<T>;
+    ++lent_.sharers_->lendings;
+    journalHeight_ = lent_.sharers_->journal.size();
+  }
+  lending(const lending&) = delete;
+  lending& operator=(const lending&) = delete;
+  ~lending() {
+    if (!given_) endLending();
+  }
+  // The borrower's list: the lent pieces, in the lent array.
+  lentList borrower() const {
+    lentList borrowed;
+    if (!lent_.buffer_) return borrowed;
+    ++lent_.sharers_->readers;
+    borrowed.buffer_ = lent_.buffer_;
+    borrowed.capacity_ = lent_.capacity_;
+    borrowed.first_ = lent_.first_;
+    borrowed.size_ = lent_.size_;
+    borrowed.sharers_ = lent_.sharers_;
+    return borrowed;
+  }
+  // The lent list as it was lent; the borrower's list (and every list made from it since) is
+  // gone first.
+  lentList giveBack() {
+    if (sharedArray<T>* shared = lent_.sharers_) {
+      std::vector<std::pair<std::size_t, T>>& journal = shared->journal;
+      while (journal.size() > journalHeight_) {
+        lent_.buffer_[journal.back().first] = journal.back().second;
+        journal.pop_back();
+      }
+    }
+    endLending();
+    given_ = true;
+    return std::move(lent_);
+  }
+
+private:
+  // The journal is kept while a lending of the array lasts.
+  void endLending() {
+    sharedArray<T>* shared = lent_.sharers_;
+    if (shared && --shared->lendings == 0) shared->journal.clear();
+  }
+  lentList lent_;
+  std::size_t journalHeight_ = 0;
+  bool given_ = false;
 };
 
 } // namespace cvx::compiler::twoEnded

@@ -1,12 +1,14 @@
 // The list with room at both ends, against a std::vector doing the same: random insertions and
 // erasures at the ends and inside (each side of the middle moves a different part), blocks opened
-// in front, copies and moves, lists that share the pieces, stretches kept, over sizes that make it grow at
+// in front, copies and moves, lists that share the pieces, stretches kept, lists lent and given
+// back, over sizes that make it grow at
 // either end many times.
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler {
@@ -23,7 +25,7 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
   std::vector<const int*> v;
   for (int step = 0; step < 20000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    switch (random() % 11) {
+    switch (random() % 12) {
     case 0:
       l.push_back(piece());
       v.push_back(l.back());
@@ -107,7 +109,7 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
       list whole = list::sharing(l);
       l.keepOnly(from, to);
       if (!whole.empty()) {
-        EXPECT_TRUE(l.isShared());
+        EXPECT_TRUE(l.writeCopies());
       }
       l.push_front(piece());
       ASSERT_TRUE(whole == v);
@@ -115,6 +117,68 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
                                    v.begin() + static_cast<std::ptrdiff_t>(to));
       kept.insert(kept.begin(), l.front());
       v = std::move(kept);
+      break;
+    }
+    case 10: { // lent: the borrower writes at both ends, inside and past a kept stretch, and lends
+               // on in turn; each list given back is as it was lent
+      const auto edit = [&](list& borrowed, std::vector<const int*>& w) {
+        for (int e = 0; e < 8; ++e) {
+          switch (random() % 5) {
+          case 0:
+            borrowed.push_front(piece());
+            w.insert(w.begin(), borrowed.front());
+            break;
+          case 1:
+            borrowed.push_back(piece());
+            w.push_back(borrowed.back());
+            break;
+          case 2: { // a piece out near an end or inside
+            if (w.empty()) break;
+            const std::size_t at = below(w.size());
+            borrowed.erase(std::as_const(borrowed).begin() + at);
+            w.erase(w.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+          }
+          case 3: { // a piece in at any place
+            const std::size_t at = below(w.size() + 1);
+            const int* p = piece();
+            borrowed.insert(std::as_const(borrowed).begin() + at, p);
+            w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), p);
+            break;
+          }
+          default: { // a stretch kept, then pieces behind it
+            const std::size_t from = below(w.size() + 1);
+            const std::size_t to = from + below(w.size() - from + 1);
+            borrowed.keepOnly(from, to);
+            std::vector<const int*> kept(w.begin() + static_cast<std::ptrdiff_t>(from),
+                                         w.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::vector<const int*> more{piece(), piece()};
+            borrowed.insert(std::as_const(borrowed).end(), more.begin(), more.end());
+            kept.insert(kept.end(), more.begin(), more.end());
+            w = std::move(kept);
+            break;
+          }
+          }
+        }
+        ASSERT_TRUE(borrowed == w);
+      };
+      twoEnded::lending<const int*> lent(l);
+      EXPECT_TRUE(l.empty());
+      {
+        list borrowed = lent.borrower();
+        std::vector<const int*> w = v;
+        edit(borrowed, w);
+        twoEnded::lending<const int*> lentOn(borrowed);
+        {
+          list borrowedAgain = lentOn.borrower();
+          std::vector<const int*> again = w;
+          edit(borrowedAgain, again);
+        }
+        borrowed = lentOn.giveBack();
+        ASSERT_TRUE(borrowed == w);
+        if (random() % 2 == 0) edit(borrowed, w); // on with the first borrower
+      }
+      l = lent.giveBack();
       break;
     }
     default:
