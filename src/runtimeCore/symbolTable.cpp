@@ -2,6 +2,7 @@
 
 #include "platform/singleThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstring>
@@ -80,6 +81,57 @@ private:
   std::size_t room_ = 0;
 };
 
+// The texts of releasable symbols (InsertReleasableSymbol): blocks of the C++ heap handed out from
+// their start, with a mark to go back to. Going back keeps the blocks for the texts that follow.
+// Texts longer than a quarter of a block are not taken here (such symbols are made for good).
+class RewindableTextRegion {
+public:
+  static constexpr std::size_t largest = 2048;
+
+  char16_t* take(std::size_t units) {
+    if (blocks_.empty() || units > static_cast<std::size_t>(blockEnd(current_) - next_)) {
+      if (!blocks_.empty()) ++current_;
+      if (current_ == blocks_.size()) blocks_.push_back(std::make_unique<char16_t[]>(blockUnits));
+      next_ = blocks_[current_].get();
+    }
+    char16_t* text = next_;
+    next_ += units;
+    return text;
+  }
+
+  void mark() {
+    markBlock_ = current_;
+    markNext_ = next_;
+  }
+  void rewind() {
+    current_ = markBlock_;
+    next_ = markNext_ || blocks_.empty() ? markNext_ : blocks_[markBlock_].get();
+  }
+
+  // Whether the text was taken since the mark.
+  bool takenSinceMark(const char16_t* text) const {
+    if (blocks_.empty()) return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    for (std::size_t k = markBlock_; k <= current_; ++k) {
+      const char16_t* from = k == markBlock_ && markNext_ ? markNext_ : blocks_[k].get();
+      const char16_t* to = k == current_ ? next_ : blockEnd(k);
+      if (address >= reinterpret_cast<std::uintptr_t>(from) && address < reinterpret_cast<std::uintptr_t>(to))
+        return true;
+    }
+    return false;
+  }
+
+private:
+  static constexpr std::size_t blockUnits = 4 * largest;
+  const char16_t* blockEnd(std::size_t k) const { return blocks_[k].get() + blockUnits; }
+
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  std::size_t current_ = 0;
+  char16_t* next_ = nullptr;
+  std::size_t markBlock_ = 0;
+  char16_t* markNext_ = nullptr; // null: the start of the mark's block
+};
+
 // Marks the default place: the table then takes texts from its own region.
 char16_t* defaultAllocator(std::size_t units) {
   return new char16_t[units];
@@ -95,7 +147,12 @@ public:
     Generation* const seen = current_.load(std::memory_order_acquire);
     Symbol found;
     const std::size_t freeSlot = probe(*seen, hash, text, length, found, hash % seen->capacity);
-    if (found) return found;
+    if (found) {
+      // A holder that may outlive the stretch met one of its symbols: the stretch stays.
+      if (!stretch_.empty() && !stretchMet_ && onlyThread() && releasableTexts_.takenSinceMark(found))
+        stretchMet_ = true;
+      return found;
+    }
 
     // An installed allocator is called outside the lock (it may take locks of its own); the
     // default region is taken from under it, once the text is known to be new.
@@ -118,6 +175,50 @@ public:
     return add(*table, slot, hash, copy);
   }
 
+  // As insert; while a mark is set (on the only thread) a new symbol joins the mark's stretch.
+  Symbol insertReleasable(const char16_t* text, std::size_t length, std::uint32_t hash) {
+    if (!marked_ || length >= RewindableTextRegion::largest || !onlyThread() ||
+        allocator_.load(std::memory_order_acquire) != defaultAllocator)
+      return insert(text, length, hash);
+    Generation& table = *current_.load(std::memory_order_relaxed);
+    Symbol found;
+    const std::size_t slot = probe(table, hash, text, length, found, hash % table.capacity);
+    if (found) return found;
+    Symbol copy = copyText(releasableTexts_.take(length + 1), text, length);
+    stretch_.push_back({copy, hash});
+    return add(table, slot, hash, copy);
+  }
+
+  void mark() {
+    stretch_.clear();
+    stretchMet_ = false;
+    marked_ = true;
+    releasableTexts_.mark();
+  }
+
+  bool releaseSinceMark(bool poisoned) {
+    if (!marked_) return false;
+    const bool release = !stretchMet_ && onlyThread();
+    if (release) {
+      Generation& table = *current_.load(std::memory_order_relaxed);
+      for (auto it = stretch_.rbegin(); it != stretch_.rend(); ++it) erase(table, it->symbol, it->hash);
+      if (poisoned)
+        for (const madeSinceMark& made : stretch_)
+          std::fill_n(const_cast<char16_t*>(made.symbol), std::char_traits<char16_t>::length(made.symbol),
+                      poisonUnit);
+      else
+        releasableTexts_.rewind();
+    }
+    mark();
+    return release;
+  }
+
+  void clearMark() {
+    marked_ = false;
+    stretch_.clear();
+    stretchMet_ = false;
+  }
+
   void setAllocator(SymbolTextAllocator allocator) { allocator_.store(allocator, std::memory_order_release); }
 
   SymbolTableStatistics statistics() {
@@ -125,7 +226,7 @@ public:
     const Generation* table = current_.load(std::memory_order_relaxed);
     std::size_t heldSlots = 0;
     for (const auto& generation : generations_) heldSlots += generation->capacity;
-    return {table->capacity, table->limit, count_, heldSlots};
+    return {table->capacity, table->limit, count_, heldSlots, stretch_.size()};
   }
 
 private:
@@ -144,6 +245,32 @@ private:
     table.symbols[slot].store(copy, std::memory_order_release);
     if (++count_ > table.limit) grow(table);
     return copy;
+  }
+
+  // Takes the symbol out of the generation (on the only thread): the symbols after it in its run of
+  // filled slots that may stand in its slot move back one by one, so that every probe still finds
+  // what it found before.
+  void erase(Generation& table, Symbol symbol, std::uint32_t hash) {
+    const std::size_t capacity = table.capacity;
+    std::size_t hole = hash % capacity;
+    while (table.symbols[hole].load(std::memory_order_relaxed) != symbol)
+      hole = hole + 1 == capacity ? 0 : hole + 1;
+    for (std::size_t next = hole + 1 == capacity ? 0 : hole + 1;;
+         next = next + 1 == capacity ? 0 : next + 1) {
+      const Symbol moved = table.symbols[next].load(std::memory_order_relaxed);
+      if (!moved) break;
+      const std::uint32_t movedHash = table.hashes[next].load(std::memory_order_relaxed);
+      const std::size_t home = movedHash % capacity;
+      // Whether the probe from home to next passes the hole: then the symbol may stand there.
+      const bool passesHole = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+      if (!passesHole) continue;
+      table.hashes[hole].store(movedHash, std::memory_order_relaxed);
+      table.symbols[hole].store(moved, std::memory_order_relaxed);
+      hole = next;
+    }
+    table.symbols[hole].store(nullptr, std::memory_order_relaxed);
+    table.hashes[hole].store(0, std::memory_order_relaxed);
+    --count_;
   }
 
   // Builds the next generation completely, then publishes it. Earlier generations stay alive
@@ -182,6 +309,17 @@ private:
   std::atomic<SymbolTextAllocator> allocator_{defaultAllocator};
   SymbolTextRegion region_; // under mutex_ (or on the only thread)
   std::size_t count_ = 0;   // under mutex_ (or on the only thread)
+
+  // The releasable symbols (on the only thread): their texts, those made since the mark, and
+  // whether another insertion met one of those.
+  struct madeSinceMark {
+    Symbol symbol;
+    std::uint32_t hash;
+  };
+  RewindableTextRegion releasableTexts_;
+  std::vector<madeSinceMark> stretch_;
+  bool marked_ = false;
+  bool stretchMet_ = false;
 };
 
 SymbolTable& table() {
@@ -214,6 +352,23 @@ Symbol InsertSymbolWithHash(const char16_t* text, std::size_t length, std::uint3
 Symbol InsertSymbolInPlace(const char16_t* text) {
   const std::size_t length = std::char_traits<char16_t>::length(text);
   return table().insert(text, length, symbolHash(text, length), true);
+}
+
+Symbol InsertReleasableSymbol(const char16_t* text, std::size_t length, std::uint32_t hash) {
+  assert(hash == symbolHash(text, length));
+  return table().insertReleasable(text, length, hash);
+}
+
+void markReleasableSymbols() {
+  table().mark();
+}
+
+bool releaseSymbolsSinceMark(bool poisoned) {
+  return table().releaseSinceMark(poisoned);
+}
+
+void clearReleasableSymbolsMark() {
+  table().clearMark();
 }
 
 void setSymbolTextAllocator(SymbolTextAllocator allocator) {

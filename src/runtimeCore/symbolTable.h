@@ -39,6 +39,28 @@ inline Symbol InsertSymbol(std::u16string_view text) {
   return InsertSymbolWithLength(text.data(), text.size());
 }
 
+// Symbols that may be taken back together: the compiler's names of one source file, which nothing
+// of the run holds once the file is done. From a mark on, InsertReleasableSymbol makes new symbols
+// in a stretch of their own; releaseSymbolsSinceMark takes every symbol of the stretch out of the
+// table and gives its texts back, so that the next file's new names take their place. A symbol
+// that any other insertion (InsertSymbol and the rest: the holders of a symbol that outlives a
+// file intern it so) met since the mark keeps the whole stretch. Only a process that runs one
+// thread takes symbols back.
+//
+// As InsertSymbolWithHash; a symbol made new while a mark is set belongs to the mark's stretch.
+Symbol InsertReleasableSymbol(const char16_t* text, std::size_t length, std::uint32_t hash);
+// Sets the mark: the stretch before it, if any, stays for good.
+void markReleasableSymbols();
+// Takes back the symbols of the stretch since the mark unless another insertion met one of them
+// (or another thread runs), and sets the mark anew. Returns whether they were taken back. With
+// `poisoned` their texts are not used again but overwritten with units of poisonUnit: a holder
+// that kept one of them reads no name, and no later symbol has its address (a check of the
+// compiler's tests).
+inline constexpr char16_t poisonUnit = u'\xDBDB';
+bool releaseSymbolsSinceMark(bool poisoned = false);
+// Clears the mark: the stretch stays for good, and symbols made from now on stay too.
+void clearReleasableSymbolsMark();
+
 // Where new symbol texts are allocated. The host default hands them out from large blocks of the
 // C++ heap and never frees them (symbols live as long as the process); the target run time
 // installs its collected heap before the first insertion.
@@ -53,6 +75,8 @@ struct SymbolTableStatistics {
   // The slots of every generation the table holds: the current one's, and the earlier ones' that
   // readers of other threads may still probe (none once the process runs one thread only).
   std::size_t heldSlots;
+  // The symbols made since the mark that releaseSymbolsSinceMark would take back.
+  std::size_t releasable;
 };
 SymbolTableStatistics symbolTableStatistics();
 

@@ -81,6 +81,81 @@ TEST(SymbolTable, NewTextsStayIntactOverManyBlocksOfTheirRegion) {
   }
 }
 
+// A releasable symbol of `text`, as the lexer makes one.
+Symbol releasable(const std::u16string& text) {
+  return InsertReleasableSymbol(text.data(), text.size(), symbolHash(text.data(), text.size()));
+}
+
+// What a stretch takes back and what it keeps, each case on texts of its own. Symbols made for
+// good in the middle of the stretch, and between its symbols in the probe runs of the table,
+// stay where they are; a text taken back is made anew when it is asked for again.
+TEST(SymbolTable, AStretchOfReleasableSymbolsIsTakenBackUnlessAnotherInsertionMetOne) {
+  if (!platform::runsOnlyThisThread())
+    GTEST_SKIP() << "another thread ran in this process: nothing is taken back";
+  struct row {
+    const char* what;
+    bool metByOtherInsertion; // InsertSymbol asks for one of the stretch's symbols
+    bool released;
+  };
+  const row rows[] = {
+      {"names only the stretch made", false, true},
+      {"a name that a holder interned too", true, false},
+  };
+  int round = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::u16string prefix = u"stretch" + std::u16string(1, char16_t(u'a' + round++)) + u".";
+    const Symbol before = InsertSymbol(prefix + u"before");
+    const std::size_t count = symbolTableStatistics().count;
+    markReleasableSymbols();
+    std::vector<std::u16string> lasting, released;
+    std::vector<Symbol> lastingSymbols;
+    for (int k = 0; k < 600; ++k) {
+      std::u16string text = prefix;
+      for (char c : std::to_string(k)) text.push_back(char16_t(c));
+      released.push_back(text + u".file");
+      releasable(released.back());
+      lasting.push_back(text + u".run");
+      lastingSymbols.push_back(InsertSymbol(lasting.back()));
+    }
+    EXPECT_EQ(releasable(prefix + u"before"), before) << "a symbol made before the mark is found, not made";
+    EXPECT_EQ(symbolTableStatistics().releasable, released.size());
+    const Symbol met = releasable(released[7]);
+    if (r.metByOtherInsertion) {
+      EXPECT_EQ(InsertSymbol(released[7]), met);
+    }
+    EXPECT_EQ(releaseSymbolsSinceMark(), r.released);
+    EXPECT_EQ(symbolTableStatistics().releasable, 0u);
+    EXPECT_EQ(symbolTableStatistics().count, count + lasting.size() + (r.released ? 0 : released.size()));
+    EXPECT_EQ(InsertSymbol(prefix + u"before"), before);
+    for (std::size_t k = 0; k < lasting.size(); ++k)
+      ASSERT_EQ(InsertSymbol(lasting[k]), lastingSymbols[k]) << k;
+    if (!r.released) {
+      EXPECT_EQ(InsertSymbol(released[7]), met);
+    }
+    // Asked for again, a text taken back is a symbol with that text.
+    const Symbol again = InsertSymbol(released[7]);
+    EXPECT_EQ(std::u16string(again), released[7]);
+    EXPECT_EQ(InsertSymbol(released[7]), again);
+    clearReleasableSymbolsMark();
+  }
+}
+
+// Without a mark a releasable symbol is made for good; a mark set anew keeps the stretch before it.
+TEST(SymbolTable, ReleasableSymbolsStayWithoutAMarkOrBeforeTheLastOne) {
+  const Symbol unmarked = releasable(u"stretch.unmarked");
+  markReleasableSymbols();
+  const Symbol kept = releasable(u"stretch.beforeTheLastMark");
+  markReleasableSymbols();
+  releasable(u"stretch.afterTheLastMark");
+  EXPECT_EQ(symbolTableStatistics().releasable, 1u);
+  releaseSymbolsSinceMark();
+  clearReleasableSymbolsMark();
+  EXPECT_EQ(InsertSymbol(u"stretch.unmarked"), unmarked);
+  EXPECT_EQ(InsertSymbol(u"stretch.beforeTheLastMark"), kept);
+  EXPECT_EQ(std::u16string(InsertSymbol(u"stretch.afterTheLastMark")), u"stretch.afterTheLastMark");
+}
+
 TEST(SymbolTable, ConcurrentInsertersAgreeWhileTheTableGrows) {
   constexpr int threads = 4;
   constexpr int perThread = 5000;

@@ -1,9 +1,10 @@
 // Where the current main source file's texts begin, and what the run region held then: a file
-// that made nothing there left no run object that could read its texts.
+// that made nothing there left no run object that could read its texts or hold its names.
 #include "cvxc/compiler/fileTexts.h"
 
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/yTree/yTreeMemory.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,12 @@ bool runRegionUnchangedSince(const fileStart& start) {
 
 void startMainFile() {
   std::optional<fileStart>& start = currentFile();
-  if (start && start->filesRead == 1 && !start->browseInfo && runRegionUnchangedSince(*start))
+  if (start && start->filesRead == 1 && !start->browseInfo && runRegionUnchangedSince(*start)) {
     yTree::releaseTextsSince(start->texts);
+    runtime::releaseSymbolsSinceMark(eTree::regionChecksEnabled());
+  } else {
+    runtime::markReleasableSymbols();
+  }
   const eTree::eRegion& run = eTree::runRegion();
   start = fileStart{yTree::runWideTextPlace(), run.usedBytes(), run.reusedBytes(), run.releaseCount()};
 }
@@ -50,6 +55,7 @@ void noteFileRead(bool browseInfoRequired) {
 
 void reset() {
   currentFile().reset();
+  runtime::clearReleasableSymbolsMark();
 }
 
 } // namespace cvx::compiler::fileTexts

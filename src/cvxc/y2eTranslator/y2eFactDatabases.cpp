@@ -19,8 +19,11 @@ using namespace eTree;
 
 namespace {
 
+// Made as the scope's own name was: it may be taken back with the file that named the scope.
 eSymbol defaultName(eScope* scope, std::u16string_view suffix) {
-  return runtime::InsertSymbol(std::u16string(scope->originalName()) + std::u16string(suffix));
+  const std::u16string name = std::u16string(scope->originalName()) + std::u16string(suffix);
+  return runtime::InsertReleasableSymbol(name.data(), name.size(),
+                                         runtime::symbolHash(name.data(), name.size()));
 }
 
 const eMemberName* defaultMemberName(eSymbol name) {

@@ -331,7 +331,8 @@ inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t lengt
     return lexical::sameUnits(symbol, text, length);
   });
   if (!recent) {
-    Symbol s = cvx::runtime::InsertSymbolWithHash(text, length, hash);
+    // A name new to the run may be taken back with its file (the driver's mark).
+    Symbol s = cvx::runtime::InsertReleasableSymbol(text, length, hash);
     recent = &rememberRecent(hash, RecentSymbol{s, length, findKeyword(s, hash)});
   }
   if (keyword) *keyword = recent->keyword;

@@ -98,16 +98,17 @@ TEST(ReleasedDeclarations, TheRunKeepsLittlePerFile) {
   }
 }
 
-// How many symbols the run of `files` files of the same declarations (each its own object file,
-// all named anew) added to the process's symbol table.
-std::size_t symbolsAdded(int files) {
+// How many symbols the run of `files` files (each its own object file, all named anew) added to
+// the process's symbol table: files of the same declarations, or each of declarations named anew.
+std::size_t symbolsAdded(int files, bool namesOfTheirOwn = false) {
   static int runs = 0; // file names no earlier run of the process used
   ++runs;
   scratchRun run;
   std::u16string commandLine = u"/L:STAT- /LISTINGFILE:out.lst";
   for (int k = 0; k < files; ++k) {
     const std::string name = "run" + std::to_string(runs) + "file" + std::to_string(k);
-    std::ofstream(name + ".cvx") << declaringSource("shared", 1) + objectSource("shared");
+    const std::string declared = namesOfTheirOwn ? name : "shared";
+    std::ofstream(name + ".cvx") << declaringSource(declared, 1) + objectSource(declared);
     commandLine += u" " + std::u16string(name.begin(), name.end()) + u".cvx";
   }
   const std::size_t before = runtime::symbolTableStatistics().count;
@@ -124,6 +125,15 @@ TEST(ReleasedDeclarations, TheRunInternsNoNamePerFile) {
   const std::size_t few = symbolsAdded(2);
   const std::size_t many = symbolsAdded(10);
   EXPECT_LE(many, few) << "symbols added by a run of ten files, and by one of two";
+}
+
+// Nor does it keep the names a file declares that no later file can name (its classes, interfaces
+// and their fact databases): they go with the file, but for those of the run's last file.
+TEST(ReleasedDeclarations, TheRunKeepsNoSymbolOfTheNamesOnlyAFileKnew) {
+  symbolsAdded(2, true);
+  const std::size_t few = symbolsAdded(2, true);
+  const std::size_t many = symbolsAdded(10, true);
+  EXPECT_LE(many, few) << "symbols added by a run of ten files of their own names, and by one of two";
 }
 
 std::string includingSource(const std::string& name) {
