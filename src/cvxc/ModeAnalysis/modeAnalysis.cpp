@@ -90,8 +90,7 @@ mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
 
 mode cutModeOf(const eTerm* term) {
   eFormulaInfo* info = eTools::_tryGetTermInfo(term);
-  if (info)
-    if (std::optional<mode> cached = info->_tryGetCutMode()) return *cached;
+  if (info && info->hasCutMode()) return info->storedCutMode();
   return calculateAndStore(term, info);
 }
 
@@ -159,8 +158,8 @@ mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
   for (const eTerm* argument : arguments) {
     if (isProcedureLeaf(argument)) continue;
     const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
-    if (std::optional<mode> stored = info ? info->_tryGetCutMode() : std::nullopt) {
-      accumulated = cutMode::_modeAnd(*stored, accumulated);
+    if (info && info->hasCutMode()) {
+      accumulated = cutMode::_modeAnd(info->storedCutMode(), accumulated);
     } else {
       ++argumentWalks;
       accumulated = cutMode::_modeAnd(walkedMode(argument), accumulated);

@@ -99,6 +99,7 @@ TEST_F(modeAnalysisTest, aComputedModeIsStoredAndReadBack) {
                                           callAt('A', predicateMode::pm_determ), succeedAt('B'));
   EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(loop)), "..L..");
   EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(loop)), "..L..");
+  EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(loop)), "..L..");
   EXPECT_EQ(messages().size(), 1u);
   ASSERT_TRUE(as<eTerm::foreachterm>(loop).info->hasCutMode());
 }
@@ -138,6 +139,7 @@ TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
     if (const eFormulaInfo* info = eTools::_tryGetTermInfo(stored)) {
       ASSERT_TRUE(info->hasCutMode()) << r.name;
       EXPECT_EQ(textOf(*info->_tryGetCutMode()), r.mode) << r.name;
+      EXPECT_EQ(textOf(info->storedCutMode()), r.mode) << r.name;
     }
     // The mode asked of a fresh copy of the term: the same reports.
     messageMgr::reset();

@@ -49,6 +49,8 @@ public:
   bool hasCutMode() const { return (modeOutcomes_ & modeStored) != 0; }
   // The stored mode, put together from the cursors of its outcomes.
   std::optional<cutMode::mode> _tryGetCutMode() const;
+  // The same where a mode is stored (hasCutMode), made where it is returned.
+  cutMode::mode storedCutMode() const;
   // The outcomes of the stored mode, read from the information itself, without the mode.
   std::optional<cutMode::outcomes> _tryGetCutModeOutcomes() const {
     if (!(modeOutcomes_ & modeStored)) return std::nullopt;
@@ -106,6 +108,8 @@ protected:
 
 private:
   void storeCutMode(const cutMode::mode& mode);
+  // Puts the stored mode's cursors into the fields of its outcomes (the others stay empty).
+  void putStoredCutMode(cutMode::mode& mode) const;
 
   rareFields* rare_ = nullptr;
 };
