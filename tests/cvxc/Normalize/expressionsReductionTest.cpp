@@ -96,6 +96,23 @@ protected:
     return mkTerm::conversionoperation(info, type(target), operand);
   }
 
+  // An unsigned literal in a context: the type it is to be made in once its clause is reduced.
+  struct literalInContext {
+    std::int64_t value;
+    const char16_t* context;
+    const char16_t* madeIn;
+  };
+  const eTerm* literal(const literalInContext& c) {
+    const eTerm* made = num(c.value, u"$integerUnsignedLiteral");
+    as<eTerm::constant>(made).info->resetContextType(type(c.context));
+    return made;
+  }
+  void expectMadeIn(const eTerm* made, const literalInContext& c, std::size_t k) {
+    EXPECT_TRUE(
+        eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made).info->_getType(), type(c.madeIn)))
+        << "constant " << k;
+  }
+
   // The body reduced, as printed.
   std::string reduced(const eTerm* body) {
     const eClause* c = fx().clause(u"c", {}, nullptr, body);
@@ -338,54 +355,36 @@ TEST_F(expressionsReductionTest, aConstantThatFitsItsContextIsMadeInTheContextTy
 // Constants of one clause in several contexts: each is decided by its own context, also where the
 // same literal type meets a context of another domain, or the same domain again, one after the other.
 TEST_F(expressionsReductionTest, constantsOfOneClauseAreEachMadeInTheirOwnContextType) {
-  struct constant {
-    std::int64_t value;
-    const char16_t* context;
-    const char16_t* madeIn;
-  };
-  const std::vector<constant> constants = {
+  const std::vector<literalInContext> constants = {
       {5, u"lvl", u"lvl"}, {30, u"lvl", u"$integerUnsignedLiteral"},
       {5, u"one", u"one"}, {6, u"one", u"$integerUnsignedLiteral"},
       {7, u"lvl", u"lvl"}, {5, u"one", u"one"},
   };
   std::vector<const eTerm*> uses, made;
-  for (const constant& c : constants) {
-    made.push_back(num(c.value, u"$integerUnsignedLiteral"));
-    as<eTerm::constant>(made.back()).info->resetContextType(type(c.context));
+  for (const literalInContext& c : constants) {
+    made.push_back(literal(c));
     uses.push_back(fx().call(u"use", {made.back()}));
   }
   const eTerm* body = uses.back();
   for (std::size_t k = uses.size() - 1; k-- > 0;) body = fx().conj(uses[k], body);
   reduced(body);
-  for (std::size_t k = 0; k < constants.size(); ++k)
-    EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made[k]).info->_getType(),
-                                                    type(constants[k].madeIn)))
-        << "constant " << k;
+  for (std::size_t k = 0; k < constants.size(); ++k) expectMadeIn(made[k], constants[k], k);
 }
 
 // The same, each constant in a clause of its own while the types are settled (as phase 8 reduces
 // them): a pair of literal type and context decided in a clause before is decided as it was, and
 // never stands for a pair of another context.
 TEST_F(expressionsReductionTest, constantsOfSuccessiveClausesAreEachMadeInTheirOwnContextType) {
-  struct constant {
-    std::int64_t value;
-    const char16_t* context;
-    const char16_t* madeIn;
-  };
-  const std::vector<constant> constants = {
+  const std::vector<literalInContext> constants = {
       {5, u"lvl", u"lvl"}, {6, u"one", u"$integerUnsignedLiteral"},  {7, u"lvl", u"lvl"},
       {5, u"one", u"one"}, {30, u"lvl", u"$integerUnsignedLiteral"}, {6, u"one", u"$integerUnsignedLiteral"},
   };
   typeAnswers::freeze settled;
   for (std::size_t k = 0; k < constants.size(); ++k) {
-    const constant& c = constants[k];
     fx().beginClause(3);
-    const eTerm* made = num(c.value, u"$integerUnsignedLiteral");
-    as<eTerm::constant>(made).info->resetContextType(type(c.context));
+    const eTerm* made = literal(constants[k]);
     reduced(fx().call(u"use", {made}));
-    EXPECT_TRUE(
-        eTypeTools::isEqual_eTypeExpression(as<eTerm::constant>(made).info->_getType(), type(c.madeIn)))
-        << "constant " << k;
+    expectMadeIn(made, constants[k], k);
   }
 }
 
