@@ -182,6 +182,72 @@ TEST_F(typeUnificationTest, pairTableWithTheBindingsLeft) {
   }
 }
 
+// Binding V refuses a type that holds V at any kind of place, directly or through a bound
+// meta-variable, and takes one that does not; a refused binding leaves V unbound.
+TEST_F(typeUnificationTest, bindingRefusesATypeThatHoldsTheVariable) {
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  struct row {
+    const char* name;
+    std::function<const eTypeExpression*(typeUnificationTest&, eUndoSource& undo, const eTypeExpression* v,
+                                         const eTypeExpression* u)>
+        type;
+    bool holdsV;
+  };
+  using T = typeUnificationTest;
+  const row rows[] = {
+      {"V", [](T&, auto&, auto v, auto) { return v; }, true},
+      {"U bound to V", [](T&, auto& undo, auto v, auto u) { return info(u)->trySetType(undo, v), u; }, true},
+      {"U bound to list(V)",
+       [list](T& x, auto& undo, auto v, auto u) {
+         return info(u)->trySetType(undo, x.application(list, {v})), u;
+       },
+       true},
+      {"box(V)", [](T& x, auto&, auto v, auto) { return x.box(v); }, true},
+      {"formally named V",
+       [](T&, auto&, auto v, auto) { return mkTypeExpression::formallynamedtype(v, u"Count"); }, true},
+      {"type library of V", [](T&, auto&, auto v, auto) { return mkTypeExpression::typelibtype(v); }, true},
+      {"list(integer, V)",
+       [list](T& x, auto&, auto v, auto) {
+         return x.application(list, {x.t(u"integer"), v});
+       },
+       true},
+      {"object type of V",
+       [](T& x, auto&, auto v, auto) {
+         return mkTypeExpression::objecttype(&x.w().fx.scope(), mkList<eTypeExpression>({v}));
+       },
+       true},
+      {"(integer, V)",
+       [](T& x, auto&, auto v, auto) {
+         return x.arrow({{x.t(u"integer"), v}});
+       },
+       true},
+      {"() -> V",
+       [](T& x, auto&, auto v, auto) {
+         return x.arrow({{}, false, false, false, nullptr, v});
+       },
+       true},
+      {"integer", [](T& x, auto&, auto, auto) { return x.t(u"integer"); }, false},
+      {"no type", [](T&, auto&, auto, auto) { return mkTypeExpression::notypeexpression(); }, false},
+      {"unbound U", [](T&, auto&, auto, auto u) { return u; }, false},
+      {"U bound to integer",
+       [](T& x, auto& undo, auto, auto u) { return info(u)->trySetType(undo, x.t(u"integer")), u; }, false},
+      {"box(U)", [](T& x, auto&, auto, auto u) { return x.box(u); }, false},
+      {"list(U)", [list](T& x, auto&, auto, auto u) { return x.application(list, {u}); }, false},
+      {"(U) -> integer",
+       [](T& x, auto&, auto, auto u) {
+         return x.arrow({{u}, false, false, false, nullptr, x.t(u"integer")});
+       },
+       false},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* v = meta(u"V");
+    eUndoSource undo;
+    const eTypeExpression* type = r.type(*this, undo, v, meta(u"U"));
+    EXPECT_EQ(info(v)->trySetType(undo, type), !r.holdsV) << r.name;
+    EXPECT_EQ(binding(v), r.holdsV ? nullptr : type) << r.name;
+  }
+}
+
 TEST_F(typeUnificationTest, theBoundListNamesEachVariableOnceTheLatestFirst) {
   const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
   const eTypeExpression* v = meta(u"V");

@@ -46,6 +46,26 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
 }
 
 bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
+  using K = eTypeExpression::Kind;
+  // Accelerate a type that holds no other type (most bindings are to a domain name or to a free
+  // meta-variable): no meta-variable occurs in it but itself.
+  switch (static_cast<K>(type->kind)) {
+  case K::typemetavariable: {
+    const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(type).info;
+    if (w == this) return true;
+    if (!w->_tryGetType()) return false;
+    break;
+  }
+  case K::typeapplication:
+  case K::objecttype:
+  case K::arrowtype:
+  case K::formallynamedtype:
+  case K::boxtype:
+  case K::typelibtype:
+    break;
+  default:
+    return false;
+  }
   // Types nest a few levels deep: the pending ones fit inside the vector.
   smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
@@ -55,7 +75,6 @@ bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
       pending.push_back(inner);
       continue;
     }
-    using K = eTypeExpression::Kind;
     switch (static_cast<K>(t->kind)) {
     case K::typemetavariable: {
       const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(t).info;
