@@ -358,20 +358,4 @@ void translationDriver::assertNoEntriesIn(std::initializer_list<int> registers, 
   for (int r : registers) backendAssert(!holdsEntry(r), what);
 }
 
-memoryRef translationDriver::variablePlace(placeKeeper_interface* variable, int* registerPlace,
-                                           std::optional<int32_t>* frameOffset) const {
-  *registerPlace = reg::none;
-  if (frameOffset) frameOffset->reset();
-  const placeKeeper::place& place = variable->getPlace();
-  if (const auto* stack = std::get_if<placeKeeper::stack>(&place)) {
-    if (frameOffset) *frameOffset = stack->offset;
-    return stackPlace(stack->offset);
-  }
-  if (const auto* memory = std::get_if<placeKeeper::memory>(&place))
-    return {reg::none, memory->offset, memory->entity};
-  *registerPlace = static_cast<int>(std::get<placeKeeper::register_>(place).number);
-  backendAssert(*registerPlace < 8, "a register place needs a register 0-7");
-  return {};
-}
-
 } // namespace cvx::cgen

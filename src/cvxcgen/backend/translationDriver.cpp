@@ -280,15 +280,6 @@ void translationDriver::classifyJump(size_t index, LocalLabel& label, size_t nex
     records_[next].label(1)->reachedWithAllSpilled = true;
 }
 
-size_t translationDriver::nextSignificant(size_t from, int k) const {
-  size_t i = from;
-  for (; k > 0; --k) {
-    if (i >= records_.size()) return records_.size();
-    i = following_[i];
-  }
-  return i;
-}
-
 void translationDriver::turnIntoNop(size_t index) {
   records_[index].opcode = viOpcode::nop;
   // The records whose next significant record it was now skip it too.
@@ -542,13 +533,6 @@ void translationDriver::emitMemory(uint8_t field, const memoryRef& operand) {
   encoded.entity = operand.entity;
   codeSegmentBytes out{*segment_};
   writeModRM(out, field, encoded);
-}
-
-memoryRef translationDriver::stackPlace(int32_t offset) const {
-  if (usesFramePointer) return {reg::ebp, offset, nullptr};
-  // Without a frame pointer esp stays where the prologue left it: offset 4 (the return address)
-  // is [esp], unless ebx, esi and edi were saved below it.
-  return {reg::esp, offset - 4 + (registersSaved ? 12 : 0), nullptr};
 }
 
 void translationDriver::overflowCheck(bool signedType) {

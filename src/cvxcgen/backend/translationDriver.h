@@ -5,8 +5,10 @@
 // spilled onto the machine stack, deepest first, when registers run out and before control moves.
 #pragma once
 
+#include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/generatorSettings.h"
 #include "cvxcgen/backend/localLabel.h"
+#include "cvxcgen/backend/placeKeeper_interface.h"
 #include "cvxcgen/backend/referedEntity.h"
 #include "cvxcgen/backend/viOpcodeTable.h"
 
@@ -16,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace cvx::cgen {
@@ -75,7 +78,15 @@ public:
   std::span<virtualInstructionRecord> records() const { return records_; }
   size_t currentIndex() const { return index_; }
   // The index of the k-th record after `from` that is not a programcounter or nop, or records().size().
-  size_t nextSignificant(size_t from, int k = 1) const;
+  // Inline, as the next two: the translators ask at nearly every record.
+  size_t nextSignificant(size_t from, int k = 1) const {
+    size_t i = from;
+    for (; k > 0; --k) {
+      if (i >= records_.size()) return records_.size();
+      i = following_[i];
+    }
+    return i;
+  }
   // Makes the record a nop (a translator that took over what it does); look-ahead skips it then.
   void turnIntoNop(size_t index);
   virtualInstructionRecord* peek(int k = 1);
@@ -179,11 +190,29 @@ public:
   // The ModRM byte of a register-to-register form.
   void emitRegisters(uint8_t field, int rm) { emit8(0xC0 | field << 3 | rm); }
   // Where a variable's stack place is addressed, and its place as a memory operand.
-  memoryRef stackPlace(int32_t offset) const;
+  memoryRef stackPlace(int32_t offset) const {
+    if (usesFramePointer) return {reg::ebp, offset, nullptr};
+    // Without a frame pointer esp stays where the prologue left it: offset 4 (the return address)
+    // is [esp], unless ebx, esi and edi were saved below it.
+    return {reg::esp, offset - 4 + (registersSaved ? 12 : 0), nullptr};
+  }
   // With `frameOffset`, also the variable's frame offset when it lives in the frame (none
   // otherwise), from the same look at its place.
   memoryRef variablePlace(placeKeeper_interface* variable, int* registerPlace,
-                          std::optional<int32_t>* frameOffset = nullptr) const;
+                          std::optional<int32_t>* frameOffset = nullptr) const {
+    *registerPlace = reg::none;
+    if (frameOffset) frameOffset->reset();
+    const placeKeeper::place& place = variable->getPlace();
+    if (const auto* stack = std::get_if<placeKeeper::stack>(&place)) {
+      if (frameOffset) *frameOffset = stack->offset;
+      return stackPlace(stack->offset);
+    }
+    if (const auto* memory = std::get_if<placeKeeper::memory>(&place))
+      return {reg::none, memory->offset, memory->entity};
+    *registerPlace = static_cast<int>(std::get<placeKeeper::register_>(place).number);
+    backendAssert(*registerPlace < 8, "a register place needs a register 0-7");
+    return {};
+  }
   // The overflow check after an arithmetic instruction.
   void overflowCheck(bool signedType);
   std::string predicateName() const;
