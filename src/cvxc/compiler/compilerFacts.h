@@ -2,6 +2,7 @@
 // context and the phase steps share. One copy per process, used from the main thread only.
 #pragma once
 
+#include "cvxc/Support/compactHashMap.h"
 #include "cvxc/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/compiler/phaseRunner.h"
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +47,7 @@ struct compilerFacts {
   // redirection, keyed by the hash of that name (std::hash; a run of n names shares one hash with
   // a chance of about n*n / 2^65), so that the run keeps no copy of the names; and the compiler's
   // build fingerprint once computed.
-  std::unordered_map<std::size_t, std::uint64_t> fileTimeStamps;
+  compactHashMap<std::size_t, std::uint64_t, numberKeyHash> fileTimeStamps;
   std::optional<std::uint32_t> compactFingerprint;
   // Phase 12's step began phase 13's work in its own walk; phase 13's step finishes it.
   bool lastCallMarkingBegun = false;

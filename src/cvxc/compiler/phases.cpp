@@ -146,12 +146,14 @@ void forgetOutputFilesClaim() {
 
 void browse_setFileTimeStamp(const phaseServices& services, const std::u16string& fileName) {
   std::uint64_t stamp = services.fileTimeStamp(compilerState::options()._redirect(fileName));
-  facts().fileTimeStamps.try_emplace(std::hash<std::u16string_view>{}(fileName), stamp);
+  bool first = false;
+  std::uint64_t& kept = facts().fileTimeStamps.findOrAdd(std::hash<std::u16string_view>{}(fileName), &first);
+  if (first) kept = stamp;
 }
 
 std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName) {
-  const auto found = facts().fileTimeStamps.find(std::hash<std::u16string_view>{}(fileName));
-  return found == facts().fileTimeStamps.end() ? 0 : found->second;
+  const std::uint64_t* found = facts().fileTimeStamps.find(std::hash<std::u16string_view>{}(fileName));
+  return found ? *found : 0;
 }
 
 CompilationUnit* semanticTree() {

@@ -2,6 +2,7 @@
 // map of names as written, and the choice between parsing and recycling with its transitive walk.
 #include "cvxc/Support/compiledFileList/compiledFileList.h"
 
+#include "cvxc/Support/compactHashMap.h"
 #include "cvxc/Support/compiledFileList/recycleStock.h"
 #include "cvxc/Support/compilerOptions/koyListing.h"
 #include "cvxc/Support/compilerState/compilerState.h"
@@ -11,7 +12,6 @@
 
 #include <map>
 #include <set>
-#include <unordered_set>
 
 namespace cvx::compiler::compiledFileList {
 
@@ -26,7 +26,7 @@ struct listState {
   // Main source files whose own declarations were released with them, so that a later include
   // reads them again, by the hash of their names with letter case ignored (the run keeps no copy
   // of a name per file); never cleared in a run.
-  std::unordered_set<std::uint64_t> releasedfiles;
+  compactHashSet<std::uint64_t, numberKeyHash> releasedfiles;
 };
 
 listState& state() {
@@ -175,7 +175,7 @@ void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErro
 
 bool isReleasedSourceFile(std::u16string_view fileName) {
   const auto& released = state().releasedfiles;
-  return !released.empty() && released.contains(platform::caseFoldedHash(fileName));
+  return released.size() != 0 && released.contains(platform::caseFoldedHash(fileName));
 }
 
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {

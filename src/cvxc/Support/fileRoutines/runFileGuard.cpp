@@ -4,6 +4,7 @@
 // dozen bytes per output: no output's name is kept once the output has its identity.
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 
+#include "cvxc/Support/compactHashMap.h"
 #include "cvxc/Support/fileRoutines/fileNameOps.h"
 #include "cvxc/Support/fileRoutines/fileRoutines.h"
 #include "cvxc/Support/fileRoutines/fileRoutinesSupport/sameFileCache.h"
@@ -16,8 +17,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::fileRoutines {
@@ -57,6 +56,12 @@ struct waitingFolder {
   std::vector<waitingOutput> outputs;
 };
 
+struct identityHash {
+  std::size_t operator()(const platform::fileIdentity& identity) const {
+    return static_cast<std::size_t>(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+  }
+};
+
 // Files known by their keys: the identities in a hash set (a run keeps one per source file), the
 // names of files that do not exist in an ordered one.
 class keySet {
@@ -74,22 +79,20 @@ public:
   }
 
 private:
-  struct identityHash {
-    std::size_t operator()(const platform::fileIdentity& identity) const {
-      return std::hash<std::uint64_t>{}(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
-    }
-  };
-  std::unordered_set<platform::fileIdentity, identityHash> identities_;
+  compactHashSet<platform::fileIdentity, identityHash> identities_;
   std::set<std::u16string> names_;
 };
 
 struct runFiles {
   keySet sources;
   keySet commandFiles;
-  std::vector<purposeSet> outputs;                                       // by output number
-  std::unordered_map<std::uint64_t, nameClaim> claimByName;              // lower-case full name hash
-  std::multimap<platform::fileIdentity, std::uint32_t> outputByIdentity; // in order of keying
-  std::map<std::u16string, waitingFolder> waiting;                       // by folder full name
+  std::vector<purposeSet> outputs;                                     // by output number
+  compactHashMap<std::uint64_t, nameClaim, numberKeyHash> claimByName; // lower-case full name hash
+  // The outputs keyed by an identity in order of keying: the first, and any later ones (another
+  // name of an output that did not exist when claimed).
+  compactHashMap<platform::fileIdentity, std::uint32_t, identityHash> firstOutputByIdentity;
+  std::multimap<platform::fileIdentity, std::uint32_t> laterOutputsByIdentity;
+  std::map<std::u16string, waitingFolder> waiting; // by folder full name
 };
 
 // A device or pipe (/dev/null) may take several outputs: nothing is kept there to corrupt.
@@ -108,7 +111,13 @@ sameFileCache::key keyOf(std::u16string_view name) {
 }
 
 void recordIdentity(std::uint32_t output, const sameFileCache::key& key) {
-  files().outputByIdentity.emplace(std::get<platform::fileIdentity>(key), output);
+  const platform::fileIdentity& identity = std::get<platform::fileIdentity>(key);
+  bool first = false;
+  std::uint32_t& firstOutput = files().firstOutputByIdentity.findOrAdd(identity, &first);
+  if (first)
+    firstOutput = output;
+  else
+    files().laterOutputsByIdentity.emplace(identity, output);
 }
 
 // Outputs that did not exist when claimed get their identity once their folder has changed.
@@ -132,15 +141,20 @@ void keyCreatedOutputs() {
 // The outputs that the full name, with its key, reaches.
 std::vector<std::uint32_t> outputsReached(std::uint64_t nameHash, const sameFileCache::key& key) {
   std::vector<std::uint32_t> reached;
-  if (auto it = files().claimByName.find(nameHash);
-      it != files().claimByName.end() && it->second.output != noOutput)
-    reached.push_back(it->second.output);
+  if (const nameClaim* claim = files().claimByName.find(nameHash); claim && claim->output != noOutput)
+    reached.push_back(claim->output);
   // A name that reaches no existing file can only be an output by its name.
   if (!std::holds_alternative<platform::fileIdentity>(key)) return reached;
   keyCreatedOutputs();
-  const auto [first, last] = files().outputByIdentity.equal_range(std::get<platform::fileIdentity>(key));
-  for (auto it = first; it != last; ++it)
-    if (std::find(reached.begin(), reached.end(), it->second) == reached.end()) reached.push_back(it->second);
+  const platform::fileIdentity& identity = std::get<platform::fileIdentity>(key);
+  const auto add = [&](std::uint32_t output) {
+    if (std::find(reached.begin(), reached.end(), output) == reached.end()) reached.push_back(output);
+  };
+  const std::uint32_t* first = files().firstOutputByIdentity.find(identity);
+  if (!first) return reached;
+  add(*first);
+  const auto [later, last] = files().laterOutputsByIdentity.equal_range(identity);
+  for (auto it = later; it != last; ++it) add(it->second);
   return reached;
 }
 
@@ -171,7 +185,7 @@ std::uint64_t claimOutput(std::u16string_view name, outputPurpose purpose) {
   }
   const auto index = static_cast<std::uint32_t>(files().outputs.size());
   files().outputs.push_back(bitOf(purpose));
-  files().claimByName.try_emplace(nameHash).first->second.output = index;
+  files().claimByName.findOrAdd(nameHash).output = index;
   if (std::holds_alternative<platform::fileIdentity>(key)) {
     recordIdentity(index, key);
   } else {
@@ -208,7 +222,7 @@ void claimOutputFile(std::u16string_view name, outputPurpose purpose) {
 
 std::uint32_t claimOwnedOutputFile(std::u16string_view name, std::uint32_t owner) {
   const std::uint64_t nameHash = claimOutput(name, outputPurpose::objectOrDebug);
-  nameClaim& claim = files().claimByName[nameHash];
+  nameClaim& claim = files().claimByName.findOrAdd(nameHash);
   if (claim.owner == noOwner) claim.owner = owner;
   return claim.owner;
 }

@@ -1,0 +1,56 @@
+// The run-wide tables of claims and identities: every key keeps its own value through growth,
+// also when many keys share a slot's neighbourhood, and a key never added is never found.
+#include "cvxc/Support/compactHashMap.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::compiler {
+namespace {
+
+// Three hashes for all keys: every key probes through long runs of others.
+struct fewHashes {
+  std::size_t operator()(std::uint64_t key) const { return key % 3; }
+};
+
+TEST(CompactHashMap, KeysKeepTheirValuesThroughGrowthAndCollisions) {
+  compactHashMap<std::uint64_t, std::uint32_t, fewHashes> crowded;
+  compactHashMap<std::uint64_t, std::uint32_t, numberKeyHash> spread;
+  // Keys that differ in their high bits only, and small ones.
+  const auto keyOf = [](std::uint64_t k) { return k % 2 == 0 ? k << 40 : k; };
+  constexpr std::uint64_t keys = 1000;
+  for (std::uint64_t k = 1; k <= keys; ++k) {
+    bool added = false;
+    crowded.findOrAdd(keyOf(k), &added) = static_cast<std::uint32_t>(k);
+    EXPECT_TRUE(added) << k;
+    spread.findOrAdd(keyOf(k)) = static_cast<std::uint32_t>(k);
+  }
+  EXPECT_EQ(crowded.size(), keys);
+  for (std::uint64_t k = 1; k <= keys; ++k) {
+    ASSERT_NE(crowded.find(keyOf(k)), nullptr) << k;
+    EXPECT_EQ(*crowded.find(keyOf(k)), k);
+    ASSERT_NE(spread.find(keyOf(k)), nullptr) << k;
+    EXPECT_EQ(*spread.find(keyOf(k)), k);
+    bool added = true;
+    EXPECT_EQ(crowded.findOrAdd(keyOf(k), &added), k);
+    EXPECT_FALSE(added);
+  }
+  for (std::uint64_t k = keys + 1; k <= 2 * keys; ++k) {
+    EXPECT_FALSE(crowded.contains(keyOf(k))) << k;
+    EXPECT_FALSE(spread.contains(keyOf(k))) << k;
+  }
+  EXPECT_FALSE(crowded.contains(0));
+  EXPECT_EQ(crowded.size(), keys);
+}
+
+TEST(CompactHashMap, AnEmptyTableFindsNothingAndASetTellsNewKeys) {
+  compactHashSet<std::uint64_t, numberKeyHash> set;
+  EXPECT_FALSE(set.contains(0));
+  EXPECT_TRUE(set.insert(0));
+  EXPECT_FALSE(set.insert(0));
+  EXPECT_TRUE(set.insert(~std::uint64_t{0}));
+  EXPECT_TRUE(set.contains(0));
+  EXPECT_EQ(set.size(), 2u);
+}
+
+} // namespace
+} // namespace cvx::compiler
