@@ -82,23 +82,42 @@ candidateTypes(eTypeMetaVariableInfo* v, tci::boundsView lower, tci::boundsView 
   return types;
 }
 
+bool sameOneof(const tci::oneof& a, const tci::oneof& b) {
+  return a.namedTerm == b.namedTerm && a.term == b.term && a.name == b.name && a.type == b.type &&
+         a.filteredAt == b.filteredAt && a.filterReads == b.filterReads && a.candidates == b.candidates;
+}
+
 bool sameSelector(const tci::objSel& a, const tci::objSel& b) {
   return a.term == b.term && a.objectType == b.objectType && a.selector == b.selector &&
          a.memberType == b.memberType;
 }
 
-// What turns the isle after a step back into the working isle before it, but for its one-ofs and
-// variables, which come back from their lendings (see tryStep).
+// What turns the isle after a step back into the working isle before it; the one-ofs come back
+// from their lending (see tryStep), when they were lent.
 struct isleRestore {
+  bool withOneofs;
+  listRestore::restore<tci::oneof> oneofs;
+  listRestore::restore<eTypeMetaVariableInfo*> variables;
   listRestore::restore<tci::objSel> selectors;
   settledRuns::runsRestore variableRuns;
   settledRuns::runsRestore oneofRuns;
 };
 
-// Puts the step's result in place of the working isle and returns how to undo that, but for the
-// lent lists.
-isleRestore replaceBy(isle& current, isle&& next) {
-  isleRestore r{listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
+// Puts the step's result in place of the working isle and returns how to undo that.
+// The lists are compared through the settled runs both carry, so that the comparison grows with
+// the change, not with the list.
+isleRestore replaceBy(isle& current, isle&& next, bool withOneofs) {
+  settledRuns::sharedRuns sharedOneofs(current.oneofs, current.oneofRuns, next.oneofs, next.oneofRuns);
+  settledRuns::sharedRuns sharedVariables(current.variables, current.variableRuns, next.variables,
+                                          next.variableRuns);
+  isleRestore r{withOneofs,
+                withOneofs ? listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof, sharedOneofs)
+                           : listRestore::restore<tci::oneof>{},
+                listRestore::restoreOf(
+                    current.variables, next.variables,
+                    [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; },
+                    sharedVariables),
+                listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
                 settledRuns::restoreOf(current.variableRuns, next.variableRuns),
                 settledRuns::restoreOf(current.oneofRuns, next.oneofRuns)};
   current = std::move(next);
@@ -107,6 +126,8 @@ isleRestore replaceBy(isle& current, isle&& next) {
 
 void undoReplace(isle& current, isleRestore& r) {
   current.conflict.reset();
+  if (r.withOneofs) listRestore::apply(current.oneofs, r.oneofs);
+  listRestore::apply(current.variables, r.variables);
   listRestore::apply(current.objectSelectors, r.selectors);
   settledRuns::apply(current.variableRuns, r.variableRuns);
   settledRuns::apply(current.oneofRuns, r.oneofRuns);
@@ -119,11 +140,15 @@ template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, 
   return settledRuns::restoreOf(before, runs);
 }
 
-// The isle a step starts from, with the given one-ofs and variables (the working isle's, read in
-// place).
-isle copyForStep(const isle& i, tci::oneofList oneofs, tci::variableSet variables) {
-  return isle{i.conflict,     std::move(oneofs), std::move(variables), i.objectSelectors,
-              i.variableRuns, i.oneofRuns,       i.mergeRuns};
+// The isle a step starts from, with the given one-ofs (read from the working isle's list in place)
+// and a copy of its variables with room in front, where the step puts the variables its
+// unification binds before it reduces the isle (without the room, the first of them would copy
+// the whole list again).
+isle copyForStep(const isle& i, tci::oneofList oneofs) {
+  constexpr std::size_t roomInFront = 16;
+  return isle{i.conflict,        std::move(oneofs), tci::variableSet(i.variables, roomInFront),
+              i.objectSelectors, i.variableRuns,    i.oneofRuns,
+              i.mergeRuns};
 }
 
 // Isles up to this many pieces are kept whole while a step's result is searched: a copy of a
@@ -189,23 +214,18 @@ bool searchAll(isle& i, searchContext& context) {
     eUndoSource undo;
     if (isKeptWhole(i)) {
       isle before = std::move(i);
-      i = step(undo, copyForStep(before, tci::oneofList::sharing(before.oneofs),
-                                 tci::variableSet::sharing(before.variables)));
+      i = step(undo, copyForStep(before, tci::oneofList::sharing(before.oneofs)));
       if (descend(i)) return true;
       i = std::move(before);
     } else {
-      // The one-ofs and variables are lent to the step, which writes in their arrays: giving them
-      // back undoes what it wrote.
-      twoEnded::lending<tci::oneof> lentOneofs(i.oneofs);
-      twoEnded::lending<eTypeMetaVariableInfo*> lentVariables(i.variables);
-      isleRestore back =
-          replaceBy(i, step(undo, copyForStep(i, lentOneofs.borrower(), lentVariables.borrower())));
+      // The one-ofs are lent to the step, which writes in their array: giving them back undoes
+      // what it wrote.
+      twoEnded::lending<tci::oneof> lent(i.oneofs);
+      isleRestore back = replaceBy(i, step(undo, copyForStep(i, lent.borrower())), false);
       if (descend(i)) return true;
       undoReplace(i, back);
       i.oneofs = {};
-      i.variables = {};
-      i.oneofs = lentOneofs.giveBack();
-      i.variables = lentVariables.giveBack();
+      i.oneofs = lent.giveBack();
     }
     undo.sendAction();
     return false;
