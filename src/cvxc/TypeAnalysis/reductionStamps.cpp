@@ -52,21 +52,19 @@ void pushInnerTypes(const eTypeExpression* t, typeWalk& pending) {
   }
 }
 
-// Whether a type node holds other types, or is a meta-variable: the nodes the walk below must
-// look at. The others (names, type variables, the built-in and compound types) it passes over.
+constexpr unsigned kindBit(TE::Kind kind) {
+  return 1u << static_cast<unsigned>(kind);
+}
+
+// The type nodes the walk below must look at: those that hold other types, and meta-variables.
+// The others (names, type variables, the built-in and compound types) it passes over.
+constexpr unsigned kindsThatMayRead = kindBit(TE::Kind::typemetavariable) | kindBit(TE::Kind::arrowtype) |
+                                      kindBit(TE::Kind::formallynamedtype) | kindBit(TE::Kind::boxtype) |
+                                      kindBit(TE::Kind::typelibtype) | kindBit(TE::Kind::typeapplication) |
+                                      kindBit(TE::Kind::objecttype);
+
 bool mayReadSomething(const eTypeExpression* t) {
-  switch (static_cast<TE::Kind>(t->kind)) {
-  case TE::Kind::typemetavariable:
-  case TE::Kind::arrowtype:
-  case TE::Kind::formallynamedtype:
-  case TE::Kind::boxtype:
-  case TE::Kind::typelibtype:
-  case TE::Kind::typeapplication:
-  case TE::Kind::objecttype:
-    return true;
-  default:
-    return false;
-  }
+  return (kindsThatMayRead & kindBit(static_cast<TE::Kind>(t->kind))) != 0;
 }
 
 // Whether the type can read anything that changes: a meta-variable, or an argument list that is

@@ -70,9 +70,7 @@ void eFormulaInfo::storeCutMode(const cutMode::mode& mode) {
 
 std::optional<cutMode::mode> eFormulaInfo::_tryGetCutMode() const {
   if (!hasCutMode()) return std::nullopt;
-  std::optional<cutMode::mode> mode(std::in_place);
-  putStoredCutMode(*mode);
-  return mode;
+  return storedCutMode();
 }
 
 cutMode::mode eFormulaInfo::storedCutMode() const {
