@@ -11,10 +11,7 @@
 
 namespace cvx::compiler::y2eTranslator {
 
-y2eTranslatorState& state() {
-  static y2eTranslatorState theState;
-  return theState;
-}
+y2eTranslatorState translatorState;
 
 eTree::eSymbol rootNamespaceSymbol() {
   static const eTree::eSymbol root = runtime::InsertSymbol(u"\\");

@@ -112,8 +112,12 @@ struct y2eTranslatorState {
   std::uint64_t blockPasses = 0;
 };
 
-// The state of the run.
-y2eTranslatorState& state();
+// The state of the run. Read inline, without a guard of first use: the translator asks for it at
+// every term.
+extern y2eTranslatorState translatorState;
+inline y2eTranslatorState& state() {
+  return translatorState;
+}
 // The translator's share back to its start, with the options given (initiate_data).
 void initiate_data(compilerOptions* options);
 // The store's share emptied.
