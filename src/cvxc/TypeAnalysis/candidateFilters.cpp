@@ -134,6 +134,23 @@ private:
   bool known_ = false;
   bool value_ = false;
 };
+
+// The kept candidates as the items of the shared list that remain; none when the list is not shared
+// or too long for a mask. The filters keep the order, so each kept candidate is the next item
+// equal to it.
+candidateListOrigin originOf(const sharedCandidateInstances::numberedInstances& shared,
+                             const candidateList& kept) {
+  if (shared.number == 0 || shared.list.size() > 64) return {};
+  if (kept.size() == shared.list.size()) return {shared.number, ~std::uint64_t{0} >> (64 - kept.size())};
+  std::uint64_t mask = 0;
+  std::uint32_t item = 0;
+  for (const eTree::memberAndTypeInstance* c : kept) {
+    while (item < shared.list.size() && shared.list[item] != c) ++item;
+    if (item == shared.list.size()) return {};
+    mask |= std::uint64_t{1} << item++;
+  }
+  return {shared.number, mask};
+}
 } // namespace
 
 bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
@@ -207,7 +224,9 @@ isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTre
 void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
                          eTree::eSymbol symbol, const eTypeExpression* expected, isle& i) {
   if (i.isConflict()) return;
-  const eTree::eList<eTree::memberAndTypeInstance> instances = sharedCandidateInstances::instancesOf(name);
+  const sharedCandidateInstances::numberedInstances shared =
+      sharedCandidateInstances::numberedInstancesOf(name);
+  const eTree::eList<eTree::memberAndTypeInstance> instances = shared.list;
   lentVectors::lentVector<const eTree::memberAndTypeInstance*> lent;
   candidateList& candidates = *lent;
   candidates.assign(instances.begin(), instances.end());
@@ -220,7 +239,8 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
     d.first = expected;
     return typeConstraintIsle::failIsle(i, std::move(d));
   }
-  removeImpossibleInstances_keepOne_inPlace(expected, candidates);
+  if (candidates.size() > 1)
+    removeImpossibleInstances_keepOne_inPlace(expected, candidates, originOf(shared, candidates));
   // The filters keep the order, so a list of the same length is the same list: setting it again
   // would only make new lists (unless a property is among the candidates, which setting drops).
   if (candidates.size() != before || std::any_of(candidates.begin(), candidates.end(),

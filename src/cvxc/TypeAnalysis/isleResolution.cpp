@@ -485,11 +485,12 @@ _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
   return kept;
 }
 
-void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates) {
+void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates,
+                                               candidateListOrigin origin) {
   if (candidates.size() <= 1) return;
   const eTree::memberAndTypeInstance* first = candidates.front();
   // Accelerate the operators: their candidates are told apart by the domains at their places.
-  if (!keepPossibleInstances_byOperandKinds(expected, candidates)) {
+  if (!keepPossibleInstances_byOperandKinds(expected, candidates, origin)) {
     auto kept = candidates.begin();
     for (const eTree::memberAndTypeInstance* c : candidates)
       if (isPossibleInstanceType(c->type, expected)) *kept++ = c;

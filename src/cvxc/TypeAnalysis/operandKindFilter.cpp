@@ -14,6 +14,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -139,6 +140,28 @@ struct oneofKeyHash {
   }
 };
 
+// The filter of a list known by its origin as a key of its answer: the expected places and the
+// origin, which stands for the candidates' declared types.
+struct originKey {
+  std::uint32_t placeCount = 0;
+  std::array<const answers*, largestArity + 1> places{};
+  candidateListOrigin origin;
+  friend bool operator==(const originKey& a, const originKey& b) {
+    return a.placeCount == b.placeCount && a.places == b.places &&
+           a.origin.sharedList == b.origin.sharedList && a.origin.kept == b.origin.kept;
+  }
+};
+
+struct originKeyHash {
+  std::size_t operator()(const originKey& key) const {
+    std::size_t h = std::size_t(key.origin.sharedList) * 31 + key.placeCount;
+    const auto mix = [&](std::size_t value) { h = (h ^ value) * 0x9E3779B97F4A7C15ull; };
+    mix(key.origin.kept);
+    for (std::uint32_t k = 0; k < key.placeCount; ++k) mix(std::hash<const void*>()(key.places[k]));
+    return h;
+  }
+};
+
 // What the filters keep while the file region and the run region stay (the declarations, their
 // types and the domains lie there and do not change): the kind numbers of domains, the rows of
 // declared candidate types and the answers of places. Outside a scope, each filter keeps its own
@@ -148,6 +171,8 @@ struct tables {
   std::unordered_map<const eTypeExpression*, candidateRow> rows;
   std::unordered_map<placeKey, answers, placeKeyHash> places;
   std::unordered_map<oneofKey, std::uint64_t, oneofKeyHash> oneofs;
+  // The same answers found by the list's origin, for lists of declared types only.
+  std::unordered_map<originKey, std::uint64_t, originKeyHash> byOrigin;
   oneofKey asked; // the key of the filter running now, kept for its room
 };
 
@@ -356,7 +381,30 @@ bool askedKey(tables& t, std::span<std::optional<expectedPlace>> arguments, cons
   return true;
 }
 
-bool keepPossible(tables& t, const eTypeExpression* expected, candidateList& candidates) {
+// The key of the filter by the list's origin; none when the list's origin is not known or a place's
+// answers are not kept.
+std::optional<originKey> keyByOrigin(std::span<std::optional<expectedPlace>> arguments,
+                                     const expectedPlace& result, candidateListOrigin origin) {
+  if (origin.sharedList == 0) return std::nullopt;
+  originKey key;
+  key.origin = origin;
+  key.placeCount = static_cast<std::uint32_t>(arguments.size() + 1);
+  for (std::size_t k = 0; k <= arguments.size(); ++k) {
+    const std::optional<const answers*> place = k < arguments.size() ? arguments[k]->keyed() : result.keyed();
+    if (!place) return std::nullopt;
+    key.places[k] = *place;
+  }
+  return key;
+}
+
+// Whether the key just asked names every candidate by its declared type.
+bool allDeclared(const oneofKey& key) {
+  return std::all_of(key.candidates.begin(), key.candidates.end(),
+                     [](const oneofKey::candidate& c) { return c.declaredType != nullptr; });
+}
+
+bool keepPossible(tables& t, const eTypeExpression* expected, candidateList& candidates,
+                  candidateListOrigin origin) {
   const auto& y = as<TE::arrowtype>(expected);
   eTree::eList<eTypeExpression> ys;
   if (!y.arguments->_tryGetList(ys) || ys.size() > largestArity) return false;
@@ -367,9 +415,13 @@ bool keepPossible(tables& t, const eTypeExpression* expected, candidateList& can
   if (!result) return false;
   const std::span<std::optional<expectedPlace>> arguments(places.data(), ys.size());
 
-  // Accelerate a list met before with places of the same kinds: its answer is kept whole.
+  // Accelerate a list met before with places of the same kinds: its answer is kept whole, found
+  // by the list's origin without reading its candidates when that is known.
   std::optional<std::uint64_t> possible;
-  const bool keyed = askedKey(t, arguments, *result, candidates);
+  const std::optional<originKey> byOrigin = keyByOrigin(arguments, *result, origin);
+  if (byOrigin)
+    if (auto found = t.byOrigin.find(*byOrigin); found != t.byOrigin.end()) possible = found->second;
+  const bool keyed = !possible && askedKey(t, arguments, *result, candidates);
   if (keyed)
     if (auto found = t.oneofs.find(t.asked); found != t.oneofs.end()) possible = found->second;
   if (!possible) {
@@ -379,6 +431,8 @@ bool keepPossible(tables& t, const eTypeExpression* expected, candidateList& can
     if (!possible) return false;
     if (keyed && settledDeclaredRows(t, candidates)) t.oneofs.emplace(t.asked, *possible);
   }
+  if (keyed && byOrigin && allDeclared(t.asked) && settledDeclaredRows(t, candidates))
+    t.byOrigin.emplace(*byOrigin, *possible);
   std::size_t kept = 0;
   for (std::size_t c = 0; c < candidates.size(); ++c)
     if (*possible >> c & 1) candidates[kept++] = candidates[c];
@@ -399,11 +453,12 @@ operandKindScope::~operandKindScope() {
   if (owns_) run().live = false;
 }
 
-bool keepPossibleInstances_byOperandKinds(const eTypeExpression* expected, candidateList& candidates) {
+bool keepPossibleInstances_byOperandKinds(const eTypeExpression* expected, candidateList& candidates,
+                                          candidateListOrigin origin) {
   if (!is<TE::arrowtype>(expected) || candidates.size() > mostCandidates) return false;
-  if (run().live) return keepPossible(run().kept, expected, candidates);
+  if (run().live) return keepPossible(run().kept, expected, candidates, origin);
   tables own;
-  return keepPossible(own, expected, candidates);
+  return keepPossible(own, expected, candidates, origin);
 }
 
 } // namespace cvx::compiler::typeConstraint

@@ -35,7 +35,7 @@ struct listKeyHash {
   }
 };
 
-using listTable = std::unordered_map<listKey, eList<memberAndTypeInstance>, listKeyHash>;
+using listTable = std::unordered_map<listKey, numberedInstances, listKeyHash>;
 
 // The lists kept, and whether a scope lives. A list lies in its term's holder region. Those of the
 // file region and the run region stay from one run of the phase to the next (one class
@@ -49,6 +49,11 @@ struct sharedLists {
   std::unordered_set<const eTypeExpression*> ownInstanceTypes;
   bool sharing = false;
   fileAndRunReleases releases;
+  // The numbers of candidate lists that lie in the file region or the run region (emptied with
+  // the lists; their keys name no region), and the last number given: never reset, so a number is
+  // not given twice.
+  std::unordered_map<listKey, std::uint32_t, listKeyHash> numbers;
+  std::uint32_t lastNumber = 0;
 };
 
 sharedLists& shared() {
@@ -106,6 +111,17 @@ eList<memberAndTypeInstance> makeInstances(sharedLists& s, eNamedTermInfo& name,
   return list;
 }
 
+// The number of a candidate list whose instances are its declarations' own types: the same for
+// every use of the list while it lies in the file region or the run region, whose release empties
+// the numbers; 0 for a list of another region, whose address may come back for another list.
+std::uint32_t numberOf(sharedLists& s, listKey key) {
+  if (auto found = s.numbers.find(key); found != s.numbers.end()) return found->second;
+  if (!fileRegion().contains(key.items) && !runRegion().contains(key.items)) return 0;
+  const std::uint32_t number = ++s.lastNumber;
+  s.numbers.emplace(key, number);
+  return number;
+}
+
 } // namespace
 
 sharingScope::sharingScope() : owns_(!shared().sharing) {
@@ -115,6 +131,7 @@ sharingScope::sharingScope() : owns_(!shared().sharing) {
   if (!s.releases.renew()) return;
   s.lists.clear();
   s.ownInstanceTypes.clear();
+  s.numbers.clear();
 }
 
 sharingScope::~sharingScope() {
@@ -128,19 +145,30 @@ sharingScope::~sharingScope() {
 }
 
 eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
-  listTable* lists = shared().sharing ? &shared().lists : nullptr;
-  if (!lists || name.hasMemberAndTypeInstances()) return name.memberAndTypeInstanceList();
+  return numberedInstancesOf(name).list;
+}
+
+numberedInstances numberedInstancesOf(eNamedTermInfo& name) {
+  sharedLists& s = shared();
+  if (!s.sharing || name.hasMemberAndTypeInstances()) return {name.memberAndTypeInstanceList()};
   const eList<declSubst> candidates = name.declSubstList();
-  if (candidates.empty()) return name.memberAndTypeInstanceList();
-  const listKey key{&name.holderRegion(), candidates.begin(), candidates.size(),
-                    name.isFactVariableOrPropertyAssign()};
-  if (auto found = lists->find(key); found != lists->end() && isOwnTypes(name, candidates, found->second)) {
-    name.shareMemberAndTypeInstanceList(found->second);
-    return found->second;
+  if (candidates.empty()) return {name.memberAndTypeInstanceList()};
+  const bool assigns = name.isFactVariableOrPropertyAssign();
+  const listKey key{&name.holderRegion(), candidates.begin(), candidates.size(), assigns};
+  const listKey numbered{nullptr, candidates.begin(), candidates.size(), assigns};
+  if (auto found = s.lists.find(key); found != s.lists.end()) {
+    if (isOwnTypes(name, candidates, found->second.list)) {
+      name.shareMemberAndTypeInstanceList(found->second.list);
+      return found->second;
+    }
+    // A declared type changed since the number was given: the number no longer stands for these
+    // types.
+    s.numbers.erase(numbered);
   }
-  const eList<memberAndTypeInstance> made = makeInstances(shared(), name, candidates);
-  if (isOwnTypes(name, candidates, made)) (*lists)[key] = made;
-  return made;
+  const eList<memberAndTypeInstance> made = makeInstances(s, name, candidates);
+  if (!isOwnTypes(name, candidates, made)) return {made};
+  // A single candidate is never filtered by its type: it needs no number.
+  return s.lists[key] = {made, candidates.size() > 1 ? numberOf(s, numbered) : 0};
 }
 
 } // namespace cvx::compiler::sharedCandidateInstances

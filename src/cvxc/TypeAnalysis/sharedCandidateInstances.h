@@ -7,6 +7,8 @@
 
 #include "cvxc/eTree/eTree.h"
 
+#include <cstdint>
+
 namespace cvx::compiler::sharedCandidateInstances {
 
 // Shares while it lives (one run of the phase; an inner scope shares the outer one's lists);
@@ -28,5 +30,15 @@ private:
 // The term's instances: its own when cached already, else a shared list made for an equal list
 // of candidates, else the list made now (kept for sharing when it qualifies).
 eTree::eList<eTree::memberAndTypeInstance> instancesOf(eTree::eNamedTermInfo& name);
+
+// The instances as instancesOf gives them, with a number for what they are: the candidates of one
+// candidate list of the file region or the run region, each instance its declaration's own type.
+// No other list gets the number, so it stands for the same instance types. 0 for any other list
+// (a term's own, one with instances made for the use, one outside a scope, a single candidate).
+struct numberedInstances {
+  eTree::eList<eTree::memberAndTypeInstance> list;
+  std::uint32_t number = 0;
+};
+numberedInstances numberedInstancesOf(eTree::eNamedTermInfo& name);
 
 } // namespace cvx::compiler::sharedCandidateInstances

@@ -91,7 +91,15 @@ candidateList
 _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                    std::span<const eTree::memberAndTypeInstance* const> candidates);
 // The same, leaving the kept candidates in the list.
-void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates);
+// A candidate list known by where it came from: the instances numbered so
+// (sharedCandidateInstances::numberedInstancesOf) less the items whose bits are clear in `kept`.
+// Number 0: not known so.
+struct candidateListOrigin {
+  std::uint32_t sharedList = 0;
+  std::uint64_t kept = 0;
+};
+void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates,
+                                               candidateListOrigin origin = {});
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
 // The test of one place of that filter: a meta-variable is open to what its bounds and tests
 // allow; applications compare names and arguments; everything else must unify (on the source).
@@ -100,7 +108,9 @@ bool canUnify(eUndoSource& undo, const eTypeExpression* candidatePlace, const eT
 // or bounded meta-variables without tests, declared domains or no type, and each candidate's
 // places are meta-variables, declared domains or no type: the candidates kept, in their order,
 // and true. False, with the list as it came, for any other expected type or candidate.
-bool keepPossibleInstances_byOperandKinds(const eTypeExpression* expected, candidateList& candidates);
+// Given the list's origin, its answer is found again by the origin and the expected places alone.
+bool keepPossibleInstances_byOperandKinds(const eTypeExpression* expected, candidateList& candidates,
+                                          candidateListOrigin origin = {});
 // While it lives (one run of type analysis; an inner scope keeps the outer one's), the answers of
 // that filter are kept from one use to the next, and from one run to the next until the file
 // region or the run region is released; without one, each call finds its own.

@@ -35,6 +35,22 @@ protected:
                                        eTypeExpressionList::_fixed(mkList<eTypeExpression>({t(u"integer")})),
                                        mkEllipsisType::noellipsis(), result, pattern);
   }
+  // A predicate (i) with an argument of a type variable of its own: each use instantiates it.
+  const eMemberDeclaration* genericPredicate(std::uint32_t line) {
+    return predicate(line,
+                     mkTypeExpression::arrowtype(
+                         eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                              eCallingConvention::cc_ravave),
+                         eTypeExpressionList::_fixed(mkList<eTypeExpression>({w().fx.typeVariable(u"A")})),
+                         mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), flows({true})));
+  }
+  // The candidates of the declarations, each without a substitution.
+  static eList<declSubst> listOf(std::initializer_list<const eMemberDeclaration*> declarations) {
+    std::vector<const declSubst*> candidates;
+    for (const eMemberDeclaration* d : declarations)
+      candidates.push_back(mk_declSubst(d, typeSubstitution::null()));
+    return mkList<declSubst>(std::span<const declSubst* const>(candidates));
+  }
   eNamedTermInfo* named(std::uint32_t line, std::vector<const eMemberDeclaration*> declarations) {
     eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
     std::vector<const memberAndTypeInstance*> instances;
@@ -107,18 +123,7 @@ TEST_F(candidateFilterTest, usesOfOneCandidateListShareItsInstancesOnlyWhereNoth
   const eTypeExpression* none = mkTypeExpression::notypeexpression();
   const eMemberDeclaration* plain = predicate(20, arrow(flows({true}), none, false));
   const eMemberDeclaration* other = predicate(21, arrow(flows({true}), t(u"integer"), false));
-  const eMemberDeclaration* generic =
-      predicate(22, mkTypeExpression::arrowtype(
-                        eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
-                                             eCallingConvention::cc_ravave),
-                        eTypeExpressionList::_fixed(mkList<eTypeExpression>({w().fx.typeVariable(u"A")})),
-                        mkEllipsisType::noellipsis(), none, flows({true})));
-  auto listOf = [](std::initializer_list<const eMemberDeclaration*> declarations) {
-    std::vector<const declSubst*> candidates;
-    for (const eMemberDeclaration* d : declarations)
-      candidates.push_back(mk_declSubst(d, typeSubstitution::null()));
-    return mkList<declSubst>(std::span<const declSubst* const>(candidates));
-  };
+  const eMemberDeclaration* generic = genericPredicate(22);
   const eList<declSubst> monomorphic = listOf({plain, other});
   const eList<declSubst> withGeneric = listOf({plain, generic});
   struct row {
@@ -276,6 +281,46 @@ TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleas
     EXPECT_NE(instancesOfAClauseTerm(35), inFirstRun);
   }
   releaseAllClausesRegions();
+}
+
+// The number given with the instances stands for a candidate list's declared types in every run of
+// the phase: one number per list of the file region or the run region, the same in each run, none
+// where it could stand for other types (instances made for the use, a list of a clauses region
+// whose address comes back) or serve nothing (a single candidate), and new ones after a release.
+TEST_F(candidateFilterTest, aCandidateListIsNumberedOnlyWhileItStandsForTheSameTypes) {
+  const eMemberDeclaration* p = predicate(20, arrow(flows({true}), t(u"integer"), false));
+  const eMemberDeclaration* q = predicate(21, arrow(flows({true}), t(u"real"), false));
+  const eMemberDeclaration* generic = genericPredicate(22);
+  // The number of a use of the list in a run of its own (one class implementation).
+  const auto numberInARun = [&](eList<declSubst> list, std::uint32_t line) {
+    const sharedCandidateInstances::sharingScope scope;
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
+    n->declSubstList(list);
+    return sharedCandidateInstances::numberedInstancesOf(*n).number;
+  };
+  const eList<declSubst> pq = listOf({p, q});
+  const std::uint32_t first = numberInARun(pq, 30);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(numberInARun(pq, 31), first);
+  const std::uint32_t other = numberInARun(listOf({q, p}), 32);
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(numberInARun(listOf({p, generic}), 33), 0u);
+  EXPECT_EQ(numberInARun(listOf({p}), 34), 0u);
+  const int implementation = 0;
+  eRegion& clauses = makeClausesRegion(&implementation);
+  eList<declSubst> ofClauses;
+  {
+    const regionGuard inClauses(clauses);
+    ofClauses = listOf({p, q});
+  }
+  EXPECT_EQ(numberInARun(ofClauses, 35), 0u);
+  releaseAllClausesRegions();
+  runRegion().release();
+  const std::uint32_t afterRelease = numberInARun(listOf({p, q}), 36);
+  EXPECT_NE(afterRelease, 0u);
+  EXPECT_NE(afterRelease, first);
+  EXPECT_NE(afterRelease, other);
 }
 
 TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {

@@ -165,6 +165,40 @@ TEST_F(operandKindFilterTest, keepsWhatUnificationKeepsForEveryKindOfPlace) {
         }
 }
 
+// A list given with its origin (a numbered candidate list, less the items the flow filter dropped)
+// has its answer kept by the origin and the expected places: a use with other places, or with
+// other items of the same list, must get its own answer.
+TEST_F(operandKindFilterTest, anAnswerFoundByTheListsOriginServesOnlyTheSameItemsAndPlaces) {
+  const tc::candidateList all = arithmetic();
+  const std::uint64_t everyItem = (std::uint64_t{1} << all.size()) - 1;
+  const std::uint64_t lastTwo = std::uint64_t{3} << (all.size() - 2);
+  const tc::candidateList reals(all.end() - 2, all.end());
+  const eTypeExpression* integer = t(u"integer");
+  const eTypeExpression* real = t(u"real");
+  struct row {
+    const char* name;
+    const eTypeExpression* expected;
+    std::uint64_t kept;
+  };
+  const row rows[] = {
+      {"every item, integer places", procedure({integer, integer}, integer), everyItem},
+      {"every item, real places", procedure({real, real}, real), everyItem},
+      {"the two real items, integer places", procedure({integer, integer}, integer), lastTwo},
+      {"the two real items, real places", procedure({real, real}, real), lastTwo},
+  };
+  const tc::operandKindScope keeping;
+  for (int time = 0; time < 2; ++time)
+    for (const row& r : rows) {
+      const tc::candidateList candidates = r.kept == everyItem ? all : reals;
+      tc::candidateList tabled = candidates;
+      ASSERT_TRUE(tc::keepPossibleInstances_byOperandKinds(r.expected, tabled, {7, r.kept})) << r.name;
+      tc::candidateList reference = oneByOne(r.expected, candidates);
+      if (reference.size() == 1 && !tc::isPossibleInstanceType(reference[0]->type, r.expected))
+        reference.clear();
+      EXPECT_EQ(indices(tabled, all), indices(reference, all)) << r.name << " (time " << time << ")";
+    }
+}
+
 TEST_F(operandKindFilterTest, anArityOrShapeTheTablesDoNotKnowGoesToUnification) {
   const tc::candidateList candidates = arithmetic();
   struct row {
