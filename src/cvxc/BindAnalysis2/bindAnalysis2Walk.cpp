@@ -58,7 +58,8 @@ bool formulaCannotSucceed(const eTerm* term, const eFormulaInfo* info) {
   if (info)
     if (const std::optional<cutMode::outcomes> stored = info->_tryGetCutModeOutcomes())
       return cannotSucceed(*stored);
-  return cannotSucceed(*eTools::_viewCutMode_eTerm(term));
+  // Calculated (and stored) without making a view of the mode: only its outcomes are read.
+  return cannotSucceed(eTools::_getCutModeOutcomes_eTerm(term));
 }
 
 // Whether control can never leave the term normally, from its cut mode.
