@@ -75,20 +75,16 @@ std::optional<cutMode::mode> eFormulaInfo::_tryGetCutMode() const {
 
 cutMode::mode eFormulaInfo::storedCutMode() const {
   cutMode::mode mode;
-  putStoredCutMode(mode);
-  return mode;
-}
-
-void eFormulaInfo::putStoredCutMode(cutMode::mode& mode) const {
   if (modeOutcomes_ & modeAtOwnCursor) {
     const cursor own = eBaseInfo::_getCursor();
     for (std::size_t k = 0; k < modeFields.size(); ++k)
       if (modeOutcomes_ & 1u << k) mode.*modeFields[k] = own;
-    return;
+    return mode;
   }
   const cursor* kept = rare_->modeCursors();
   for (std::size_t k = 0; k < modeFields.size(); ++k)
     if (modeOutcomes_ & 1u << k) mode.*modeFields[k] = *kept++;
+  return mode;
 }
 
 // A mode is stored once (a second store is of the same mode or an error), so the record is made

@@ -108,8 +108,6 @@ protected:
 
 private:
   void storeCutMode(const cutMode::mode& mode);
-  // Puts the stored mode's cursors into the fields of its outcomes (the others stay empty).
-  void putStoredCutMode(cutMode::mode& mode) const;
 
   rareFields* rare_ = nullptr;
 };
