@@ -45,27 +45,11 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
   raiseEntityException(classNameText, u"getType", text);
 }
 
-bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
+namespace {
+// Whether the variable occurs in the parts of the type, walked without machine recursion; apart
+// from occursIn, so that its shortcut takes no room for the walk.
+[[gnu::noinline]] bool occursInParts(const eTypeMetaVariableInfo* variable, const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
-  // Accelerate a type that holds no other type (most bindings are to a domain name or to a free
-  // meta-variable): no meta-variable occurs in it but itself.
-  switch (static_cast<K>(type->kind)) {
-  case K::typemetavariable: {
-    const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(type).info;
-    if (w == this) return true;
-    if (!w->_tryGetType()) return false;
-    break;
-  }
-  case K::typeapplication:
-  case K::objecttype:
-  case K::arrowtype:
-  case K::formallynamedtype:
-  case K::boxtype:
-  case K::typelibtype:
-    break;
-  default:
-    return false;
-  }
   // Types nest a few levels deep: the pending ones fit inside the vector.
   smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
@@ -78,7 +62,7 @@ bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
     switch (static_cast<K>(t->kind)) {
     case K::typemetavariable: {
       const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(t).info;
-      if (w == this) return true;
+      if (w == variable) return true;
       if (const eTypeExpression* bound = w->_tryGetType()) pending.push_back(bound);
       break;
     }
@@ -101,6 +85,31 @@ bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
     }
   }
   return false;
+}
+} // namespace
+
+bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
+  using K = eTypeExpression::Kind;
+  // Accelerate a type that holds no other type (most bindings are to a domain name or to a free
+  // meta-variable): no meta-variable occurs in it but itself.
+  switch (static_cast<K>(type->kind)) {
+  case K::typemetavariable: {
+    const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(type).info;
+    if (w == this) return true;
+    if (!w->_tryGetType()) return false;
+    break;
+  }
+  case K::typeapplication:
+  case K::objecttype:
+  case K::arrowtype:
+  case K::formallynamedtype:
+  case K::boxtype:
+  case K::typelibtype:
+    break;
+  default:
+    return false;
+  }
+  return occursInParts(this, type);
 }
 
 namespace {
