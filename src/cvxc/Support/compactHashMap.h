@@ -36,13 +36,6 @@ public:
     }
   }
 
-  // Whether the key was new; it is in the table afterwards.
-  bool insert(const Key& key) {
-    bool added = false;
-    findOrAdd(key, &added);
-    return added;
-  }
-
   const Value* find(const Key& key) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;

@@ -175,7 +175,7 @@ const cgen::inputSourceFile_interface* keepSourceObject(const std::u16string& fi
                                                         std::u16string writtenName) {
   compilerFacts& f = facts();
   if (f.mainSourcePosition && writtenName == fileName) {
-    const std::vector<std::u16string>& listed = compilerState::options()._getSourceFileName_nd();
+    const sourceNameList& listed = compilerState::options()._getSourceFileName_nd();
     if (*f.mainSourcePosition < listed.size() && listed[*f.mainSourcePosition] == fileName)
       return &f.listedSourceFiles.emplace_back(*f.mainSourcePosition);
   }

@@ -45,9 +45,13 @@ TEST(CompactHashMap, KeysKeepTheirValuesThroughGrowthAndCollisions) {
 TEST(CompactHashMap, AnEmptyTableFindsNothingAndASetTellsNewKeys) {
   compactHashSet<std::uint64_t, numberKeyHash> set;
   EXPECT_FALSE(set.contains(0));
-  EXPECT_TRUE(set.insert(0));
-  EXPECT_FALSE(set.insert(0));
-  EXPECT_TRUE(set.insert(~std::uint64_t{0}));
+  const std::uint64_t keys[] = {0, 0, ~std::uint64_t{0}};
+  const bool added[] = {true, false, true};
+  for (std::size_t k = 0; k < std::size(keys); ++k) {
+    bool isNew = !added[k];
+    set.findOrAdd(keys[k], &isNew);
+    EXPECT_EQ(isNew, added[k]) << k;
+  }
   EXPECT_TRUE(set.contains(0));
   EXPECT_EQ(set.size(), 2u);
 }

@@ -88,7 +88,7 @@ void updateFileToScopeMap_eScope(recyclableScope* scope, recyclingState newState
   if (scope->isEmbeddedScopeOrPredefinedObjectInterface()) return;
   const std::u16string file = _getSourceFileNameFromCursor(scope->declarationCursor());
   if (!scope->outlivesSourceFile()) {
-    state().releasedfiles.insert(platform::caseFoldedHash(file));
+    state().releasedfiles.findOrAdd(platform::caseFoldedHash(file));
     return;
   }
   if (recycleStock::holdsScope(file, scope)) return;

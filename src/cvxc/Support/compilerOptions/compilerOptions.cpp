@@ -68,6 +68,7 @@ std::unique_ptr<compilerOptions> compilerOptions::_parseCommandLine(std::u16stri
   std::unique_ptr<compilerOptions> options = _loadDefaultSettings(commandLine);
   std::u16string_view trimmed = platform::trimSpaces(commandLine);
   if (!trimmed.empty()) optionReader::parseInputStream(options->state_, trimmed);
+  options->state_.files.shrinkToFit();
   return options;
 }
 

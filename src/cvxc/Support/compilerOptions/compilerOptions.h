@@ -41,7 +41,7 @@ public:
   // Include directories, in search order.
   const std::vector<std::u16string>& getIncludeDirectory_nd() const { return state_.values.includedir; }
   // Source files named on the command line, in order.
-  const std::vector<std::u16string>& _getSourceFileName_nd() const { return state_.files; }
+  const sourceNameList& _getSourceFileName_nd() const { return state_.files; }
 
   // Warnings: per-number settings in assignment order; the general switches.
   const std::vector<warningSetting>& getWarnings_nd() const { return state_.values.warnings; }

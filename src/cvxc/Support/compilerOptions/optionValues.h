@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/compilerOptions/sourceNameList.h"
 #include "cvxc/Support/messageMgr/messageSettings.h"
 
 #include <cstdint>
@@ -102,7 +103,7 @@ struct optionValues {
 struct optionState {
   optionValues values;
   std::u16string commandline;                  // as received, before trimming
-  std::vector<std::u16string> files;           // source files, in command-line order
+  sourceNameList files;                        // source files, in command-line order
   std::uint32_t filescount = 0;                // source-file parameters met
   std::vector<std::u16string> alreadyusedfile; // lower-cased names of command files read
   std::vector<std::u16string> commandfiles;    // the same names as written, which no output may overwrite

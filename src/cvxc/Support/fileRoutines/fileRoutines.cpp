@@ -83,10 +83,11 @@ std::vector<std::u16string> _getDirectory_nd(std::u16string_view name) {
   return s.dirprefix->_get_nd(name);
 }
 
-const std::u16string& ownerName(std::uint32_t owner) {
+std::u16string_view ownerName(std::uint32_t owner) {
   const auto& sources = compilerState::options()._getSourceFileName_nd();
   const std::uint32_t listPosition = state().outputowners[owner].listPosition;
-  return listPosition < sources.size() ? sources[listPosition] : state().unlistedowners.at(owner);
+  if (listPosition < sources.size()) return sources[listPosition];
+  return state().unlistedowners.at(owner);
 }
 
 // The owner number of the source file being compiled: the last owner again when it is the same
@@ -99,12 +100,11 @@ std::uint32_t currentOwner(const ownerSource& source, const std::u16string& sour
   }
   outputOwner owner{source.identity, notListed, source.byName};
   const auto& sources = compilerState::options()._getSourceFileName_nd();
-  const auto listed =
-      std::find(sources.begin() + static_cast<std::ptrdiff_t>(std::min(s.nextlistposition, sources.size())),
-                sources.end(), sourceName);
-  if (listed != sources.end()) {
-    owner.listPosition = static_cast<std::uint32_t>(listed - sources.begin());
-    s.nextlistposition = owner.listPosition + 1;
+  std::size_t listed = std::min(s.nextlistposition, sources.size());
+  while (listed < sources.size() && sources[listed] != sourceName) ++listed;
+  if (listed < sources.size()) {
+    owner.listPosition = static_cast<std::uint32_t>(listed);
+    s.nextlistposition = listed + 1;
   } else {
     s.unlistedowners.emplace(static_cast<std::uint32_t>(s.outputowners.size()), sourceName);
   }
@@ -240,8 +240,8 @@ bool claimOutputFileNames() {
     good = false;
     messageMgr::errorAndContinueWithoutCursor(
         message::fileerror(output, u"Create",
-                           u"The file is already the output of the source file '" + ownerName(first) +
-                               u"' in this run; it is not overwritten"));
+                           u"The file is already the output of the source file '" +
+                               std::u16string(ownerName(first)) + u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
   // Only the browse information, written with full debug information, goes to the debug file.

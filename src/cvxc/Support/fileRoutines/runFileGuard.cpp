@@ -68,7 +68,7 @@ class keySet {
 public:
   void insert(sameFileCache::key key) {
     if (const auto* identity = std::get_if<platform::fileIdentity>(&key))
-      identities_.insert(*identity);
+      identities_.findOrAdd(*identity);
     else
       names_.insert(std::get<std::u16string>(std::move(key)));
   }
@@ -209,7 +209,7 @@ void forgetRunFiles() {
 }
 
 void noteSourceFiles(const compilerOptions& options) {
-  for (const std::u16string& name : options._getSourceFileName_nd()) {
+  for (const std::u16string_view name : options._getSourceFileName_nd()) {
     files().sources.insert(keyOf(name));
     files().sources.insert(keyOf(options._redirect(name)));
   }
