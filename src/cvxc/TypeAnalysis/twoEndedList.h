@@ -132,17 +132,10 @@ public:
   // that one takes a copy of its own): a copy that costs nothing when it is only read.
   static list sharing(const list& other) {
     static_assert(Shareable, "only a shareable list shares its array");
-    list shared;
-    if (!other.buffer_) return shared;
+    if (!other.buffer_) return list();
     if (!other.sharers_) other.sharers_ = new sharedArray<T>;
-    ++other.sharers_->readers;
     other.sharers_->copyOnWrite = true;
-    shared.buffer_ = other.buffer_;
-    shared.capacity_ = other.capacity_;
-    shared.first_ = other.first_;
-    shared.size_ = other.size_;
-    shared.sharers_ = other.sharers_;
-    return shared;
+    return other.anotherReader();
   }
   ~list() { release(); }
   list& operator=(const list& other) {
@@ -296,6 +289,17 @@ private:
     return last;
   }
   T* pieces() { return buffer_ + first_; }
+  // One more list of the pieces, in the array whose sharers this one counts already.
+  list anotherReader() const {
+    list reader;
+    ++sharers_->readers;
+    reader.buffer_ = buffer_;
+    reader.capacity_ = capacity_;
+    reader.first_ = first_;
+    reader.size_ = size_;
+    reader.sharers_ = sharers_;
+    return reader;
+  }
   // Before a write to the whole list.
   void ownPieces() { ownPieces(first_, first_ + size_); }
   // Before a write to the array's places [from, to): an array shared with a list made by sharing()
@@ -373,17 +377,7 @@ public:
     if (!given_) endLending();
   }
   // The borrower's list: the lent pieces, in the lent array.
-  lentList borrower() const {
-    lentList borrowed;
-    if (!lent_.buffer_) return borrowed;
-    ++lent_.sharers_->readers;
-    borrowed.buffer_ = lent_.buffer_;
-    borrowed.capacity_ = lent_.capacity_;
-    borrowed.first_ = lent_.first_;
-    borrowed.size_ = lent_.size_;
-    borrowed.sharers_ = lent_.sharers_;
-    return borrowed;
-  }
+  lentList borrower() const { return lent_.buffer_ ? lent_.anotherReader() : lentList(); }
   // The lent list as it was lent; the borrower's list (and every list made from it since) is
   // gone first.
   lentList giveBack() {
