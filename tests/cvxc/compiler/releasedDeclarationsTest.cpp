@@ -128,12 +128,25 @@ TEST(ReleasedDeclarations, TheRunInternsNoNamePerFile) {
 }
 
 // Nor does it keep the names a file declares that no later file can name (its classes, interfaces
-// and their fact databases): they go with the file, but for those of the run's last file.
+// and their fact databases): they go with the file, but for those of the run's last file. Symbols
+// are taken back only in a process that has run no other thread, and an earlier test of this
+// process may have started one: the runs go in a fresh child process.
 TEST(ReleasedDeclarations, TheRunKeepsNoSymbolOfTheNamesOnlyAFileKnew) {
-  symbolsAdded(2, true);
-  const std::size_t few = symbolsAdded(2, true);
-  const std::size_t many = symbolsAdded(10, true);
-  EXPECT_LE(many, few) << "symbols added by a run of ten files of their own names, and by one of two";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        symbolsAdded(2, true);
+        const std::size_t few = symbolsAdded(2, true);
+        const std::size_t many = symbolsAdded(10, true);
+        const bool kept = many <= few && !::testing::Test::HasFailure();
+        if (!kept)
+          std::fprintf(stderr, "a run of ten files of their own names added %zu symbols, one of two %zu\n",
+                       many, few);
+        std::_Exit(kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 std::string includingSource(const std::string& name) {
