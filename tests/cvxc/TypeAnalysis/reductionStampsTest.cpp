@@ -37,6 +37,14 @@ TEST_F(reductionStampsTest, aTypeIsFixedOnlyWhenNothingBelowItCanChange) {
       {"a meta-variable in an argument's box", procedure({box(meta())}, none), false},
       {"a meta-variable in an argument's arrow", procedure({procedure({meta()}, none)}, none), false},
       {"a box of a name in an application", application(list, {box(integer)}), true},
+      {"a meta-variable in an argument's formally named type",
+       procedure({mkTypeExpression::formallynamedtype(meta(), eNameText{})}, none), false},
+      {"a meta-variable in an argument's type library type",
+       procedure({mkTypeExpression::typelibtype(meta())}, none), false},
+      {"a meta-variable in an argument's object type",
+       procedure({mkTypeExpression::objecttype(nullptr, mkList<eTypeExpression>({meta()}))}, none), false},
+      {"an object type over names as the result",
+       procedure({integer}, mkTypeExpression::objecttype(nullptr, mkList<eTypeExpression>({integer}))), true},
       {"an argument list not fixed for good", freeArguments, false},
   };
   for (const row& r : rows) {
