@@ -9,18 +9,36 @@
 
 namespace cvx::compiler::cutMode {
 
-void if_precondition(eValidityInfo& validity, const eTerm* conditionTerm, const mode& condition) {
-  if (condition.Backtrack)
+namespace {
+// The checks that place their messages at the terms alone ask only which outcomes arise.
+void if_precondition1(eValidityInfo& validity, const eTerm* conditionTerm, bool conditionCanBacktrack) {
+  if (conditionCanBacktrack)
     validity.errorAndContinue(eTree::eTools::_getCursor_eTerm(conditionTerm),
                               message::ifconditionhasbacktrackpoint());
 }
 
-void forEach_checkCondition(const eTerm* conditionTerm, const mode& condition) {
-  const basicTypes::predicateMode conditionMode = _toMode(condition);
+void forEach_checkCondition1(const eTerm* conditionTerm, basicTypes::predicateMode conditionMode) {
   if (eTree::eTools::modeWithManySolutions(conditionMode)) return;
   messageMgr::warning(
       eTree::eTools::_getCursor_eTerm(conditionTerm),
       message::foreachconditionhasnobacktrackpoint(basicTypes::_predicateMode2String(conditionMode)));
+}
+} // namespace
+
+void if_precondition(eValidityInfo& validity, const eTerm* conditionTerm, const mode& condition) {
+  if_precondition1(validity, conditionTerm, condition.Backtrack.has_value());
+}
+
+void if_precondition(eValidityInfo& validity, const eTerm* conditionTerm, const modeFlags& condition) {
+  if_precondition1(validity, conditionTerm, condition.Backtrack);
+}
+
+void forEach_checkCondition(const eTerm* conditionTerm, const mode& condition) {
+  forEach_checkCondition1(conditionTerm, _toMode(condition));
+}
+
+void forEach_checkCondition(const eTerm* conditionTerm, const modeFlags& condition) {
+  forEach_checkCondition1(conditionTerm, _toMode(condition));
 }
 
 void forEach_actionPrecondition(eValidityInfo& validity, const mode& body) {
@@ -58,9 +76,13 @@ mode _modeFinally(eValidityInfo& validity, const mode& body, const eTerm* bodyTe
   return _modeFinally1(body, always);
 }
 
+void findall_preCondition(eValidityInfo& validity, const mode& templateMode, const eTerm* templateTerm) {
+  testNoBacktrackPoint(validity, templateMode, templateTerm, u"list comprehension");
+}
+
 mode _modeFindall(eValidityInfo& validity, const eCursorInfo& operation, const mode& templateMode,
                   const eTerm* templateTerm, const mode& goal) {
-  testNoBacktrackPoint(validity, templateMode, templateTerm, u"list comprehension");
+  findall_preCondition(validity, templateMode, templateTerm);
   return _modeFindall1(operation, templateMode, goal);
 }
 

@@ -26,6 +26,7 @@
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace cvx::compiler::modeAnalysis {
@@ -61,81 +62,136 @@ private:
   eValidityInfo* previous_;
 };
 
-void setMode(const eTerm* term, const mode& m) {
-  if (eFormulaInfo* info = eTools::_tryGetTermInfo(term)) info->setCutMode(m);
-}
+using cutMode::modeFlags;
 
-mode _ma_eTerm1(const eTerm* term);
+// The walk is written once for two values. Phase 9 and the tree services carry modeFlags: which
+// outcomes a term has, read where its information stores them and stored where it stores none,
+// with the checks of the combinators made on the way. Where a check or the clause's check places a
+// message at an outcome, the mode with its cursors is worked out by walking the part again with
+// `mode` as the value: that walk reads and stores nothing, checks nothing, and follows the same
+// rules, so that its outcomes are the flags'.
+template <class V> constexpr bool withCursors = std::is_same_v<V, mode>;
+
+template <class V> V _ma_eTerm1(const eTerm* term);
 
 bool hasCachedMode(const eTerm* term) {
   const eFormulaInfo* info = eTools::_tryGetTermInfo(term);
   return info && info->hasCutMode();
 }
 
+modeFlags storedFlags(const eFormulaInfo& info) {
+  return cutMode::flagsOf(*info._tryGetCutModeOutcomes());
+}
+
+void store(eFormulaInfo* info, const modeFlags& flags) {
+  if (info) info->setCutModeOutcomes(cutMode::outcomesOf(flags));
+}
+
 // The mode of the term, walked on a fresh stack segment where this one has no room left.
-mode walkedMode(const eTerm* term) {
+template <class V> V walkedMode(const eTerm* term) {
   // Accelerate the common case: with room here, the mode is made where it is returned, not copied.
-  if (deepStack::hasRoom()) return _ma_eTerm1(term);
-  mode result;
-  deepStack::call([&] { result = _ma_eTerm1(term); });
+  if (deepStack::hasRoom()) return _ma_eTerm1<V>(term);
+  V result;
+  deepStack::call([&] { result = _ma_eTerm1<V>(term); });
   return result;
 }
 
-// Computes the mode of a term whose information (if any) stores none, and stores it there.
-mode calculateAndStore(const eTerm* term, eFormulaInfo* info) {
-  mode result = walkedMode(term);
-  if (info) info->setCutMode(result);
+// Computes the flags of a term whose information (if any) stores none, and stores them there.
+modeFlags calculateAndStore(const eTerm* term, eFormulaInfo* info) {
+  const modeFlags result = walkedMode<modeFlags>(term);
+  store(info, result);
   return result;
 }
 
-mode cutModeOf(const eTerm* term) {
-  eFormulaInfo* info = eTools::_tryGetTermInfo(term);
-  if (info && info->hasCutMode()) return info->storedCutMode();
-  return calculateAndStore(term, info);
+template <class V> V cutModeOf(const eTerm* term) {
+  if constexpr (withCursors<V>) {
+    return walkedMode<mode>(term);
+  } else {
+    eFormulaInfo* info = eTools::_tryGetTermInfo(term);
+    if (info && info->hasCutMode()) return storedFlags(*info);
+    return calculateAndStore(term, info);
+  }
+}
+
+// The mode of the term with its cursors, for a message: the outcomes are the flags given (those
+// phase 9 found); an outcome the walk places nowhere is placed at the term.
+mode cursorsFor(const eTerm* term, const modeFlags& flags) {
+  const mode walked = walkedMode<mode>(term);
+  const basicTypes::cursor at = eTools::_getCursor_eTerm(term);
+  const auto field = [&](bool isSet, const cutMode::cursorOpt& found) {
+    if (!isSet) return cutMode::cursorOpt();
+    return found ? found : cutMode::cursorOpt(at);
+  };
+  return mode{field(flags.FailPreCut, walked.FailPreCut), field(flags.FailPostCut, walked.FailPostCut),
+              field(flags.SucceedPreCut, walked.SucceedPreCut),
+              field(flags.SucceedPostCut, walked.SucceedPostCut), field(flags.Backtrack, walked.Backtrack)};
 }
 
 // A right-nested chain of conjunctions (or of disjunctions) in a loop: the left parts in source
-// order, then the combination from the innermost pair outwards, storing every inner link's mode.
+// order, then the combination from the innermost pair outwards, storing every inner link's flags.
 // A single link (the common left part of an enclosing conjunction) is combined at once, in the
-// same order: its left part first, then its right part.
-template <class Link> mode chainMode(const eTerm* term, mode (*combine)(const mode&, const mode&)) {
+// same order: its left part first, then its right part. The walk with cursors stores nothing and
+// reads nothing stored: it follows the chain to its end.
+template <class Link, class V> V chainMode(const eTerm* term, V (*combine)(const V&, const V&)) {
+  const auto endsChain = [](const eTerm* rest) {
+    if constexpr (withCursors<V>)
+      return !is<Link>(rest);
+    else
+      return !is<Link>(rest) || hasCachedMode(rest);
+  };
   const Link& first = as<Link>(term);
-  if (!is<Link>(first.right) || hasCachedMode(first.right)) {
-    const mode left = cutModeOf(first.left);
-    return combine(left, cutModeOf(first.right));
+  if (endsChain(first.right)) {
+    const V left = cutModeOf<V>(first.left);
+    return combine(left, cutModeOf<V>(first.right));
   }
   eTree::smallVector<const Link*, 16> links;
   const eTerm* rest = term;
   do {
     links.push_back(&as<Link>(rest));
     rest = links.back()->right;
-  } while (is<Link>(rest) && !hasCachedMode(rest));
-  eTree::smallVector<mode, 4> lefts;
+  } while (!endsChain(rest));
+  eTree::smallVector<V, 4> lefts;
   lefts.reserve(links.size());
-  for (const Link* link : links) lefts.push_back(cutModeOf(link->left));
-  mode combined = cutModeOf(rest);
+  for (const Link* link : links) lefts.push_back(cutModeOf<V>(link->left));
+  V combined = cutModeOf<V>(rest);
   for (std::size_t i = links.size(); i-- > 0;) {
     combined = combine(lefts[i], combined);
-    if (i > 0) setMode(links[i], combined);
+    if constexpr (!withCursors<V>)
+      if (i > 0) store(eTools::_tryGetTermInfo(links[i]), combined);
   }
   return combined;
 }
 
-mode _mk_CutModeByUnifyInfo(const eUnifyTermInfo& info) {
-  return info.isMustUnify() ? cutMode::_mk_procedure(info) : cutMode::_mk_determ(info);
+// The mode of a leaf of the predicate mode, at the information's cursor.
+template <class V> V leafMode(const eCursorInfo& info, predicateMode predicateMode) {
+  if constexpr (withCursors<V>)
+    return cutMode::_mk_mode(info, predicateMode);
+  else
+    return cutMode::_mk_flags(predicateMode);
 }
 
-mode _getConversionMode(const eConversionInfo& info) {
-  return info.getConversionKind() == conversionKind::ck_try ? cutMode::_mk_determ(info)
-                                                            : cutMode::_mk_procedure(info);
+template <class V> V procedureAt(const eCursorInfo& info) {
+  return leafMode<V>(info, predicateMode::pm_procedure);
 }
 
-mode _getArrowTypeMode(const eCursorInfo& call, const eTerm* callee) {
+template <class V> V determAt(const eCursorInfo& info) {
+  return leafMode<V>(info, predicateMode::pm_determ);
+}
+
+template <class V> V _mk_CutModeByUnifyInfo(const eUnifyTermInfo& info) {
+  return info.isMustUnify() ? procedureAt<V>(info) : determAt<V>(info);
+}
+
+template <class V> V _getConversionMode(const eConversionInfo& info) {
+  return info.getConversionKind() == conversionKind::ck_try ? determAt<V>(info) : procedureAt<V>(info);
+}
+
+template <class V> V _getArrowTypeMode(const eCursorInfo& call, const eTerm* callee) {
   const eTypeExpression* type = eTools::_getType(callee);
   if (!is<eTypeExpression::arrowtype>(type))
     messageMgr::internalError(eTools::_getCursor_eTerm(callee), u"Unexpected type of term: ",
                               eTools::_term2Message(callee));
-  return cutMode::_mk_mode(call, as<eTypeExpression::arrowtype>(type).info->_getMode());
+  return leafMode<V>(call, as<eTypeExpression::arrowtype>(type).info->_getMode());
 }
 
 // Leaves whose mode is a procedure at their own cursor; as the first part of a conjunction such a
@@ -151,38 +207,40 @@ bool isProcedureLeaf(const eTerm* term) {
   }
 }
 
-// Arguments store no mode of their own: and(Xn, ... and(X1, start)). An argument whose mode was
+// Arguments store no mode of their own: and(Xn, ... and(X1, start)). An argument whose flags were
 // stored already (a later phase asks for nested values before the values around them) is read,
 // not walked again: walked, every cell of a long list would walk its whole tail once more.
-mode _ma_eTerm_list(eList<eTerm> arguments, mode accumulated) {
+template <class V> V _ma_eTerm_list(eList<eTerm> arguments, V accumulated) {
   for (const eTerm* argument : arguments) {
     if (isProcedureLeaf(argument)) continue;
-    const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
-    if (info && info->hasCutMode()) {
-      accumulated = cutMode::_modeAnd(info->storedCutMode(), accumulated);
-    } else {
+    if constexpr (!withCursors<V>) {
+      const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
+      if (info && info->hasCutMode()) {
+        accumulated = cutMode::_modeAnd(storedFlags(*info), accumulated);
+        continue;
+      }
       ++argumentWalks;
-      accumulated = cutMode::_modeAnd(walkedMode(argument), accumulated);
     }
+    accumulated = cutMode::_modeAnd(walkedMode<V>(argument), accumulated);
   }
   return accumulated;
 }
 
 // oneOf(T1, oneOf(T2, ... oneOf(Tn, D))), walked first to last without the cache.
-// Every branch's mode is stored in its information, as every other part's is: the phases after
-// this one read it there instead of calculating it again.
-mode _ma_commonCase(eList<eCaseMatch> cases, const eTerm* otherwise) {
-  std::vector<mode> branches;
+// Every branch's flags are stored in its information, as every other part's are: the phases after
+// this one read them there instead of calculating them again.
+template <class V> V _ma_commonCase(eList<eCaseMatch> cases, const eTerm* otherwise) {
+  std::vector<V> branches;
   branches.reserve(cases.size());
-  for (const eCaseMatch* c : cases) branches.push_back(cutModeOf(c->branch));
-  mode combined = walkedMode(otherwise);
+  for (const eCaseMatch* c : cases) branches.push_back(cutModeOf<V>(c->branch));
+  V combined = walkedMode<V>(otherwise);
   for (std::size_t i = branches.size(); i-- > 0;) combined = cutMode::_modeOneOf(branches[i], combined);
   return combined;
 }
 
 // and(F1, and(F2, ... and(Fn, procedure(I)))) over the facts of a database.
-mode _calcMaxMode(const eCursorInfo& info, eList<eMemberDeclaration> declarations) {
-  std::vector<mode> facts;
+template <class V> V _calcMaxMode(const eCursorInfo& info, eList<eMemberDeclaration> declarations) {
+  std::vector<V> facts;
   for (std::uint32_t i = 0; i < declarations.size(); ++i) {
     const eMemberDeclaration* d = declarations[i];
     eFactInfo* fact = nullptr;
@@ -193,14 +251,14 @@ mode _calcMaxMode(const eCursorInfo& info, eList<eMemberDeclaration> declaration
         rest += (j > i ? u", " : u"") + eTools::_memberWithFlow2Message(declarations[j]);
       messageMgr::internalError(info._getCursor(), u"Unexpected fact domain [", rest, u"]");
     }
-    facts.push_back(cutMode::_mk_mode(info, fact->factMode()));
+    facts.push_back(leafMode<V>(info, fact->factMode()));
   }
-  mode combined = cutMode::_mk_procedure(info);
+  V combined = procedureAt<V>(info);
   for (std::size_t i = facts.size(); i-- > 0;) combined = cutMode::_modeAnd(facts[i], combined);
   return combined;
 }
 
-mode _ma_factTerm(const eTerm* fact) {
+template <class V> V _ma_factTerm(const eTerm* fact) {
   if (is<eTerm::termapplication>(fact)) {
     const eTerm* callee = as<eTerm::termapplication>(fact).applied;
     if (is<eTerm::namedterm>(callee)) {
@@ -208,9 +266,9 @@ mode _ma_factTerm(const eTerm* fact) {
       if (const eMemberDeclaration* d = selector->_tryGetMemberDeclaration()) {
         if (is<eMemberDeclaration::functor>(d))
           if (eFactInfo* info = eTools::_getFunctorInfo(d)->_tryGet_FactInfo())
-            return cutMode::_mk_mode(*selector, info->factMode());
+            return leafMode<V>(*selector, info->factMode());
         if (is<eMemberDeclaration::fact>(d))
-          return cutMode::_mk_mode(*selector, eTools::_getFactInfo(d)->factMode());
+          return leafMode<V>(*selector, eTools::_getFactInfo(d)->factMode());
       }
     }
   }
@@ -220,158 +278,212 @@ mode _ma_factTerm(const eTerm* fact) {
     if (name->info->isDeclared()) {
       const eTypeExpression* domainType = name->info->domainInfo()->_getType();
       if (is<eTypeExpression::compoundtype>(domainType))
-        return _calcMaxMode(*name->info, as<eTypeExpression::compoundtype>(domainType).functors);
+        return _calcMaxMode<V>(*name->info, as<eTypeExpression::compoundtype>(domainType).functors);
     }
   }
   messageMgr::internalError(eTools::_getCursor_eTerm(fact), u"Unsupported fact term: ",
                             eTools::_term2Message(fact));
 }
 
-mode _ma_factOperation(const eTermInfo& info, const eTerm* fact, const eTerm* test, eFactOperationKind kind) {
+template <class V>
+V _ma_factOperation(const eTermInfo& info, const eTerm* fact, const eTerm* test, eFactOperationKind kind) {
   switch (kind) {
   case eFactOperationKind::assertiona:
   case eFactOperationKind::assertionz:
-    return cutModeOf(fact);
+    return cutModeOf<V>(fact);
   case eFactOperationKind::factcall:
   case eFactOperationKind::retraction: {
-    const mode factMode = _ma_factTerm(fact);
-    return cutMode::_modeAnd(factMode, cutModeOf(test));
+    const V factMode = _ma_factTerm<V>(fact);
+    return cutMode::_modeAnd(factMode, cutModeOf<V>(test));
   }
   case eFactOperationKind::retractionall:
-    return cutMode::_mk_procedure(info);
+    return procedureAt<V>(info);
   case eFactOperationKind::checkerroneous:
-    return cutMode::_mk_determ(info);
+    return determAt<V>(info);
   }
-  return cutMode::_mk_procedure(info);
+  return procedureAt<V>(info);
 }
 
 // Creating the closure succeeds once; an arrow type without a mode gets the mode of the body.
-mode anonymousPredicateMode(const eTerm::anonymouspredicateterm& term) {
-  const mode body = cutModeOf(term.body);
-  const eTypeExpression* type = eTools::_getEffectiveType(term.info->_getType());
-  if (is<eTypeExpression::arrowtype>(type)) {
-    eArrowTypeInfo* arrow = as<eTypeExpression::arrowtype>(type).info;
-    if (!arrow->_tryGetMode()) arrow->setMode(cutMode::_toMode(body));
+template <class V> V anonymousPredicateMode(const eTerm::anonymouspredicateterm& term) {
+  const V body = cutModeOf<V>(term.body);
+  if constexpr (!withCursors<V>) {
+    const eTypeExpression* type = eTools::_getEffectiveType(term.info->_getType());
+    if (is<eTypeExpression::arrowtype>(type)) {
+      eArrowTypeInfo* arrow = as<eTypeExpression::arrowtype>(type).info;
+      if (!arrow->_tryGetMode()) arrow->setMode(cutMode::_toMode(body));
+    }
   }
-  return cutMode::_mk_procedure(*term.info);
+  return procedureAt<V>(*term.info);
 }
 
-mode callMode(const eTerm::termapplication& call) {
-  const mode callee = cutModeOf(call.applied);
-  const mode arrow = _getArrowTypeMode(*call.info, call.applied);
-  return _ma_eTerm_list(call.arguments, cutMode::_modeAnd(callee, arrow));
+template <class V> V callMode(const eTerm::termapplication& call) {
+  const V callee = cutModeOf<V>(call.applied);
+  const V arrow = _getArrowTypeMode<V>(*call.info, call.applied);
+  return _ma_eTerm_list<V>(call.arguments, cutMode::_modeAnd(callee, arrow));
 }
 
-mode _ma_eTerm1(const eTerm* term) {
+// --- The combinators that check their parts -----------------------------------------------------
+// With cursors they only combine; with flags they check, and work out the cursors of a part only
+// where a message places one.
+
+template <class V>
+V ifMode(const eTerm* conditionTerm, const V& condition, const V& thenPart, const V& elsePart) {
+  if constexpr (withCursors<V>)
+    return cutMode::_modeIf1(condition, thenPart, elsePart);
+  else
+    return cutMode::_modeIf(validity(), conditionTerm, condition, thenPart, elsePart);
+}
+
+template <class V> V forEachMode(const eTerm::foreachterm& t, const V& condition, const V& body) {
+  if constexpr (!withCursors<V>) {
+    cutMode::forEach_checkCondition(t.generator, condition);
+    if (body.FailPreCut || body.FailPostCut || body.Backtrack)
+      cutMode::forEach_actionPrecondition(validity(), cursorsFor(t.body, body));
+  }
+  return procedureAt<V>(*t.info);
+}
+
+template <class V> V finallyMode(const eTerm::finallyterm& t, const V& body, const V& always) {
+  if constexpr (!withCursors<V>) {
+    if (body.Backtrack) cutMode::finally_preCondition(validity(), cursorsFor(t.goal, body), t.goal);
+    if (always.Backtrack) cutMode::finally_preCondition(validity(), cursorsFor(t.always, always), t.always);
+  }
+  return cutMode::_modeFinally1(body, always);
+}
+
+template <class V> V findallMode(const eTerm::findalloperation& t, const V& collected, const V& goal) {
+  if constexpr (withCursors<V>) {
+    return cutMode::_modeFindall1(*t.info, collected, goal);
+  } else {
+    if (collected.Backtrack)
+      cutMode::findall_preCondition(validity(), cursorsFor(t.collected, collected), t.collected);
+    return cutMode::_modeFindall1(collected, goal);
+  }
+}
+
+template <class V> V toBooleanMode(const eTerm::tobooleanoperation& t, const V& operand) {
+  if constexpr (withCursors<V>) {
+    return cutMode::_erroneousOrProcedure(*t.info, operand);
+  } else {
+    if (operand.Backtrack) cutMode::toBoolean_preCondition(validity(), cursorsFor(t.goal, operand), t.goal);
+    return cutMode::_erroneousOrProcedure(operand);
+  }
+}
+
+template <class V> V _ma_eTerm1(const eTerm* term) {
   using K = eTerm::Kind;
   switch (static_cast<K>(term->kind)) {
   case K::noterm:
-    return cutMode::erroneous();
+    return V{};
   case K::failterm:
-    return cutMode::_mk_failure(*as<eTerm::failterm>(term).info);
+    return leafMode<V>(*as<eTerm::failterm>(term).info, predicateMode::pm_failure);
   case K::succeedterm:
-    return cutMode::_mk_procedure(*as<eTerm::succeedterm>(term).info);
+    return procedureAt<V>(*as<eTerm::succeedterm>(term).info);
   case K::cutterm:
-    return cutMode::_modeCut(*as<eTerm::cutterm>(term).info);
+    if constexpr (withCursors<V>)
+      return cutMode::_modeCut(*as<eTerm::cutterm>(term).info);
+    else
+      return cutMode::_flagsCut();
   case K::erroneousvalue:
-    return cutMode::_mk_procedure(*as<eTerm::erroneousvalue>(term).info);
+    return procedureAt<V>(*as<eTerm::erroneousvalue>(term).info);
   case K::typeexpressionterm:
-    return cutMode::_mk_procedure(*as<eTerm::typeexpressionterm>(term).info);
+    return procedureAt<V>(*as<eTerm::typeexpressionterm>(term).info);
   case K::literalmatch:
-    return _mk_CutModeByUnifyInfo(*as<eTerm::literalmatch>(term).info);
+    return _mk_CutModeByUnifyInfo<V>(*as<eTerm::literalmatch>(term).info);
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
-    return _ma_commonCase(t.cases, t.otherwise);
+    return _ma_commonCase<V>(t.cases, t.otherwise);
   }
   case K::functormatch:
-    return _mk_CutModeByUnifyInfo(*as<eTerm::functormatch>(term).info);
+    return _mk_CutModeByUnifyInfo<V>(*as<eTerm::functormatch>(term).info);
   case K::bind:
-    return cutModeOf(as<eTerm::bind>(term).value);
+    return cutModeOf<V>(as<eTerm::bind>(term).value);
   case K::unify: {
     const auto& t = as<eTerm::unify>(term);
-    const mode left = cutModeOf(t.left);
-    const mode right = cutModeOf(t.right);
-    return cutMode::_modeAnd(left, cutMode::_modeAnd(right, _mk_CutModeByUnifyInfo(*t.info)));
+    const V left = cutModeOf<V>(t.left);
+    const V right = cutModeOf<V>(t.right);
+    return cutMode::_modeAnd(left, cutMode::_modeAnd(right, _mk_CutModeByUnifyInfo<V>(*t.info)));
   }
   case K::cutscope:
-    return cutMode::_modeCutScope(cutModeOf(as<eTerm::cutscope>(term).goal));
+    return cutMode::_modeCutScope(cutModeOf<V>(as<eTerm::cutscope>(term).goal));
   case K::andterm:
-    return chainMode<eTerm::andterm>(term, cutMode::_modeAnd);
+    return chainMode<eTerm::andterm, V>(term, cutMode::_modeAnd);
   case K::orterm:
-    return chainMode<eTerm::orterm>(term, cutMode::_modeOr);
+    return chainMode<eTerm::orterm, V>(term, cutMode::_modeOr);
   case K::notterm:
-    return cutMode::_modeNot(cutModeOf(as<eTerm::notterm>(term).goal));
+    return cutMode::_modeNot(cutModeOf<V>(as<eTerm::notterm>(term).goal));
   case K::ifthenelseterm: {
     const auto& t = as<eTerm::ifthenelseterm>(term);
-    const mode condition = cutModeOf(t.condition);
-    const mode thenPart = cutModeOf(t.thenPart);
-    const mode elsePart = cutModeOf(t.elsePart);
-    return cutMode::_modeIf(validity(), t.condition, condition, thenPart, elsePart);
+    const V condition = cutModeOf<V>(t.condition);
+    const V thenPart = cutModeOf<V>(t.thenPart);
+    const V elsePart = cutModeOf<V>(t.elsePart);
+    return ifMode<V>(t.condition, condition, thenPart, elsePart);
   }
   case K::foreachterm: {
     const auto& t = as<eTerm::foreachterm>(term);
-    const mode condition = cutModeOf(t.generator);
-    const mode body = cutModeOf(t.body);
-    return cutMode::_modeForEach(validity(), *t.info, t.generator, condition, body);
+    const V condition = cutModeOf<V>(t.generator);
+    const V body = cutModeOf<V>(t.body);
+    return forEachMode<V>(t, condition, body);
   }
   case K::hasdomainterm:
     messageMgr::internalError(as<eTerm::hasdomainterm>(term).info->_getCursor(), u"ma_eTerm1 ",
                               eTools::_term2Message(term));
   case K::trapterm: {
     const auto& t = as<eTerm::trapterm>(term);
-    const mode body = cutModeOf(t.goal);
-    const mode handler = cutModeOf(t.handler);
+    const V body = cutModeOf<V>(t.goal);
+    const V handler = cutModeOf<V>(t.handler);
     return cutMode::_modeTrap(term, body, handler);
   }
   case K::finallyterm: {
     const auto& t = as<eTerm::finallyterm>(term);
-    const mode body = cutModeOf(t.goal);
-    const mode always = cutModeOf(t.always);
-    return cutMode::_modeFinally(validity(), body, t.goal, always, t.always);
+    const V body = cutModeOf<V>(t.goal);
+    const V always = cutModeOf<V>(t.always);
+    return finallyMode<V>(t, body, always);
   }
   case K::location:
-    return cutMode::_mk_procedure(*as<eTerm::location>(term).info);
+    return procedureAt<V>(*as<eTerm::location>(term).info);
   case K::namedterm:
-    return cutMode::_mk_procedure(*as<eTerm::namedterm>(term).selector->info);
+    return procedureAt<V>(*as<eTerm::namedterm>(term).selector->info);
   case K::objectselectorapplication:
-    return cutModeOf(as<eTerm::objectselectorapplication>(term).object);
+    return cutModeOf<V>(as<eTerm::objectselectorapplication>(term).object);
   case K::termapplication:
-    return callMode(as<eTerm::termapplication>(term));
+    return callMode<V>(as<eTerm::termapplication>(term));
   case K::box:
-    return cutModeOf(as<eTerm::box>(term).value);
+    return cutModeOf<V>(as<eTerm::box>(term).value);
   case K::unbox:
-    return cutModeOf(as<eTerm::unbox>(term).value);
+    return cutModeOf<V>(as<eTerm::unbox>(term).value);
   case K::typelib:
-    return cutMode::_mk_procedure(*as<eTerm::typelib>(term).info);
+    return procedureAt<V>(*as<eTerm::typelib>(term).info);
   case K::factoperation: {
     const auto& t = as<eTerm::factoperation>(term);
-    return _ma_factOperation(*t.info, t.fact, t.second, t.operation);
+    return _ma_factOperation<V>(*t.info, t.fact, t.second, t.operation);
   }
   case K::childthis:
-    return cutMode::_mk_procedure(*as<eTerm::childthis>(term).info);
+    return procedureAt<V>(*as<eTerm::childthis>(term).info);
   case K::findalloperation: {
     const auto& t = as<eTerm::findalloperation>(term);
-    const mode collected = cutModeOf(t.collected);
-    const mode goal = cutModeOf(t.goal);
-    return cutMode::_modeFindall(validity(), *t.info, collected, t.collected, goal);
+    const V collected = cutModeOf<V>(t.collected);
+    const V goal = cutModeOf<V>(t.goal);
+    return findallMode<V>(t, collected, goal);
   }
   case K::tobooleanoperation: {
     const auto& t = as<eTerm::tobooleanoperation>(term);
-    return cutMode::_modeToBoolean(validity(), *t.info, t.goal, cutModeOf(t.goal));
+    return toBooleanMode<V>(t, cutModeOf<V>(t.goal));
   }
   case K::constant:
-    return cutMode::_mk_procedure(*as<eTerm::constant>(term).info);
+    return procedureAt<V>(*as<eTerm::constant>(term).info);
   case K::boundnessoperation:
-    return cutMode::_mk_determ(*as<eTerm::boundnessoperation>(term).info);
+    return determAt<V>(*as<eTerm::boundnessoperation>(term).info);
   case K::conversionoperation: {
     const auto& t = as<eTerm::conversionoperation>(term);
-    const mode converted = cutModeOf(t.term);
-    return cutMode::_modeAnd(_getConversionMode(*t.info), converted);
+    const V converted = cutModeOf<V>(t.term);
+    return cutMode::_modeAnd(_getConversionMode<V>(*t.info), converted);
   }
   case K::termreference:
-    return cutModeOf(as<eTerm::termreference>(term).info->term());
+    return cutModeOf<V>(as<eTerm::termreference>(term).info->term());
   case K::anonymouspredicateterm:
-    return anonymousPredicateMode(as<eTerm::anonymouspredicateterm>(term));
+    return anonymousPredicateMode<V>(as<eTerm::anonymouspredicateterm>(term));
   }
   messageMgr::internalError(eTools::_getCursor_eTerm(term), u"ma_eTerm1 ", eTools::_term2Message(term));
 }
@@ -424,39 +536,73 @@ bool weakModeWarnings(const eMemberDeclaration* declaration) {
 
 } // namespace
 
-void checkMode(eClauseInfo& clause, const eBaseInfo& nameInfo, const mode& body) {
+namespace {
+
+// The check of checkMode over the outcomes of the body; `bodyCursors` gives the body's mode with
+// its cursors, asked only for the position of an error.
+template <class Cursors>
+void checkModeOf(eClauseInfo& clause, const eBaseInfo& nameInfo, const modeFlags& body,
+                 Cursors&& bodyCursors) {
   const eMemberDeclaration* declaration = clause._getMemberDeclaration();
   const predicateMode declared = eTools::_getMode_eMemberDeclaration(declaration);
-  const cutMode::cursorOpt failAt = _firstPos(body.FailPostCut, body.FailPreCut);
-  const cutMode::cursorOpt succeedAt = _firstPos(body.SucceedPostCut, body.SucceedPreCut);
-  const cutMode::cursorOpt backtrackAt = body.Backtrack;
-  const predicateMode inferred = cutMode::_toMode(failAt, succeedAt, backtrackAt);
+  const predicateMode inferred = cutMode::_toMode(body);
   const components allowed = toComponents(declared);
-  const std::pair<bool, const cutMode::cursorOpt*> checks[] = {
-      {allowed.canBacktrack, &backtrackAt}, {allowed.canFail, &failAt}, {allowed.canSucceed, &succeedAt}};
+  enum class outcome { backtrack, fail, succeed };
+  const std::pair<bool, outcome> allowedOutcomes[] = {{allowed.canBacktrack, outcome::backtrack},
+                                                      {allowed.canFail, outcome::fail},
+                                                      {allowed.canSucceed, outcome::succeed}};
+  const auto arises = [&](outcome o) {
+    switch (o) {
+    case outcome::backtrack:
+      return body.Backtrack;
+    case outcome::fail:
+      return body.FailPostCut || body.FailPreCut;
+    case outcome::succeed:
+      return body.SucceedPostCut || body.SucceedPreCut;
+    }
+    return false;
+  };
+  const auto positionOf = [](const mode& m, outcome o) {
+    switch (o) {
+    case outcome::backtrack:
+      return m.Backtrack;
+    case outcome::fail:
+      return _firstPos(m.FailPostCut, m.FailPreCut);
+    case outcome::succeed:
+      return _firstPos(m.SucceedPostCut, m.SucceedPreCut);
+    }
+    return cutMode::cursorOpt();
+  };
 
-  for (const auto& [flag, position] : checks)
-    if (!flag && position->has_value()) {
+  for (const auto& [isAllowed, o] : allowedOutcomes)
+    if (!isAllowed && arises(o)) {
       clause.errorFlag(true);
-      modeMismatchMessage(**position, message::severity::error, declaration, declared, inferred);
+      modeMismatchMessage(*positionOf(bodyCursors(), o), message::severity::error, declaration, declared,
+                          inferred);
       return;
     }
   if (!weakModeWarnings(declaration)) return;
   const ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(declaration);
   if (predicate->isClonedViaAnyFlow()) return;
-  for (const auto& [flag, position] : checks)
-    if (flag && !position->has_value()) {
+  for (const auto& [isAllowed, o] : allowedOutcomes)
+    if (isAllowed && !arises(o)) {
       modeMismatchMessage(nameInfo._getCursor(), message::severity::warning, declaration, declared, inferred);
       messageMgr::seeAlso(predicate->_getCursor());
       return;
     }
 }
 
+} // namespace
+
+void checkMode(eClauseInfo& clause, const eBaseInfo& nameInfo, const mode& body) {
+  checkModeOf(clause, nameInfo, cutMode::flagsOf(body), [&]() -> const mode& { return body; });
+}
+
 void ma_eClause(const eClause* clause) {
   if (clause->info->errorFlag()) return;
   validityScope scope(*clause->info);
-  const mode body = _getCutMode_eTerm(clause->body);
-  checkMode(*clause->info, *clause->name->info, body);
+  const modeFlags body = cutModeOf<modeFlags>(clause->body);
+  checkModeOf(*clause->info, *clause->name->info, body, [&] { return cursorsFor(clause->body, body); });
 }
 
 void modeAnalyze(eCompilationUnit& unit) {
@@ -470,11 +616,11 @@ void modeAnalyze(eCompilationUnit& unit) {
 }
 
 mode _getCutMode_eTerm(const eTerm* term) {
-  return cutModeOf(term);
+  return cursorsFor(term, cutModeOf<modeFlags>(term));
 }
 
 predicateMode _getPredicateMode_eTerm(const eTerm* term) {
-  return cutMode::_toMode(_getCutMode_eTerm(term));
+  return cutMode::_toMode(cutModeOf<modeFlags>(term));
 }
 
 std::uint64_t argumentsWalked() {
@@ -486,15 +632,25 @@ predicateMode _getPredicateMode_cutMode(const mode& m) {
 }
 
 namespace {
-// The tree tools ask only for terms whose information stores no mode: the store is not read again.
-mode calculateMissingMode(const eTerm* term) {
-  return calculateAndStore(term, eTools::_tryGetTermInfo(term));
+// The information that stores a term's mode: a bind has none, its mode is its value's, stored in
+// the value's information.
+const eTerm* storingTerm(const eTerm* term) {
+  while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
+  return term;
 }
 
-// A bind has no information: its mode is its value's, which is read (or calculated and stored) in
-// the value's information; only the outcomes of a stored mode are read.
+// The mode as a later read of the store gives it: each outcome at the cursor of the information
+// that stores it, or at the term's own where none does.
+mode calculateMissingMode(const eTerm* term) {
+  term = storingTerm(term);
+  eFormulaInfo* info = eTools::_tryGetTermInfo(term);
+  const modeFlags flags = info && info->hasCutMode() ? storedFlags(*info) : calculateAndStore(term, info);
+  return info ? info->storedCutMode() : cutMode::_mk_mode_at(flags, eTools::_getCursor_eTerm(term));
+}
+
+// Only the outcomes of a stored mode are read.
 cutMode::outcomes calculateMissingOutcomes(const eTerm* term) {
-  while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
+  term = storingTerm(term);
   eFormulaInfo* info = eTools::_tryGetTermInfo(term);
   if (info)
     if (const std::optional<cutMode::outcomes> cached = info->_tryGetCutModeOutcomes()) return *cached;

@@ -68,24 +68,74 @@ TEST_F(cutModeAlgebraTest, binaryCombinatorsKeepTheCursorOfOneOperandPerField) {
     EXPECT_EQ(textOf(r.combine(modeOf(r.first), modeOf(r.second))), r.expected) << r.name;
 }
 
-// The outcomes of a conjunction, from its parts' outcomes, are those of the conjoined modes: over
-// every pair of modes (each field set or not).
-TEST_F(cutModeAlgebraTest, conjunctionOutcomesAgreeWithTheConjoinedModes) {
+// The flags of every combination, from its parts' flags, are those of the combined modes: over
+// every pair (every triple for if-then-else) of modes, each field set or not.
+TEST_F(cutModeAlgebraTest, combinedFlagsAgreeWithTheCombinedModes) {
   const auto modeWith = [](unsigned bits, char letter) {
     std::string text = ".....";
     for (unsigned field = 0; field < 5; ++field)
       if (bits & (1u << field)) text[field] = letter;
     return modeOf(text.c_str());
   };
+  regionGuard guard(fileRegion());
+  const eBaseInfo& op = *eBaseInfo::_new(letterCursor('O'));
+  struct row {
+    const char* name;
+    std::function<mode(const mode&, const mode&)> modes;
+    std::function<modeFlags(const modeFlags&, const modeFlags&)> flags;
+  };
+  const row rows[] = {
+      {"and", [](const mode& a, const mode& b) { return _modeAnd(a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeAnd(a, b); }},
+      {"and of outcomes", [](const mode& a, const mode& b) { return _modeAnd(a, b); },
+       [](const modeFlags& a, const modeFlags& b) {
+         return flagsOf(_outcomesAnd(outcomesOf(a), outcomesOf(b)));
+       }},
+      {"or", [](const mode& a, const mode& b) { return _modeOr(a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeOr(a, b); }},
+      {"one of", [](const mode& a, const mode& b) { return _modeOneOf(a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeOneOf(a, b); }},
+      {"trap", [](const mode& a, const mode& b) { return _modeTrap(nullptr, a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeTrap(nullptr, a, b); }},
+      {"finally", [](const mode& a, const mode& b) { return _modeFinally1(a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeFinally1(a, b); }},
+      {"findall", [&](const mode& a, const mode& b) { return _modeFindall1(op, a, b); },
+       [](const modeFlags& a, const modeFlags& b) { return _modeFindall1(a, b); }},
+      {"not", [](const mode& a, const mode&) { return _modeNot(a); },
+       [](const modeFlags& a, const modeFlags&) { return _modeNot(a); }},
+      {"cut scope", [](const mode& a, const mode&) { return _modeCutScope(a); },
+       [](const modeFlags& a, const modeFlags&) { return _modeCutScope(a); }},
+      {"to boolean", [&](const mode& a, const mode&) { return _erroneousOrProcedure(op, a); },
+       [](const modeFlags& a, const modeFlags&) { return _erroneousOrProcedure(a); }},
+  };
   for (unsigned a = 0; a <= outcomes::all; ++a)
     for (unsigned b = 0; b <= outcomes::all; ++b) {
       const mode first = modeWith(a, 'A');
       const mode second = modeWith(b, 'B');
-      EXPECT_EQ(outcomesOf(first).bits, a);
-      EXPECT_EQ(_outcomesAnd(outcomesOf(first), outcomesOf(second)).bits,
-                outcomesOf(_modeAnd(first, second)).bits)
-          << textOf(first) << " and " << textOf(second);
+      ASSERT_EQ(outcomesOf(flagsOf(outcomes{static_cast<std::uint8_t>(a)})).bits, a);
+      ASSERT_EQ(flagsOf(first), flagsOf(outcomes{static_cast<std::uint8_t>(a)}));
+      for (const row& r : rows)
+        EXPECT_EQ(r.flags(flagsOf(first), flagsOf(second)), flagsOf(r.modes(first, second)))
+            << r.name << ": " << textOf(first) << ", " << textOf(second);
+      for (unsigned c = 0; c <= outcomes::all; ++c) {
+        const mode third = modeWith(c, 'C');
+        EXPECT_EQ(_modeIf1(flagsOf(first), flagsOf(second), flagsOf(third)),
+                  flagsOf(_modeIf1(first, second, third)))
+            << "if " << textOf(first) << ", " << textOf(second) << ", " << textOf(third);
+      }
     }
+}
+
+TEST_F(cutModeAlgebraTest, predicateModesGiveTheFlagsOfTheirModes) {
+  regionGuard guard(fileRegion());
+  const eBaseInfo& info = *eBaseInfo::_new(letterCursor('A'));
+  for (predicateMode m : {predicateMode::pm_erroneous, predicateMode::pm_failure, predicateMode::pm_procedure,
+                          predicateMode::pm_determ, predicateMode::pm_multi, predicateMode::pm_nondeterm}) {
+    EXPECT_EQ(_mk_flags(m), flagsOf(_mk_mode(info, m))) << static_cast<int>(m);
+    EXPECT_EQ(_toMode(_mk_flags(m)), m) << static_cast<int>(m);
+    EXPECT_EQ(_mk_mode_at(_mk_flags(m), letterCursor('A')), _mk_mode(info, m)) << static_cast<int>(m);
+  }
+  EXPECT_EQ(_flagsCut(), flagsOf(_modeCut(info)));
 }
 
 TEST_F(cutModeAlgebraTest, unaryCombinators) {

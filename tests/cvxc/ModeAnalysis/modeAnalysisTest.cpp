@@ -105,7 +105,8 @@ TEST_F(modeAnalysisTest, aComputedModeIsStoredAndReadBack) {
 }
 
 // Asking only for the outcomes of a term gives those of its mode and stores the modes that asking
-// for the mode stores; a bind's are its value's, stored in the value's information.
+// for the mode stores; a bind's are its value's, stored in the value's information. A stored mode
+// keeps its outcomes only: read back, each arises at the cursor of the information storing it.
 TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
   fx.beginClause(3);
   const auto bindTo = [&](const eTerm* value) {
@@ -119,14 +120,17 @@ TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
     const char* name;
     std::function<const eTerm*()> make;
     const char* mode;
+    const char* stored; // the mode as read back from the store
   };
   const row rows[] = {
-      {"a call", [&] { return callAt('A', predicateMode::pm_nondeterm); }, "A.A.A"},
-      {"a bind of a call", [&] { return bindTo(callAt('A', predicateMode::pm_multi)); }, "..A.A"},
-      {"a bind of a bind", [&] { return bindTo(bindTo(callAt('A', predicateMode::pm_failure))); }, "A...."},
-      {"a bind of a loop, which warns", [&] { return bindTo(loop()); }, "..L.."},
-      {"a term without information", [&] { return failAt('F'); }, "F...."},
-      {"a conjunction", [&] { return conj(callAt('A', predicateMode::pm_determ), bindTo(loop())); }, "A.L.."},
+      {"a call", [&] { return callAt('A', predicateMode::pm_nondeterm); }, "A.A.A", "A.A.A"},
+      {"a bind of a call", [&] { return bindTo(callAt('A', predicateMode::pm_multi)); }, "..A.A", "..A.A"},
+      {"a bind of a bind", [&] { return bindTo(bindTo(callAt('A', predicateMode::pm_failure))); }, "A....",
+       "A...."},
+      {"a bind of a loop, which warns", [&] { return bindTo(loop()); }, "..L..", "..L.."},
+      {"a term without information", [&] { return failAt('F'); }, "F....", "F...."},
+      {"a conjunction", [&] { return conj(callAt('A', predicateMode::pm_determ), bindTo(loop())); }, "A.L..",
+       "Y.Y.."},
   };
   for (const row& r : rows) {
     messageMgr::reset();
@@ -138,12 +142,16 @@ TEST_F(modeAnalysisTest, outcomesAreThoseOfTheModeWithTheSameModesStored) {
     while (is<eTerm::bind>(stored)) stored = as<eTerm::bind>(stored).value;
     if (const eFormulaInfo* info = eTools::_tryGetTermInfo(stored)) {
       ASSERT_TRUE(info->hasCutMode()) << r.name;
-      EXPECT_EQ(textOf(*info->_tryGetCutMode()), r.mode) << r.name;
-      EXPECT_EQ(textOf(info->storedCutMode()), r.mode) << r.name;
+      EXPECT_EQ(textOf(*info->_tryGetCutMode()), r.stored) << r.name;
+      EXPECT_EQ(textOf(info->storedCutMode()), r.stored) << r.name;
     }
-    // The mode asked of a fresh copy of the term: the same reports.
+    // The mode asked of a fresh copy of the term: the same reports, and the mode as it is stored.
     messageMgr::reset();
-    EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(r.make())), r.mode) << r.name;
+    EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(r.make())), r.stored) << r.name;
+    EXPECT_EQ(messages().size(), reports.size()) << r.name;
+    // Mode analysis's own answer works the cursors out.
+    messageMgr::reset();
+    EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(r.make())), r.mode) << r.name;
     EXPECT_EQ(messages().size(), reports.size()) << r.name;
   }
 }
@@ -214,9 +222,10 @@ TEST_F(modeAnalysisTest, aCaseStoresTheModeOfEachBranch) {
     const eTerm* term;
     const char* mode;
   };
+  // Each branch's outcomes are stored, read back at the branch's own cursor (the conjunction's is Y).
   const branch branches[] = {
       {callAt('A', P::pm_procedure), "..A.."},
-      {conj(callAt('N', P::pm_nondeterm), mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K')))), "N..K."},
+      {conj(callAt('N', P::pm_nondeterm), mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K')))), "Y..Y."},
       {callAt('M', P::pm_multi), "..M.M"},
   };
   std::vector<const eCaseMatch*> cases;
@@ -271,6 +280,50 @@ TEST_F(modeAnalysisTest, unsupportedTermsAreInternalErrors) {
       mkTerm::termapplication(eApplicationInfo::_new(letterCursor('A')), fx.integer(1), {});
   EXPECT_EQ(caughtInternalError([&] { modeAnalysis::_getCutMode_eTerm(untyped); }).substr(0, 25),
             u"Unexpected type of term: ");
+}
+
+// The clause check places its messages at outcomes deep in the body: where the parts' outcomes were
+// stored before (a later phase asked for them), their cursors are worked out from the terms; an
+// outcome stored that the terms do not give is placed at the term whose cursors are worked out
+// (here the body, the conjunction at Y).
+TEST_F(modeAnalysisTest, messagesAtOutcomesOfStoredPartsAreWorkedOutFromTheTerms) {
+  using P = predicateMode;
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    bool storedFirst;
+    unsigned code;
+    char at;
+  };
+  const auto loopFailingAt = [&](char letter) {
+    return mkTerm::foreachterm(eFormulaInfo::_new(letterCursor('L')), callAt('G', P::pm_nondeterm),
+                               conj(succeedAt('B'), failAt(letter)));
+  };
+  const auto wronglyStored = [&] {
+    const eTerm* call = callAt('A', P::pm_procedure);
+    eTools::_tryGetTermInfo(call)->setCutModeOutcomes(
+        cutMode::outcomes{cutMode::outcomes::SucceedPreCut | cutMode::outcomes::Backtrack});
+    return conj(succeedAt('B'), call);
+  };
+  const row rows[] = {
+      {"a backtrack point of the second goal",
+       [&] { return conj(callAt('A', P::pm_procedure), callAt('N', P::pm_nondeterm)); }, false, 631, 'N'},
+      {"the same with the goals' outcomes stored",
+       [&] { return conj(callAt('A', P::pm_procedure), callAt('N', P::pm_nondeterm)); }, true, 631, 'N'},
+      {"a failure in a loop's body", [&] { return loopFailingAt('F'); }, false, 635, 'F'},
+      {"the same with the loop's outcomes stored", [&] { return loopFailingAt('F'); }, true, 635, 'F'},
+      {"an outcome stored that the terms do not give", wronglyStored, false, 631, 'Y'},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    const eTerm* body = r.body();
+    if (r.storedFirst) eTools::_getCutModeOutcomes_eTerm(body);
+    modeAnalysis::ma_eClause(clauseOf(P::pm_procedure, body));
+    const auto recorded = messages();
+    ASSERT_FALSE(recorded.empty()) << r.name;
+    EXPECT_EQ(recorded[0].code, r.code) << r.name;
+    EXPECT_EQ(recorded[0].position, letterCursor(r.at)) << r.name;
+  }
 }
 
 TEST_F(modeAnalysisTest, aConjunctionOfManyGoalsIsAnalysedOnASmallStack) {

@@ -155,6 +155,14 @@ void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
   storeCutMode(mode);
 }
 
+void eFormulaInfo::setCutModeOutcomes(cutMode::outcomes outcomes) {
+  if (hasCutMode()) {
+    if ((modeOutcomes_ & cutMode::outcomes::all) == outcomes.bits) return;
+    raiseFieldAlreadySet("mode_db", className());
+  }
+  modeOutcomes_ = static_cast<std::uint8_t>(modeStored | modeAtOwnCursor | outcomes.bits);
+}
+
 void eFormulaInfo::setOptimizationKind(optimizationKind) {
   messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set optimizationKind",
                              u"eFormulaInfo::optimizationKind");

@@ -58,6 +58,11 @@ public:
   }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
+  // Stores the outcomes alone: a read gives each at the information's own cursor. Mode analysis
+  // stores modes so; the cursors of a mode place its own messages only, and it works them out
+  // from the terms where it reports one. The same outcomes again are accepted, others are an
+  // internal error.
+  void setCutModeOutcomes(cutMode::outcomes outcomes);
   virtual void setOptimizationKind(optimizationKind kind);
   virtual optimizationKind getOptimizationKind() const { return optimizationKind::opk_none; }
   virtual void convertedValueKindOpt(std::optional<conversionKind> kind);
