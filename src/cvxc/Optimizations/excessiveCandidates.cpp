@@ -1,6 +1,7 @@
 // The look for binds the excessive-variable pass could replace: the keys of the binds' values
 // and targets are gathered in one walk and compared at its end. Equal values and equal locations
-// have equal keys, so comparing keys can only err towards running the pass.
+// have equal keys, so comparing keys can only err towards running the pass. Most bodies bind no
+// value that could be replaced at all: a quick look for one goes first.
 #include "cvxc/Optimizations/excessiveCandidates.h"
 
 #include "cvxc/Optimizations/knownChain.h"
@@ -9,6 +10,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/eNestedTerms.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -121,10 +123,101 @@ private:
   bool sharedTermMet_ = false;
 };
 
+// The pass replaces only the value of a bind to an optimisable term or a construction, and
+// rewrites shared terms: a body holding neither gives the search nothing to find.
+bool mayBeReplaced(const eTerm* value) {
+  switch (static_cast<eTerm::Kind>(value->kind)) {
+  case eTerm::Kind::termapplication:
+    return misc::isOptimizableTerm(value) || eTools::isFunctorApplication(value);
+  case eTerm::Kind::conversionoperation:
+  case eTerm::Kind::typelib:
+    return misc::isOptimizableTerm(value);
+  default:
+    return false;
+  }
+}
+
+// Names and locations hold nothing: they are not taken onto the look's stack.
+bool holdsNothing(const eTerm* term) {
+  return is<eTerm::location>(term) || is<eTerm::namedterm>(term);
+}
+
+// Literals that hold terms (a predicate's object, a binary's bytes) are walked by the search.
+bool holdsTerms(const eLiteral* literal) {
+  return is<eLiteral::predicate>(literal) || is<eLiteral::binary>(literal);
+}
+
+// True when no bind of the body has a value the pass could replace and no shared term is met. The
+// look enters only the kinds whose nested terms are all the search enters; at any other kind (a
+// type other than a domain name, a closure, a shared term, a literal holding terms) it answers
+// false and leaves the question to the search. Walks with an explicit stack, so nesting depth
+// costs no machine stack.
+bool certainlyNoCandidate(const eTerm* body) {
+  using K = eTerm::Kind;
+  smallVector<const eTerm*, 32> pending{body};
+  while (!pending.empty()) {
+    const eTerm* term = pending.back();
+    pending.pop_back();
+    switch (static_cast<K>(term->kind)) {
+    case K::bind:
+      if (mayBeReplaced(as<eTerm::bind>(term).value)) return false;
+      break;
+    case K::constant:
+      if (holdsTerms(as<eTerm::constant>(term).literal)) return false;
+      break;
+    case K::literalmatch:
+      if (holdsTerms(as<eTerm::literalmatch>(term).literal)) return false;
+      break;
+    case K::conversionoperation:
+      // The search walks the type too; a domain name holds no term.
+      if (!is<eTypeExpression::typename_>(as<eTerm::conversionoperation>(term).type)) return false;
+      break;
+    case K::commoncase:
+      for (const eCaseMatch* c : as<eTerm::commoncase>(term).cases)
+        if (is<eMatch::matchliteral>(c->match) && holdsTerms(as<eMatch::matchliteral>(c->match).literal))
+          return false;
+      break;
+    case K::noterm:
+    case K::failterm:
+    case K::succeedterm:
+    case K::cutterm:
+    case K::erroneousvalue:
+    case K::functormatch:
+    case K::unify:
+    case K::cutscope:
+    case K::andterm:
+    case K::orterm:
+    case K::notterm:
+    case K::ifthenelseterm:
+    case K::foreachterm:
+    case K::trapterm:
+    case K::finallyterm:
+    case K::location:
+    case K::namedterm:
+    case K::objectselectorapplication:
+    case K::termapplication:
+    case K::box:
+    case K::unbox:
+    case K::factoperation:
+    case K::childthis:
+    case K::findalloperation:
+    case K::tobooleanoperation:
+    case K::boundnessoperation:
+      break;
+    default:
+      return false;
+    }
+    eTools::forEachNestedTerm(term, [&](const eTerm* nested) {
+      if (!holdsNothing(nested)) pending.push_back(nested);
+    });
+  }
+  return true;
+}
+
 } // namespace
 
 bool mayHaveExcessiveVariables(const eTerm* body) {
-  return excessiveCandidateSearch().mayChange(body);
+  return !certainlyNoCandidate(body) && excessiveCandidateSearch().mayChange(body);
 }
 
 } // namespace cvx::compiler::optimization1

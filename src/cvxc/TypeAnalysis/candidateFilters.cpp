@@ -17,6 +17,7 @@
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace cvx::compiler::typeConstraint {
 namespace {
@@ -136,20 +137,12 @@ private:
 };
 
 // The kept candidates as the items of the shared list that remain; none when the list is not shared
-// or too long for a mask. The filters keep the order, so each kept candidate is the next item
-// equal to it.
+// or too long for a mask.
 candidateListOrigin originOf(const sharedCandidateInstances::numberedInstances& shared,
                              const candidateList& kept) {
   if (shared.number == 0 || shared.list.size() > 64) return {};
-  if (kept.size() == shared.list.size()) return {shared.number, ~std::uint64_t{0} >> (64 - kept.size())};
-  std::uint64_t mask = 0;
-  std::uint32_t item = 0;
-  for (const eTree::memberAndTypeInstance* c : kept) {
-    while (item < shared.list.size() && shared.list[item] != c) ++item;
-    if (item == shared.list.size()) return {};
-    mask |= std::uint64_t{1} << item++;
-  }
-  return {shared.number, mask};
+  const candidateListOrigin whole{shared.number, ~std::uint64_t{0} >> (64 - shared.list.size())};
+  return narrowedOrigin(whole, shared.list, kept);
 }
 } // namespace
 
@@ -241,13 +234,37 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
   }
   if (candidates.size() > 1)
     removeImpossibleInstances_keepOne_inPlace(expected, candidates, originOf(shared, candidates));
+  const candidateListOrigin origin =
+      candidates.size() > 1 ? originOf(shared, candidates) : candidateListOrigin{};
   // The filters keep the order, so a list of the same length is the same list: setting it again
   // would only make new lists (unless a property is among the candidates, which setting drops).
   if (candidates.size() != before || std::any_of(candidates.begin(), candidates.end(),
                                                  [](const auto* c) { return isProperty(c->declaration); }))
     name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
         std::span<const eTree::memberAndTypeInstance* const>(candidates)));
-  _reduceOneof_inPlace(undo, &name, term, symbol, expected, candidates, i);
+  _reduceOneof_inPlace(undo, &name, term, symbol, expected, candidates, i, origin);
+}
+
+candidateListOrigin narrowedOrigin(candidateListOrigin origin,
+                                   std::span<const eTree::memberAndTypeInstance* const> from,
+                                   std::span<const eTree::memberAndTypeInstance* const> kept) {
+  if (origin.sharedList == 0 || std::popcount(origin.kept) != static_cast<int>(from.size())) return {};
+  if (kept.size() == from.size()) return origin;
+  // The set bits of the origin's mask, lowest first, are the items of `from` in order.
+  std::uint64_t rest = origin.kept;
+  std::uint64_t mask = 0;
+  std::size_t next = 0;
+  for (const eTree::memberAndTypeInstance* c : from) {
+    if (next == kept.size()) break;
+    const std::uint64_t item = rest & (~rest + 1);
+    rest ^= item;
+    if (next < kept.size() && kept[next] == c) {
+      mask |= item;
+      ++next;
+    }
+  }
+  if (next != kept.size()) return {};
+  return {origin.sharedList, mask};
 }
 
 } // namespace cvx::compiler::typeConstraint

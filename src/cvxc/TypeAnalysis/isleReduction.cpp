@@ -562,7 +562,12 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
       refilterOneof_keepOne_into(o, candidates);
       if (candidates.size() != 1) {
         // Still open: it goes back in front, as the waiting block does.
-        tci::oneof kept{o.namedTerm, o.term, o.name, o.type, tci::candidateSet(candidates)};
+        tci::oneof kept{o.namedTerm,
+                        o.term,
+                        o.name,
+                        o.type,
+                        tci::candidateSet(candidates),
+                        narrowedOrigin(o.origin, o.candidates, candidates)};
         kept.candidatesFixed = o.candidatesFixed;
         reductionStamps::noteFilteredOneof(kept);
         settledOneofs.push_back(std::move(kept));

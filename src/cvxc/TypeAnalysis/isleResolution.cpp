@@ -468,7 +468,7 @@ void refilterOneof_keepOne_into(const tci::oneof& o, candidateList& kept) {
   const placeSet known = knownPlaces(o);
   if (known == 0 || o.candidates.size() <= 1) {
     kept.assign(o.candidates.begin(), o.candidates.end());
-    return removeImpossibleInstances_keepOne_inPlace(o.type, kept);
+    return removeImpossibleInstances_keepOne_inPlace(o.type, kept, o.origin);
   }
   knownPlacesFilter filter(as<TE::arrowtype>(o.type), known);
   kept.clear();

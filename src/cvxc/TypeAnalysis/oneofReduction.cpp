@@ -72,13 +72,13 @@ isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::e
 
 void _reduceOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                           eTree::eSymbol symbol, const eTypeExpression* expected,
-                          const candidateList& candidates, isle& i) {
+                          const candidateList& candidates, isle& i, candidateListOrigin origin) {
   if (i.isConflict()) return;
   if (candidates.size() == 1) {
     _reduceSingleOneof_inPlace(undo, name, term, expected, candidates.front(), i);
     return maybeAddSeeAlsoCursors(name, candidates.front(), i);
   }
-  i.oneofs.insert(i.oneofs.begin(), tci::oneof{name, term, symbol, expected, candidates});
+  i.oneofs.insert(i.oneofs.begin(), tci::oneof{name, term, symbol, expected, candidates, origin});
 }
 
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,

@@ -78,9 +78,10 @@ void _reduceIsle_variableConstraints_inPlace(eUndoSource& undo, eTypeMetaVariabl
 void _reduceIsle_objectSelector_inPlace(eUndoSource& undo, const eTree::eTerm* term,
                                         const eTypeExpression* objectType, const eTree::eSelector* selector,
                                         const eTypeExpression* memberType, isle& i);
+// A one-of left with several candidates keeps their origin for its refilters.
 void _reduceOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                           eTree::eSymbol symbol, const eTypeExpression* expected,
-                          const candidateList& candidates, isle& i);
+                          const candidateList& candidates, isle& i, candidateListOrigin origin = {});
 void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                                 const eTypeExpression* expected,
                                 const eTree::memberAndTypeInstance* candidate, isle& i);
@@ -90,14 +91,8 @@ void _reduceSingleOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo* name, 
 candidateList
 _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                    std::span<const eTree::memberAndTypeInstance* const> candidates);
-// The same, leaving the kept candidates in the list.
-// A candidate list known by where it came from: the instances numbered so
-// (sharedCandidateInstances::numberedInstancesOf) less the items whose bits are clear in `kept`.
-// Number 0: not known so.
-struct candidateListOrigin {
-  std::uint32_t sharedList = 0;
-  std::uint64_t kept = 0;
-};
+// The same, leaving the kept candidates in the list; given the list's origin, an answer kept for it
+// is found by that.
 void removeImpossibleInstances_keepOne_inPlace(const eTypeExpression* expected, candidateList& candidates,
                                                candidateListOrigin origin = {});
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
@@ -127,7 +122,8 @@ private:
 // The same filter on a one-of whose candidates are what it last left: the places of the expected
 // type that are known to hold for every candidate are not tested again.
 candidateList _refilterOneof_keepOne(const typeConstraintIsle::oneof& o);
-// The same into `kept` (emptied first), which keeps its room from one call to the next.
+// The same into `kept` (emptied first), which keeps its room from one call to the next. An answer
+// kept for the one-of's origin is found by that (the origin of what it keeps is narrowedOrigin's).
 void refilterOneof_keepOne_into(const typeConstraintIsle::oneof& o, candidateList& kept);
 isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
                               const eTree::eMemberDeclaration* member, typeSubstitution* substitution,

@@ -7,6 +7,7 @@
 // bounds.
 #pragma once
 
+#include "cvxc/TypeAnalysis/candidateListOrigin.h"
 #include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
@@ -128,14 +129,16 @@ private:
 // in look-up order.
 struct oneof {
   oneof(eTree::eNamedTermInfo* namedTerm, const eTree::eTerm* term, eTree::eSymbol name,
-        const eTypeExpression* type, candidateSet candidates)
-      : namedTerm(namedTerm), term(term), name(name), type(type), candidates(candidates) {}
+        const eTypeExpression* type, candidateSet candidates, typeConstraint::candidateListOrigin origin = {})
+      : namedTerm(namedTerm), term(term), name(name), type(type), candidates(candidates), origin(origin) {}
 
   eTree::eNamedTermInfo* namedTerm;
   const eTree::eTerm* term;
   eTree::eSymbol name;
   const eTypeExpression* type;
   candidateSet candidates;
+  // Where the candidates came from, when known: a refilter finds its answer by it.
+  typeConstraint::candidateListOrigin origin;
   // When the candidates were last filtered, and the meta-variables the filter read then; without
   // them the one-of is filtered again at every reduction.
   std::uint64_t filteredAt = 0;

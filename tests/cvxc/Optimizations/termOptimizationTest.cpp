@@ -273,6 +273,47 @@ TEST_F(termOptimizationTest, equalConstructionsInACaseBranchAreBuiltOnce) {
   EXPECT_TRUE(reports.empty());
 }
 
+// Equal constructions are found wherever a goal can hold them: the second is built from the first
+// whatever encloses the pair, so the look that rules the pass out for a body enters every kind.
+TEST_F(termOptimizationTest, equalConstructionsAreBuiltOnceWhateverEnclosesThem) {
+  auto formula = [&](std::uint32_t line) { return eFormulaInfo::_new(at(line, 1)); };
+  auto fail = [&] { return mkTerm::failterm(eBaseTermInfo::_new(at(23, 1))); };
+  auto succeed = [&] { return mkTerm::succeedterm(eSucceedTermInfo::_new(at(23, 1))); };
+  const struct {
+    const char* enclosing;
+    std::function<const eTerm*(const eTerm* pair)> around;
+  } rows[] = {
+      {"nothing", [&](const eTerm* pair) { return pair; }},
+      {"a disjunction's second branch",
+       [&](const eTerm* pair) { return mkTerm::orterm(formula(24), call(u"r", {}), pair); }},
+      {"a negation", [&](const eTerm* pair) { return mkTerm::notterm(formula(24), pair); }},
+      {"the condition of an if-then-else",
+       [&](const eTerm* pair) { return mkTerm::ifthenelseterm(formula(24), pair, succeed(), fail()); }},
+      {"the else part of an if-then-else",
+       [&](const eTerm* pair) {
+         return mkTerm::ifthenelseterm(formula(24), call(u"r", {}), succeed(), pair);
+       }},
+      {"a cut scope", [&](const eTerm* pair) { return mkTerm::cutscope(formula(24), pair); }},
+      {"a case's otherwise",
+       [&](const eTerm* pair) {
+         return mkTerm::commoncase(eBaseInfo::_new(at(24, 1)), occurrence(u"S", 24, false), {}, pair);
+       }},
+      {"a conjunction after a call",
+       [&](const eTerm* pair) {
+         return conj({call(u"r", {}), pair});
+       }},
+  };
+  for (const auto& row : rows) {
+    const auto [text, reports] = optimised([&] {
+      return row.around(
+          conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
+                call(u"p", {use(u"X"), use(u"Y")})}));
+    });
+    EXPECT_EQ(text.find("bind Y"), std::string::npos) << row.enclosing << text;
+    EXPECT_NE(text.find("p(X, X)"), std::string::npos) << row.enclosing << text;
+  }
+}
+
 // A shared term is counted and rewritten once, whatever label an earlier walk left on its
 // reference: a walker that is gone may have sat at the address of a pass object.
 TEST_F(termOptimizationTest, aSharedTermIsEnteredWhateverLabelItCarries) {

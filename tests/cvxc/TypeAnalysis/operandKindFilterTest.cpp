@@ -199,6 +199,74 @@ TEST_F(operandKindFilterTest, anAnswerFoundByTheListsOriginServesOnlyTheSameItem
     }
 }
 
+TEST_F(operandKindFilterTest, aNarrowedOriginNamesTheItemsOfTheNumberedListThatAreLeft) {
+  const tc::candidateList all = arithmetic();
+  const auto items = [&](std::initializer_list<int> at) {
+    tc::candidateList list;
+    for (int k : at) list.push_back(all[k]);
+    return list;
+  };
+  struct row {
+    const char* name;
+    std::uint64_t origin; // the mask of `from` in the numbered list
+    tc::candidateList from, kept;
+    std::uint64_t narrowed; // 0: not known
+  };
+  const row rows[] = {
+      {"all kept", 0b111, items({0, 1, 2}), items({0, 1, 2}), 0b111},
+      {"the middle one dropped", 0b111, items({0, 1, 2}), items({0, 2}), 0b101},
+      {"from a part already narrowed", 0b11010, items({0, 1, 2}), items({1, 2}), 0b11000},
+      {"only the first", 0b11010, items({0, 1, 2}), items({0}), 0b10},
+      {"an item not in the list", 0b11, items({0, 1}), items({5}), 0},
+      {"out of order", 0b111, items({0, 1, 2}), items({2, 0}), 0},
+      {"a mask that does not fit the list", 0b1, items({0, 1}), items({1}), 0},
+  };
+  for (const row& r : rows) {
+    const tc::candidateListOrigin narrowed = tc::narrowedOrigin({9, r.origin}, r.from, r.kept);
+    EXPECT_EQ(narrowed.kept, r.narrowed) << r.name;
+    EXPECT_EQ(narrowed.sharedList, r.narrowed ? 9u : 0u) << r.name;
+  }
+  EXPECT_EQ(tc::narrowedOrigin({}, items({0, 1}), items({1})).sharedList, 0u);
+}
+
+// A one-of refiltered with its origin finds the answer kept for that origin; the origin of what a
+// filter kept must name those items, not the list they came from, whose answer for the same places
+// keeps other positions.
+TEST_F(operandKindFilterTest, aRefilteredOneofFindsOnlyTheAnswerOfItsOwnItems) {
+  const tc::candidateList all = arithmetic();
+  const tc::candidateListOrigin whole{7, (std::uint64_t{1} << all.size()) - 1};
+  const eTypeExpression* real = t(u"real");
+  const eTypeExpression* integer = t(u"integer");
+  const eTypeExpression* unsignedType = t(u"unsigned");
+  struct row {
+    const char* name;
+    std::vector<int> kept; // the items a first filter left, in order
+    const eTypeExpression* expected;
+  };
+  const row rows[] = {
+      {"an unsigned item and the real one, real places", {1, 18}, procedure({real, real}, meta(u"R"))},
+      {"two integer items, unsigned places", {0, 4, 5}, procedure({unsignedType, unsignedType}, meta(u"R"))},
+      {"integer items of two families, integer places",
+       {3, 6, 12},
+       procedure({t(u"integer64"), integer}, meta(u"R"))},
+  };
+  const tc::operandKindScope keeping;
+  for (int time = 0; time < 2; ++time)
+    for (const row& r : rows) {
+      // The whole list under the same places first: its answer is kept for the whole list's origin.
+      tc::candidateList first = all;
+      tc::removeImpossibleInstances_keepOne_inPlace(r.expected, first, whole);
+      tc::candidateList part;
+      for (int k : r.kept) part.push_back(all[k]);
+      typeConstraintIsle::oneof o{eNamedTermInfo::_new(cursor{}),      nullptr, nullptr, r.expected, part,
+                                  tc::narrowedOrigin(whole, all, part)};
+      tc::candidateList again;
+      tc::refilterOneof_keepOne_into(o, again);
+      EXPECT_EQ(indices(again, all), indices(oneByOne(r.expected, part), all))
+          << r.name << " (time " << time << ")";
+    }
+}
+
 TEST_F(operandKindFilterTest, anArityOrShapeTheTablesDoNotKnowGoesToUnification) {
   const tc::candidateList candidates = arithmetic();
   struct row {

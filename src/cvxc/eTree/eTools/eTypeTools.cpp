@@ -361,9 +361,18 @@ std::uint32_t compute_getTypeSize_InStack(const eTypeExpression* type) {
   return 4;
 }
 typeAnswers::memo<std::uint32_t> stackSizes;
+// A domain name's stack size is its domain's: whether it boxes and its numeric properties are read
+// from the domain alone. Most variables have a type node of their own that names a domain, so the
+// size is kept by the domain and asked once per domain rather than once per node.
+typeAnswers::memo<std::uint32_t> domainStackSizes;
 } // namespace
 
 std::uint32_t _getTypeSize_InStack(const eTypeExpression* type) {
+  if (const eTypeExpression* named = _beneathWrappers(type); is<eTypeExpression::typename_>(named)) {
+    const eTypeName* name = as<eTypeExpression::typename_>(named).name;
+    if (name && name->info && name->info->isDeclared())
+      return domainStackSizes(name->info->domainInfo(), [&] { return compute_getTypeSize_InStack(type); });
+  }
   return stackSizes(type, [&] { return compute_getTypeSize_InStack(type); });
 }
 

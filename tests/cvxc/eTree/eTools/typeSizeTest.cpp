@@ -3,6 +3,7 @@
 // texts by element size, literal sizes, unchecked-conversion bits and the internal errors.
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "eTreeTestSupport.h"
 #include "typeWorld.h"
@@ -84,6 +85,34 @@ TEST_F(typeSizeTest, sizesOfEverySortOfType) {
     EXPECT_EQ(eTypeTools::_getTypeSize_InCompoundTerm(boxing, type), c.compoundBoxing) << c.name;
     EXPECT_EQ(eTypeTools::_getTypeSize_InStack(type), c.stack) << c.name;
   }
+}
+
+// While answers are remembered, a domain's stack size is kept by the domain: every name of it, bare
+// or formally named, has the domain's size, while a box over it and an application of another domain to it
+// keep their own.
+TEST_F(typeSizeTest, aFreezeKeepsTheStackSizeOfEachDomainApartFromBoxesOverIt) {
+  typeWorld w(fileRegion());
+  regionGuard guard(fileRegion());
+  w.fx.beginClause(1);
+  typeAnswers::freeze settled;
+  const struct {
+    const char* name;
+    const eTypeExpression* type;
+    std::uint32_t stack;
+  } asked[] = {
+      {"real", w.type(u"real"), 8},
+      {"a box of real", w.box(w.type(u"real")), 4},
+      {"another name of real", w.type(u"real"), 8},
+      {"real formally named", mkTypeExpression::formallynamedtype(w.type(u"real"), eNameText(u"R")), 8},
+      {"a box of a formally named real",
+       w.box(mkTypeExpression::formallynamedtype(w.type(u"real"), eNameText(u"R"))), 4},
+      {"integer64", w.type(u"integer64"), 8},
+      {"an inline text over integer64", w.application(u"$inline_10", {w.type(u"integer64")}), 4},
+      {"an undeclared name", w.type(u"nowhere"), 4},
+      {"real again", w.type(u"real"), 8},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& a : asked) EXPECT_EQ(eTypeTools::_getTypeSize_InStack(a.type), a.stack) << a.name;
 }
 
 TEST_F(typeSizeTest, inlineTextsLiteralsParametersAndBits) {
