@@ -104,6 +104,7 @@ eMemberKind defaultMemberKind(eScope* scope) {
 }
 
 void translateScopeDeclarations(yList<yScopeBodyItem> body, eScope* scope) {
+  supportOf(scope).reserve(countDeclaredMembers(body));
   for (const yScopeBodyItem* item : body) translateDeclarationSection(item, scope);
 }
 

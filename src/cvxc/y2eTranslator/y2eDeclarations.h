@@ -6,6 +6,7 @@
 // attributes.
 #pragma once
 
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/y2eTranslator/y2eTranslatorParts.h"
 
 #include <optional>
@@ -29,6 +30,9 @@ using attributeList = std::vector<attribute*>;
 using argumentAttributeList = std::vector<argumentAttribute*>;
 
 void translateDeclarationSection(const yScopeBodyItem* item, eScope* scope);
+// The members the usual sections of the body declare, by the scope table they enter
+// (y2eMemberCounts.cpp).
+eTree::memberCounts countDeclaredMembers(yList<yScopeBodyItem> body);
 eText _getOriginalName_eMemberName(const eTree::eMemberName* name);
 // The member kind of a section without qualifier in the scope.
 eTree::eMemberKind defaultMemberKind(eScope* scope);

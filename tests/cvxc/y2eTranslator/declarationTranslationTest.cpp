@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/eScope/memberTableAccess.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/y2eTranslator/y2eDeclarations.h"
 #include "termText.h"
@@ -209,6 +210,58 @@ TEST_F(DeclarationTranslation, Domains) {
                    "domain alias/0 @9,3", "domain handler/0 @10,3",
                    "functor v/1 @11,13 procedure c [anyflow]...", "domain varargs/0 @11,3 {v}"}));
   EXPECT_EQ(recordedLines(), (Lines{"7,18 c226 Unsupported alignment for not-functorless type is ignored"}));
+}
+
+// The counts a body's member tables are made at before its sections are translated are the members
+// the translation makes, by the tables they enter (a domain, or a non-domain member and whether it
+// is overloadable or a functor): each row has one kind of section, and the last all of them.
+TEST_F(DeclarationTranslation, TheMemberCountsOfABodyAreTheMembersItsTranslationMakes) {
+  struct row {
+    const char* text;
+    bool implementation;
+  };
+  const row rows[] = {
+      {"class c\npredicates\n  p : (integer X).\n  q : (integer, ...) determ.\n  h : handler.\n"
+       "  f : (integer) -> integer.\nend class c\n",
+       false},
+      {"class c : i\nconstructors\n  new : (integer A).\n  make : (string).\nend class c\n", false},
+      {"class c\ndomains\n  color = red; green; blue.\n  alias = integer.\n  wrapper = one(integer).\n"
+       "  tree{E} = leaf; node(tree{E}, E).\nend class c\n",
+       false},
+      {"class c\nproperties\n  size : integer.\n  mode : string (o).\n  both : string (i) (o).\n"
+       "constants\n  one = 1.\n  two : integer = one + 1.\nend class c\n",
+       false},
+      {"implement c\nfacts\n  counter : integer := 0.\n  table : (string, integer).\n"
+       "facts - cache\n  cached : (integer).\n  kept : (string) determ.\nend implement c\n",
+       true},
+      {"implement c\nclass facts\n  k : (integer).\nconstants\n  z = 0.\ndomains\n  d = a; b.\n"
+       "predicates\n  p : ().\nproperties\n  size : integer.\nclauses\n  p().\nend implement c\n",
+       true},
+  };
+  for (const row& r : rows) {
+    sources_.push_back(std::make_unique<parsedText>(r.text));
+    ASSERT_TRUE(sources_.back()->tree) << r.text;
+    const auto body = yTree::as<yTree::yUnit::scope>(sources_.back()->tree->units.front()).body;
+    const eTree::memberCounts counted = countDeclaredMembers(body);
+    eScope* scope = r.implementation ? static_cast<eScope*>(implementation(u"c")) : classDecl(u"c");
+    translateScopeDeclarations(body, scope);
+    createUnnamedFactDomains(scope);
+    eTree::memberCounts made;
+    for (const eMemberDeclaration* d : membersInOrder(scope)) {
+      if (eTree::is<eMemberDeclaration::domain>(d)) {
+        ++made.domains;
+        continue;
+      }
+      ++made.nonDomains;
+      if (!eTree::memberTableAccess::isOverloadable(d)) ++made.notOverloadable;
+      if (!eTree::is<eMemberDeclaration::functor>(d)) ++made.notFunctors;
+    }
+    EXPECT_EQ(counted.nonDomains, made.nonDomains) << r.text;
+    EXPECT_EQ(counted.notOverloadable, made.notOverloadable) << r.text;
+    EXPECT_EQ(counted.notFunctors, made.notFunctors) << r.text;
+    EXPECT_EQ(counted.domains, made.domains) << r.text;
+    resetState();
+  }
 }
 
 TEST_F(DeclarationTranslation, PropertiesAndConstants) {

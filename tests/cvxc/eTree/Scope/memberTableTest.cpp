@@ -77,6 +77,41 @@ TEST(memberTable, IndexTableGrowsFourfoldWhenMoreThanHalfFull) {
   }
 }
 
+// A table reserved for some members has the index table the growth rule reaches for that many
+// names at once, keeps it while it is filled up to them, and answers as a table that grew: one
+// reserved after some members were entered places them again.
+TEST(memberTable, AReservedTableKeepsItsIndexTableWhileFilledAndAnswersAsOneThatGrew) {
+  struct row {
+    int before;          // members entered before the reservation
+    int reserved;        // the reservation
+    int inserts;         // members in the end
+    std::uint32_t slots; // after the reservation, and while filled up to it
+  };
+  const row rows[] = {{0, 1, 1, 8},     {0, 5, 5, 8},     {0, 6, 6, 32},    {0, 17, 17, 32}, {0, 18, 18, 128},
+                      {0, 66, 66, 512}, {4, 40, 40, 128}, {20, 6, 20, 128}, {0, 6, 30, 32}};
+  const auto nameOf = [](int i) {
+    return sym(u"r" + std::u16string(1, char16_t(u'a' + i % 26)) +
+               std::u16string(1, char16_t(u'a' + i / 26)));
+  };
+  for (const row& r : rows) {
+    memberTable<int> table;
+    std::vector<int> expected;
+    const auto enter = [&](int i) {
+      table.insert(nameOf(i), 0, i);
+      expected.push_back(i);
+    };
+    for (int i = 0; i < r.before; ++i) enter(i);
+    table.reserve(r.reserved);
+    EXPECT_EQ(table.slotCount(), r.slots) << r.reserved;
+    for (int i = r.before; i < std::max(r.reserved, r.before); ++i) enter(i);
+    EXPECT_EQ(table.slotCount(), r.slots) << r.reserved;
+    for (int i = static_cast<int>(expected.size()); i < r.inserts; ++i) enter(i);
+    EXPECT_EQ(all(table), expected);
+    for (int i = 0; i < r.inserts; ++i) EXPECT_EQ(found(table, nameOf(i), 0), std::vector<int>{i});
+    EXPECT_TRUE(found(table, sym(u"absent"), noArity).empty());
+  }
+}
+
 // The members of one name share one slot of the index table, in insertion order, however many
 // there are: entering them does not walk past the earlier ones.
 TEST(memberTable, ManyMembersOfOneNameTakeOneSlot) {

@@ -3,6 +3,7 @@
 // memory resource little more than it holds (no copies of large blocks), giving everything back.
 #include "cvxc/eTree/Scope/nameTable/segmentedArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <memory_resource>
@@ -63,6 +64,51 @@ TEST(segmentedArray, KeepsItemsAcrossGrowthAndSegmentEdgesAndTakesLittleMoreThan
       }
     }
     EXPECT_EQ(memory.held, 0u) << count;
+  }
+}
+
+// An array reserved before it is filled takes its first segment once at the reserved size (a
+// segment at most), moving the items it holds already; it is filled up to that size without taking
+// more, and past it the first segment doubles no further than a segment before whole segments come.
+TEST(segmentedArray, AReservedArrayTakesItsFirstSegmentOnceAndGrowsOnFromThere) {
+  using array = segmentedArray<item, 4>; // 16 items a segment
+  struct row {
+    std::uint32_t before;   // items pushed before the reservation
+    std::uint32_t reserved; // the reservation
+    std::uint32_t count;    // items in the end
+    std::uint32_t newBlock; // items of the block the reservation takes (0: none)
+  };
+  const row rows[] = {
+      {0, 5, 5, 5},      // exactly the reservation
+      {0, 5, 40, 5},     // past it: 5 -> 10 -> 16 items, then whole segments
+      {0, 16, 16, 16},   // a whole segment
+      {0, 100, 100, 16}, // more than a segment: the first one whole, the rest as they come
+      {3, 12, 12, 12},   // the three items (in a block of 4) move into the reserved block
+      {9, 4, 9, 0},      // less than the array holds already: nothing changes
+      {0, 0, 3, 0},
+  };
+  for (const row& r : rows) {
+    countingMemory memory;
+    {
+      array items(&memory);
+      for (std::uint32_t i = 0; i < r.before; ++i) items.push_back(item{i * 5ull, i});
+      const std::size_t takenBefore = memory.taken;
+      items.reserve(r.reserved);
+      // An array that held nothing starts its list of segments too.
+      const std::size_t list = r.before == 0 && r.newBlock ? sizeof(item*) : 0;
+      EXPECT_EQ(memory.taken - takenBefore, r.newBlock * sizeof(item) + list) << r.reserved;
+      const std::size_t takenAtReservation = memory.taken;
+      const std::uint32_t fitting = std::min(r.count, std::max(r.newBlock, r.before));
+      for (std::uint32_t i = r.before; i < fitting; ++i) items.push_back(item{i * 5ull, i});
+      EXPECT_EQ(memory.taken, takenAtReservation) << r.reserved;
+      for (std::uint32_t i = items.size(); i < r.count; ++i) items.push_back(item{i * 5ull, i});
+      ASSERT_EQ(items.size(), r.count);
+      std::uint32_t visited = 0;
+      EXPECT_TRUE(items.each([&](const item& it) { return it.a == visited * 5ull && it.b == visited++; }));
+      EXPECT_EQ(visited, r.count);
+      for (std::uint32_t i = 0; i < r.count; ++i) ASSERT_EQ(items[i].b, i) << r.reserved;
+    }
+    EXPECT_EQ(memory.held, 0u) << r.reserved;
   }
 }
 

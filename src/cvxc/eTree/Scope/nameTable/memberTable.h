@@ -72,6 +72,22 @@ public:
     place(name, index);
   }
 
+  // Makes room for `members` members in all (of as many names at most), so that filling the table
+  // up to that many moves no array and re-places no name: the arrays are taken at that size and
+  // the index table at the size the growth rule would reach for that many names. Changes no
+  // answer; an estimate that falls short only leaves the rest to grow as usual.
+  void reserve(std::uint32_t members) {
+    if (members <= count()) return;
+    linear_.reserve(members);
+    lastOfName_.reserve(members);
+    firsts_.reserve(members);
+    std::uint32_t size = slots_ ? size_ : size_ * 4;
+    while (members - 1 > size / 2) size *= 4;
+    if (slots_ && size == size_) return;
+    releaseSlots();
+    makeSlots(size);
+  }
+
   // Visits each declaration stored under the name whose arity matches, in insertion order.
   // `visit(const Decl&)` returns false to stop; the result is false when a visit stopped.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
@@ -174,7 +190,11 @@ private:
 
   void grow() {
     releaseSlots();
-    size_ *= 4;
+    makeSlots(size_ * 4);
+  }
+  // A new index table of `size` slots (a power of two) with the first members of the names placed.
+  void makeSlots(std::uint32_t size) {
+    size_ = size;
     slots_ = static_cast<std::uint64_t*>(
         linear_.resource()->allocate(size_ * sizeof(std::uint64_t), alignof(std::uint64_t)));
     std::fill(slots_, slots_ + size_, emptySlot);

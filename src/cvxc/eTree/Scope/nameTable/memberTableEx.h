@@ -35,6 +35,10 @@ public:
     table_.insert(name, arity, std::move(declaration));
   }
 
+  // Makes room for `members` members of the table itself (see memberTable::reserve); the side
+  // lists, seldom used, grow as they are filled.
+  void reserve(std::uint32_t members) { table_.reserve(members); }
+
   // Whether a member went to a side list: when none did, `find_nd` and `findInTable_nd` agree.
   bool hasSideMembers() const { return sideMembers_ != 0; }
   // Asks for where `findInTable_nd` of the name starts (see memberTable::readHomeSlotAhead).

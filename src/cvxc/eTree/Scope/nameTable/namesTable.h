@@ -35,6 +35,16 @@
 
 namespace cvx::compiler::eTree {
 
+// How many members a scope is expected to enter into each of its tables (an estimate made before
+// they are entered): the non-domain members, those of them that are not overloadable and those
+// that are not functors, and the domains.
+struct memberCounts {
+  std::uint32_t nonDomains = 0;
+  std::uint32_t notOverloadable = 0;
+  std::uint32_t notFunctors = 0;
+  std::uint32_t domains = 0;
+};
+
 template <class Members> class namesTableT {
 public:
   using decl = typename Members::decl;
@@ -43,6 +53,15 @@ public:
   explicit namesTableT(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
       : declarationstree_(memory), notOverloadable_(memory), notFunctor_(memory), domainstree_(memory),
         scopestree_(memory), delayedmember_(memory) {}
+
+  // Makes room in each table for the members expected (see memberTable::reserve): what the tables
+  // answer stays the same whatever the counts.
+  void reserve(const memberCounts& expected) {
+    declarationstree_.reserve(expected.nonDomains);
+    notOverloadable_.reserve(expected.notOverloadable);
+    notFunctor_.reserve(expected.notFunctors);
+    domainstree_.reserve(expected.domains);
+  }
 
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.

@@ -45,6 +45,15 @@ public:
     ++size_;
   }
 
+  // Makes room for `items` in all without moving an item again: the first segment takes up to a
+  // segment's worth at once (moving what it holds once), the rest comes in whole segments as
+  // before. A table whose size is known before it is filled so skips the first segment's
+  // doublings and leaves no old copies in its region.
+  void reserve(std::uint32_t items) {
+    const std::uint32_t first = items < segmentItems ? items : segmentItems;
+    if (first > capacity_) resizeFirstSegment(first);
+  }
+
   // Visits every item in order; `visit(const T&)` returns false to stop.
   template <typename Visit> bool each(Visit&& visit) const {
     for (std::uint32_t start = 0; start < size_; start += segmentItems) {
@@ -68,9 +77,15 @@ private:
       capacity_ += segmentItems;
       return;
     }
-    // The first segment doubles (from one item), moving its items.
-    const std::uint32_t grown = capacity_ ? capacity_ * 2 : 1;
-    T* block = static_cast<T*>(resource()->allocate(grown * sizeof(T), alignof(T)));
+    // The first segment doubles (from one item, or from what was reserved), moving its items; it
+    // never outgrows a segment.
+    const std::uint32_t doubled = capacity_ ? capacity_ * 2 : 1;
+    resizeFirstSegment(doubled < segmentItems ? doubled : segmentItems);
+  }
+
+  // The first segment, while it is the only one, holds `items` (more than it holds now).
+  void resizeFirstSegment(std::uint32_t items) {
+    T* block = static_cast<T*>(resource()->allocate(items * sizeof(T), alignof(T)));
     if (segments_.empty()) {
       segments_.push_back(block);
     } else {
@@ -78,7 +93,7 @@ private:
       resource()->deallocate(segments_[0], capacity_ * sizeof(T), alignof(T));
       segments_[0] = block;
     }
-    capacity_ = grown;
+    capacity_ = items;
   }
 
   std::pmr::vector<T*> segments_;

@@ -1,0 +1,93 @@
+// The members a scope body declares, counted on the syntax tree before its sections are translated,
+// so that the scope's member tables are taken at their size once instead of doubling while the
+// members enter one by one. The counts follow what the translation enters for each declaration;
+// members the later phases add, and those of conditional sections, are left to grow the tables.
+#include "cvxc/y2eTranslator/y2eDeclarations.h"
+
+namespace cvx::compiler::y2eTranslator {
+
+namespace {
+
+std::uint32_t countOf(const yListCell* cell) {
+  std::uint32_t n = 0;
+  for (; cell; cell = cell->next) ++n;
+  return n;
+}
+
+template <class T> std::uint32_t countOf(yList<T> list) {
+  return countOf(list.cells());
+}
+
+// A compound domain's functors are non-domain members that are not overloadable.
+void countDomains(yList<yDomainDeclaration> declarations, eTree::memberCounts& counts) {
+  for (const yDomainDeclaration* declaration : declarations) {
+    ++counts.domains;
+    if (!yTree::is<yTree::yDomainDefinition::compound>(declaration->definition)) continue;
+    const std::uint32_t functors =
+        countOf(yTree::as<yTree::yDomainDefinition::compound>(declaration->definition).functors);
+    counts.nonDomains += functors;
+    counts.notOverloadable += functors;
+  }
+}
+
+// Members that are neither overloadable nor functors (constants, properties).
+void addPlainMembers(std::uint32_t n, eTree::memberCounts& counts) {
+  counts.nonDomains += n;
+  counts.notOverloadable += n;
+  counts.notFunctors += n;
+}
+
+} // namespace
+
+eTree::memberCounts countDeclaredMembers(yList<yScopeBodyItem> body) {
+  eTree::memberCounts counts;
+  for (const yScopeBodyItem* item : body) {
+    if (!yTree::is<yScopeBodyItem::usualsection>(item)) continue;
+    const yUsualSection* section = yTree::as<yScopeBodyItem::usualsection>(item).section;
+    using K = yUsualSection::Kind;
+    switch (section->kind) {
+    case K::domainssection:
+      countDomains(yTree::as<yUsualSection::domainssection>(section).declarations, counts);
+      break;
+    case K::constantssection:
+      addPlainMembers(countOf(yTree::as<yUsualSection::constantssection>(section).declarations), counts);
+      break;
+    case K::propertiessection:
+      // A member per flow; get and set both without one.
+      for (const yPropertyDeclaration* property :
+           yTree::as<yUsualSection::propertiessection>(section).declarations) {
+        const std::uint32_t flows = countOf(property->flowPatterns);
+        addPlainMembers(flows == 0 ? 2 : flows, counts);
+      }
+      break;
+    case K::factssection: {
+      // Each fact is a member and the functor of its database's domain. A named section declares
+      // that domain and a constant of its name; the unnamed sections of a kind share one domain.
+      const auto& facts = yTree::as<yUsualSection::factssection>(section);
+      const std::uint32_t n = countOf(facts.declarations);
+      counts.nonDomains += 2 * n;
+      counts.notOverloadable += 2 * n;
+      counts.notFunctors += n;
+      ++counts.domains;
+      if (yTree::is<yTree::ySectionName::sectionname>(facts.name)) addPlainMembers(1, counts);
+      break;
+    }
+    case K::predicatessection:
+    case K::constructorssection: {
+      // Overloadable members, one each (a declaration of several flow patterns makes more).
+      const std::uint32_t n =
+          section->kind == K::predicatessection
+              ? countOf(yTree::as<yUsualSection::predicatessection>(section).declarations)
+              : countOf(yTree::as<yUsualSection::constructorssection>(section).declarations);
+      counts.nonDomains += n;
+      counts.notFunctors += n;
+      break;
+    }
+    case K::clausessection:
+      break;
+    }
+  }
+  return counts;
+}
+
+} // namespace cvx::compiler::y2eTranslator
