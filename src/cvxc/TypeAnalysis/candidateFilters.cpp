@@ -223,7 +223,7 @@ void _unifyOneof_inPlace(eUndoSource& undo, eTree::eNamedTermInfo& name, const e
   lentVectors::lentVector<const eTree::memberAndTypeInstance*> lent;
   candidateList& candidates = *lent;
   candidates.assign(instances.begin(), instances.end());
-  const std::size_t before = flowAndPossibleUnifyFilter_inPlace(name, candidates, expected);
+  const std::size_t before = flowAndPossibleUnifyFilter_numbered(name, shared, candidates, expected);
   if (before == 0) {
     name.memberAndTypeInstanceList({});
     conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::namecd, name._getCursor());

@@ -3,6 +3,7 @@
 // and bounded meta-variables), and the one report per isle that cannot be solved.
 #pragma once
 
+#include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 
 #include <cstdint>
@@ -157,6 +158,11 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 // kept (0: c603 or c283 reported, or there were no candidates).
 std::size_t flowAndPossibleUnifyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
                                                const eTypeExpression* expected);
+// The same on the candidates of a numbered list (all of its items, in order), with the answer kept
+// for the list and the use's shape where the filter reads nothing else (flowFilterAnswers.cpp).
+std::size_t flowAndPossibleUnifyFilter_numbered(eTree::eNamedTermInfo& name,
+                                                const sharedCandidateInstances::numberedInstances& shared,
+                                                candidateList& candidates, const eTypeExpression* expected);
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,

@@ -424,5 +424,61 @@ TEST_F(candidateFilterTest, theOnePassFiltersKeepWhatTheFlowAndPossibleUnifyFilt
   tc::clearAnyflowCalls();
 }
 
+// The answer kept for a numbered list serves a later use of the same shape only: each row differs
+// from another in one part of the shape (a flow's direction, the number of flows, whether a value
+// is wanted, whether the use's type is an instance), and each is filtered twice, the second time
+// from the kept answer, against the filter asked candidate by candidate. A list with an anyflow
+// candidate records its call at every use.
+TEST_F(candidateFilterTest, aNumberedListsKeptFilterAnswerServesOnlyUsesOfTheSameShape) {
+  const eTypeExpression* none = mkTypeExpression::notypeexpression();
+  const eTypeExpression* integer = t(u"integer");
+  const eFlowPattern* inWithEllipsis =
+      mkFlowPattern::flowpatternwithellipsis(mkList<eFlow>({mkFlow::input(eBaseInfo::_new(cursor{}))}));
+  eAnyflowInfo* anyflow = eAnyflowInfo::_new(w().fx.at(2));
+  const eMemberDeclaration* anyPredicate =
+      predicate(19, arrow(mkFlowPattern::anyflowpattern(anyflow), none, false));
+  const eList<declSubst> operators = listOf({predicate(20, arrow(flows({true}), integer, false)),
+                                             predicate(21, arrow(flows({false}), integer, false)),
+                                             predicate(22, arrow(flows({true}), none, false)),
+                                             predicate(23, arrow(flows({false}), none, false)),
+                                             predicate(24, arrow(inWithEllipsis, integer, false))});
+  const eList<declSubst> withAnyflow =
+      listOf({anyPredicate, predicate(25, arrow(flows({true}), none, false))});
+  struct row {
+    const char* what;
+    eList<declSubst> list;
+    const eTypeExpression* use;
+    std::size_t anyflowCalls;
+  };
+  const row rows[] = {
+      {"(i), a value", operators, arrow(flows({true}), integer, true), 0},
+      {"(o), a value", operators, arrow(flows({false}), integer, true), 0},
+      {"(i), no value", operators, arrow(flows({true}), none, true), 0},
+      {"(o), no value", operators, arrow(flows({false}), none, true), 0},
+      {"(i,i), an instance: only the ellipsis", operators, arrow(flows({true, true}), integer, true), 0},
+      {"(i,i), not an instance: no flow fits", operators, arrow(flows({true, true}), integer, false), 0},
+      {"(i,o), an instance", operators, arrow(flows({true, false}), integer, true), 0},
+      {"anyflow among the candidates", withAnyflow, arrow(flows({false}), none, true), 1},
+  };
+  const sharedCandidateInstances::sharingScope scope;
+  for (int time = 0; time < 2; ++time)
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + (time ? " (again)" : ""));
+      eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(30));
+      n->declSubstList(r.list);
+      const sharedCandidateInstances::numberedInstances shared =
+          sharedCandidateInstances::numberedInstancesOf(*n);
+      ASSERT_NE(shared.number, 0u);
+      tc::candidateList byCandidate(shared.list.begin(), shared.list.end());
+      const std::size_t flowKept = tc::flowAndPossibleUnifyFilter_inPlace(*n, byCandidate, r.use);
+      tc::clearAnyflowCalls();
+      tc::candidateList numbered(shared.list.begin(), shared.list.end());
+      EXPECT_EQ(tc::flowAndPossibleUnifyFilter_numbered(*n, shared, numbered, r.use), flowKept);
+      EXPECT_EQ(numbered, byCandidate);
+      EXPECT_EQ(tc::pendingAnyflowCalls(), r.anyflowCalls);
+      tc::clearAnyflowCalls();
+    }
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
