@@ -8,8 +8,9 @@ linear). Times are the best of RUNS runs (the machines are shared: waiting is no
 the smallest. The goal: growth within 1.3 for every shape that compiles at both sizes. A sum is
 one group of overloaded operators for the type solver: its counted work grows about as n log n
 (test LargeClauses.ALongSumIsTypedWithWorkInProportionToItsLength) and 50,000 terms compile,
-while its time still grows faster (every search step copies the group's list of variables; its
-list of operators is lent to the step in place).
+while its time still grows faster (a reduction looks for each variable it puts back in the whole
+of the group's list of variables; the lists of operators and of variables are lent to each search
+step in place).
 Not a test: it reports, it does not judge.
 
   bench/largeClauses/largeClausesBench.py [--cvxc CVXC] [--runs RUNS]

@@ -16,7 +16,8 @@ namespace cvx::compiler::eTypeMetaVariableInfoSet {
 
 using eTree::eTypeExpression;
 using eTree::eTypeMetaVariableInfo;
-using set = twoEnded::list<eTypeMetaVariableInfo*>;
+// Shareable: a search step borrows its isle's set in place (see twoEnded::lending).
+using set = twoEnded::list<eTypeMetaVariableInfo*, true>;
 
 // The end of the chain of bindings to meta-variables, from a variable that is bound to another.
 eTypeMetaVariableInfo* _effective_var_ofBound(eTypeMetaVariableInfo* variable);

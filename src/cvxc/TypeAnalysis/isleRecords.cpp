@@ -210,6 +210,8 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
   const std::size_t runCount = first.mergeRuns.size() + second.mergeRuns.size();
   std::uint64_t joined = 0;
   vs::set all = joinPieces(first.variables, second.variables, joined);
+  // The pass writes in the joined list's array, taken for it once.
+  eTypeMetaVariableInfo** const pieces = all.begin();
   // Each effective variable once, at its last place: the joined list is compacted towards its
   // end, from the back, in one pass; a place is written only once the pass has read it. A run
   // that still holds, none of whose variables the pass has met, moves as one block.
@@ -242,16 +244,16 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
       runs.next();
       // The run ends here: it holds while its end pieces are where it says and it was not given up.
       eTypeMetaVariableInfo::runRecord* record =
-          run.size != 0 && run.size <= k + 1 && all[k + 1 - run.size] == run.first && all[k] == run.last
+          run.size != 0 && run.size <= k + 1 && pieces[k + 1 - run.size] == run.first && pieces[k] == run.last
               ? eTypeMetaVariableInfo::tryGetRun(run.token)
               : nullptr;
       if (record && record->held && record->hit != seen) {
         ++work;
         record->covered = seen;
         if (k + 1 != kept) { // the run moves only once a variable behind it was dropped
-          const auto begin = all.begin() + static_cast<std::ptrdiff_t>(k + 1 - run.size);
+          const auto begin = pieces + static_cast<std::ptrdiff_t>(k + 1 - run.size);
           std::move_backward(begin, begin + static_cast<std::ptrdiff_t>(run.size),
-                             all.begin() + static_cast<std::ptrdiff_t>(kept));
+                             pieces + static_cast<std::ptrdiff_t>(kept));
         }
         kept -= run.size;
         formBefore(kept + run.size);
@@ -263,12 +265,12 @@ void _mergeIsle_inPlace(isle&& first, isle& second, std::uint64_t& work) {
       }
     }
     ++work;
-    eTypeMetaVariableInfo* effective = vs::_effective_var(all[k]);
+    eTypeMetaVariableInfo* effective = vs::_effective_var(pieces[k]);
     if (isSeen(effective)) continue;
     effective->setMark(seen);
     if (eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(effective->mergeRun()))
       r->hit = seen;
-    all[--kept] = effective;
+    pieces[--kept] = effective;
   }
   formBefore(kept);
   // The runs grow as they last, so that a long list is passed over in few blocks.

@@ -464,12 +464,14 @@ void _reduceIsle_undo_inPlace(eUndoSource& undo, isle& i) {
           held.emplace_back(begin, begin + run.size);
         }
       std::sort(held.begin(), held.end());
+      // Read through the const list: the isle may be a lent array's borrower.
+      const tci::variableSet& resultVariables = result.variables;
       std::size_t k = 0;
       for (const auto& [begin, end] : held) {
-        for (; k < begin; ++k) markOne(result.variables[k]);
+        for (; k < begin; ++k) markOne(resultVariables[k]);
         k = end;
       }
-      for (; k < size; ++k) markOne(result.variables[k]);
+      for (; k < size; ++k) markOne(resultVariables[k]);
       for (eTypeMetaVariableInfo* m : settledVariables) markOne(m);
     };
     const auto isPresent = [&](eTypeMetaVariableInfo* v) {

@@ -4,6 +4,7 @@
 // otherwise the first conflict met is reported once. A search that takes more than its budget
 // of steps ends as if every path had failed, with one line in the diagnostic log.
 #include "cvxc/Support/decimalText.h"
+#include "cvxc/TypeAnalysis/isleStepLending.h"
 #include "cvxc/TypeAnalysis/listRestore.h"
 #include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
@@ -92,46 +93,41 @@ bool sameSelector(const tci::objSel& a, const tci::objSel& b) {
          a.memberType == b.memberType;
 }
 
-// What turns the isle after a step back into the working isle before it; the one-ofs come back
-// from their lending (see tryStep), when they were lent.
+// What turns the isle after a step back into the working isle before it, with its lists lent to
+// the step (see tryStep).
 struct isleRestore {
-  bool withOneofs;
-  listRestore::restore<tci::oneof> oneofs;
-  listRestore::restore<eTypeMetaVariableInfo*> variables;
+  isleStepLending::stepLending<tci::oneof> oneofs;
+  isleStepLending::stepLending<eTypeMetaVariableInfo*> variables;
   listRestore::restore<tci::objSel> selectors;
   settledRuns::runsRestore variableRuns;
   settledRuns::runsRestore oneofRuns;
+
+  // Lends the isle's one-ofs and variables.
+  explicit isleRestore(isle& lent) : oneofs(lent.oneofs), variables(lent.variables) {}
+  // Puts the step's result in place of the working isle: what it changed in the lists it borrowed
+  // is undone from their journals, or from their difference (see stepLending), the rest from what
+  // changed in them.
+  void replaceBy(isle& current, isle&& next) {
+    // A failed isle is only reported: its empty lists are not compared.
+    if (!next.isConflict()) {
+      oneofs.settle(next.oneofs, current.oneofRuns, next.oneofRuns, sameOneof);
+      variables.settle(next.variables, current.variableRuns, next.variableRuns,
+                       [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; });
+    }
+    selectors = listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector);
+    variableRuns = settledRuns::restoreOf(current.variableRuns, next.variableRuns);
+    oneofRuns = settledRuns::restoreOf(current.oneofRuns, next.oneofRuns);
+    current = std::move(next);
+  }
+  void undo(isle& current) {
+    current.conflict.reset();
+    oneofs.takeBack(current.oneofs);
+    variables.takeBack(current.variables);
+    listRestore::apply(current.objectSelectors, selectors);
+    settledRuns::apply(current.variableRuns, variableRuns);
+    settledRuns::apply(current.oneofRuns, oneofRuns);
+  }
 };
-
-// Puts the step's result in place of the working isle and returns how to undo that.
-// The lists are compared through the settled runs both carry, so that the comparison grows with
-// the change, not with the list.
-isleRestore replaceBy(isle& current, isle&& next, bool withOneofs) {
-  settledRuns::sharedRuns sharedOneofs(current.oneofs, current.oneofRuns, next.oneofs, next.oneofRuns);
-  settledRuns::sharedRuns sharedVariables(current.variables, current.variableRuns, next.variables,
-                                          next.variableRuns);
-  isleRestore r{withOneofs,
-                withOneofs ? listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof, sharedOneofs)
-                           : listRestore::restore<tci::oneof>{},
-                listRestore::restoreOf(
-                    current.variables, next.variables,
-                    [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; },
-                    sharedVariables),
-                listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
-                settledRuns::restoreOf(current.variableRuns, next.variableRuns),
-                settledRuns::restoreOf(current.oneofRuns, next.oneofRuns)};
-  current = std::move(next);
-  return r;
-}
-
-void undoReplace(isle& current, isleRestore& r) {
-  current.conflict.reset();
-  if (r.withOneofs) listRestore::apply(current.oneofs, r.oneofs);
-  listRestore::apply(current.variables, r.variables);
-  listRestore::apply(current.objectSelectors, r.selectors);
-  settledRuns::apply(current.variableRuns, r.variableRuns);
-  settledRuns::apply(current.oneofRuns, r.oneofRuns);
-}
 
 // Changes the runs and returns how to take the change back.
 template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, Change change) {
@@ -140,15 +136,18 @@ template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, 
   return settledRuns::restoreOf(before, runs);
 }
 
-// The isle a step starts from, with the given one-ofs (read from the working isle's list in place)
-// and a copy of its variables with room in front, where the step puts the variables its
+// The isle a step starts from, with the given one-ofs and variables, and copies of the rest.
+isle copyForStep(const isle& i, tci::oneofList oneofs, tci::variableSet variables) {
+  return isle{i.conflict,     std::move(oneofs), std::move(variables), i.objectSelectors,
+              i.variableRuns, i.oneofRuns,       i.mergeRuns};
+}
+
+// A copy of the small isle's variables with room in front, where the step puts the variables its
 // unification binds before it reduces the isle (without the room, the first of them would copy
 // the whole list again).
-isle copyForStep(const isle& i, tci::oneofList oneofs) {
+tci::variableSet variablesForStep(const isle& i) {
   constexpr std::size_t roomInFront = 16;
-  return isle{i.conflict,        std::move(oneofs), tci::variableSet(i.variables, roomInFront),
-              i.objectSelectors, i.variableRuns,    i.oneofRuns,
-              i.mergeRuns};
+  return tci::variableSet(i.variables, roomInFront);
 }
 
 // Isles up to this many pieces are kept whole while a step's result is searched: a copy of a
@@ -214,18 +213,15 @@ bool searchAll(isle& i, searchContext& context) {
     eUndoSource undo;
     if (isKeptWhole(i)) {
       isle before = std::move(i);
-      i = step(undo, copyForStep(before, tci::oneofList::sharing(before.oneofs)));
+      i = step(undo, copyForStep(before, tci::oneofList::sharing(before.oneofs), variablesForStep(before)));
       if (descend(i)) return true;
       i = std::move(before);
     } else {
-      // The one-ofs are lent to the step, which writes in their array: giving them back undoes
-      // what it wrote.
-      twoEnded::lending<tci::oneof> lent(i.oneofs);
-      isleRestore back = replaceBy(i, step(undo, copyForStep(i, lent.borrower())), false);
+      // The one-ofs and variables are lent to the step, which writes in their arrays.
+      isleRestore back(i);
+      back.replaceBy(i, step(undo, copyForStep(i, back.oneofs.borrower(), back.variables.borrower())));
       if (descend(i)) return true;
-      undoReplace(i, back);
-      i.oneofs = {};
-      i.oneofs = lent.giveBack();
+      back.undo(i);
     }
     undo.sendAction();
     return false;
@@ -249,13 +245,15 @@ bool searchAll(isle& i, searchContext& context) {
     }
     i.oneofs.insert(std::as_const(i.oneofs).begin() + static_cast<std::ptrdiff_t>(*choice), o);
     settledRuns::apply(i.oneofRuns, runsBack);
-  } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
-    eTypeMetaVariableInfo* variable = i.variables[*at];
+  } else if (std::optional<std::size_t> choice = tci::_tryGetBoundedVariableIndex(i)) {
+    // Read through the const list: the isle may be a lent array's borrower.
+    const auto at = std::as_const(i.variables).begin() + static_cast<std::ptrdiff_t>(*choice);
+    eTypeMetaVariableInfo* variable = *at;
     const tci::boundsView lower = tci::storedLowerBounds(variable);
     const tci::boundsView upper = tci::storedUpperBounds(variable);
-    i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
+    i.variables.erase(at);
     settledRuns::runsRestore runsBack = runsChange(i.variableRuns, [&](tci::runList& runs) {
-      settledRuns::variableErased(runs, *at, i.variables.size() + 1);
+      settledRuns::variableErased(runs, *choice, i.variables.size() + 1);
     });
     i.mergeRuns.clear();
     traceTypeConstraint::traceBoundsVar(variable);
@@ -267,7 +265,7 @@ bool searchAll(isle& i, searchContext& context) {
           }))
         return true;
     }
-    i.variables.insert(i.variables.begin() + static_cast<std::ptrdiff_t>(*at), variable);
+    i.variables.insert(std::as_const(i.variables).begin() + static_cast<std::ptrdiff_t>(*choice), variable);
     settledRuns::apply(i.variableRuns, runsBack);
   } else if (auto related = tci::_tryGetRelatedVariableCursor(i)) {
     isle failed =

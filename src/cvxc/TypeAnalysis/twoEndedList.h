@@ -137,7 +137,9 @@ public:
     other.sharers_->copyOnWrite = true;
     return other.anotherReader();
   }
-  ~list() { release(); }
+  // The forms the solver's loops call most are inlined by force: the checks of a shareable list
+  // would otherwise keep them out of line.
+  [[gnu::always_inline]] ~list() { release(); }
   list& operator=(const list& other) {
     if (this != &other) {
       list copy(other);
@@ -230,7 +232,7 @@ public:
 
   T* insert(const T* at, T value) { return insert(at, &value, &value + 1); }
   template <class It, class = typename std::iterator_traits<It>::iterator_category>
-  T* insert(const T* at, It first, It last) {
+  [[gnu::always_inline]] T* insert(const T* at, It first, It last) {
     const std::size_t k = index(at);
     const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
     if (count == 0) return begin() + k;
@@ -250,7 +252,7 @@ public:
     return pieces() + k;
   }
   T* erase(const T* at) { return erase(at, at + 1); }
-  T* erase(const T* from, const T* to) {
+  [[gnu::always_inline]] T* erase(const T* from, const T* to) {
     const std::size_t k = index(from);
     const std::size_t count = index(to) - k;
     if (k < size_ - k - count) {
@@ -274,7 +276,7 @@ public:
   }
 
 private:
-  void release() {
+  [[gnu::always_inline]] void release() {
     if (!buffer_) return;
     if (Shareable && sharers_) [[unlikely]] {
       if (!leaveShared()) return;
@@ -301,22 +303,28 @@ private:
     return reader;
   }
   // Before a write to the whole list.
-  void ownPieces() { ownPieces(first_, first_ + size_); }
+  [[gnu::always_inline]] void ownPieces() { ownPieces(first_, first_ + size_); }
   // Before a write to the array's places [from, to): an array shared with a list made by sharing()
   // is copied, one no longer shared is kept; where lists are lent, what the places hold goes to
-  // the journal (a long stretch is copied instead: the list then goes on alone).
-  void ownPieces(std::size_t from, std::size_t to) {
+  // the journal (a long stretch is copied instead: the list then goes on alone). The journal holds
+  // at most as many pieces as the array has places: past that, the lendings would keep more than
+  // a copy of the array, and the writer copies it instead.
+  [[gnu::always_inline]] void ownPieces(std::size_t from, std::size_t to) {
     if (Shareable && sharers_) [[unlikely]]
       ownSharedPieces(from, to);
   }
   static constexpr std::size_t longestJournalled = 64;
+  bool journalTakes(std::size_t count) const {
+    return !sharers_->copyOnWrite && sharers_->lendings != 0 && count <= longestJournalled &&
+           sharers_->journal.size() + count <= std::max(capacity_, longestJournalled);
+  }
   [[gnu::noinline]] void ownSharedPieces(std::size_t from, std::size_t to) {
     if (sharers_->readers == 1) {
       delete sharers_;
       sharers_ = nullptr;
       return;
     }
-    if (!sharers_->copyOnWrite && sharers_->lendings != 0 && to - from <= longestJournalled) {
+    if (journalTakes(to - from)) {
       for (std::size_t k = from; k < to; ++k) sharers_->journal.emplace_back(k, buffer_[k]);
       return;
     }
@@ -378,6 +386,8 @@ public:
   }
   // The borrower's list: the lent pieces, in the lent array.
   lentList borrower() const { return lent_.buffer_ ? lent_.anotherReader() : lentList(); }
+  // Whether the list reads the lent array: a borrower that copied its pieces out does not.
+  bool isReadBy(const lentList& list) const { return lent_.buffer_ && list.buffer_ == lent_.buffer_; }
   // The lent list as it was lent; the borrower's list (and every list made from it since) is
   // gone first.
   lentList giveBack() {

@@ -308,6 +308,65 @@ TEST_F(searchTest, aCandidateTriedAfterAFailedOneMeetsTheIsleAsItWas) {
   }
 }
 
+TEST_F(searchTest, aStepThatMovesTheVariablesOfALargeIsleAndFailsLeavesTheNextCandidateEveryVariable) {
+  // P's first candidate makes Z and X (at most string) one variable, and R then finds no
+  // candidate; the second binds Z to integer and leaves X alone. The step of the first took the
+  // bound one of the two out of the isle's variables, which moved those beside it. The isle is
+  // large, so the step works in the isle's own array of variables: the second candidate must meet
+  // every variable again as it was. X and each W (at least integer) are decided only while the
+  // isle holds them. X stands at the places of the table among the Ws.
+  constexpr std::uint32_t count = 80;
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  const auto listOf = [&](const eTypeExpression* element) { return application(list, {element}); };
+  for (const std::uint32_t place : {0u, 1u, 40u, count - 1, count}) {
+    SCOPED_TRACE(place);
+    eUndoSource kept;
+    const auto bounded = [&](const eTypeExpression* v, BK kind, const char16_t* type) {
+      tci::_addBound(kept, info(v), bound{M::normal, kind, t(type), w().fx.at(40)},
+                     tci::isle::working({}, {}, {}));
+    };
+    const eTypeExpression* x = meta(u"X");
+    const eTypeExpression* z = meta(u"Z");
+    bounded(x, BK::upper, u"string");
+    std::vector<const eTypeExpression*> ws;
+    const eTypeExpression* v = meta(u"V");
+    std::vector<eTypeMetaVariableInfo*> variables{info(v)};
+    for (std::uint32_t k = 0; k <= count; ++k) {
+      if (k == place) variables.push_back(info(x));
+      if (k == count) break;
+      ws.push_back(meta(u"W"));
+      bounded(ws.back(), BK::lower, u"integer");
+      variables.push_back(info(ws.back()));
+    }
+    variables.push_back(info(z));
+    const tci::oneof r =
+        oneof(32, listOf(z), nullptr,
+              {declaration(u"r", 24, listOf(t(u"integer"))), declaration(u"r", 25, listOf(t(u"integer")))});
+    const tci::oneof p =
+        oneof(30, listOf(z), nullptr,
+              {declaration(u"p", 20, listOf(x)), declaration(u"p", 21, listOf(t(u"integer")))});
+    const tci::oneof q =
+        oneof(31, listOf(v), nullptr,
+              {declaration(u"q", 22, listOf(t(u"integer"))), declaration(u"q", 23, listOf(t(u"integer")))});
+    tc::resolveIsle(
+        tc::_reduceIsle(tci::isle::working({r, p, q}, eTypeMetaVariableInfoSet::set(variables), {})));
+    EXPECT_EQ(diagnostics(), std::vector<std::string>{});
+    const auto chosenLine = [](const tci::oneof& o) {
+      const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+      return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
+    };
+    EXPECT_EQ(chosenLine(p), 21u);
+    EXPECT_EQ(chosenLine(r), 24u);
+    EXPECT_EQ(text(binding(z)), "integer");
+    EXPECT_EQ(text(binding(x)), "string");
+    std::string undecided;
+    for (std::size_t k = 0; k < ws.size(); ++k)
+      if (!binding(ws[k])) undecided += " W" + std::to_string(k);
+    EXPECT_EQ(undecided, "");
+    messageMgr::reset();
+  }
+}
+
 TEST_F(searchTest, aSingleLeftCandidateReportsTheOtherDeclarationsAsSeeAlso) {
   // Expected: a predicate over integer; both candidates are predicates over texts, so pruning
   // keeps the first alone and applies it.

@@ -192,5 +192,25 @@ TEST(twoEndedListTest, followsAVectorThroughRandomChangesAtBothEndsAndInside) {
   }
 }
 
+TEST(twoEndedListTest, aBorrowerThatWouldJournalMoreThanTheArrayHoldsCopiesItOut) {
+  // Short writes are journalled while the journal holds fewer pieces than the array has places;
+  // past that the borrower goes on in an array of its own, and the lent list comes back whole.
+  static const int pieces[2] = {};
+  list l;
+  for (int k = 0; k < 200; ++k) l.push_back(&pieces[0]);
+  const std::vector<const int*> before(l.begin(), l.end());
+  twoEnded::lending<const int*> lent(l);
+  list borrowed = lent.borrower();
+  std::size_t writes = 0;
+  // Each erasure moves the ten pieces behind it, which are journalled.
+  for (; writes < 150 && lent.isReadBy(borrowed); ++writes)
+    borrowed.erase(std::as_const(borrowed).end() - 11);
+  EXPECT_FALSE(lent.isReadBy(borrowed));
+  EXPECT_GT(writes, 1u);
+  borrowed = list();
+  l = lent.giveBack();
+  EXPECT_TRUE(l == before);
+}
+
 } // namespace
 } // namespace cvx::compiler
