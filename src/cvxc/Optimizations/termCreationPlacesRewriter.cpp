@@ -185,7 +185,7 @@ const eTerm* termCreationPlacesRewriter::_visit_findallOperation(eTermInfo* info
     registerNotMovableBindingVariable_eLocation(as<eTerm::location>(collected).where);
   const eTerm* newCollected = parametrizedRewriterSupport::_visit_eTerm(collected, parameter);
   const eTerm* newGoal = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
-  return mkTerm::findalloperation(info, newCollected, newGoal);
+  return keptOrMade<eTerm::findalloperation>(info, newCollected, newGoal);
 }
 
 const eTerm* termCreationPlacesRewriter::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,

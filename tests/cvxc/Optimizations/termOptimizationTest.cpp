@@ -616,13 +616,38 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
   }
 }
 
-// A chain that comes back as it came is the very term (no copy); one that loses a succeed term
-// making no code is joined again without it.
+// A chain that comes back as it came is the very term (no copy), whatever goals it holds; one that
+// loses a succeed term making no code is joined again without it.
 TEST_F(termOptimizationTest, aChainWhereNothingChangesIsKeptAsItIs) {
-  variables_.clear();
-  fx().beginClause(20);
-  const eTerm* body = conj({call(u"p", {use(u"X")}), call(u"q", {use(u"X")}), call(u"r", {use(u"X")})});
-  EXPECT_EQ(optimization1::_rewriter(fx().clause(u"run", {}, nullptr, body))->body, body);
+  auto formula = [&](std::uint32_t line) { return eFormulaInfo::_new(at(line, 1)); };
+  const struct {
+    const char* holding;
+    std::function<const eTerm*()> goal;
+  } rows[] = {
+      {"a call", [&] { return call(u"q", {use(u"X")}); }},
+      {"a cut", [&] { return mkTerm::cutterm(eBaseTermInfo::_new(at(23, 1))); }},
+      {"a failure", [&] { return mkTerm::failterm(eBaseTermInfo::_new(at(23, 1))); }},
+      {"a disjunction", [&] { return mkTerm::orterm(formula(23), call(u"q", {use(u"X")}), call(u"s", {})); }},
+      {"a negation", [&] { return mkTerm::notterm(formula(23), call(u"q", {use(u"X")})); }},
+      {"a case",
+       [&] {
+         const eCaseMatch* one =
+             mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::integral({1, true})), call(u"q", {use(u"X")}));
+         return mkTerm::commoncase(eBaseInfo::_new(at(23, 1)), occurrence(u"S", 23, false),
+                                   mkList<eCaseMatch>({one}), call(u"s", {}));
+       }},
+      {"a findall",
+       [&] {
+         return call(u"q", {mkTerm::findalloperation(eTermInfo::_new(at(23, 1)), use(u"Y"),
+                                                     call(u"g", {bind0(u"Y")}))});
+       }},
+  };
+  for (const auto& row : rows) {
+    variables_.clear();
+    fx().beginClause(20);
+    const eTerm* body = conj({call(u"p", {use(u"X")}), row.goal(), call(u"r", {use(u"X")})});
+    EXPECT_EQ(optimization1::_rewriter(fx().clause(u"run", {}, nullptr, body))->body, body) << row.holding;
+  }
   const auto [text, reports] = optimised([&] {
     return conj({call(u"p", {use(u"X")}), succeed(21), call(u"q", {use(u"X")})});
   });

@@ -112,30 +112,31 @@ const eTerm* parametrizedRewriterSupport::_visit_noTerm(phaseParameter&) {
   return mkTerm::noterm();
 }
 const eTerm* parametrizedRewriterSupport::_visit_failTerm(eBaseTermInfo* info, phaseParameter&) {
-  return mkTerm::failterm(info);
+  return keptOrMade<eTerm::failterm>(info);
 }
 const eTerm* parametrizedRewriterSupport::_visit_succeedTerm(eSucceedTermInfo* info, phaseParameter&) {
-  return mkTerm::succeedterm(info);
+  return keptOrMade<eTerm::succeedterm>(info);
 }
 const eTerm* parametrizedRewriterSupport::_visit_cutTerm(eBaseTermInfo* info, phaseParameter&) {
-  return mkTerm::cutterm(info);
+  return keptOrMade<eTerm::cutterm>(info);
 }
 const eTerm* parametrizedRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
                                                          const eTerm* right, phaseParameter& parameter) {
   const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
-  return mkTerm::andterm(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+  return keptOrMade<eTerm::andterm>(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left,
                                                         const eTerm* right, phaseParameter& parameter) {
   const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
-  return mkTerm::orterm(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+  return keptOrMade<eTerm::orterm>(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                                 const eTerm* thenPart, const eTerm* elsePart,
                                                                 phaseParameter& parameter) {
   const eTerm* c = parametrizedRewriterSupport::_visit_eTerm(condition, parameter);
   const eTerm* t = parametrizedRewriterSupport::_visit_eTerm(thenPart, parameter);
-  return mkTerm::ifthenelseterm(info, c, t, parametrizedRewriterSupport::_visit_eTerm(elsePart, parameter));
+  return keptOrMade<eTerm::ifthenelseterm>(info, c, t,
+                                           parametrizedRewriterSupport::_visit_eTerm(elsePart, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal,
                                                           phaseParameter& parameter) {
@@ -143,7 +144,7 @@ const eTerm* parametrizedRewriterSupport::_visit_constant(eTermInfo* info, const
   return keptOrMade<eTerm::constant>(info, l);
 }
 const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info, phaseParameter&) {
-  return mkTerm::erroneousvalue(info);
+  return keptOrMade<eTerm::erroneousvalue>(info);
 }
 const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
                                                           phaseParameter& parameter) {
@@ -166,14 +167,14 @@ const eTerm* parametrizedRewriterSupport::_visit_namedTerm(eTermInfo* info, cons
 const eTerm* parametrizedRewriterSupport::_visit_termTypeExpression(eBaseInfo* info,
                                                                     const eTypeExpression* type,
                                                                     phaseParameter&) {
-  return mkTerm::typeexpressionterm(info, type);
+  return keptOrMade<eTerm::typeexpressionterm>(info, type);
 }
 const eTerm* parametrizedRewriterSupport::_visit_objectSelectorApplication(eTermInfo* info,
                                                                            const eTerm* object,
                                                                            const eSelector* selector,
                                                                            phaseParameter& parameter) {
-  return mkTerm::objectselectorapplication(info, parametrizedRewriterSupport::_visit_eTerm(object, parameter),
-                                           selector);
+  return keptOrMade<eTerm::objectselectorapplication>(
+      info, parametrizedRewriterSupport::_visit_eTerm(object, parameter), selector);
 }
 const eTerm* parametrizedRewriterSupport::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                                  eList<eTerm> arguments,
@@ -186,19 +187,20 @@ const eTerm* parametrizedRewriterSupport::_visit_literalMatch(eUnifyTermInfo* in
                                                               const eLiteral* literal,
                                                               phaseParameter& parameter) {
   const eLocation* l = _visit_eLocation(matched, parameter);
-  return mkTerm::literalmatch(info, l, _visit_eLiteral(literal, parameter));
+  return keptOrMade<eTerm::literalmatch>(info, l, _visit_eLiteral(literal, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value,
                                                             eList<eCaseMatch> cases, const eTerm* otherwise,
                                                             phaseParameter& parameter) {
   const eLocation* l = _visit_eLocation(value, parameter);
   const eList<eCaseMatch> c = _visit_caseMatchList(cases, parameter);
-  return mkTerm::commoncase(info, l, c, parametrizedRewriterSupport::_visit_eTerm(otherwise, parameter));
+  return keptOrMade<eTerm::commoncase>(info, l, c,
+                                       parametrizedRewriterSupport::_visit_eTerm(otherwise, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_functorMatch(eUnifyTermInfo* info, const eLocation* matched,
                                                               const eFunctor* functor,
                                                               phaseParameter& parameter) {
-  return mkTerm::functormatch(info, _visit_eLocation(matched, parameter), functor);
+  return keptOrMade<eTerm::functormatch>(info, _visit_eLocation(matched, parameter), functor);
 }
 const eTerm* parametrizedRewriterSupport::_visit_bind(eBaseInfo* info, const eLocation* where,
                                                       const eTerm* value, phaseParameter& parameter) {
@@ -209,23 +211,23 @@ const eTerm* parametrizedRewriterSupport::_visit_bind(eBaseInfo* info, const eLo
 const eTerm* parametrizedRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
                                                        const eTerm* right, phaseParameter& parameter) {
   const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
-  return mkTerm::unify(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+  return keptOrMade<eTerm::unify>(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_box(eTermInfo* info, const eTerm* value,
                                                      phaseParameter& parameter) {
-  return mkTerm::box(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+  return keptOrMade<eTerm::box>(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_unbox(eTermInfo* info, const eTerm* value,
                                                        phaseParameter& parameter) {
-  return mkTerm::unbox(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+  return keptOrMade<eTerm::unbox>(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_cutScope(eFormulaInfo* info, const eTerm* goal,
                                                           phaseParameter& parameter) {
-  return mkTerm::cutscope(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+  return keptOrMade<eTerm::cutscope>(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_typeLib(eTermInfo* info, const eTypeName* name,
                                                          eList<eTerm> parameterLibraries, phaseParameter&) {
-  return mkTerm::typelib(info, name, parameterLibraries);
+  return keptOrMade<eTerm::typelib>(info, name, parameterLibraries);
 }
 const eTerm* parametrizedRewriterSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact,
                                                                const eFactLocation* result,
@@ -233,16 +235,19 @@ const eTerm* parametrizedRewriterSupport::_visit_factOperation(eTermInfo* info, 
                                                                eFactOperationKind operation,
                                                                phaseParameter& parameter) {
   const eFactLocation* where = result;
-  if (is<eFactLocation::location>(result))
-    where = mkFactLocation::location(_visit_eLocation(as<eFactLocation::location>(result).where, parameter));
+  if (is<eFactLocation::location>(result)) {
+    const eLocation* original = as<eFactLocation::location>(result).where;
+    const eLocation* walked = _visit_eLocation(original, parameter);
+    if (walked != original) where = mkFactLocation::location(walked);
+  }
   const eTerm* f = parametrizedRewriterSupport::_visit_eTerm(fact, parameter);
-  return mkTerm::factoperation(info, f, where, parametrizedRewriterSupport::_visit_eTerm(second, parameter),
-                               operation);
+  return keptOrMade<eTerm::factoperation>(
+      info, f, where, parametrizedRewriterSupport::_visit_eTerm(second, parameter), operation);
 }
 const eTerm* parametrizedRewriterSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
                                                          const eTerm* body, phaseParameter& parameter) {
   const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(generator, parameter);
-  return mkTerm::foreachterm(info, g, parametrizedRewriterSupport::_visit_eTerm(body, parameter));
+  return keptOrMade<eTerm::foreachterm>(info, g, parametrizedRewriterSupport::_visit_eTerm(body, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_conversionOperation(eConversionInfo* info,
                                                                      const eTypeExpression* type,
@@ -253,11 +258,11 @@ const eTerm* parametrizedRewriterSupport::_visit_conversionOperation(eConversion
 }
 const eTerm* parametrizedRewriterSupport::_visit_childThis(eTermInfo* info, const eLocation* where,
                                                            phaseParameter& parameter) {
-  return mkTerm::childthis(info, _visit_eLocation(where, parameter));
+  return keptOrMade<eTerm::childthis>(info, _visit_eLocation(where, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal,
                                                          phaseParameter& parameter) {
-  return mkTerm::notterm(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+  return keptOrMade<eTerm::notterm>(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_boundnessOperation(eBoundnessInfo* info,
                                                                     eVariableInfo* variable, eName name,
@@ -268,28 +273,33 @@ const eTerm* parametrizedRewriterSupport::_visit_findallOperation(eTermInfo* inf
                                                                   const eTerm* goal,
                                                                   phaseParameter& parameter) {
   const eTerm* c = parametrizedRewriterSupport::_visit_eTerm(collected, parameter);
-  return mkTerm::findalloperation(info, c, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+  return keptOrMade<eTerm::findalloperation>(info, c,
+                                             parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal,
                                                                     phaseParameter& parameter) {
-  return mkTerm::tobooleanoperation(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+  return keptOrMade<eTerm::tobooleanoperation>(info,
+                                               parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_hasDomainTerm(eFormulaInfo* info,
                                                                const eTypeExpression* type, const eTerm* term,
                                                                phaseParameter& parameter) {
-  return mkTerm::hasdomainterm(info, type, parametrizedRewriterSupport::_visit_eTerm(term, parameter));
+  return keptOrMade<eTerm::hasdomainterm>(info, type,
+                                          parametrizedRewriterSupport::_visit_eTerm(term, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
                                                           const eLocation* error, const eTerm* handler,
                                                           phaseParameter& parameter) {
   const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
   const eLocation* e = _visit_eLocation(error, parameter);
-  return mkTerm::trapterm(info, g, e, parametrizedRewriterSupport::_visit_eTerm(handler, parameter));
+  return keptOrMade<eTerm::trapterm>(info, g, e,
+                                     parametrizedRewriterSupport::_visit_eTerm(handler, parameter));
 }
 const eTerm* parametrizedRewriterSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
                                                              const eTerm* always, phaseParameter& parameter) {
   const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
-  return mkTerm::finallyterm(info, g, parametrizedRewriterSupport::_visit_eTerm(always, parameter));
+  return keptOrMade<eTerm::finallyterm>(info, g,
+                                        parametrizedRewriterSupport::_visit_eTerm(always, parameter));
 }
 
 const eTerm* parametrizedRewriterSupport::_visit_termReference(eTermReferenceInfo* info,
@@ -300,7 +310,7 @@ const eTerm* parametrizedRewriterSupport::_visit_termReference(eTermReferenceInf
     info->visitLabel(label_.value());
     info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));
   }
-  return mkTerm::termreference(info);
+  return keptOrMade<eTerm::termreference>(info);
 }
 
 const eTerm* parametrizedRewriterSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
@@ -321,10 +331,12 @@ const eLocation* parametrizedRewriterSupport::_visit_eLocation(const eLocation* 
   return location;
 }
 
+// A match whose literal comes back as it was is kept, as a functor's match always is.
 const eMatch* parametrizedRewriterSupport::_visit_eMatch(const eMatch* match, phaseParameter& parameter) {
-  if (is<eMatch::matchliteral>(match))
-    return mkMatch::matchliteral(_visit_eLiteral(as<eMatch::matchliteral>(match).literal, parameter));
-  return mkMatch::matchfunctor(as<eMatch::matchfunctor>(match).functor);
+  if (!is<eMatch::matchliteral>(match)) return match;
+  const eLiteral* literal = as<eMatch::matchliteral>(match).literal;
+  const eLiteral* walked = _visit_eLiteral(literal, parameter);
+  return walked == literal ? match : mkMatch::matchliteral(walked);
 }
 
 eList<eCaseMatch> parametrizedRewriterSupport::_visit_caseMatchList(eList<eCaseMatch> cases,
@@ -332,12 +344,15 @@ eList<eCaseMatch> parametrizedRewriterSupport::_visit_caseMatchList(eList<eCaseM
   if (cases.empty()) return cases;
   std::vector<const eCaseMatch*> rewritten;
   rewritten.reserve(cases.size());
+  bool changed = false;
   for (const eCaseMatch* c : cases) {
     const eMatch* match = _visit_eMatch(c->match, parameter);
-    rewritten.push_back(
-        mk_eCaseMatch(match, parametrizedRewriterSupport::_visit_eTerm(c->branch, parameter)));
+    const eTerm* branch = parametrizedRewriterSupport::_visit_eTerm(c->branch, parameter);
+    const bool same = match == c->match && branch == c->branch;
+    rewritten.push_back(same ? c : mk_eCaseMatch(match, branch));
+    changed = changed || !same;
   }
-  return listOf(rewritten);
+  return changed ? listOf(rewritten) : cases;
 }
 
 const eLiteral* parametrizedRewriterSupport::_visit_eLiteral(const eLiteral* literal,

@@ -352,7 +352,7 @@ TEST_F(parametrizedOrderTest, theRewritersNestedTermsGoThroughItsOwnWalkAndItsKi
   // Only the walk's start reaches the pass's _visit_eTerm; no list reaches its _visit_eTerm_list.
   EXPECT_EQ(pass.log, "eTerm namedTerm cutTerm eLocation eLocation namedTerm");
   EXPECT_EQ(shapeOf(rewritten), shapeOf(term));
-  EXPECT_NE(rewritten, term);
+  EXPECT_EQ(rewritten, term) << "nothing changed: the very term comes back";
   // Type names stay the same objects: a type name, and an integral type's optional name.
   const eTypeExpression* named = k.type();
   const eTypeExpression* sameName = pass._visit_type(named, parameter);
@@ -364,7 +364,7 @@ TEST_F(parametrizedOrderTest, theRewritersNestedTermsGoThroughItsOwnWalkAndItsKi
   EXPECT_NE(sameIntegral, integral);
   EXPECT_EQ(as<eTypeExpression::integraltype>(sameIntegral).base,
             as<eTypeExpression::integraltype>(integral).base);
-  EXPECT_NE(as<eTypeExpression::integraltype>(sameIntegral).sizeInBits, cut);
+  EXPECT_EQ(as<eTypeExpression::integraltype>(sameIntegral).sizeInBits, cut) << "an unchanged term inside is kept";
 }
 
 } // namespace
