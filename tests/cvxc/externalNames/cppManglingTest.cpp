@@ -1,7 +1,8 @@
 // The C++-style names of predicates as golden strings: the worked declarations of the scheme and
 // its edge cases (empty signature, later text inputs as digits, also after a text result, short codes never
 // back-referenced, two-digit indices, a generic scope's "/2", a structure of another class in a
-// namespace, names that end or begin other names and are back-referenced only as wholes, built-in
+// namespace, names that end or begin other names and are back-referenced only as wholes (and a
+// name holding an '@', which a shorter stored name begins), built-in
 // names that begin with other built-in names). Every name is also
 // read by llvm's undecorator: it gives the C++ signature where our scheme agrees with the platform's, and
 // refuses the names whose back-references are our own.
@@ -106,6 +107,11 @@ const manglingCase cases[] = {
        return predicateToMangle{u"a", false, scope(s, u"aab", {u"ab"}), arrow(q, CC::cc_ravave, {})};
      },
      "?a@aab@ab@@SAXXZ", "public: static void __cdecl ab::aab::a(void)"},
+    {"classNameHoldingAnAtBeginsWithThePredicateName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"a", false, scope(s, u"a@s"), arrow(q, CC::cc_ravave, {})};
+     },
+     "?a@0s@@SAXXZ", "public: static void __cdecl s::a::a(void)"},
     {"predicateNameIsAPrefixOfTheClassName",
      [](fixtureQueries& q, auto& s) {
        return predicateToMangle{u"kind", false, scope(s, u"kinds"),

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,11 +66,17 @@ std::u16string flowText(const eFlow* flow) {
 
 // The texts a computation builds: the stored names one after the other, where each starts and
 // how long it is (its index is its position), the stored parameter codes likewise with their
-// numbers, and the whole name, which every code is appended to as it is made. A name is made for
-// every predicate that gets code, so one set serves computation after computation and keeps its
-// memory; a computation started inside another (none is today) takes a set of its own.
+// numbers, and the whole name, which every code is appended to as it is made, with the places
+// where stored names were written into it. A name is made for every predicate that gets code, so
+// one set serves computation after computation and keeps its memory; a computation started inside
+// another (none is today) takes a set of its own.
 struct storedParameter {
   std::uint32_t start, length, index;
+};
+// A stored name written into the whole name: where, and the index of the first stored name of the
+// same text (the back reference of every occurrence after the first).
+struct writtenName {
+  std::uint32_t at, first;
 };
 struct manglingTexts {
   std::u16string storedText;
@@ -77,8 +84,10 @@ struct manglingTexts {
   std::u16string parameterText;
   std::vector<storedParameter> storedParameters;
   std::u16string whole;
-  std::vector<const eFlow*> flows; // the arguments' flows
-  std::vector<std::size_t> marks;  // withNameBackReferences' places of the fragment marks
+  std::vector<writtenName> written; // first to last
+  std::vector<const eFlow*> flows;  // the arguments' flows
+  std::vector<std::size_t> marks;   // withNameBackReferencesInText's places of the fragment marks
+  std::vector<bool> met;            // withNameBackReferences' stored names met in the whole name
   bool inUse = false;
 };
 manglingTexts sharedTexts;
@@ -87,13 +96,15 @@ manglingTexts sharedTexts;
 class manglingContext {
 public:
   explicit manglingContext(const manglingQueries& queries)
-      : queries_(queries), texts_(sharedTexts.inUse ? ownTexts_ : sharedTexts),
-        storedText_(texts_.storedText), storedNames_(texts_.storedNames) {
+      : queries_(queries), ownTexts_(sharedTexts.inUse ? std::make_unique<manglingTexts>() : nullptr),
+        texts_(ownTexts_ ? *ownTexts_ : sharedTexts), storedText_(texts_.storedText),
+        storedNames_(texts_.storedNames) {
     texts_.inUse = true;
     storedText_.clear();
     storedNames_.clear();
     texts_.parameterText.clear();
     texts_.storedParameters.clear();
+    texts_.written.clear();
   }
   ~manglingContext() { texts_.inUse = false; }
   manglingContext(const manglingContext&) = delete;
@@ -110,8 +121,8 @@ private:
   }
   // Each of these appends its codes to the text.
   void namespaceText(std::u16string& out, eList<eNamespaceName> path);
-  void namespaceTextOf(std::u16string& out, const std::vector<const eNamespaceName*>& innermostFirst,
-                       std::size_t from);
+  // `from` counts from the innermost name.
+  void namespaceTextOf(std::u16string& out, eList<eNamespaceName> path, std::uint32_t from);
   static std::u16string_view memberCode(eCallingConvention convention, bool objectMember);
   void appendReturnCode(std::u16string& out, const eTypeExpression* returnType);
   void argumentCodes(std::u16string& out, const eTypeExpression::arrowtype& arrow,
@@ -129,8 +140,12 @@ private:
   void scopeNameText(std::u16string& out, eText name, std::size_t argumentCount);
   // The code appended from `start` on is a parameter's.
   void storeParameter(std::u16string& out, std::size_t start);
+  // The text from `start` on is dropped, or moved on by `by` units; the names written there follow.
+  void dropFrom(std::u16string& out, std::size_t start);
+  void moveFrom(std::size_t start, std::size_t by);
   // The name with its back references and without its fragment marks.
-  std::u16string withNameBackReferences(std::u16string& name) const;
+  std::u16string withNameBackReferences(std::u16string& name);
+  std::u16string withNameBackReferencesInText(std::u16string& name) const;
 
   // "PA" for an output flow, nothing for an input flow; other flows have no C++ form.
   static void appendFlowPrefix(std::u16string& out, const eFlow* flow);
@@ -142,7 +157,7 @@ private:
   }
 
   const manglingQueries& queries_;
-  manglingTexts ownTexts_;
+  std::unique_ptr<manglingTexts> ownTexts_;
   manglingTexts& texts_;
   std::int32_t firstStringPosition_ = -1;
   std::int32_t allParamsCount_ = 0;
@@ -150,45 +165,69 @@ private:
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& storedNames_;
   std::uint32_t parameterNumber_ = 0;
   int depth_ = 0;
+  std::uint64_t storedKeys_ = 0; // a bit per stored name's length and first unit, to skip most looks
+  bool atInName_ = false;        // a stored name holds an '@': occurrences are found in the text
 };
 
 // The text is marked where it starts, so that back references later find it only as a whole
 // fragment and never inside a longer name (where "s@" ends "kinds@").
+// Where it is written into the text is recorded, with the first stored name of the same text: a
+// name ends at its '@', so while no name holds one, a stored name occurs exactly where a name of
+// equal text was written.
 void manglingContext::appendStoredName(std::u16string& out, eText name, std::u16string_view suffix) {
   const std::size_t start = storedText_.size();
   storedText_ += fragmentStart;
   storedText_.append(name.data(), name.size());
   if (!suffix.empty()) storedText_ += suffix;
   storedText_ += u'@';
-  const std::size_t length = storedText_.size() - start;
-  storedNames_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length));
-  out.append(storedText_.data() + start, length);
+  const auto length = static_cast<std::uint32_t>(storedText_.size() - start);
+  const std::u16string_view text(storedText_.data() + start, length);
+  // A byte 0x40 anywhere (an '@', or a unit that holds one) sends the name to the exact search.
+  atInName_ = atInName_ || std::memchr(name.data(), '@', name.size() * sizeof(char16_t)) != nullptr;
+  auto first = static_cast<std::uint32_t>(storedNames_.size());
+  const std::uint64_t key = std::uint64_t{1} << ((length * 7 + text[1]) & 63);
+  if (storedKeys_ & key) {
+    for (std::uint32_t index = 0; index < first; ++index)
+      if (storedNames_[index].second == length && storedName(index) == text) {
+        first = index;
+        break;
+      }
+  }
+  storedKeys_ |= key;
+  storedNames_.emplace_back(static_cast<std::uint32_t>(start), length);
+  texts_.written.push_back({static_cast<std::uint32_t>(out.size()), first});
+  out.append(text);
 }
 
-// The path reversed (innermost first); each name's text is followed by the text of the names
+void manglingContext::dropFrom(std::u16string& out, std::size_t start) {
+  out.resize(start);
+  while (!texts_.written.empty() && texts_.written.back().at >= start) texts_.written.pop_back();
+}
+
+void manglingContext::moveFrom(std::size_t start, std::size_t by) {
+  for (auto name = texts_.written.rbegin(); name != texts_.written.rend() && name->at >= start; ++name)
+    name->at += static_cast<std::uint32_t>(by);
+}
+
+// The path taken from its innermost name; each name's text is followed by the text of the names
 // outside it, which are computed (and stored) twice: once before and once after the name itself.
 void manglingContext::namespaceText(std::u16string& out, eList<eNamespaceName> path) {
-  if (path.empty()) return; // the usual global name: no list to make
-  std::vector<const eNamespaceName*> innermostFirst(path.begin(), path.end());
   std::uint32_t named = 0;
-  for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\"sv) ? 0 : 1;
+  for (const eNamespaceName* n : path) named += symbolIs(n->name.symbol, u"\\"sv) ? 0 : 1;
   if (named > deepestNamespace) throw noCppForm{};
-  std::reverse(innermostFirst.begin(), innermostFirst.end());
-  namespaceTextOf(out, innermostFirst, 0);
+  namespaceTextOf(out, path, 0);
 }
 
-void manglingContext::namespaceTextOf(std::u16string& out,
-                                      const std::vector<const eNamespaceName*>& innermostFirst,
-                                      std::size_t from) {
-  if (from == innermostFirst.size()) return;
+void manglingContext::namespaceTextOf(std::u16string& out, eList<eNamespaceName> path, std::uint32_t from) {
+  if (from == path.size()) return;
   const std::size_t start = out.size();
-  namespaceTextOf(out, innermostFirst, from + 1);
-  const eNamespaceName* head = innermostFirst[from];
+  namespaceTextOf(out, path, from + 1);
+  const eNamespaceName* head = path[path.size() - 1 - from];
   if (symbolIs(head->name.symbol, u"\\"sv)) return;
   // The first computation only stores the names; its text is made again after the name.
-  out.resize(start);
+  dropFrom(out, start);
   appendStoredName(out, head->name.text);
-  namespaceTextOf(out, innermostFirst, from + 1);
+  namespaceTextOf(out, path, from + 1);
 }
 
 std::u16string_view manglingContext::memberCode(eCallingConvention convention, bool objectMember) {
@@ -326,12 +365,15 @@ void manglingContext::listCode(std::u16string& out, const eTypeExpression* eleme
   default:
     throw noCppForm{};
   }
+  std::u16string_view prefix;
   if (isInput(flow))
-    out.insert(start, u"PAU?$__list_struct@"sv);
+    prefix = u"PAU?$__list_struct@"sv;
   else if (isOutput(flow))
-    out.insert(start, u"PAPAU?$__list_struct@"sv);
+    prefix = u"PAPAU?$__list_struct@"sv;
   else
     throw noCppForm{};
+  out.insert(start, prefix);
+  moveFrom(start, prefix.size());
   out += u"@@"sv;
 }
 
@@ -415,7 +457,7 @@ void manglingContext::storeParameter(std::u16string& out, std::size_t start) {
                                                           11 * std::int64_t{firstStringPosition_ - 1};
     if (code.size() - std::count(code.begin(), code.end(), fragmentStart) <= 3 || excepted) break;
     ++parameterNumber_;
-    out.resize(start);
+    dropFrom(out, start);
     appendDecimal(out, stored.index);
     return;
   }
@@ -424,10 +466,34 @@ void manglingContext::storeParameter(std::u16string& out, std::size_t start) {
   texts_.parameterText += code;
 }
 
-// Every whole occurrence of a stored name after its first is replaced by the name's index, from
-// the last occurrence backwards, names taken in storing order; then the fragment marks go, as
-// the text is copied out between the marks that are left. A
-// replacement removes its mark, so the digits can never be found again. A stored name starts with
+// The names written into the text, first to last: the first of each text keeps its text without
+// the mark, every later one becomes the index of the first stored name of that text.
+std::u16string manglingContext::withNameBackReferences(std::u16string& name) {
+  if (atInName_) return withNameBackReferencesInText(name);
+  std::vector<bool>& met = texts_.met;
+  met.assign(storedNames_.size(), false);
+  std::u16string result;
+  result.reserve(name.size());
+  std::size_t from = 0;
+  for (const writtenName& written : texts_.written) {
+    result.append(name, from, written.at - from);
+    const std::uint32_t length = storedNames_[written.first].second;
+    if (met[written.first]) {
+      appendDecimal(result, static_cast<std::int64_t>(written.first));
+    } else {
+      met[written.first] = true;
+      result.append(name, written.at + 1, length - 1);
+    }
+    from = written.at + length;
+  }
+  result.append(name, from);
+  return result;
+}
+
+// The same for names that hold an '@', from the text: every whole occurrence of a stored name
+// after its first is replaced by the name's index, from the last occurrence backwards, names taken
+// in storing order; then the fragment marks go, as the text is copied out between the marks that
+// are left. A replacement removes its mark, so the digits can never be found again. A stored name starts with
 // a mark and holds no other, and no other text holds one: a name occurs only where a mark is, and
 // two occurrences never overlap, so only the marks' places are compared.
 namespace {
@@ -452,7 +518,7 @@ void findMarks(std::u16string_view name, std::vector<std::size_t>& marks) {
 
 } // namespace
 
-std::u16string manglingContext::withNameBackReferences(std::u16string& name) const {
+std::u16string manglingContext::withNameBackReferencesInText(std::u16string& name) const {
   std::vector<std::size_t>& marks = texts_.marks; // the marks' places, first to last
   marks.clear();
   findMarks(name, marks);
