@@ -241,7 +241,7 @@ void compileAllSources(const compilerOptions& options) {
   // only (restored after it), never the list of source files.
   for (std::size_t k = 0; k < options._getSourceFileName_nd().size(); ++k) {
     // The name as it is: interning it would keep a symbol for every file of the run.
-    const std::u16string name(options._getSourceFileName_nd()[k]);
+    const std::u16string name = options._getSourceFileName_nd()[k];
     compile1Source(name, static_cast<std::uint32_t>(k));
     if (isStopRequested()) maxExitCode = 2;
     maxExitCode = std::max(maxExitCode, _getCompilerExitCode());

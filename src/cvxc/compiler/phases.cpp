@@ -176,7 +176,7 @@ const cgen::inputSourceFile_interface* keepSourceObject(const std::u16string& fi
   compilerFacts& f = facts();
   if (f.mainSourcePosition && writtenName == fileName) {
     const sourceNameList& listed = compilerState::options()._getSourceFileName_nd();
-    if (*f.mainSourcePosition < listed.size() && listed[*f.mainSourcePosition] == fileName)
+    if (*f.mainSourcePosition < listed.size() && listed.nameIs(*f.mainSourcePosition, fileName))
       return &f.listedSourceFiles.emplace_back(*f.mainSourcePosition);
   }
   f.sourceFiles.push_back(inputSourceFile::_new(fileName, std::move(writtenName)));

@@ -119,6 +119,14 @@ TEST_F(FileTree, TheCollisionNamesTheFirstClaimingSource) {
        {u"one\\a.cvx", u"one\\b.cvx", u"two\\b.cvx"},
        {u"one\\a.cvx", u"one\\b.cvx", u"two\\b.cvx"},
        u"'one\\b.cvx'"},
+      {"the same file listed twice, once in other letter cases",
+       {u"one\\a.cvx", u"one/A.cvx", u"two\\a.cvx"},
+       {u"one\\a.cvx", u"one/A.cvx", u"two\\a.cvx"},
+       u"'one\\a.cvx'"},
+      {"a source outside the list before a listed one",
+       {u"two\\b.cvx"},
+       {u"one\\a.cvx", u"two\\b.cvx", u"two\\a.cvx"},
+       u"'one\\a.cvx'"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -1,6 +1,8 @@
 // The source files the options name, in command-line order: their texts one after another in one
-// buffer, each found by where it starts. A run of many files keeps each name once, without a
-// string object and its own block around it.
+// byte buffer, each found by where it starts. A name whose code units all fit in a byte (nearly
+// every file name) takes one byte a unit; any other takes two (little-endian), marked in its
+// start. A run of many files keeps each name once, at half its UTF-16 size, without a string
+// object and its own block around it.
 #pragma once
 
 #include <cstddef>
@@ -22,28 +24,25 @@ public:
     for (const std::u16string& name : names) push_back(name);
   }
 
-  void push_back(std::u16string_view name) {
-    starts_.push_back(static_cast<std::uint32_t>(units_.size()));
-    units_.append(name);
-  }
+  // Raises std::length_error when the names together pass 2 GB.
+  void push_back(std::u16string_view name);
   // Gives back the room kept for more names once the list is complete.
   void shrinkToFit() {
-    units_.shrink_to_fit();
+    bytes_.shrink_to_fit();
     starts_.shrink_to_fit();
   }
 
   std::size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }
-  std::u16string_view operator[](std::size_t k) const {
-    const std::size_t end = k + 1 < starts_.size() ? starts_[k + 1] : units_.size();
-    return std::u16string_view(units_).substr(starts_[k], end - starts_[k]);
-  }
+  std::u16string operator[](std::size_t k) const;
+  // Whether the k-th name is `name` (without making a string of it).
+  bool nameIs(std::size_t k, std::u16string_view name) const;
 
-  // The names in order, as views into the list.
+  // The names in order, each made on reading.
   class iterator {
   public:
     iterator(const sourceNameList& list, std::size_t k) : list_(&list), k_(k) {}
-    std::u16string_view operator*() const { return (*list_)[k_]; }
+    std::u16string operator*() const { return (*list_)[k_]; }
     iterator& operator++() {
       ++k_;
       return *this;
@@ -55,7 +54,7 @@ public:
     std::size_t k_;
   };
   using const_iterator = iterator;
-  using value_type = std::u16string_view;
+  using value_type = std::u16string;
   iterator begin() const { return {*this, 0}; }
   iterator end() const { return {*this, size()}; }
 
@@ -63,13 +62,16 @@ public:
   friend bool operator==(const sourceNameList& list, const std::vector<std::u16string>& names) {
     if (list.size() != names.size()) return false;
     for (std::size_t k = 0; k < names.size(); ++k)
-      if (list[k] != names[k]) return false;
+      if (!list.nameIs(k, names[k])) return false;
     return true;
   }
 
 private:
-  std::u16string units_;
-  std::vector<std::uint32_t> starts_;
+  // The k-th name's bytes, and whether they are two a unit.
+  std::string_view bytesOf(std::size_t k, bool& wide) const;
+
+  std::string bytes_;
+  std::vector<std::uint32_t> starts_; // the top bit marks a name of two bytes a unit
 };
 
 } // namespace cvx::compiler

@@ -17,9 +17,9 @@
 #include "runtimeCore/hashValueString.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace cvx::compiler::fileRoutines {
 
@@ -29,16 +29,16 @@ using fileRoutinesSupport::dirTree;
 using fileRoutinesSupport::fileNameExpansionCache;
 using fileRoutinesSupport::sameFileCache;
 
-// A source file that claimed object or debug-information files (runFileGuard numbers it by its
-// place here): which file it is, and its name as compiled. A name in the options' list of sources
-// is kept as its place there (the run compiles the list in order, so it is found from the place of
-// the previous owner on), so the run holds no second copy of it; any other name is copied aside.
-// The file is kept by its identity, or by the hash of its lower-case full name where it has none:
-// some two dozen bytes a file of a long run.
-constexpr std::uint32_t notListed = ~std::uint32_t{0};
+// A source file that claimed object or debug-information files: runFileGuard keeps the owner's
+// number with the names it claimed. A source in the options' list is numbered by its place there
+// (the run compiles the list in order, so it is found from the place of the previous owner on),
+// any other by the list's size and its place among those, its name copied aside. The run keeps
+// nothing else per owner: which file an earlier owner is, and its name, are worked out again from
+// its number when one of its names is claimed once more.
 struct ownerSource {
   platform::fileIdentity identity; // the name's hash in inode when byName
   bool byName = false;
+  friend bool operator==(const ownerSource&, const ownerSource&) = default;
 };
 
 ownerSource ownerSourceOf(const sameFileCache::key& key) {
@@ -46,13 +46,10 @@ ownerSource ownerSourceOf(const sameFileCache::key& key) {
   return {{0, platform::caseFoldedHash(std::get<std::u16string>(key))}, true};
 }
 
-struct outputOwner {
-  platform::fileIdentity identity;
-  std::uint32_t listPosition = notListed;
-  bool byName = false;
-  bool isSource(const ownerSource& source) const {
-    return identity == source.identity && byName == source.byName;
-  }
+// The owner that claimed last, and which file it is.
+struct lastOwner {
+  std::uint32_t owner;
+  ownerSource source;
 };
 
 struct fileRoutinesState {
@@ -60,9 +57,9 @@ struct fileRoutinesState {
   sameFileCache samefilecache;
   std::u16string currentdirectory;
   std::unique_ptr<dirTree> dirprefix; // built at the first directory lookup of the run
-  std::deque<outputOwner> outputowners;
-  std::map<std::uint32_t, std::u16string> unlistedowners; // the names of owners not listed, by owner
-  std::size_t nextlistposition = 0; // where the next owner's name is looked for in the list
+  std::optional<lastOwner> lastowner;
+  std::vector<std::u16string> unlistedowners; // the names of the owners not listed, in order
+  std::size_t nextlistposition = 0;           // where the next owner's name is looked for in the list
 };
 
 fileRoutinesState& state() {
@@ -83,33 +80,35 @@ std::vector<std::u16string> _getDirectory_nd(std::u16string_view name) {
   return s.dirprefix->_get_nd(name);
 }
 
-std::u16string_view ownerName(std::uint32_t owner) {
+std::u16string ownerName(std::uint32_t owner) {
   const auto& sources = compilerState::options()._getSourceFileName_nd();
-  const std::uint32_t listPosition = state().outputowners[owner].listPosition;
-  if (listPosition < sources.size()) return sources[listPosition];
-  return state().unlistedowners.at(owner);
+  if (owner < sources.size()) return sources[owner];
+  return state().unlistedowners.at(owner - sources.size());
+}
+
+ownerSource sourceOfName(std::u16string_view name) {
+  return ownerSourceOf(sameFileCache::_mkKey(_getFullName(name)));
 }
 
 // The owner number of the source file being compiled: the last owner again when it is the same
 // file under the same name, else a new one.
 std::uint32_t currentOwner(const ownerSource& source, const std::u16string& sourceName) {
   auto& s = state();
-  if (!s.outputowners.empty()) {
-    const auto last = static_cast<std::uint32_t>(s.outputowners.size() - 1);
-    if (s.outputowners[last].isSource(source) && ownerName(last) == sourceName) return last;
-  }
-  outputOwner owner{source.identity, notListed, source.byName};
+  if (s.lastowner && s.lastowner->source == source && ownerName(s.lastowner->owner) == sourceName)
+    return s.lastowner->owner;
   const auto& sources = compilerState::options()._getSourceFileName_nd();
   std::size_t listed = std::min(s.nextlistposition, sources.size());
-  while (listed < sources.size() && sources[listed] != sourceName) ++listed;
+  while (listed < sources.size() && !sources.nameIs(listed, sourceName)) ++listed;
+  std::uint32_t owner = 0;
   if (listed < sources.size()) {
-    owner.listPosition = static_cast<std::uint32_t>(listed);
+    owner = static_cast<std::uint32_t>(listed);
     s.nextlistposition = listed + 1;
   } else {
-    s.unlistedowners.emplace(static_cast<std::uint32_t>(s.outputowners.size()), sourceName);
+    owner = static_cast<std::uint32_t>(sources.size() + s.unlistedowners.size());
+    s.unlistedowners.push_back(sourceName);
   }
-  s.outputowners.push_back(owner);
-  return static_cast<std::uint32_t>(s.outputowners.size() - 1);
+  s.lastowner = lastOwner{owner, source};
+  return owner;
 }
 
 } // namespace
@@ -120,7 +119,7 @@ void init() {
   s.filenameexpansioncache = {};
   s.samefilecache = {};
   s.dirprefix.reset();
-  s.outputowners.clear();
+  s.lastowner.reset();
   s.unlistedowners.clear();
   s.nextlistposition = 0;
   forgetRunFiles();
@@ -221,10 +220,9 @@ std::u16string _getDebFileName() {
 }
 
 bool claimOutputFileNames() {
-  auto& s = state();
   const auto& options = compilerState::options();
   const std::u16string& source = compilerState::mainSourceName();
-  const ownerSource sourceKey = ownerSourceOf(sameFileCache::_mkKey(_getFullName(source)));
+  const ownerSource sourceKey = sourceOfName(source);
   const std::uint32_t owner = currentOwner(sourceKey, source);
   bool good = true;
   const auto claim = [&](const std::u16string& output) {
@@ -236,12 +234,14 @@ bool claimOutputFileNames() {
       messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));
       return;
     }
-    if (first == owner || s.outputowners[first].isSource(sourceKey)) return;
+    if (first == owner) return;
+    const std::u16string firstName = ownerName(first);
+    if (sourceOfName(firstName) == sourceKey) return;
     good = false;
     messageMgr::errorAndContinueWithoutCursor(
         message::fileerror(output, u"Create",
-                           u"The file is already the output of the source file '" +
-                               std::u16string(ownerName(first)) + u"' in this run; it is not overwritten"));
+                           u"The file is already the output of the source file '" + firstName +
+                               u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
   // Only the browse information, written with full debug information, goes to the debug file.

@@ -209,7 +209,7 @@ void forgetRunFiles() {
 }
 
 void noteSourceFiles(const compilerOptions& options) {
-  for (const std::u16string_view name : options._getSourceFileName_nd()) {
+  for (const std::u16string& name : options._getSourceFileName_nd()) {
     files().sources.insert(keyOf(name));
     files().sources.insert(keyOf(options._redirect(name)));
   }

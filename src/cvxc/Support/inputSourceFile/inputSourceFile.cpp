@@ -34,7 +34,7 @@ std::u16string inputSourceFile::_read() const {
 
 std::u16string listedSourceFile::_getFileName() const {
   const sourceNameList& names = compilerState::options()._getSourceFileName_nd();
-  return position_ < names.size() ? std::u16string(names[position_]) : std::u16string();
+  return position_ < names.size() ? names[position_] : std::u16string();
 }
 
 std::u16string listedSourceFile::_read() const {
