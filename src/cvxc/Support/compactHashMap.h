@@ -2,11 +2,16 @@
 // output files, file identities, hashes of names): open addressing with linear probing over plain
 // keys and small values, the slots in one array and their use in another. Not std::unordered_*:
 // a node and a bucket for each entry take some 40 bytes where key and value take 8 to 20, and a
-// run of many files keeps every entry.
+// run of many files keeps every entry. The slots are filled to seven eighths and grow by half
+// (any count, a hash picks its slot by multiplying into the count): a table reserved for the
+// run's sources keeps one slot in eight spare, a grown one at most some 70 % more than it holds.
+// Each table is asked a few times a file, so the longer probes of a full table cost nothing
+// that shows.
 #pragma once
 
 #include "cvxc/Support/reusableTable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,35 +22,38 @@ namespace cvx::compiler {
 // to an empty value (it takes no room in the slot).
 template <class Key, class Value, class KeyHash> class compactHashMap {
 public:
-  // The key's value, made Value{} when the key is new (`added` says which).
+  // The key's value, made Value{} when the key is new (`added` says which); a key already there
+  // never makes the table grow.
   Value& findOrAdd(const Key& key, bool* added = nullptr) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = mixedHash(KeyHash{}(key)) & mask;; i = (i + 1) & mask) {
-      if (!used_[i]) {
-        used_[i] = true;
-        slots_[i] = slot{key, Value{}};
-        ++count_;
-        if (added) *added = true;
-        return slots_[i].value;
-      }
-      if (slots_[i].key == key) {
-        if (added) *added = false;
-        return slots_[i].value;
-      }
+    if (const Value* found = find(key)) {
+      if (added) *added = false;
+      return const_cast<Value&>(*found);
     }
+    if (!fits(count_ + 1, slots_.size()))
+      rehash(std::max<std::size_t>(16, slots_.size() + slots_.size() / 2));
+    std::size_t i = firstSlot(key, slots_.size());
+    while (used_[i]) i = nextSlot(i);
+    used_[i] = true;
+    slots_[i] = slot{key, Value{}};
+    ++count_;
+    if (added) *added = true;
+    return slots_[i].value;
   }
 
   const Value* find(const Key& key) const {
     if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = mixedHash(KeyHash{}(key)) & mask; used_[i]; i = (i + 1) & mask)
+    for (std::size_t i = firstSlot(key, slots_.size()); used_[i]; i = nextSlot(i))
       if (slots_[i].key == key) return &slots_[i].value;
     return nullptr;
   }
 
   bool contains(const Key& key) const { return find(key) != nullptr; }
   std::size_t size() const { return count_; }
+  // Room for `count` keys in all without growing.
+  void reserve(std::size_t count) {
+    if (fits(count, slots_.size())) return;
+    rehash(count + count / 7 + 1);
+  }
 
 private:
   struct slot {
@@ -53,14 +61,22 @@ private:
     [[no_unique_address]] Value value{};
   };
 
-  void grow() {
-    std::vector<slot> slots(slots_.empty() ? 16 : 2 * slots_.size());
-    std::vector<bool> used(slots.size());
-    const std::size_t mask = slots.size() - 1;
+  // Whether `count` keys leave a slot in eight of `slots` free (and so probes end).
+  static bool fits(std::size_t count, std::size_t slots) { return count * 8 <= slots * 7; }
+  // The key's first slot among `slots`: its spread hash scaled to the count.
+  static std::size_t firstSlot(const Key& key, std::size_t slots) {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(mixedHash(KeyHash{}(key))) * slots) >>
+                                    64);
+  }
+  std::size_t nextSlot(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
+  void rehash(std::size_t size) {
+    std::vector<slot> slots(size);
+    std::vector<bool> used(size);
     for (std::size_t k = 0; k < slots_.size(); ++k) {
       if (!used_[k]) continue;
-      std::size_t i = mixedHash(KeyHash{}(slots_[k].key)) & mask;
-      while (used[i]) i = (i + 1) & mask;
+      std::size_t i = firstSlot(slots_[k].key, size);
+      while (used[i]) i = i + 1 == size ? 0 : i + 1;
       used[i] = true;
       slots[i] = slots_[k];
     }

@@ -2,13 +2,16 @@
 // run, also when printing the profile or writing the statistics file fails.
 #include "cvxc/compiler/mainEntry.h"
 
+#include "cvxc/Support/compiledFileList/compiledFileList.h"
 #include "cvxc/Support/compilerState/compilerState.h"
 #include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
+#include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/fatalErrorReport.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
+#include "cvxc/eTree/sourceFileNumbers.h"
 #include "platform/console.h"
 #include "platform/consoleControl.h"
 #include "platform/namedEvent.h"
@@ -199,6 +202,17 @@ std::u16string stopEventName(std::u16string_view communicationName, std::uint32_
   return runtime::format2String(u"%s_%08X", {std::u16string(communicationName), processId});
 }
 
+namespace {
+// The run-wide tables that gain an entry for each source file are made once for all of them,
+// without the spare room and the copies of growing step by step.
+void reserveRunTables(std::size_t sources) {
+  compilerFacts& f = facts();
+  f.fileTimeStamps.reserve(f.fileTimeStamps.size() + sources);
+  compiledFileList::reserveForSources(sources);
+  eTree::reserveSourceFileNumbers(sources);
+}
+} // namespace
+
 void compileWithStopEvent(const compilerOptions& options) {
   std::shared_ptr<platform::namedEvent> event = platform::namedEvent::createOrOpen(
       stopEventName(options.ideCommunication(), platform::getCurrentProcessId()));
@@ -236,6 +250,7 @@ void communicationThread(platform::namedEvent& event) {
 }
 
 void compileAllSources(const compilerOptions& options) {
+  reserveRunTables(options._getSourceFileName_nd().size());
   // By position in the options' list, each name copied while its file compiles: a copy of the
   // whole list would hold every name of the run twice. A file's #options changes option values
   // only (restored after it), never the list of source files.

@@ -36,6 +36,10 @@ std::uint32_t sourceFileNumberOfOtherFile(const basicTypes::sourceFile* file) {
   return sourceFileNumberCache::lastNumber;
 }
 
+void reserveSourceFileNumbers(std::size_t count) {
+  table().files.reserve(table().files.size() + count);
+}
+
 const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number) {
   const numberTable& t = table();
   return number < t.files.size() ? t.files[number] : nullptr;

@@ -29,6 +29,9 @@ inline std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file) {
   return sourceFileNumberOfOtherFile(file);
 }
 
+// Makes room for `count` more files (a run's sources) in the table of numbers.
+void reserveSourceFileNumbers(std::size_t count);
+
 // The file of a number other than the last one asked.
 const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number);
 

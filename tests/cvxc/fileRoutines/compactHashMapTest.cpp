@@ -42,6 +42,29 @@ TEST(CompactHashMap, KeysKeepTheirValuesThroughGrowthAndCollisions) {
   EXPECT_EQ(crowded.size(), keys);
 }
 
+// A table reserved for some keys, filled to them and past them (growing from a count that is no
+// power of two), over few hashes so that runs of keys wrap from the last slot to the first.
+TEST(CompactHashMap, AReservedTableKeepsEveryKeyUpToAndPastItsReservation) {
+  for (const std::uint64_t reserved :
+       {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{100}, std::uint64_t{999}}) {
+    SCOPED_TRACE(reserved);
+    compactHashMap<std::uint64_t, std::uint64_t, fewHashes> table;
+    table.reserve(reserved);
+    table.reserve(reserved / 2); // a smaller reservation keeps the room
+    for (std::uint64_t k = 1; k <= 2 * reserved; ++k) {
+      table.findOrAdd(k << 32) = k;
+      if (k == reserved || k == 2 * reserved) {
+        for (std::uint64_t j = 1; j <= k; ++j) {
+          ASSERT_NE(table.find(j << 32), nullptr) << j;
+          EXPECT_EQ(*table.find(j << 32), j);
+        }
+        EXPECT_FALSE(table.contains((k + 1) << 32));
+        EXPECT_EQ(table.size(), k);
+      }
+    }
+  }
+}
+
 TEST(CompactHashMap, AnEmptyTableFindsNothingAndASetTellsNewKeys) {
   compactHashSet<std::uint64_t, numberKeyHash> set;
   EXPECT_FALSE(set.contains(0));

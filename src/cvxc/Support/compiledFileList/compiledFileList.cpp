@@ -184,6 +184,10 @@ std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {
   return found == names.end() ? std::u16string(fullName) : found->second;
 }
 
+void reserveForSources(std::size_t count) {
+  state().releasedfiles.reserve(state().releasedfiles.size() + count);
+}
+
 void clearAll() {
   state() = {};
   recycleStock::clearAll();

@@ -49,6 +49,8 @@ std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName);
 // "\" for every "/", and every run of backslashes made one, except a leading pair.
 std::u16string _normalizeFileName(std::u16string_view name);
 
+// Makes room in the run-wide tables for `count` more main source files.
+void reserveForSources(std::size_t count);
 // Forgets everything, the run-wide tables included: for the start of a run and for tests.
 void clearAll();
 

@@ -31,6 +31,7 @@ purposeSet bitOf(outputPurpose purpose) {
 }
 
 constexpr std::uint32_t noOutput = ~std::uint32_t{0};
+constexpr std::size_t runOutputPurposes = static_cast<std::size_t>(outputPurpose::objectOrDebug);
 
 // What a lower-case full name was claimed as: the output it was claimed for first (none when it
 // reached an earlier output by identity, as an object file name may), and the first owner an
@@ -72,6 +73,7 @@ public:
     else
       names_.insert(std::get<std::u16string>(std::move(key)));
   }
+  void reserve(std::size_t count) { identities_.reserve(identities_.size() + count); }
   bool contains(const sameFileCache::key& key) const {
     if (const auto* identity = std::get_if<platform::fileIdentity>(&key))
       return identities_.contains(*identity);
@@ -209,6 +211,17 @@ void forgetRunFiles() {
 }
 
 void noteSourceFiles(const compilerOptions& options) {
+  // The tables that gain an entry for each source are made once for all of them: the object
+  // file, and the debug-information file where the options ask for it, beside the run's own
+  // outputs (one of each other purpose at most).
+  const std::size_t sources = options._getSourceFileName_nd().size();
+  const std::size_t outputs = sources * ((options.isGoodObjectDirectory() ? 1 : 0) +
+                                         (options.debugFull() && options.isGoodDebugDirectory() ? 1 : 0)) +
+                              runOutputPurposes;
+  files().sources.reserve(sources);
+  files().outputs.reserve(outputs);
+  files().claimByName.reserve(outputs);
+  files().firstOutputByIdentity.reserve(outputs);
   for (const std::u16string& name : options._getSourceFileName_nd()) {
     files().sources.insert(keyOf(name));
     files().sources.insert(keyOf(options._redirect(name)));
