@@ -37,13 +37,17 @@ struct listKeyHash {
 
 using listTable = std::unordered_map<listKey, numberedInstances, listKeyHash>;
 
-// The lists kept, and whether a scope lives. A list lies in its term's holder region. Those of the
-// file region and the run region stay from one run of the phase to the next (one class
-// implementation after the other) until one of the two regions is released, when the table is
-// emptied by the next scope; those of any other region (a clauses region, given back after its
+// The lists kept, and whether a scope lives. A list lies in its term's holder region, except that
+// the list of a term of a clauses region whose every instance is a declared type known as its own
+// lies in the file region: such an instance names only its declaration and that type, which lie in
+// the file region or the run region, so the class implementations of a file share the list. The
+// lists of the file region and the run region stay from one run of the phase to the next (one
+// class implementation after the other) until one of the two regions is released, when the table
+// is emptied by the next scope; those of any other region (a clauses region, given back after its
 // implementation) are dropped when their scope ends.
 struct sharedLists {
-  listTable lists;
+  listTable lists;      // of the file region and the run region
+  listTable scopeLists; // of any other region
   // Declared types that are their own instance (no type variable, no meta-variable): a candidate
   // of such a type without a substitution is instantiated without walking the type again.
   std::unordered_set<const eTypeExpression*> ownInstanceTypes;
@@ -87,20 +91,40 @@ const eTypeExpression* ownInstanceTypeOf(const declSubst& candidate) {
   return declaration->info->_getType();
 }
 
+const numberedInstances* foundIn(const listTable& table, const listKey& key) {
+  const auto found = table.find(key);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+bool isFileOrRunRegion(const eRegion& region) {
+  return &region == &fileRegion() || &region == &runRegion();
+}
+
 // The term's instances made as its cache would make them, and cached: a candidate whose declared
 // type was found to be its own instance before gets it again without the walk. A type is its own
 // instance when the walk gives it back unchanged: it then holds no type variable and no
-// meta-variable, which stays so.
-eList<memberAndTypeInstance> makeInstances(sharedLists& s, eNamedTermInfo& name,
-                                           eList<declSubst> candidates) {
-  const regionGuard guard(name.holderRegion());
-  smallVector<const memberAndTypeInstance*, 8> made;
+// meta-variable, which stays so. The list is made in `home` (see sharedLists), which it sets.
+eList<memberAndTypeInstance> makeInstances(sharedLists& s, eNamedTermInfo& name, eList<declSubst> candidates,
+                                           eRegion*& home) {
+  // The declared types known as their own instance, by candidate (null where not known so).
+  smallVector<const eTypeExpression*, 8> known;
+  bool allKnown = true;
   for (const declSubst* candidate : candidates) {
     const eTypeExpression* own = ownInstanceTypeOf(*candidate);
-    if (own && s.ownInstanceTypes.contains(own)) {
-      made.push_back(mk_memberAndTypeInstance(candidate->declaration, own, {}, candidate->substitution));
+    known.push_back(own && s.ownInstanceTypes.contains(own) ? own : nullptr);
+    allKnown = allKnown && known.back();
+  }
+  home = &name.holderRegion();
+  if (allKnown && !isFileOrRunRegion(*home)) home = &fileRegion();
+  const regionGuard guard(*home);
+  smallVector<const memberAndTypeInstance*, 8> made;
+  for (std::uint32_t k = 0; k < candidates.size(); ++k) {
+    const declSubst* candidate = candidates[k];
+    if (known[k]) {
+      made.push_back(mk_memberAndTypeInstance(candidate->declaration, known[k], {}, candidate->substitution));
       continue;
     }
+    const eTypeExpression* own = ownInstanceTypeOf(*candidate);
     const memberAndTypeInstance* instance = name.mkMemberAndTypeInstance(candidate);
     if (own && instance->type == own && instance->parameters.empty()) s.ownInstanceTypes.insert(own);
     made.push_back(instance);
@@ -130,6 +154,7 @@ sharingScope::sharingScope() : owns_(!shared().sharing) {
   s.sharing = true;
   if (!s.releases.renew()) return;
   s.lists.clear();
+  s.scopeLists.clear();
   s.ownInstanceTypes.clear();
   s.numbers.clear();
 }
@@ -138,10 +163,7 @@ sharingScope::~sharingScope() {
   if (!owns_) return;
   sharedLists& s = shared();
   s.sharing = false;
-  const eRegion* file = &fileRegion();
-  const eRegion* run = &runRegion();
-  std::erase_if(s.lists,
-                [&](const auto& entry) { return entry.first.region != file && entry.first.region != run; });
+  s.scopeLists.clear();
 }
 
 eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
@@ -154,21 +176,31 @@ numberedInstances numberedInstancesOf(eNamedTermInfo& name) {
   const eList<declSubst> candidates = name.declSubstList();
   if (candidates.empty()) return {name.memberAndTypeInstanceList()};
   const bool assigns = name.isFactVariableOrPropertyAssign();
-  const listKey key{&name.holderRegion(), candidates.begin(), candidates.size(), assigns};
+  eRegion& holder = name.holderRegion();
+  const bool holderStays = isFileOrRunRegion(holder);
+  // A term outside the file region and the run region finds the list kept in the file region for
+  // its candidates first, then one of its own region.
+  const listKey kept{holderStays ? &holder : &fileRegion(), candidates.begin(), candidates.size(), assigns};
   const listKey numbered{nullptr, candidates.begin(), candidates.size(), assigns};
-  if (auto found = s.lists.find(key); found != s.lists.end()) {
-    if (isOwnTypes(name, candidates, found->second.list)) {
-      name.shareMemberAndTypeInstanceList(found->second.list);
-      return found->second;
+  const numberedInstances* found = foundIn(s.lists, kept);
+  if (!found && !holderStays)
+    found = foundIn(s.scopeLists, {&holder, candidates.begin(), candidates.size(), assigns});
+  if (found) {
+    if (isOwnTypes(name, candidates, found->list)) {
+      name.shareMemberAndTypeInstanceList(found->list);
+      return *found;
     }
     // A declared type changed since the number was given: the number no longer stands for these
     // types.
     s.numbers.erase(numbered);
   }
-  const eList<memberAndTypeInstance> made = makeInstances(s, name, candidates);
+  eRegion* home = nullptr;
+  const eList<memberAndTypeInstance> made = makeInstances(s, name, candidates, home);
   if (!isOwnTypes(name, candidates, made)) return {made};
   // A single candidate is never filtered by its type: it needs no number.
-  return s.lists[key] = {made, candidates.size() > 1 ? numberOf(s, numbered) : 0};
+  const numberedInstances instances{made, candidates.size() > 1 ? numberOf(s, numbered) : 0};
+  listTable& table = isFileOrRunRegion(*home) ? s.lists : s.scopeLists;
+  return table[{home, candidates.begin(), candidates.size(), assigns}] = instances;
 }
 
 } // namespace cvx::compiler::sharedCandidateInstances

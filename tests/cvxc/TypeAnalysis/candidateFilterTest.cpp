@@ -260,25 +260,39 @@ TEST_F(candidateFilterTest, laterRunsOfThePhaseShareTheListsUntilARegionIsReleas
   runRegion().release();
   EXPECT_NE(instancesInARun(32), first);
 
-  // A term of a clauses region keeps its list there, which is given back after its implementation:
-  // the list is shared within its run only.
+  // A term of a clauses region whose candidates are declared types known as their own instances
+  // (p and q, met above) keeps its list in the file region, which the later runs of the file share;
+  // with a candidate declared in a clauses region, which is given back after its implementation,
+  // the list lies there too and is shared within its run only.
   const int implementation = 0;
   eRegion& clauses = makeClausesRegion(&implementation);
-  const auto instancesOfAClauseTerm = [&](std::uint32_t line) {
+  eList<declSubst> withLocal;
+  {
+    const regionGuard inClauses(clauses);
+    const eMemberDeclaration* local = predicate(22, arrow(flows({true}), t(u"integer"), false));
+    withLocal = listOf({p, local});
+  }
+  const auto instancesOfAClauseTerm = [&](eList<declSubst> candidates, std::uint32_t line) {
     const regionGuard inClauses(clauses);
     eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
-    n->declSubstList(list);
+    n->declSubstList(candidates);
     return sharedCandidateInstances::instancesOf(*n).begin();
   };
-  const memberAndTypeInstance* const* inFirstRun = nullptr;
+  const memberAndTypeInstance* const* known = nullptr;
+  const memberAndTypeInstance* const* local = nullptr;
   {
     const sharedCandidateInstances::sharingScope scope;
-    inFirstRun = instancesOfAClauseTerm(33);
-    EXPECT_EQ(instancesOfAClauseTerm(34), inFirstRun);
+    known = instancesOfAClauseTerm(list, 33);
+    EXPECT_TRUE(fileRegion().contains(known));
+    EXPECT_EQ(instancesOfAClauseTerm(list, 34), known);
+    local = instancesOfAClauseTerm(withLocal, 35);
+    EXPECT_TRUE(clauses.contains(local));
+    EXPECT_EQ(instancesOfAClauseTerm(withLocal, 36), local);
   }
   {
     const sharedCandidateInstances::sharingScope scope;
-    EXPECT_NE(instancesOfAClauseTerm(35), inFirstRun);
+    EXPECT_EQ(instancesOfAClauseTerm(list, 37), known);
+    EXPECT_NE(instancesOfAClauseTerm(withLocal, 38), local);
   }
   releaseAllClausesRegions();
 }
