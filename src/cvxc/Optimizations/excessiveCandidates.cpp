@@ -13,6 +13,7 @@
 #include "cvxc/eTree/eTools/eNestedTerms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 namespace cvx::compiler::optimization1 {
@@ -147,13 +148,47 @@ bool holdsTerms(const eLiteral* literal) {
   return is<eLiteral::predicate>(literal) || is<eLiteral::binary>(literal);
 }
 
+// The kinds whose nested terms are all the search enters, with nothing else to look at.
+using K = eTerm::Kind;
+constexpr K kindsEnteredAsTheyAre[] = {K::noterm,
+                                       K::failterm,
+                                       K::succeedterm,
+                                       K::cutterm,
+                                       K::erroneousvalue,
+                                       K::functormatch,
+                                       K::unify,
+                                       K::cutscope,
+                                       K::andterm,
+                                       K::orterm,
+                                       K::notterm,
+                                       K::ifthenelseterm,
+                                       K::foreachterm,
+                                       K::trapterm,
+                                       K::finallyterm,
+                                       K::location,
+                                       K::namedterm,
+                                       K::objectselectorapplication,
+                                       K::termapplication,
+                                       K::box,
+                                       K::unbox,
+                                       K::factoperation,
+                                       K::childthis,
+                                       K::findalloperation,
+                                       K::tobooleanoperation,
+                                       K::boundnessoperation};
+static_assert(static_cast<unsigned>(K::anonymouspredicateterm) < 64, "a bit for each kind");
+constexpr std::uint64_t enteredAsTheyAre = [] {
+  std::uint64_t set = 0;
+  for (const K kind : kindsEnteredAsTheyAre) set |= std::uint64_t{1} << static_cast<unsigned>(kind);
+  return set;
+}();
+
 // True when no bind of the body has a value the pass could replace and no shared term is met. The
 // look enters only the kinds whose nested terms are all the search enters; at any other kind (a
 // type other than a domain name, a closure, a shared term, a literal holding terms) it answers
 // false and leaves the question to the search. Walks with an explicit stack, so nesting depth
 // costs no machine stack.
 bool certainlyNoCandidate(const eTerm* body) {
-  using K = eTerm::Kind;
   smallVector<const eTerm*, 32> pending{body};
   while (!pending.empty()) {
     const eTerm* term = pending.back();
@@ -177,35 +212,8 @@ bool certainlyNoCandidate(const eTerm* body) {
         if (is<eMatch::matchliteral>(c->match) && holdsTerms(as<eMatch::matchliteral>(c->match).literal))
           return false;
       break;
-    case K::noterm:
-    case K::failterm:
-    case K::succeedterm:
-    case K::cutterm:
-    case K::erroneousvalue:
-    case K::functormatch:
-    case K::unify:
-    case K::cutscope:
-    case K::andterm:
-    case K::orterm:
-    case K::notterm:
-    case K::ifthenelseterm:
-    case K::foreachterm:
-    case K::trapterm:
-    case K::finallyterm:
-    case K::location:
-    case K::namedterm:
-    case K::objectselectorapplication:
-    case K::termapplication:
-    case K::box:
-    case K::unbox:
-    case K::factoperation:
-    case K::childthis:
-    case K::findalloperation:
-    case K::tobooleanoperation:
-    case K::boundnessoperation:
-      break;
     default:
-      return false;
+      if (!(enteredAsTheyAre & std::uint64_t{1} << term->kind)) return false;
     }
     eTools::forEachNestedTerm(term, [&](const eTerm* nested) {
       if (!holdsNothing(nested)) pending.push_back(nested);
