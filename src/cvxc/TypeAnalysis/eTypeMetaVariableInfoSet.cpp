@@ -82,6 +82,10 @@ bool holdsPointer(eTypeMetaVariableInfo* const* pieces, std::size_t count,
 
 } // namespace
 
+bool holdsPointer(std::span<eTypeMetaVariableInfo* const> pieces, const eTypeMetaVariableInfo* variable) {
+  return holdsPointer(pieces.data(), pieces.size(), variable);
+}
+
 bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
   // A variable bound to another meta-variable ends no chain. One that no variable is bound to
   // ends only its own: then the set holds it itself, or nothing that ends there.

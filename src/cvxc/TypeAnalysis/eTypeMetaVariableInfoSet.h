@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,14 @@ inline eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
 // The next link of that chain: the meta-variable the variable is bound to, else the variable.
 eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable);
 bool isMember(eTypeMetaVariableInfo* variable, const set& s);
+// Whether the set holds the variable only as itself: a variable bound to no other, to which no
+// other is bound, is a member exactly when its pointer is among the set's (isMember then reads
+// no more than that).
+inline bool isMemberOnlyAsItself(eTypeMetaVariableInfo* variable) {
+  return _effective_var(variable) == variable && !variable->isLinkTarget();
+}
+// Whether the pointer is among the pieces.
+bool holdsPointer(std::span<eTypeMetaVariableInfo* const> pieces, const eTypeMetaVariableInfo* variable);
 set _insert(eTypeMetaVariableInfo* variable, set s);
 // The same on the set itself: the variable goes in front unless it is a member.
 void insertInPlace(eTypeMetaVariableInfo* variable, set& s);

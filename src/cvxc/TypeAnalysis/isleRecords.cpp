@@ -92,9 +92,44 @@ isle _addOneof_isle(oneof o, isle&& i) {
   return i;
 }
 
+namespace {
+
+// Whether the isle's variables hold the variable, as vs::isMember tells, for a variable that they
+// hold only as itself. The pieces of a run of them that holds all carry its number, and a
+// variable carries the number of one run at most (joining another ends the first): the runs that
+// hold, but for the one the variable carries, are passed over without their pieces being read. A
+// reduction puts back the variables it reduced, which left their runs, in front of an isle that is
+// mostly runs.
+[[gnu::noinline]] bool holdsVariableReadingRuns(const isle& i, eTypeMetaVariableInfo* variable) {
+  const variableSet& list = i.variables;
+  const std::span<eTypeMetaVariableInfo* const> pieces(list.begin(), list.size());
+  std::size_t end = pieces.size();               // the pieces [0, end) are still to be read
+  for (const settledRun& run : i.variableRuns) { // the nearest the back first
+    if (!settledRuns::holds(run, list)) continue;
+    const std::size_t begin = settledRuns::beginOf(run, pieces.size());
+    if (begin + run.size > end) return vs::holdsPointer(pieces, variable); // out of order: read them all
+    if (vs::holdsPointer(pieces.subspan(begin + run.size, end - begin - run.size), variable)) return true;
+    if (run.token == variable->memberRun() && vs::holdsPointer(pieces.subspan(begin, run.size), variable))
+      return true;
+    end = begin;
+  }
+  return vs::holdsPointer(pieces.first(end), variable);
+}
+
+// A shorter list is read whole: that costs less than looking at its runs.
+constexpr std::size_t runsWorthReading = 256;
+
+bool holdsVariable(const isle& i, eTypeMetaVariableInfo* variable) {
+  if (i.variables.size() < runsWorthReading || i.variableRuns.empty() || !vs::isMemberOnlyAsItself(variable))
+    return vs::isMember(variable, i.variables);
+  return holdsVariableReadingRuns(i, variable);
+}
+
+} // namespace
+
 void _addVariableConstraints_inPlace(eTypeMetaVariableInfo* variable, isle& i) {
   if (i.isConflict()) return;
-  vs::insertInPlace(variable, i.variables);
+  if (!holdsVariable(i, variable)) i.variables.push_front(variable);
 }
 
 isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle&& i) {

@@ -76,16 +76,17 @@ protected:
                                  mkTypeExpression::notypeexpression(),
                                  basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
   }
-  // Forty variables and twenty open one-ofs over the even ones (on lines 100 to 119), reduced
-  // until their settled blocks are runs.
+  // Forty variables (or the count given) and twenty open one-ofs over the even ones of the first
+  // forty (on lines 100 to 119), reduced until their settled blocks are runs.
   struct settledIsle {
     std::vector<const eTypeExpression*> variables;
     tci::isle isle;
   };
-  settledIsle settledFortyAndTwenty() {
+  settledIsle settledFortyAndTwenty() { return settledIsleOf(40); }
+  settledIsle settledIsleOf(std::size_t variables) {
     settledIsle f;
     std::vector<tci::oneof> oneofs;
-    for (int k = 0; k < 40; ++k) f.variables.push_back(meta(u"V"));
+    for (std::size_t k = 0; k < variables; ++k) f.variables.push_back(meta(u"V"));
     for (std::uint32_t k = 0; k < 20; ++k)
       oneofs.push_back(oneof(100 + k, procedureOf(f.variables[2 * k], 100 + k), nullptr,
                              {declaration(u"p", 20, procedureOf(t(u"integer"), 20)),
@@ -519,6 +520,44 @@ TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
     if (std::strcmp(r.name, "nothing changed") == 0) {
       EXPECT_EQ(kept, shape(withRuns, withRuns.isle));
     }
+  }
+}
+
+TEST_F(searchTest, anIsleWithRunsTakesInAVariableOnlyWhenItHoldsItNot) {
+  // The fixture's variables stand in runs and between them; a variable is added to the isle
+  // (put in front) only when the isle does not hold it, whichever runs hold. Each row changes the
+  // isle first; every variable of the fixture is then added in turn, and a new one.
+  struct row {
+    const char* name;
+    std::function<void(settledIsle&)> change;
+  };
+  const row rows[] = {
+      {"every run holds", [](settledIsle&) {}},
+      {"a bound on a variable of a run ends it",
+       [this](settledIsle& f) { addUpper(f.variables[21], t(u"string"), 40); }},
+      {"a variable of a run joins another run, which ends the first",
+       [](settledIsle& f) {
+         const std::uint64_t other = eTypeMetaVariableInfo::newRun();
+         info(f.variables[21])->joinMemberRun(other);
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // More variables than an isle whose list is read whole.
+    settledIsle f = settledIsleOf(300);
+    ASSERT_FALSE(f.isle.variableRuns.empty());
+    r.change(f);
+    const auto variablesAfterAdding = [&](const eTypeExpression* v) {
+      return placesOf(f.variables, tci::_addVariableConstraints_isle(info(v), tci::isle(f.isle)).variables);
+    };
+    const std::string before = placesOf(f.variables, f.isle.variables);
+    for (std::size_t k = 0; k < f.variables.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(variablesAfterAdding(f.variables[k]), before);
+    }
+    const eTypeExpression* added = meta(u"N");
+    f.variables.push_back(added);
+    EXPECT_EQ(variablesAfterAdding(added), " v" + std::to_string(f.variables.size() - 1) + before);
   }
 }
 
