@@ -2,9 +2,11 @@
 // declared: every member entered into a scope's name table (a delayed member both when it is
 // delayed and when it is entered at last) and every class or interface registered in the unit is
 // told by its symbol; a change that can alter the look-up of any name (a scope opens another) is told as a
-// whole. With no watcher installed the calls cost a test of one pointer.
+// whole. Every declared name is also noted in the run's record of names declared outside the
+// built-in scope (declaredNames.h).
 #pragma once
 
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "cvxc/eTree/eTreeCommon.h"
 
 namespace cvx::compiler::eTree::declarationWatch {
@@ -22,6 +24,7 @@ inline watcher*& installed() {
 }
 
 inline void declared(eSymbol name) {
+  declaredNames::noteDeclared(name);
   if (watcher* w = installed()) w->declared(name);
 }
 

@@ -5,9 +5,11 @@
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "scopeFixture.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -196,6 +198,50 @@ TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
     if (lasting) {
       EXPECT_EQ(&kept->candidates(), &lasting->candidates()) << platform::utf16ToUtf8(r.name);
     }
+  }
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
+// A name that no scope but the built-in one declares is answered by the built-in scope; one declared
+// anywhere the look-up searches first (own members, a construction interface, an opened scope, its
+// domains), before or after a first look-up of it, is found there.
+TEST_F(lookUpMemoTest, OnlyANameNoOtherScopeDeclaresIsAnsweredByTheBuiltInScopeAtOnce) {
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  auto* builtin = classDecl(u"_builtIn");
+  unit().addBuiltinClassDeclaration(builtin);
+  auto* construction = interface(u"construction");
+  auto* opened = classDecl(u"opened");
+  auto* user = classDecl(u"user", construction);
+  user->support().addOpenedScope(ref(opened));
+  const char16_t* names[] = {u"builtInOnly", u"ownToo", u"constructionToo", u"openedToo", u"declaredLater"};
+  std::map<std::u16string_view, const eMemberDeclaration*> builtIns;
+  const eMemberDeclaration* builtInDomain = nullptr;
+  declaredNames::makingBuiltInScope([&] {
+    for (const char16_t* name : names) builtIns[name] = predicate(builtin, name, 1);
+    builtInDomain = domain(builtin, u"domainToo");
+    return 0;
+  });
+  const auto* own = predicate(user, u"ownToo", 1);
+  const auto* fromConstruction = predicate(construction, u"constructionToo", 1);
+  const auto* fromOpened = predicate(opened, u"openedToo", 1);
+  const auto* ownDomain = domain(user, u"domainToo");
+  struct row {
+    const char16_t* name;
+    const eMemberDeclaration* found;
+  };
+  const row rows[] = {{u"builtInOnly", builtIns[u"builtInOnly"]},
+                      {u"ownToo", own},
+                      {u"constructionToo", fromConstruction},
+                      {u"openedToo", fromOpened},
+                      {u"declaredLater", builtIns[u"declaredLater"]}};
+  {
+    const lookUpMemo::window window;
+    for (const row& r : rows)
+      EXPECT_EQ(lookUp(user, use(r.name, 1)), members{r.found}) << platform::utf16ToUtf8(r.name);
+    EXPECT_EQ(lookUp(user, use(u"domainToo", 0, eScope::lookUpKind::domain())), members{ownDomain});
+    EXPECT_NE(builtInDomain, ownDomain);
+    const auto* later = predicate(user, u"declaredLater", 1);
+    EXPECT_EQ(lookUp(user, use(u"declaredLater", 1)), members{later});
   }
   EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
 }

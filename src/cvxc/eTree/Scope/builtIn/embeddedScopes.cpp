@@ -5,6 +5,7 @@
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/builtIn/builtInGroups.h"
 #include "cvxc/eTree/Scope/builtIn/builtInStamps.h"
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "platform/localTimeText.h"
@@ -126,15 +127,17 @@ eClassImplementationScope* embeddedScopesBuilder::_mk_GlobalClassImplementation(
 }
 
 eClassDeclarationScope* embeddedScopesBuilder::_mk_BuiltinClassDeclaration(const cursor& at) {
-  eClassDeclarationScope* scope = markedEmbedded(
-      eClassDeclarationScope::_new(scopeExpr(u"_builtin", u"_builtIn", at), mkScopeExprOpt::noscope(), at));
-  state().facts = builtInDeclarations{};
-  construction::factsChanged();
-  state().operators.beginBuild();
-  groups::addBuiltInConstants(scope);
-  groups::addBuiltInTypes(scope);
-  groups::addBuiltInPredicates(scope);
-  return scope;
+  return declaredNames::makingBuiltInScope([&] {
+    eClassDeclarationScope* scope = markedEmbedded(
+        eClassDeclarationScope::_new(scopeExpr(u"_builtin", u"_builtIn", at), mkScopeExprOpt::noscope(), at));
+    state().facts = builtInDeclarations{};
+    construction::factsChanged();
+    state().operators.beginBuild();
+    groups::addBuiltInConstants(scope);
+    groups::addBuiltInTypes(scope);
+    groups::addBuiltInPredicates(scope);
+    return scope;
+  });
 }
 
 eClassImplementationScope* embeddedScopesBuilder::_mk_BuiltinClassImplementation(const cursor& at) {

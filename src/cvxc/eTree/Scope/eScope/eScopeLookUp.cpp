@@ -3,6 +3,7 @@
 // interface domains of the global class), the kind filter, the fallback to properties whose value
 // is a predicate, and qualified names. The first place that finds something ends the search.
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/Scope/eScope/identitySet.h"
@@ -329,31 +330,44 @@ const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstit
                                  {std::move(found), ambiguous, nullptr, 0, {}, 0, nullptr});
 }
 
-// `whole`, when given, learns the kept answer of the built-in scope when the result is that answer's
-// candidates (whose result check is kept with them): the result is then empty, and the candidates
-// are the kept answer's, not copied.
+eScopeSupport* builtInScope(eCompilationUnit* unit) {
+  eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr;
+  return builtin ? builtin->_scopeSupport() : nullptr;
+}
+
+// The result of a look-up that the built-in scope's kept answer (with candidates) ends, its result
+// check made. `whole`, when given, learns that answer (whose result check is kept with it): the
+// result is then empty, and the candidates are the kept answer's, not copied.
+declSubstList answeredByBuiltIn(const lookUpMemo::answer* kept, const lookUpIdent& i,
+                                const lookUpMemo::answer** whole) {
+  if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates());
+  if (!whole) return kept->candidates();
+  *whole = kept;
+  return {};
+}
+
 declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
                         const lookUpMemo::answer** whole = nullptr) {
+  eCompilationUnit* unit = currentUnit();
+  eScopeSupport* builtIn = builtInScope(unit);
+  // Accelerate the names only the built-in scope declares (its operators and domains, asked from
+  // every class): the places searched before it have none of them.
+  if (builtIn && !declaredNames::declaredOutsideBuiltIn(i.name))
+    if (const lookUpMemo::answer* kept = builtInMembersKept(*builtIn, t, i);
+        kept && !kept->candidates().empty())
+      return answeredByBuiltIn(kept, i, whole);
   declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::inscopeonlybythis)) return found;
   found = scope.site()->_lookUpDS_internal(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::internalbythis)) return found;
   found = scope._lookUpDS_openedScope(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::openedscopes)) return found;
-  eCompilationUnit* unit = currentUnit();
-  if (eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr) {
-    if (eScopeSupport* b = builtin->_scopeSupport()) {
-      if (const lookUpMemo::answer* kept = builtInMembersKept(*b, t, i)) {
-        if (!kept->candidates().empty()) {
-          if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates());
-          if (!whole) return kept->candidates();
-          *whole = kept;
-          return {};
-        }
-      } else {
-        found = b->_lookUpDS_inScopeOnly(t, i);
-        if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
-      }
+  if (builtIn) {
+    if (const lookUpMemo::answer* kept = builtInMembersKept(*builtIn, t, i)) {
+      if (!kept->candidates().empty()) return answeredByBuiltIn(kept, i, whole);
+    } else {
+      found = builtIn->_lookUpDS_inScopeOnly(t, i);
+      if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
     }
   }
   if (i.kind.kind == lookUpKind::Kind::domain && unit) {
