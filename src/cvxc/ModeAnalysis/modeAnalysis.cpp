@@ -84,7 +84,7 @@ modeFlags storedFlags(const eFormulaInfo& info) {
 }
 
 void store(eFormulaInfo* info, const modeFlags& flags) {
-  if (info) info->setCutModeOutcomes(cutMode::outcomesOf(flags));
+  if (info) info->setCutModeOutcomesOfParts(cutMode::outcomesOf(flags));
 }
 
 // The mode of the term, walked on a fresh stack segment where this one has no room left.

@@ -32,6 +32,25 @@ bool joinsAsItIs(const eTerm* first, const eTerm* second) {
   return !is<eTerm::failterm>(first) && !eTools::_try_mk_andTerm_forSpecialTerms(first, second);
 }
 
+// Whether the part's mode is read through a shared sub-term (also as a bound value or a side of a
+// unification, which keep no mode of their own): the sub-term's code is rewritten in place, so a
+// mode worked out from it before may no longer be its mode.
+bool modeReadThroughReference(const eTerm* part) {
+  while (is<eTerm::bind>(part)) part = as<eTerm::bind>(part).value;
+  if (is<eTerm::unify>(part))
+    return modeReadThroughReference(as<eTerm::unify>(part).left) ||
+           modeReadThroughReference(as<eTerm::unify>(part).right);
+  return is<eTerm::termreference>(part);
+}
+
+// A kept conjunction keeps the mode it stores: it must be the mode of its parts as they are now.
+bool modeStaysRight(const eTerm::andterm& conjunction) {
+  const eFormulaInfo* info = conjunction.info;
+  if (!info->hasCutMode()) return true;
+  return info->hasCutModeOfParts() && !modeReadThroughReference(conjunction.left) &&
+         !modeReadThroughReference(conjunction.right);
+}
+
 } // namespace
 
 const eTerm* locationBind::_bindLocations1(const eTerm* term) {
@@ -61,9 +80,10 @@ locationBind::split locationBind::bindLocations_split(const eTerm* term) {
       const split left = bindLocations_split(conjunction.left);
       const split right = bindLocations_split(conjunction.right);
       // A conjunction with nothing taken out of it, whose parts would be joined as they are, is
-      // kept, unless it stores a cut mode: a joined conjunction gets its mode from its parts.
+      // kept, unless the cut mode it stores may not be its parts' (a joined conjunction gets its
+      // mode from its parts).
       if (left.binds == none && right.binds == none && left.rest == conjunction.left &&
-          right.rest == conjunction.right && !conjunction.info->hasCutMode() &&
+          right.rest == conjunction.right && modeStaysRight(conjunction) &&
           joinsAsItIs(left.rest, right.rest))
         return;
       const eTerm* binds = left.binds == none && right.binds == none ? none : join(left.binds, right.binds);

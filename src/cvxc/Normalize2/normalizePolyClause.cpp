@@ -264,7 +264,10 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       const auto& t = as<eTerm::andterm>(term);
       const eTerm* left = _normalizeTerm(t.left);
       const eTerm* right = _normalizeTerm(t.right);
-      if (left != t.left || right != t.right) out.term = mkTerm::andterm(t.info, left, right);
+      if (left != t.left || right != t.right) {
+        t.info->partsChanged();
+        out.term = mkTerm::andterm(t.info, left, right);
+      }
       return;
     }
     case K::orterm: {

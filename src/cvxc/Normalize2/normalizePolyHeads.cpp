@@ -94,8 +94,9 @@ const eTerm* normalizePoly_clause::_updateEquitantConstructorClauseBody(const eT
     const eTerm* rewritten = term;
     deepStack::call([&] {
       const eTerm* left = _updateEquitantConstructorClauseBody(conjunction.left, types);
-      rewritten = mkTerm::andterm(conjunction.info, left,
-                                  _updateEquitantConstructorClauseBody(conjunction.right, types));
+      const eTerm* right = _updateEquitantConstructorClauseBody(conjunction.right, types);
+      if (left != conjunction.left || right != conjunction.right) conjunction.info->partsChanged();
+      rewritten = mkTerm::andterm(conjunction.info, left, right);
     });
     return rewritten;
   }

@@ -134,6 +134,82 @@ TEST_F(locationBindTest, partsWithoutOutputBindsAreKept) {
   EXPECT_EQ(as<eTerm::andterm>(walked).right, untouched);
 }
 
+// A conjunction kept with nothing taken out keeps the cut mode it stores, which later passes read
+// as its mode: it is kept only while that mode is the one worked out from its parts as they are.
+// Any other is made anew, without a mode.
+TEST_F(locationBindTest, aConjunctionIsKeptOnlyWithTheModeOfItsParts) {
+  const cutMode::mode determ{fx.at(1), std::nullopt, fx.at(1), std::nullopt, std::nullopt};
+  const auto conjunctionOf = [&](const eTerm* left) { return fx.conj(left, fx.call(u"r", {})); };
+  const auto shared = [&] { return eTermReferenceInfo::_mk_termReference(fx.call(u"q", {})); };
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> make;
+    bool kept;
+  };
+  const row rows[] = {
+      {"no mode", [&] { return conjunctionOf(fx.call(u"q", {})); }, true},
+      {"the mode of its parts",
+       [&] {
+         const eTerm* c = conjunctionOf(fx.call(u"q", {}));
+         as<eTerm::andterm>(c).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         return c;
+       },
+       true},
+      {"a mode set by hand",
+       [&] {
+         const eTerm* c = conjunctionOf(fx.call(u"q", {}));
+         as<eTerm::andterm>(c).info->setCutMode(determ);
+         return c;
+       },
+       false},
+      {"the mode of parts it no longer has",
+       [&] {
+         const eTerm* c = conjunctionOf(fx.call(u"q", {}));
+         as<eTerm::andterm>(c).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         as<eTerm::andterm>(c).info->partsChanged();
+         return c;
+       },
+       false},
+      {"a copy of another's information",
+       [&] {
+         eFormulaInfo* other = eFormulaInfo::_new(fx.at(12));
+         other->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         return mkTerm::andterm(eFormulaInfo::_new_info(*other), fx.call(u"q", {}), fx.call(u"r", {}));
+       },
+       false},
+      {"a shared sub-term as a part",
+       [&] {
+         const eTerm* c = conjunctionOf(shared());
+         as<eTerm::andterm>(c).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         return c;
+       },
+       false},
+      {"a shared sub-term as a bound value",
+       [&] {
+         const eTerm* c = conjunctionOf(mkTerm::bind(eBaseInfo::_new(fx.at(5)), argument(1), shared()));
+         as<eTerm::andterm>(c).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         return c;
+       },
+       false},
+      {"a shared sub-term as a side of a unification",
+       [&] {
+         const eTerm* c = conjunctionOf(fx.unify(fx.var(u"X"), shared()));
+         as<eTerm::andterm>(c).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+         return c;
+       },
+       false},
+  };
+  for (const row& r : rows) {
+    const eTerm* conjunction = r.make();
+    const eTerm* walked = body(conjunction);
+    EXPECT_EQ(walked == conjunction, r.kept) << r.what;
+    ASSERT_TRUE(is<eTerm::andterm>(walked)) << r.what;
+    if (!r.kept) {
+      EXPECT_FALSE(as<eTerm::andterm>(walked).info->hasCutMode()) << r.what;
+    }
+  }
+}
+
 // A shared sub-term is entered once, also when it holds a reference to itself; a long
 // conjunction is walked without deep recursion.
 TEST_F(locationBindTest, sharedSubTermsAndLongConjunctionsAreWalkedSafely) {

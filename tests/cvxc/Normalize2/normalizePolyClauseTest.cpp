@@ -476,6 +476,21 @@ TEST_F(normalizePolyClauseTest, termsInWhichNothingChangesComeBackAsTheSameNodes
   EXPECT_TRUE(is<eLiteral::float_>(as<eTerm::constant>(converted).literal));
   EXPECT_EQ(cases[2]->branch, third);
   EXPECT_EQ(as<eTerm::commoncase>(walked).otherwise, as<eTerm::commoncase>(selection).otherwise);
+  // A conjunction with a changed part is new, and the cut mode its information stores is no
+  // longer marked as its parts' (a kept one keeps the mark).
+  beginClause(u"f");
+  const cutMode::mode determ{fixture().at(1), std::nullopt, fixture().at(1), std::nullopt, std::nullopt};
+  const eTerm* keptConjunction = fixture().conj(same, call(u"q", {}));
+  const eTerm* changedConjunction = fixture().conj(changed, keptConjunction);
+  for (const eTerm* conjunction : {keptConjunction, changedConjunction})
+    as<eTerm::andterm>(conjunction).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+  const eTerm* rebuilt = normalizePoly_clause::_normalize(
+                             &fixture().scope(), fixture().clause(u"f", {}, nullptr, changedConjunction))
+                             ->body;
+  ASSERT_NE(rebuilt, changedConjunction);
+  EXPECT_EQ(as<eTerm::andterm>(rebuilt).right, keptConjunction);
+  EXPECT_TRUE(as<eTerm::andterm>(keptConjunction).info->hasCutModeOfParts());
+  EXPECT_FALSE(as<eTerm::andterm>(rebuilt).info->hasCutModeOfParts());
 }
 
 TEST_F(normalizePolyClauseTest, unificationsThatNeedTheTypeAtRunTimeCallTheUnifyPredicate) {

@@ -41,7 +41,8 @@ eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(other, copiedC
     // The copy's cursor is the other's unless an override cursor replaced it: then the other's
     // cursor is kept for each outcome.
     if (!runContext().overrideCursor) {
-      modeOutcomes_ = other.modeOutcomes_;
+      // A copy serves another formula: its mode is not known to be that formula's own.
+      modeOutcomes_ = other.modeOutcomes_ & static_cast<std::uint8_t>(~modeOfParts);
       return;
     }
     std::fill_n(makeRareWithCursors(count).modeCursors(), count, other.eBaseInfo::_getCursor());

@@ -63,6 +63,18 @@ public:
   // from the terms where it reports one. The same outcomes again are accepted, others are an
   // internal error.
   void setCutModeOutcomes(cutMode::outcomes outcomes);
+  // The same, for the outcomes that mode analysis worked out from the parts of the formula that
+  // holds the information: until a rewriting gives the information to a formula with other parts
+  // (partsChanged), the stored mode is the formula's own and a pass may keep it with the formula.
+  // Other stored modes (set by hand, copied, or left from other parts) are read as they are.
+  void setCutModeOutcomesOfParts(cutMode::outcomes outcomes) {
+    setCutModeOutcomes(outcomes);
+    modeOutcomes_ |= modeOfParts;
+  }
+  bool hasCutModeOfParts() const {
+    return (modeOutcomes_ & (modeStored | modeOfParts)) == (modeStored | modeOfParts);
+  }
+  void partsChanged() { modeOutcomes_ &= static_cast<std::uint8_t>(~modeOfParts); }
   virtual void setOptimizationKind(optimizationKind kind);
   virtual optimizationKind getOptimizationKind() const { return optimizationKind::opk_none; }
   virtual void convertedValueKindOpt(std::optional<conversionKind> kind);
@@ -89,6 +101,7 @@ protected:
   static_assert(sizeof(rareFields) % alignof(cursor) == 0);
   static constexpr std::uint8_t modeStored = 0x80;
   static constexpr std::uint8_t modeAtOwnCursor = 0x40;
+  static constexpr std::uint8_t modeOfParts = 0x20;
   const rareFields* rare() const { return rare_; }
   rareFields& makeRare();
   rareFields& makeRareWithCursors(std::size_t count);
@@ -107,7 +120,7 @@ protected:
   // tells whether a mode is stored, so that a question of outcomes (the late passes ask them of
   // a whole tree, each information cold) reads the information only; eTermInfo's packed fields;
   // and a byte of flags for the class derived from eTermInfo.
-  std::uint8_t modeOutcomes_ = 0; // the outcomes' bits, modeStored and modeAtOwnCursor
+  std::uint8_t modeOutcomes_ = 0; // the outcomes' bits, modeStored, modeAtOwnCursor and modeOfParts
   std::uint8_t termBits_ = static_cast<std::uint8_t>(optimizationKind::opk_none) << optimizationShift;
   std::uint8_t termClassBits_ = 0;
 

@@ -4,6 +4,8 @@
 
 #include "cvxc/eTree/eTree.h"
 
+#include <type_traits>
+
 namespace cvx::compiler::eTree {
 
 class unchangedTermKeeping {
@@ -20,11 +22,14 @@ protected:
   }
   // The term being walked when it is a Node with exactly these fields (lists the same items),
   // otherwise a new Node made of them.
+  // A conjunction made anew with the information of the one walked but other parts tells the
+  // information so: the cut mode stored there was worked out from the old parts.
   template <class Node, class... Values> const eTerm* keptOrMade(const Values&... values) const {
     if (const eTerm* same = unchangedTerm<Node>([&](const Node& node) {
           return withFields(node, [&](const auto&... fields) { return (sameField(fields, values) && ...); });
         }))
       return same;
+    if constexpr (std::is_same_v<Node, eTerm::andterm>) markChangedConjunction(visited_, values...);
     return makeNode<Node>(values...);
   }
   // The walk enters a term: it becomes the visited one; the one it replaces is handed back to
@@ -37,6 +42,8 @@ protected:
   void leaveTerm(const eTerm* outer) { visited_ = outer; }
 
 private:
+  static void markChangedConjunction(const eTerm* walked, const eFormulaInfo* info, const eTerm* left,
+                                     const eTerm* right);
   template <class A, class B> static bool sameField(const A& a, const B& b) { return a == b; }
   template <class T> static bool sameField(eList<T> a, eList<T> b) {
     return a.items == b.items && a.size() == b.size();

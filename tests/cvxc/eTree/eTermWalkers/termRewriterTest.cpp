@@ -115,6 +115,47 @@ TEST_F(termRewriterTest, conjunctionsInOneLoopGiveWhatTheNestedCallsGive) {
   }
 }
 
+// A conjunction rebuilt with other parts keeps the cut mode stored in its information for the
+// readers, but the mode is no longer marked as worked out from its parts; a kept conjunction keeps
+// the mark. A copying pass makes every part anew: no conjunction keeps it.
+TEST_F(termRewriterTest, aConjunctionRebuiltWithOtherPartsLosesTheMarkOfItsPartsMode) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const cutMode::mode determ{fx.at(1), std::nullopt, fx.at(1), std::nullopt, std::nullopt};
+  struct row {
+    const char* tree;
+    const char16_t* renamed;
+  };
+  const row rows[] = {{"((a,(b,c)),(d,e))", u"c"}, {"((a,(b,c)),(d,e))", u"z"}, {"(~(a,b),c)", u"b"}};
+  for (const row& r : rows)
+    for (const bool looping : {false, true}) {
+      std::size_t at = 0;
+      const eTerm* tree = treeOf(k, r.tree, at);
+      std::set<const eTerm*> before;
+      conjunctionsOf(tree, before);
+      for (const eTerm* conjunction : before)
+        as<eTerm::andterm>(conjunction).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+      const eTerm* rewritten = looping ? loopingRenamingPass(r.renamed, u"y")._visit_eTerm(tree)
+                                       : keepingRenamingPass(r.renamed, u"y")._visit_eTerm(tree);
+      std::set<const eTerm*> after;
+      conjunctionsOf(rewritten, after);
+      const std::string text = std::string(r.tree) + " renaming " +
+                               shapeText(std::u16string_view(r.renamed)) + (looping ? " in one loop" : "");
+      for (const eTerm* conjunction : after) {
+        const eFormulaInfo* info = as<eTerm::andterm>(conjunction).info;
+        EXPECT_TRUE(info->hasCutMode()) << text;
+        EXPECT_EQ(info->hasCutModeOfParts(), before.count(conjunction) == 1) << text;
+      }
+    }
+  std::size_t at = 0;
+  const eTerm* tree = treeOf(k, "(a,b)", at);
+  as<eTerm::andterm>(tree).info->setCutModeOutcomesOfParts(cutMode::outcomesOf(determ));
+  const eTerm* copied = renamingPass(u"z", u"y")._visit_eTerm(tree);
+  ASSERT_NE(copied, tree);
+  EXPECT_FALSE(as<eTerm::andterm>(copied).info->hasCutModeOfParts());
+}
+
 TEST_F(termRewriterTest, aPassThatKeepsUnchangedTermsCopiesOnlyThePathsToItsChanges) {
   entityFixture fx(fileRegion());
   regionGuard guard(fileRegion());
