@@ -47,6 +47,11 @@ protected:
     named->declSubstList(mkList<declSubst>(std::span<const declSubst* const>(known.data(), known.size())));
     return o;
   }
+  // The line of the declaration the one-of's name was given; 0 for none.
+  static std::uint32_t chosenLine(const tci::oneof& o) {
+    const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+    return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
+  }
   void addUpper(const eTypeExpression* v, const eTypeExpression* type, std::uint32_t line) {
     eUndoSource kept;
     tci::_addBound(kept, info(v), bound{M::normal, BK::upper, type, w().fx.at(line)},
@@ -297,10 +302,6 @@ TEST_F(searchTest, aCandidateTriedAfterAFailedOneMeetsTheIsleAsItWas) {
                        tci::isle::working(oneofs, variables, {}));
     tc::resolveIsle(withBound);
     EXPECT_EQ(diagnostics(), std::vector<std::string>{});
-    const auto chosenLine = [](const tci::oneof& o) {
-      const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
-      return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
-    };
     EXPECT_EQ(chosenLine(p), 21u);
     EXPECT_EQ(chosenLine(q), 23u);
     EXPECT_EQ(chosenLine(r), 25u);
@@ -352,10 +353,6 @@ TEST_F(searchTest, aStepThatMovesTheVariablesOfALargeIsleAndFailsLeavesTheNextCa
     tc::resolveIsle(
         tc::_reduceIsle(tci::isle::working({r, p, q}, eTypeMetaVariableInfoSet::set(variables), {})));
     EXPECT_EQ(diagnostics(), std::vector<std::string>{});
-    const auto chosenLine = [](const tci::oneof& o) {
-      const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
-      return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
-    };
     EXPECT_EQ(chosenLine(p), 21u);
     EXPECT_EQ(chosenLine(r), 24u);
     EXPECT_EQ(text(binding(z)), "integer");
