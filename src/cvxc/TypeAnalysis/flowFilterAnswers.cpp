@@ -19,14 +19,14 @@
 namespace cvx::compiler::typeConstraint {
 namespace {
 
+// A use's shape in one word: the pattern's kind (3 bits), whether the type is an instance, whether
+// it wants a value, the number of flows (6 bits) and one bit per flow, set for an output.
+constexpr std::uint32_t mostFlows = 48;
+
 using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
 using FP = eTree::eFlowPattern;
-
-// A use's shape in one word: the pattern's kind (3 bits), whether the type is an instance, whether
-// it wants a value, the number of flows (6 bits) and one bit per flow, set for an output.
-constexpr std::uint32_t mostFlows = 48;
 
 std::optional<std::uint64_t> shapeOf(const TE::arrowtype& use) {
   const FP* pattern = use.flowPattern;
@@ -57,11 +57,23 @@ std::optional<std::uint64_t> shapeOf(const TE::arrowtype& use) {
 
 // Whether the filter reads the list's candidates only through their declared types: arrow types
 // with a flow pattern that is not anyflow, none of a property (whose pattern depends on the use).
+// An instance made for the use has its declared type's flow pattern (the instance keeps each
+// arrow's pattern) and return kind (a type variable becomes a meta-variable, neither of which is
+// no type), as every later use's instance has.
 bool readsDeclaredTypesOnly(const sharedCandidateInstances::numberedInstances& shared) {
+  const auto wantsValue = [](const TE::arrowtype& type) {
+    return !is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(type.returnType));
+  };
   for (const eTree::memberAndTypeInstance* c : shared.list) {
-    if (is<eTree::eMemberDeclaration::property>(c->declaration) || !is<TE::arrowtype>(c->type)) return false;
-    const FP* pattern = as<TE::arrowtype>(c->type).flowPattern;
-    if (!pattern || is<FP::anyflowpattern>(pattern)) return false;
+    const eTypeExpression* declared = eTree::eTools::_getActualMemberType(c->declaration);
+    if (is<eTree::eMemberDeclaration::property>(c->declaration) || !is<TE::arrowtype>(c->type) ||
+        !is<TE::arrowtype>(declared))
+      return false;
+    const auto& own = as<TE::arrowtype>(c->type);
+    const FP* pattern = own.flowPattern;
+    if (!pattern || is<FP::anyflowpattern>(pattern) || pattern != as<TE::arrowtype>(declared).flowPattern ||
+        wantsValue(own) != wantsValue(as<TE::arrowtype>(declared)))
+      return false;
   }
   return true;
 }
@@ -107,12 +119,12 @@ std::size_t flowAndPossibleUnifyFilter_numbered(eTree::eNamedTermInfo& name,
                                                 const sharedCandidateInstances::numberedInstances& shared,
                                                 candidateList& candidates, const eTypeExpression* expected) {
   std::optional<std::uint64_t> shape;
-  if (shared.number != 0 && shared.list.size() <= 64 && candidates.size() == shared.list.size() &&
+  if (shared.candidates != 0 && shared.list.size() <= 64 && candidates.size() == shared.list.size() &&
       is<TE::arrowtype>(expected))
     shape = shapeOf(as<TE::arrowtype>(expected));
   if (!shape) return flowAndPossibleUnifyFilter_inPlace(name, candidates, expected);
   answerTable& t = table();
-  const answerKey key{shared.number, *shape};
+  const answerKey key{shared.candidates, *shape};
   if (auto found = t.answers.find(key); found != t.answers.end()) {
     candidates.clear();
     for (std::uint32_t k = 0; k < shared.list.size(); ++k)
@@ -120,12 +132,12 @@ std::size_t flowAndPossibleUnifyFilter_numbered(eTree::eNamedTermInfo& name,
     return found->second.flowKept;
   }
   const std::size_t flowKept = flowAndPossibleUnifyFilter_inPlace(name, candidates, expected);
-  auto declaredOnly = t.readsDeclaredOnly.find(shared.number);
+  auto declaredOnly = t.readsDeclaredOnly.find(shared.candidates);
   if (declaredOnly == t.readsDeclaredOnly.end())
-    declaredOnly = t.readsDeclaredOnly.emplace(shared.number, readsDeclaredTypesOnly(shared)).first;
+    declaredOnly = t.readsDeclaredOnly.emplace(shared.candidates, readsDeclaredTypesOnly(shared)).first;
   // A use that none of the candidates serves reports it each time.
   if (flowKept != 0 && declaredOnly->second) {
-    const candidateListOrigin whole{shared.number, ~std::uint64_t{0} >> (64 - shared.list.size())};
+    const candidateListOrigin whole{shared.candidates, ~std::uint64_t{0} >> (64 - shared.list.size())};
     const candidateListOrigin left = narrowedOrigin(whole, shared.list, candidates);
     if (left.sharedList != 0) t.answers.emplace(key, answer{left.kept, flowKept});
   }

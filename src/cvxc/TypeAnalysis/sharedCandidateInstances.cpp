@@ -172,9 +172,9 @@ eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
 
 numberedInstances numberedInstancesOf(eNamedTermInfo& name) {
   sharedLists& s = shared();
-  if (!s.sharing || name.hasMemberAndTypeInstances()) return {name.memberAndTypeInstanceList()};
+  if (!s.sharing || name.hasMemberAndTypeInstances()) return {name.memberAndTypeInstanceList(), 0, 0};
   const eList<declSubst> candidates = name.declSubstList();
-  if (candidates.empty()) return {name.memberAndTypeInstanceList()};
+  if (candidates.empty()) return {name.memberAndTypeInstanceList(), 0, 0};
   const bool assigns = name.isFactVariableOrPropertyAssign();
   eRegion& holder = name.holderRegion();
   const bool holderStays = isFileOrRunRegion(holder);
@@ -196,9 +196,10 @@ numberedInstances numberedInstancesOf(eNamedTermInfo& name) {
   }
   eRegion* home = nullptr;
   const eList<memberAndTypeInstance> made = makeInstances(s, name, candidates, home);
-  if (!isOwnTypes(name, candidates, made)) return {made};
-  // A single candidate is never filtered by its type: it needs no number.
-  const numberedInstances instances{made, candidates.size() > 1 ? numberOf(s, numbered) : 0};
+  // A single candidate is never filtered: it needs no number.
+  const std::uint32_t number = candidates.size() > 1 ? numberOf(s, numbered) : 0;
+  if (!isOwnTypes(name, candidates, made)) return {made, 0, number};
+  const numberedInstances instances{made, number, number};
   listTable& table = isFileOrRunRegion(*home) ? s.lists : s.scopeLists;
   return table[{home, candidates.begin(), candidates.size(), assigns}] = instances;
 }

@@ -35,9 +35,13 @@ eTree::eList<eTree::memberAndTypeInstance> instancesOf(eTree::eNamedTermInfo& na
 // candidate list of the file region or the run region, each instance its declaration's own type.
 // No other list gets the number, so it stands for the same instance types. 0 for any other list
 // (a term's own, one with instances made for the use, one outside a scope, a single candidate).
+// `candidates` numbers the candidate list itself (its declarations and substitutions, whatever
+// the instances made for this use): the same for every list of several candidates of the file
+// region or the run region that `number` would be, given with instances made for the use too.
 struct numberedInstances {
   eTree::eList<eTree::memberAndTypeInstance> list;
   std::uint32_t number = 0;
+  std::uint32_t candidates = 0;
 };
 numberedInstances numberedInstancesOf(eTree::eNamedTermInfo& name);
 

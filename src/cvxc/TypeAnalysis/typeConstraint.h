@@ -158,8 +158,9 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 // kept (0: c603 or c283 reported, or there were no candidates).
 std::size_t flowAndPossibleUnifyFilter_inPlace(eTree::eNamedTermInfo& name, candidateList& candidates,
                                                const eTypeExpression* expected);
-// The same on the candidates of a numbered list (all of its items, in order), with the answer kept
-// for the list and the use's shape where the filter reads nothing else (flowFilterAnswers.cpp).
+// The same on the candidates of a numbered candidate list (all of its items, in order; see
+// numberedInstances::candidates), with the answer kept for the list and the use's shape where the
+// filter reads nothing else (flowFilterAnswers.cpp).
 std::size_t flowAndPossibleUnifyFilter_numbered(eTree::eNamedTermInfo& name,
                                                 const sharedCandidateInstances::numberedInstances& shared,
                                                 candidateList& candidates, const eTypeExpression* expected);

@@ -442,7 +442,8 @@ TEST_F(candidateFilterTest, theOnePassFiltersKeepWhatTheFlowAndPossibleUnifyFilt
 // from another in one part of the shape (a flow's direction, the number of flows, whether a value
 // is wanted, whether the use's type is an instance), and each is filtered twice, the second time
 // from the kept answer, against the filter asked candidate by candidate. A list with an anyflow
-// candidate records its call at every use.
+// candidate records its call at every use; one with a generic candidate is answered with the items
+// of the use.
 TEST_F(candidateFilterTest, aNumberedListsKeptFilterAnswerServesOnlyUsesOfTheSameShape) {
   const eTypeExpression* none = mkTypeExpression::notypeexpression();
   const eTypeExpression* integer = t(u"integer");
@@ -456,6 +457,9 @@ TEST_F(candidateFilterTest, aNumberedListsKeptFilterAnswerServesOnlyUsesOfTheSam
                                              predicate(22, arrow(flows({true}), none, false)),
                                              predicate(23, arrow(flows({false}), none, false)),
                                              predicate(24, arrow(inWithEllipsis, integer, false))});
+  // A generic candidate gets an instance of its own at each use: the answer kept names items.
+  const eList<declSubst> withGeneric =
+      listOf({genericPredicate(26), predicate(27, arrow(flows({false}), none, false))});
   const eList<declSubst> withAnyflow =
       listOf({anyPredicate, predicate(25, arrow(flows({true}), none, false))});
   struct row {
@@ -473,6 +477,8 @@ TEST_F(candidateFilterTest, aNumberedListsKeptFilterAnswerServesOnlyUsesOfTheSam
       {"(i,i), not an instance: no flow fits", operators, arrow(flows({true, true}), integer, false), 0},
       {"(i,o), an instance", operators, arrow(flows({true, false}), integer, true), 0},
       {"anyflow among the candidates", withAnyflow, arrow(flows({false}), none, true), 1},
+      {"a generic candidate, (i)", withGeneric, arrow(flows({true}), none, true), 0},
+      {"a generic candidate, (o)", withGeneric, arrow(flows({false}), none, true), 0},
   };
   const sharedCandidateInstances::sharingScope scope;
   for (int time = 0; time < 2; ++time)
@@ -482,7 +488,7 @@ TEST_F(candidateFilterTest, aNumberedListsKeptFilterAnswerServesOnlyUsesOfTheSam
       n->declSubstList(r.list);
       const sharedCandidateInstances::numberedInstances shared =
           sharedCandidateInstances::numberedInstancesOf(*n);
-      ASSERT_NE(shared.number, 0u);
+      ASSERT_NE(shared.candidates, 0u);
       tc::candidateList byCandidate(shared.list.begin(), shared.list.end());
       const std::size_t flowKept = tc::flowAndPossibleUnifyFilter_inPlace(*n, byCandidate, r.use);
       tc::clearAnyflowCalls();
