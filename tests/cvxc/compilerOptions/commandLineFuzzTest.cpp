@@ -36,7 +36,7 @@ TEST(commandLineFuzz, randomCommandLinesNeverThrowAndReportOnlyOptionErrors) {
     std::unique_ptr<compilerOptions> options;
     ASSERT_NO_THROW(options = compilerOptions::_parseCommandLine(line)) << "round " << round;
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->state().commandline, line);
+    EXPECT_EQ(options->state().commandlineempty, line.empty());
     for (const message::msg& m : messageMgr::recordedMessages()) EXPECT_EQ(m.code, 71u) << "round " << round;
   }
   messageMgr::reset();

@@ -53,9 +53,9 @@ TEST(compilerOptionsQueries, versionBannerLayout) {
   EXPECT_EQ(std::count(banner.begin(), banner.end(), u'\n'), 2);
 }
 
-TEST(compilerOptionsQueries, blankCommandLineKeepsDefaultsAndItsText) {
+TEST(compilerOptionsQueries, blankCommandLineKeepsDefaultsAndCountsAsGiven) {
   auto p = testing::parse(u" \t ");
-  EXPECT_EQ(p.options->state().commandline, u" \t ");
+  EXPECT_FALSE(p.options->state().commandlineempty);
   EXPECT_TRUE(p.options->_getSourceFileName_nd().empty());
   EXPECT_EQ(p.values(), optionValues{});
   EXPECT_TRUE(p.reports.empty());
@@ -125,7 +125,10 @@ TEST(compilerOptionsQueries, optionsDirectiveChangesAcceptedKindsUntilRestore) {
 
 TEST(compilerOptionsQueries, developmentEnvironmentListingText) {
   koyListing::save(u""); // forget what earlier tests recorded
+  // The command line is a fact of the listing only when the options ask for it.
   testing::parse(u"/ver \"q\"");
+  EXPECT_EQ(koyListing::factText(), u"\nclauses\n%<--noFacts-->%\n");
+  testing::parse(u"/koylisting:k.koy \"q\"");
   koyListing::koyListing_setModule(u"a.cvx");
   koyListing::koyListing_setError(basicTypes::_createPredefinedCursor(), 71, u"bad", {});
   koyListing::setStatistics(1, 2);
@@ -136,7 +139,7 @@ TEST(compilerOptionsQueries, developmentEnvironmentListingText) {
                                     u"module(\"b.cvx\").\n"
                                     u"error(c7(\"\",0,0,0,0),71,\"bad\",[]).\n"
                                     u"statistics(3,4).\n"
-                                    u"anyterm(\"opt(\\\"/ver \\\\\\\"q\\\\\\\"\\\")\").\n");
+                                    u"anyterm(\"opt(\\\"/koylisting:k.koy \\\\\\\"q\\\\\\\"\\\")\").\n");
   koyListing::save(u"");
   EXPECT_EQ(koyListing::factText(), u"\nclauses\n%<--noFacts-->%\n");
 }

@@ -68,7 +68,7 @@ TEST(HeapPerFile, ARunOfManyFilesKeepsLittleHeapPerFile) {
   const std::int64_t few = heapKeptByRun(fewFiles);
   const std::int64_t many = heapKeptByRun(manyFiles);
   const double keptPerFile = static_cast<double>(many - few) / (manyFiles - fewFiles);
-  EXPECT_LT(keptPerFile, 240.0) << few << " bytes kept by the run of few files, " << many << " of many";
+  EXPECT_LT(keptPerFile, 205.0) << few << " bytes kept by the run of few files, " << many << " of many";
 }
 
 // Each file's literals and names written with capitals take some hundred bytes of texts; the run

@@ -64,17 +64,20 @@ std::u16string _paramValue2Message(const paramValue& value) {
 compilerOptions::~compilerOptions() = default;
 
 std::unique_ptr<compilerOptions> compilerOptions::_parseCommandLine(std::u16string_view commandLine) {
-  koyListing::koyListing_setAnyTerm(u"opt(" + quotedTermText(commandLine) + u")");
   std::unique_ptr<compilerOptions> options = _loadDefaultSettings(commandLine);
   std::u16string_view trimmed = platform::trimSpaces(commandLine);
   if (!trimmed.empty()) optionReader::parseInputStream(options->state_, trimmed);
   options->state_.files.shrinkToFit();
+  // Only the development environment's listing shows the command line: a run without it keeps no
+  // copy of the text.
+  if (options->isKoylisting())
+    koyListing::koyListing_setAnyTerm(u"opt(" + quotedTermText(commandLine) + u")");
   return options;
 }
 
 std::unique_ptr<compilerOptions> compilerOptions::_loadDefaultSettings(std::u16string_view commandLine) {
   auto options = std::make_unique<compilerOptions>();
-  options->state_.commandline = commandLine;
+  options->state_.commandlineempty = commandLine.empty();
   return options;
 }
 

@@ -23,7 +23,7 @@ public:
   // The run's object: defaults, then the command line (the text after the program's name) with
   // its command files. Every problem is recorded in the message manager.
   static std::unique_ptr<compilerOptions> _parseCommandLine(std::u16string_view commandLine);
-  // Defaults only; commandline holds the text given.
+  // Defaults only; commandlineempty tells whether any text was given.
   static std::unique_ptr<compilerOptions> _loadDefaultSettings(std::u16string_view commandLine);
   // Defaults with an empty command line.
   static std::unique_ptr<compilerOptions> _newDefault();
@@ -54,7 +54,7 @@ public:
   // banner when asked for, else nothing.
   void helpAndVer(platform::textOutput& stream) const;
   // Empty command line, or HELP / "?" given.
-  bool isHelp() const { return state_.commandline.empty() || state_.showhelp; }
+  bool isHelp() const { return state_.commandlineempty || state_.showhelp; }
 
   bool debugFull() const { return state_.values.debugfull; }
   bool get_IsDebugFull() const override { return state_.values.debugfull; }

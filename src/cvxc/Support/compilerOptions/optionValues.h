@@ -102,7 +102,9 @@ struct optionValues {
 // The whole state of an options object.
 struct optionState {
   optionValues values;
-  std::u16string commandline;                  // as received, before trimming
+  // Nothing was received, not even blanks. The text itself is not kept: the run's list of sources
+  // holds the names it gave, and a run of many files named on the command line would keep them twice.
+  bool commandlineempty = true;
   sourceNameList files;                        // source files, in command-line order
   std::uint32_t filescount = 0;                // source-file parameters met
   std::vector<std::u16string> alreadyusedfile; // lower-cased names of command files read
