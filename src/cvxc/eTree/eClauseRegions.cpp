@@ -16,6 +16,7 @@ struct ownedRegion {
 };
 
 struct clausesRegions {
+  clausesRegions() { regionState::clausesPool = &pool; }
   // Declared first: the regions give their pieces back before it goes.
   regionPool pool;
   // By implementation; the addresses serve as keys only, never as an order.
@@ -33,6 +34,8 @@ void updateLive() {
 }
 
 } // namespace
+
+regionPool* regionState::clausesPool = nullptr;
 
 eRegion& makeClausesRegion(const void* implementation) {
   clausesRegions& all = regions();
@@ -76,11 +79,6 @@ std::size_t clausesRegionsBytes() {
   for (const auto& [implementation, owned] : regions().byImplementation)
     total += owned.region->reservedBytes();
   return total;
-}
-
-eRegion& clausesRegionHolding(const void* object) {
-  eRegion* region = regionState::clausesRegionsLive ? clausesRegionContaining(object) : nullptr;
-  return region ? *region : fileRegion();
 }
 
 void keepClausesRegionHolding(const void* object) {

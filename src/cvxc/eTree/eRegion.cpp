@@ -220,8 +220,7 @@ bool eRegion::contains(const void* address) const {
                      [p](const Chunk& c) { return p >= c.address && p < c.address + c.bytes; });
 }
 
-bool eRegion::containsSinceKept(const void* address) const {
-  const auto* p = static_cast<const char*>(address);
+bool eRegion::containsSinceKeptElsewhere(const char* p) const {
   for (std::size_t i = kept_.inUse ? kept_.inUse - 1 : 0; i < inUse_; ++i) {
     const char* from = i + 1 == kept_.inUse ? kept_.next : chunks_[i].address;
     if (p >= from && p < chunks_[i].address + chunks_[i].bytes) return true;

@@ -9,6 +9,8 @@
 // one by one; no destructor runs, so region objects own nothing outside their region.
 #pragma once
 
+#include "cvxc/eTree/eRegionPool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,7 +72,13 @@ public:
   // Whether the address lies in memory this region handed out since its last release.
   bool contains(const void* address) const;
   // Whether it lies in memory the next release empties (handed out above what is kept).
-  bool containsSinceKept(const void* address) const;
+  bool containsSinceKept(const void* address) const {
+    // Accelerate the newest objects, asked for most: those of the chunk in use, above what is kept.
+    const auto* p = static_cast<const char*>(address);
+    if (inUse_ != 0 && p < next_ && p >= (inUse_ == kept_.inUse ? kept_.next : chunks_[inUse_ - 1].address))
+      return true;
+    return containsSinceKeptElsewhere(p);
+  }
 
   // Keeps what was handed out so far through the following releases: they empty the region down to
   // here. forgetKept makes the next release empty it all.
@@ -105,6 +113,8 @@ private:
     std::size_t bytes;
   };
   void* allocateSlow(std::size_t bytes, std::size_t alignment);
+  // containsSinceKept of an address outside the newest objects.
+  bool containsSinceKeptElsewhere(const char* p) const;
   void startChunk(std::size_t index);
   // A region of a pool: a new piece for the request; the open piece keeps what it used and gives
   // the rest back (the pool asks when another piece is taken); every piece goes back.
@@ -164,9 +174,14 @@ eRegion& makeImplementationRegion();
 extern bool clausesRegionsLive;
 } // namespace regionState
 
+// The pool of the clauses regions, once they are made (eClauseRegions.cpp).
+namespace regionState {
+extern regionPool* clausesPool;
+} // namespace regionState
+
 // The clauses region that holds `object` (an object whose region kind is clauses); the file region
 // when none does any more.
-eRegion& clausesRegionHolding(const void* object);
+inline eRegion& clausesRegionHolding(const void* object);
 // Keeps the clauses region that holds `object`, if one does, to the end of the file.
 void keepClausesRegionHolding(const void* object);
 
@@ -176,6 +191,10 @@ inline eRegion& runRegion() {
 }
 inline eRegion& fileRegion() {
   return regionState::file ? *regionState::file : regionState::makeFileRegion();
+}
+inline eRegion& clausesRegionHolding(const void* object) {
+  eRegion* region = regionState::clausesRegionsLive ? regionState::clausesPool->ownerOf(object) : nullptr;
+  return region ? *region : fileRegion();
 }
 inline eRegion& implementationRegion() {
   return regionState::implementation ? *regionState::implementation : regionState::makeImplementationRegion();

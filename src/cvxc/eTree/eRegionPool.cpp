@@ -176,18 +176,25 @@ bool regionPool::releaseSlabIfEmpty(slab& s) {
 
 void regionPool::adopt(const void* start, std::size_t bytes, eRegion* owner) {
   const auto at = reinterpret_cast<std::uintptr_t>(start);
-  pieces_[at] = owned{at + bytes, owner};
+  if (pieces_.insert_or_assign(at, owned{at + bytes, owner}).second) ++adopted_;
   forgetFound();
 }
 
 void regionPool::disown(const void* start) {
-  pieces_.erase(reinterpret_cast<std::uintptr_t>(start));
+  adopted_ -= pieces_.erase(reinterpret_cast<std::uintptr_t>(start));
   forgetFound();
 }
 
-eRegion* regionPool::ownerOf(const void* address) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  if (at >= lastStart_ && at < lastEnd_) return lastOwner_;
+bool regionPool::inSomeSlab(std::uintptr_t at) const {
+  const auto after = std::upper_bound(slabs_.begin(), slabs_.end(), at,
+                                      [](std::uintptr_t a, const slab& s) { return a < s.start; });
+  return after != slabs_.begin() && at < std::prev(after)->end;
+}
+
+eRegion* regionPool::ownerOfOther(std::uintptr_t at) const {
+  // Accelerate the addresses the pool does not hold (objects of other regions, asked whether a
+  // clauses region holds them): the few slabs tell, while no block is adopted.
+  if (adopted_ == 0 && !inSomeSlab(at)) return nullptr;
   auto after = pieces_.upper_bound(at);
   if (after == pieces_.begin()) return nullptr;
   const auto found = std::prev(after);

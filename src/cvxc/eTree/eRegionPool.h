@@ -50,8 +50,13 @@ public:
   void adopt(const void* start, std::size_t bytes, eRegion* owner);
   void disown(const void* start);
 
-  // The region whose piece (or adopted memory) holds `address`, or nullptr.
-  eRegion* ownerOf(const void* address) const;
+  // The region whose piece (or adopted memory) holds `address`, or nullptr. The piece found last
+  // answers at once, without a call: an object's neighbours are asked for together.
+  eRegion* ownerOf(const void* address) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    if (at - lastStart_ < lastEnd_ - lastStart_) return lastOwner_;
+    return ownerOfOther(at);
+  }
 
   // Bytes of the slabs, and of their pieces that regions hold (for tests and statistics).
   std::size_t slabBytes() const;
@@ -67,6 +72,9 @@ private:
     std::size_t held; // bytes of its pieces
   };
   slab& slabOf(std::uintptr_t at);
+  // ownerOf of an address outside the piece found last.
+  eRegion* ownerOfOther(std::uintptr_t at) const;
+  bool inSomeSlab(std::uintptr_t at) const;
   void addSlab(std::size_t bytes);
   // Places by start: the pieces regions hold, and the free ones (no owner).
   using places = std::map<std::uintptr_t, owned>;
@@ -83,6 +91,7 @@ private:
   places free_;             // joined with free neighbours
   places pieces_;           // the pieces held and the adopted blocks
   std::size_t heldBytes_ = 0;
+  std::size_t adopted_ = 0; // blocks of pieces_ outside the slabs
   eRegion* openOwner_ = nullptr;
   std::uintptr_t openStart_ = 0;
   // The piece found last: an object's neighbours are asked for together.
