@@ -27,6 +27,8 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::modeAnalysis {
@@ -113,10 +115,35 @@ template <class V> V cutModeOf(const eTerm* term) {
   }
 }
 
+// The modes with cursors of the terms that references share, each worked out once in a walk with
+// cursors (the flags walk keeps them in the terms' information): a term referenced from many
+// places, itself referencing others, is not walked once per path to it.
+using referencedModes = std::unordered_map<const eTerm*, mode>;
+referencedModes* referencedInWalk = nullptr;
+
+mode referencedCursors(const eTerm* referenced) {
+  if (!referencedInWalk) return walkedMode<mode>(referenced);
+  if (const auto found = referencedInWalk->find(referenced); found != referencedInWalk->end())
+    return found->second;
+  const mode walked = walkedMode<mode>(referenced);
+  referencedInWalk->emplace(referenced, walked);
+  return walked;
+}
+
+// The mode of the term with its cursors, walked once with the memory of referenced terms.
+mode cursorsOf(const eTerm* term) {
+  referencedModes referenced;
+  struct restore {
+    referencedModes* outer;
+    ~restore() { referencedInWalk = outer; }
+  } const restoring{std::exchange(referencedInWalk, &referenced)};
+  return walkedMode<mode>(term);
+}
+
 // The mode of the term with its cursors, for a message: the outcomes are the flags given (those
 // phase 9 found); an outcome the walk places nowhere is placed at the term.
 mode cursorsFor(const eTerm* term, const modeFlags& flags) {
-  const mode walked = walkedMode<mode>(term);
+  const mode walked = cursorsOf(term);
   const basicTypes::cursor at = eTools::_getCursor_eTerm(term);
   const auto field = [&](bool isSet, const cutMode::cursorOpt& found) {
     if (!isSet) return cutMode::cursorOpt();
@@ -481,7 +508,10 @@ template <class V> V _ma_eTerm1(const eTerm* term) {
     return cutMode::_modeAnd(_getConversionMode<V>(*t.info), converted);
   }
   case K::termreference:
-    return cutModeOf<V>(as<eTerm::termreference>(term).info->term());
+    if constexpr (withCursors<V>)
+      return referencedCursors(as<eTerm::termreference>(term).info->term());
+    else
+      return cutModeOf<V>(as<eTerm::termreference>(term).info->term());
   case K::anonymouspredicateterm:
     return anonymousPredicateMode<V>(as<eTerm::anonymouspredicateterm>(term));
   }

@@ -326,6 +326,22 @@ TEST_F(modeAnalysisTest, messagesAtOutcomesOfStoredPartsAreWorkedOutFromTheTerms
   }
 }
 
+// A term referenced from both parts of a conjunction, itself such a conjunction over the next, and
+// so on: its mode with cursors is worked out once per referenced term, not once per path to it
+// (2^60 here).
+TEST_F(modeAnalysisTest, aTermReferencedFromManyPathsIsWalkedOnceForItsCursors) {
+  const eTerm* shared = callAt('N', predicateMode::pm_nondeterm);
+  for (int level = 0; level < 60; ++level)
+    shared =
+        conj(eTermReferenceInfo::_mk_termReference(shared), eTermReferenceInfo::_mk_termReference(shared));
+  EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(shared)), "N.N.N");
+  const eClause* clause = clauseOf(predicateMode::pm_procedure, shared);
+  modeAnalysis::ma_eClause(clause);
+  const auto recorded = messages();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].position, letterCursor('N'));
+}
+
 TEST_F(modeAnalysisTest, aConjunctionOfManyGoalsIsAnalysedOnASmallStack) {
   constexpr int goals = 100000;
   const eTerm* body = callAt('B', predicateMode::pm_procedure);
