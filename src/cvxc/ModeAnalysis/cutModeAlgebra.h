@@ -19,14 +19,7 @@ using eTree::eTerm;
 using eTree::eValidityInfo;
 
 // The outcomes of a mode as five flags named as the mode's fields.
-struct modeFlags {
-  bool FailPreCut = false;
-  bool FailPostCut = false;
-  bool SucceedPreCut = false;
-  bool SucceedPostCut = false;
-  bool Backtrack = false;
-  friend bool operator==(const modeFlags&, const modeFlags&) = default;
-};
+using modeFlags = outcomeFields<bool>;
 modeFlags flagsOf(const mode& m);
 // The walk converts at every stored part: inline.
 inline modeFlags flagsOf(outcomes o) {

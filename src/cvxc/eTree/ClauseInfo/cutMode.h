@@ -14,15 +14,18 @@ namespace cvx::compiler::cutMode {
 // nocursor (empty) or cursor.
 using cursorOpt = std::optional<basicTypes::cursor>;
 
-// Fail before cut, fail after cut, succeed before cut, succeed after cut, backtrack.
-struct mode {
-  cursorOpt FailPreCut;
-  cursorOpt FailPostCut;
-  cursorOpt SucceedPreCut;
-  cursorOpt SucceedPostCut;
-  cursorOpt Backtrack;
-  friend bool operator==(const mode&, const mode&) = default;
+// One field for each outcome: fail before cut, fail after cut, succeed before cut, succeed after
+// cut, backtrack. F is what a field holds of its outcome.
+template <class F> struct outcomeFields {
+  F FailPreCut{};
+  F FailPostCut{};
+  F SucceedPreCut{};
+  F SucceedPostCut{};
+  F Backtrack{};
+  friend bool operator==(const outcomeFields&, const outcomeFields&) = default;
 };
+// For each outcome, the cursor where it can arise, if it can.
+using mode = outcomeFields<cursorOpt>;
 
 // Which outcomes a mode has, without the cursors where they arise: one bit per field of `mode`.
 // Most questions asked of a mode are of this kind; a byte answers them.
