@@ -2,6 +2,7 @@
 // whose kind's operation runs, and the answer whether the node being built would equal it.
 #pragma once
 
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <type_traits>
@@ -42,8 +43,14 @@ protected:
   void leaveTerm(const eTerm* outer) { visited_ = outer; }
 
 private:
-  static void markChangedConjunction(const eTerm* walked, const eFormulaInfo* info, const eTerm* left,
-                                     const eTerm* right);
+  // Inline: the walks make conjunctions by the thousand, most with no mode stored.
+  void markChangedConjunction(const eTerm* walked, eFormulaInfo* info, const eTerm* left,
+                              const eTerm* right) const {
+    if (!walked || !is<eTerm::andterm>(walked)) return;
+    const auto& conjunction = as<eTerm::andterm>(walked);
+    if (conjunction.info == info && (conjunction.left != left || conjunction.right != right))
+      info->partsChanged();
+  }
   template <class A, class B> static bool sameField(const A& a, const B& b) { return a == b; }
   template <class T> static bool sameField(eList<T> a, eList<T> b) {
     return a.items == b.items && a.size() == b.size();
