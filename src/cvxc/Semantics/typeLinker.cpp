@@ -244,6 +244,13 @@ void setDeclaration(const eTypeName* name, const declSubstEntry& found, const ig
   name->info->setTypeSubstitution(found.substitution);
 }
 
+// Whether the declaration found is one of the built-in scope's own, found without a substitution.
+bool isBuiltInMember(const phase4Context& context, const declSubstEntry& found) {
+  const eScope* builtIn = context.unit ? context.unit->_tryGetBuiltinClassDeclaration() : nullptr;
+  return builtIn && found.declaration->info->getOwnScope() == builtIn &&
+         found.substitution == typeSubstitution::null();
+}
+
 // Binds the name to the declaration found for it and records the current scope's dependency on
 // the scope that declares it.
 void bindTypeName(phase4Context& context, const eTypeName* name, const declSubstEntry& found,
@@ -276,6 +283,17 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
         bindTypeName(context, name, known->bound, name->info->_getCursor(), mandatoryArguments, ignored);
       return;
     }
+    // A name only the built-in scope declares, bound in another scope before: the look-up would
+    // find the same here.
+    if (context.currentScope->_scopeSupport()) {
+      if (const typeNameAnswers::binding* everywhere =
+              context.typeNames.findInEveryScope(name->name.symbol, arity)) {
+        const typeNameAnswers::binding bound = *everywhere;
+        context.typeNames.keep(context.currentScope, name->name.symbol, arity, bound);
+        bindTypeName(context, name, bound.bound, name->info->_getCursor(), mandatoryArguments, ignored);
+        return;
+      }
+    }
   }
   link_eScopeExprOpt_toClassOrInterface(context, name->scope, mandatoryArguments);
   // The name as written, for a report: a plain name is its own text, only a qualified one is composed.
@@ -292,9 +310,12 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
     return;
   }
   // One declaration found: the look-up reported nothing, silent or not.
-  if (plain && context.currentScope)
-    context.typeNames.keep(context.currentScope, name->name.symbol, arity,
-                           {found[0], !globalClassObjectType(found[0].declaration->info)});
+  if (plain && context.currentScope) {
+    const typeNameAnswers::binding bound{found[0], !globalClassObjectType(found[0].declaration->info)};
+    context.typeNames.keep(context.currentScope, name->name.symbol, arity, bound);
+    if (isBuiltInMember(context, found[0]))
+      context.typeNames.keepForEveryScope(name->name.symbol, arity, bound);
+  }
   bindTypeName(context, name, found[0], at, mandatoryArguments, ignored);
 }
 

@@ -2,6 +2,7 @@
 // everything at no cost, which a window does often while members are declared.
 #include "cvxc/Semantics/typeNameAnswers.h"
 
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 
 namespace cvx::compiler::scopeLinker {
@@ -15,6 +16,15 @@ const typeNameAnswers::binding* typeNameAnswers::find(const eScope* scope, eSymb
 
 void typeNameAnswers::keep(const eScope* scope, eSymbol name, std::uint32_t arity, const binding& bound) {
   if (current()) bound_.findOrAdd({scope, name, arity}) = bound;
+}
+
+const typeNameAnswers::binding* typeNameAnswers::findInEveryScope(eSymbol name, std::uint32_t arity) {
+  if (declaredNames::declaredOutsideBuiltIn(name)) return nullptr;
+  return find(nullptr, name, arity);
+}
+
+void typeNameAnswers::keepForEveryScope(eSymbol name, std::uint32_t arity, const binding& bound) {
+  if (!declaredNames::declaredOutsideBuiltIn(name)) keep(nullptr, name, arity, bound);
 }
 
 void typeNameAnswers::clear() {

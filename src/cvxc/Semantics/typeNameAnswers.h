@@ -9,6 +9,9 @@
 // window forgets its answers (a name declared, the look-ups changed) or closes. With each binding
 // goes whether binding the name recorded nothing but the scope's dependency on the declaring
 // scope: then binding it again in the same scope records nothing new and sets only the declaration.
+// A name that only the built-in scope declares is bound to the built-in scope's declaration from
+// every scope (eTree/Scope/declaredNames.h): once bound in one scope, it is bound in the next
+// without a look-up, and binding it there records that scope's dependency as a look-up would.
 #pragma once
 
 #include "cvxc/Support/reusableTable.h"
@@ -30,12 +33,17 @@ public:
   const binding* find(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity);
   // Remembers the single declaration the name was bound to (nothing while no window is open).
   void keep(const eTree::eScope* scope, eTree::eSymbol name, std::uint32_t arity, const binding& bound);
+  // What a name that no scope but the built-in one declares was bound to in any scope: every scope
+  // that asks for it gets the built-in scope's answer. Null once another scope declares the name.
+  const binding* findInEveryScope(eTree::eSymbol name, std::uint32_t arity);
+  // Remembers the built-in scope's single declaration of such a name for every scope.
+  void keepForEveryScope(eTree::eSymbol name, std::uint32_t arity, const binding& bound);
   // Forgets everything (the end of a run).
   void clear();
 
 private:
   struct typeName {
-    const eTree::eScope* scope = nullptr;
+    const eTree::eScope* scope = nullptr; // null: a binding of every scope
     eTree::eSymbol name = nullptr;
     std::uint32_t arity = 0;
   };

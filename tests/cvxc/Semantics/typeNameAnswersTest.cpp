@@ -2,10 +2,12 @@
 // answers only its own scope, name and arity (also once the table has grown), nothing is remembered
 // without a window, and a name declared, a change of the look-ups, or the window closing forgets
 // every binding, as the window forgets its own answers. Whether a binding recorded only the scope's
-// dependency comes back with it.
+// dependency comes back with it. A binding of a name only the built-in scope declares answers
+// every scope while no other scope declares the name.
 #include "cvxc/Semantics/typeNameAnswers.h"
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
+#include "cvxc/eTree/Scope/declaredNames.h"
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "runtimeCore/symbolTable.h"
 
@@ -106,6 +108,32 @@ TEST(TypeNameAnswers, WhatTheWindowForgetsTheBindingsForgetToo) {
     r.after(open);
     EXPECT_EQ(answer(answers, 0, u"d", 0).has_value(), r.stillAnswered) << r.what;
   }
+}
+
+// A binding of a name only the built-in scope declares answers every scope (and no scope's own
+// question), by its name and arity; a name declared in another scope is neither kept so nor
+// answered so any more, also while the window keeps its answers.
+TEST(TypeNameAnswers, ABindingOfEveryScopeHoldsWhileNoOtherScopeDeclaresTheName) {
+  typeNameAnswers answers;
+  const eTree::lookUpMemo::window window;
+  const eSymbol builtInOnly = symbol(u"onlyTheBuiltInScopeDeclaresThis");
+  const eSymbol declaredBefore = symbol(u"declaredInAScopeBeforeItWasBound");
+  const eSymbol declaredAfter = symbol(u"declaredInAScopeAfterItWasBound");
+  eTree::declaredNames::noteDeclared(declaredBefore);
+  answers.keepForEveryScope(builtInOnly, 0, ids.bound(1));
+  answers.keepForEveryScope(declaredBefore, 0, ids.bound(2));
+  answers.keepForEveryScope(declaredAfter, 0, ids.bound(3));
+  eTree::declaredNames::noteDeclared(declaredAfter);
+  const auto everywhere = [&](eSymbol name, std::uint32_t arity) {
+    const binding* found = answers.findInEveryScope(name, arity);
+    return found ? std::optional(*found) : std::nullopt;
+  };
+  EXPECT_EQ(everywhere(builtInOnly, 0), ids.bound(1));
+  EXPECT_EQ(everywhere(builtInOnly, 1), std::nullopt);
+  EXPECT_EQ(everywhere(declaredBefore, 0), std::nullopt);
+  EXPECT_EQ(everywhere(declaredAfter, 0), std::nullopt);
+  for (int scope = 0; scope < 3; ++scope)
+    EXPECT_EQ(answers.find(ids.scope(scope), builtInOnly, 0), nullptr) << "scope " << scope;
 }
 
 TEST(TypeNameAnswers, NothingIsRememberedWithoutAWindowOrAfterAClear) {
