@@ -27,6 +27,35 @@ TEST(sourceNameList, everyNameComesBackAsItWasGivenBesideNamesOfTheOtherForm) {
   EXPECT_EQ(list, names);
 }
 
+// Names of one folder are kept as what each adds to the one before: prefixes of every length
+// (also past what one byte counts), a name that is all prefix, the wide and the narrow form on
+// either side of the shared part, across the names kept whole at every sixteenth place.
+TEST(sourceNameList, namesSharingTheirFoldersComeBackAcrossTheNamesKeptWhole) {
+  const std::u16string longFolder = u"/" + std::u16string(300, u'd') + u"/";
+  const std::u16string kinds[] = {
+      longFolder + u"module.cvx",
+      longFolder + u"module.cvx", // the same name again: nothing added
+      longFolder + u"module",     // all of it shared
+      longFolder + u"\u0444.cvx", // wide after a narrow prefix
+      longFolder + u"\u0444\u0430.cvx",
+      longFolder + u"x.cvx", // narrow after a wide name
+      u"other/a.cvx",        // nothing shared
+      u"other/b.cvx",
+      u"",
+  };
+  std::vector<std::u16string> names;
+  for (std::size_t k = 0; k < 50; ++k)
+    names.push_back(kinds[k % std::size(kinds)] + (k % 4 == 0 ? u"" : u"~"));
+  const sourceNameList list(names);
+  ASSERT_EQ(list.size(), names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(list[k], names[k]);
+    EXPECT_TRUE(list.nameIs(k, names[k]));
+    EXPECT_FALSE(list.nameIs(k, names[k] + u"x"));
+  }
+}
+
 TEST(sourceNameList, aNameIsNotAnotherThatSharesItsBytes) {
   struct row {
     std::u16string kept, asked;

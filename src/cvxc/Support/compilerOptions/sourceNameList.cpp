@@ -1,5 +1,8 @@
-// The options' list of source names in its byte buffer: one byte a unit where every unit of the
-// name fits, else two.
+// The options' list of source names in its byte buffer. Each name but every sixteenth is kept as
+// the count of leading units it shares with the name before it (a variable-length number, seven
+// bits a byte) and the units that follow: one byte a unit where every unit of those fits, else two.
+// The names of a long list mostly share their folder, so a name takes little more than what tells
+// it apart; a name is read from the last name kept whole, at most fifteen names back.
 #include "cvxc/Support/compilerOptions/sourceNameList.h"
 
 #include <algorithm>
@@ -9,54 +12,67 @@ namespace cvx::compiler {
 namespace {
 
 constexpr std::uint32_t wideMark = std::uint32_t{1} << 31;
+// Every name at a multiple of this place is kept whole.
+constexpr std::size_t namesPerRestart = 16;
 
-bool fitsInBytes(std::u16string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char16_t unit) { return unit <= 0xFF; });
+bool fitsInBytes(std::u16string_view units) {
+  return std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit <= 0xFF; });
 }
 
-// The i-th unit of a name's bytes.
-char16_t unitAt(std::string_view bytes, std::size_t i, bool wide) {
-  if (!wide) return static_cast<unsigned char>(bytes[i]);
-  return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                               static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+std::size_t sharedPrefix(std::u16string_view a, std::u16string_view b) {
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
 }
 
 } // namespace
 
 void sourceNameList::push_back(std::u16string_view name) {
-  const bool wide = !fitsInBytes(name);
-  const std::size_t length = wide ? 2 * name.size() : name.size();
-  if (bytes_.size() + length >= wideMark) throw std::length_error("The source file names pass 2 GB");
+  std::size_t shared = 0;
+  if (size() % namesPerRestart != 0) shared = sharedPrefix((*this)[size() - 1], name);
+  const std::u16string_view rest = name.substr(shared);
+  const bool wide = !fitsInBytes(rest);
+  if (bytes_.size() + 8 + (wide ? 2 : 1) * rest.size() >= wideMark)
+    throw std::length_error("The source file names pass 2 GB");
   starts_.push_back(static_cast<std::uint32_t>(bytes_.size()) | (wide ? wideMark : 0));
-  for (char16_t unit : name) {
+  if (size() % namesPerRestart != 1) {
+    for (; shared >= 0x80; shared >>= 7) bytes_ += static_cast<char>(0x80 | (shared & 0x7F));
+    bytes_ += static_cast<char>(shared);
+  }
+  for (char16_t unit : rest) {
     bytes_ += static_cast<char>(unit & 0xFF);
     if (wide) bytes_ += static_cast<char>(unit >> 8);
   }
 }
 
-std::string_view sourceNameList::bytesOf(std::size_t k, bool& wide) const {
-  wide = (starts_[k] & wideMark) != 0;
-  const std::size_t start = starts_[k] & ~wideMark;
+void sourceNameList::appendName(std::size_t k, std::u16string& name) const {
+  const bool wide = (starts_[k] & wideMark) != 0;
+  std::size_t at = starts_[k] & ~wideMark;
   const std::size_t end = k + 1 < starts_.size() ? starts_[k + 1] & ~wideMark : bytes_.size();
-  return std::string_view(bytes_).substr(start, end - start);
+  if (k % namesPerRestart != 0) {
+    std::size_t shared = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(bytes_[at++]);
+      shared |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    name.resize(shared);
+  } else {
+    name.clear();
+  }
+  for (; at < end; at += wide ? 2 : 1) {
+    const auto low = static_cast<unsigned char>(bytes_[at]);
+    name += wide ? static_cast<char16_t>(low | static_cast<unsigned char>(bytes_[at + 1]) << 8)
+                 : static_cast<char16_t>(low);
+  }
 }
 
 std::u16string sourceNameList::operator[](std::size_t k) const {
-  bool wide = false;
-  const std::string_view bytes = bytesOf(k, wide);
-  const std::size_t units = wide ? bytes.size() / 2 : bytes.size();
-  std::u16string name(units, u'\0');
-  for (std::size_t i = 0; i < units; ++i) name[i] = unitAt(bytes, i, wide);
+  std::u16string name;
+  for (std::size_t j = k - k % namesPerRestart; j <= k; ++j) appendName(j, name);
   return name;
 }
 
 bool sourceNameList::nameIs(std::size_t k, std::u16string_view name) const {
-  bool wide = false;
-  const std::string_view bytes = bytesOf(k, wide);
-  if (bytes.size() != (wide ? 2 : 1) * name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (unitAt(bytes, i, wide) != name[i]) return false;
-  return true;
+  return (*this)[k] == name;
 }
 
 } // namespace cvx::compiler

@@ -1,8 +1,9 @@
 // The source files the options name, in command-line order: their texts one after another in one
-// byte buffer, each found by where it starts. A name whose code units all fit in a byte (nearly
-// every file name) takes one byte a unit; any other takes two (little-endian), marked in its
-// start. A run of many files keeps each name once, at half its UTF-16 size, without a string
-// object and its own block around it.
+// byte buffer, each found by where it starts, and each kept as what it adds to the name before it
+// (see sourceNameList.cpp). Units that all fit in a byte (nearly every file name) take one byte
+// each; others take two (little-endian), marked in the name's start. A run of many files keeps
+// each name once, mostly only the part that tells it from its neighbour, without a string object
+// and its own block around it.
 #pragma once
 
 #include <cstddef>
@@ -67,8 +68,8 @@ public:
   }
 
 private:
-  // The k-th name's bytes, and whether they are two a unit.
-  std::string_view bytesOf(std::size_t k, bool& wide) const;
+  // Makes `name`, which holds the name before the k-th (anything at a name kept whole), the k-th.
+  void appendName(std::size_t k, std::u16string& name) const;
 
   std::string bytes_;
   std::vector<std::uint32_t> starts_; // the top bit marks a name of two bytes a unit
