@@ -37,56 +37,51 @@ void addPlainMembers(std::uint32_t n, eTree::memberCounts& counts) {
   counts.notFunctors += n;
 }
 
+// The members one section declares, added to the counts.
+void countSection(const yUsualSection* section, eTree::memberCounts& counts) {
+  if (yTree::is<yUsualSection::domainssection>(section))
+    return countDomains(yTree::as<yUsualSection::domainssection>(section).declarations, counts);
+  if (yTree::is<yUsualSection::constantssection>(section))
+    return addPlainMembers(countOf(yTree::as<yUsualSection::constantssection>(section).declarations), counts);
+  if (yTree::is<yUsualSection::propertiessection>(section)) {
+    // A member per flow; get and set both without one.
+    for (const yPropertyDeclaration* property :
+         yTree::as<yUsualSection::propertiessection>(section).declarations) {
+      const std::uint32_t flows = countOf(property->flowPatterns);
+      addPlainMembers(flows == 0 ? 2 : flows, counts);
+    }
+    return;
+  }
+  if (yTree::is<yUsualSection::factssection>(section)) {
+    // Each fact is a member and the functor of its database's domain. A named section declares
+    // that domain and a constant of its name; the unnamed sections of a kind share one domain.
+    const auto& facts = yTree::as<yUsualSection::factssection>(section);
+    const std::uint32_t n = countOf(facts.declarations);
+    counts.nonDomains += 2 * n;
+    counts.notOverloadable += 2 * n;
+    counts.notFunctors += n;
+    ++counts.domains;
+    if (yTree::is<yTree::ySectionName::sectionname>(facts.name)) addPlainMembers(1, counts);
+    return;
+  }
+  // Predicates and constructors: overloadable members, one each (a declaration of several flow
+  // patterns makes more).
+  std::uint32_t overloadable = 0;
+  if (yTree::is<yUsualSection::predicatessection>(section))
+    overloadable = countOf(yTree::as<yUsualSection::predicatessection>(section).declarations);
+  else if (yTree::is<yUsualSection::constructorssection>(section))
+    overloadable = countOf(yTree::as<yUsualSection::constructorssection>(section).declarations);
+  counts.nonDomains += overloadable;
+  counts.notFunctors += overloadable;
+}
+
 } // namespace
 
 eTree::memberCounts countDeclaredMembers(yList<yScopeBodyItem> body) {
   eTree::memberCounts counts;
-  for (const yScopeBodyItem* item : body) {
-    if (!yTree::is<yScopeBodyItem::usualsection>(item)) continue;
-    const yUsualSection* section = yTree::as<yScopeBodyItem::usualsection>(item).section;
-    using K = yUsualSection::Kind;
-    switch (section->kind) {
-    case K::domainssection:
-      countDomains(yTree::as<yUsualSection::domainssection>(section).declarations, counts);
-      break;
-    case K::constantssection:
-      addPlainMembers(countOf(yTree::as<yUsualSection::constantssection>(section).declarations), counts);
-      break;
-    case K::propertiessection:
-      // A member per flow; get and set both without one.
-      for (const yPropertyDeclaration* property :
-           yTree::as<yUsualSection::propertiessection>(section).declarations) {
-        const std::uint32_t flows = countOf(property->flowPatterns);
-        addPlainMembers(flows == 0 ? 2 : flows, counts);
-      }
-      break;
-    case K::factssection: {
-      // Each fact is a member and the functor of its database's domain. A named section declares
-      // that domain and a constant of its name; the unnamed sections of a kind share one domain.
-      const auto& facts = yTree::as<yUsualSection::factssection>(section);
-      const std::uint32_t n = countOf(facts.declarations);
-      counts.nonDomains += 2 * n;
-      counts.notOverloadable += 2 * n;
-      counts.notFunctors += n;
-      ++counts.domains;
-      if (yTree::is<yTree::ySectionName::sectionname>(facts.name)) addPlainMembers(1, counts);
-      break;
-    }
-    case K::predicatessection:
-    case K::constructorssection: {
-      // Overloadable members, one each (a declaration of several flow patterns makes more).
-      const std::uint32_t n =
-          section->kind == K::predicatessection
-              ? countOf(yTree::as<yUsualSection::predicatessection>(section).declarations)
-              : countOf(yTree::as<yUsualSection::constructorssection>(section).declarations);
-      counts.nonDomains += n;
-      counts.notFunctors += n;
-      break;
-    }
-    case K::clausessection:
-      break;
-    }
-  }
+  for (const yScopeBodyItem* item : body)
+    if (yTree::is<yScopeBodyItem::usualsection>(item))
+      countSection(yTree::as<yScopeBodyItem::usualsection>(item).section, counts);
   return counts;
 }
 
