@@ -1,11 +1,25 @@
-// The options' list of source names keeps a name of byte-sized units one byte a unit and any other
-// two: every name must come back exactly, whatever the names beside it are kept as.
+// The options' list of source names keeps a name as what it adds to the one before, in byte-sized
+// units one byte a unit and any other two: every name must come back exactly, whatever the names
+// beside it are kept as.
 #include "cvxc/Support/compilerOptions/sourceNameList.h"
 
 #include <gtest/gtest.h>
 
 namespace cvx::compiler {
 namespace {
+
+// The list made of the names gives each back, and tells it from the name one unit longer.
+void expectEveryNameBack(const std::vector<std::u16string>& names) {
+  const sourceNameList list(names);
+  ASSERT_EQ(list.size(), names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(list[k], names[k]);
+    EXPECT_TRUE(list.nameIs(k, names[k]));
+    EXPECT_FALSE(list.nameIs(k, names[k] + u"x"));
+  }
+  EXPECT_EQ(list, names);
+}
 
 TEST(sourceNameList, everyNameComesBackAsItWasGivenBesideNamesOfTheOtherForm) {
   const std::vector<std::u16string> names = {
@@ -17,14 +31,7 @@ TEST(sourceNameList, everyNameComesBackAsItWasGivenBesideNamesOfTheOtherForm) {
       u"\U0001F600.cvx",               // a surrogate pair
       u"last name.cvx",
   };
-  const sourceNameList list(names);
-  ASSERT_EQ(list.size(), names.size());
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(list[k], names[k]);
-    EXPECT_TRUE(list.nameIs(k, names[k]));
-  }
-  EXPECT_EQ(list, names);
+  expectEveryNameBack(names);
 }
 
 // Names of one folder are kept as what each adds to the one before: prefixes of every length
@@ -46,14 +53,7 @@ TEST(sourceNameList, namesSharingTheirFoldersComeBackAcrossTheNamesKeptWhole) {
   std::vector<std::u16string> names;
   for (std::size_t k = 0; k < 50; ++k)
     names.push_back(kinds[k % std::size(kinds)] + (k % 4 == 0 ? u"" : u"~"));
-  const sourceNameList list(names);
-  ASSERT_EQ(list.size(), names.size());
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(list[k], names[k]);
-    EXPECT_TRUE(list.nameIs(k, names[k]));
-    EXPECT_FALSE(list.nameIs(k, names[k] + u"x"));
-  }
+  expectEveryNameBack(names);
 }
 
 TEST(sourceNameList, aNameIsNotAnotherThatSharesItsBytes) {
