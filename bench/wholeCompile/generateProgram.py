@@ -5,6 +5,7 @@ its interface, object facts and a list comprehension over them. Every module has
 so the program is valid and compiles to an object whatever its size.
 
   bench/wholeCompile/generateProgram.py [LINES] > program.cvx"""
+import argparse
 import sys
 
 MODULE = """\
@@ -92,5 +93,18 @@ def program(lines):
     return "".join(MODULE.format(k=k) for k in range(modules))
 
 
+def positive_lines(text):
+    try:
+        lines = int(text)
+    except ValueError:
+        lines = 0
+    if lines <= 0:
+        raise argparse.ArgumentTypeError(f"LINES must be a positive number, not {text}")
+    return lines
+
+
 if __name__ == "__main__":
-    sys.stdout.write(program(int(sys.argv[1]) if len(sys.argv) > 1 else 100000))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("lines", metavar="LINES", nargs="?", type=positive_lines, default=100000,
+                        help="about how many lines the program has (default 100,000)")
+    sys.stdout.write(program(parser.parse_args().lines))
