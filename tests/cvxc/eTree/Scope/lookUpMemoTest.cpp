@@ -23,6 +23,14 @@ protected:
   static members lookUp(eScope* scope, const eScope::lookUpIdent& ident) {
     return declarations(scope->_scopeSupport()->_lookUpDS(typeSubstitution::null(), ident));
   }
+
+  // The unit's global class and its built-in scope, which the tests then fill.
+  eClassDeclarationScope* builtInScope() {
+    unit().addGlobalClassDeclaration(classDecl(u"_global"));
+    auto* builtin = classDecl(u"_builtIn");
+    unit().addBuiltinClassDeclaration(builtin);
+    return builtin;
+  }
 };
 
 TEST_F(lookUpMemoTest, QuestionsOfAnotherArityOrKindAreAnsweredApart) {
@@ -130,9 +138,7 @@ TEST_F(lookUpMemoTest, AWindowKeepsNoMoreAnswersThanItsBound) {
 // Every implementation's window asks the built-in scope the same: its answers outlast the window
 // that found them, and a member entered into it while no window watches is seen by the next one.
 TEST_F(lookUpMemoTest, TheBuiltInScopesAnswersOutlastTheWindowUntilItsNamesChange) {
-  unit().addGlobalClassDeclaration(classDecl(u"_global"));
-  auto* builtin = classDecl(u"_builtIn");
-  unit().addBuiltinClassDeclaration(builtin);
+  auto* builtin = builtInScope();
   auto* user = classDecl(u"user");
   const auto* first = predicate(builtin, u"p", 1);
   eScopeSupport& kept = builtin->support();
@@ -171,9 +177,7 @@ TEST_F(lookUpMemoTest, AnAnswerDoesNotOutliveItsWindow) {
 // A plain answer that is the built-in scope's answer whole names that lasting answer, so that what
 // is derived from it serves every window; one found elsewhere, or hidden by an own member, does not.
 TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
-  unit().addGlobalClassDeclaration(classDecl(u"_global"));
-  auto* builtin = classDecl(u"_builtIn");
-  unit().addBuiltinClassDeclaration(builtin);
+  auto* builtin = builtInScope();
   auto* opened = classDecl(u"opened");
   auto* user = classDecl(u"user");
   user->support().addOpenedScope(ref(opened));
@@ -206,9 +210,7 @@ TEST_F(lookUpMemoTest, AnAnswerTakenWholeFromTheBuiltInScopeNamesIt) {
 // anywhere the look-up searches first (own members, a construction interface, an opened scope, its
 // domains), before or after a first look-up of it, is found there.
 TEST_F(lookUpMemoTest, OnlyANameNoOtherScopeDeclaresIsAnsweredByTheBuiltInScopeAtOnce) {
-  unit().addGlobalClassDeclaration(classDecl(u"_global"));
-  auto* builtin = classDecl(u"_builtIn");
-  unit().addBuiltinClassDeclaration(builtin);
+  auto* builtin = builtInScope();
   auto* construction = interface(u"construction");
   auto* opened = classDecl(u"opened");
   auto* user = classDecl(u"user", construction);
