@@ -106,6 +106,18 @@ bool noSideEffects(const eTerm* root) {
   return true;
 }
 
+bool noSideEffects_list(eList<eTerm> terms) {
+  for (const eTerm* t : terms)
+    if (!noSideEffects(t)) return false;
+  return true;
+}
+
+bool noSideEffects_caseMatchList(eList<eCaseMatch> cases) {
+  for (const eCaseMatch* c : cases)
+    if (!noSideEffects(c->branch)) return false;
+  return true;
+}
+
 bool is_VariableLocation(const eLocation* location) {
   return is<eLocation::variablename>(location) || is<eLocation::anonymous>(location) ||
          is<eLocation::ellipsis>(location);
@@ -209,6 +221,17 @@ bool boundValueHasSideEffect(const eTerm* root) {
     }
   }
   return false;
+}
+
+bool boundValueHasSideEffect_TermList(eList<eTerm> terms) {
+  for (const eTerm* t : terms)
+    if (boundValueHasSideEffect(t)) return true;
+  return false;
+}
+
+bool boundValueHasSideEffect_TermApplication(const eTerm* function, eList<eTerm> arguments) {
+  if (is<eTerm::location>(function)) return true;
+  return boundValueHasSideEffect(function) || boundValueHasSideEffect_TermList(arguments);
 }
 
 const eSelector* _tryGetSelector_eTerm(const eTerm* term) {

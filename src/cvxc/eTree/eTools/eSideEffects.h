@@ -9,6 +9,8 @@
 namespace cvx::compiler::eTree::eTools {
 
 bool noSideEffects(const eTerm* term);
+bool noSideEffects_list(eList<eTerm> terms);
+bool noSideEffects_caseMatchList(eList<eCaseMatch> cases);
 bool noSideEffects_selectorIfNotApplication(const eNamedTermInfo* selectorInfo);
 bool noSideEffects_memberIfNotApplication(const eMemberDeclaration* member);
 // A name resolved to a functor declaration.
@@ -21,6 +23,8 @@ bool locationDoesNotRequireBinding(const eLocation* location);
 bool bindingValueCanBeOmitted(const eTypeExpression* type, const eTerm* value);
 bool boundValueHasSideEffect(const eTerm* term);
 bool boundValueHasSideEffect_Member(const eMemberDeclaration* member);
+bool boundValueHasSideEffect_TermApplication(const eTerm* function, eList<eTerm> arguments);
+bool boundValueHasSideEffect_TermList(eList<eTerm> terms);
 const eSelector* _tryGetSelector_eTerm(const eTerm* term);
 // Applications are looked through to their function term.
 const eSelector* _tryGetSelector_eTerm_full(const eTerm* term);
