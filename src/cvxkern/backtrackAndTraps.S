@@ -308,9 +308,14 @@ ENTRY(cvxk_SetTrapTop)
         ret 4
 END(cvxk_SetTrapTop)
 
+// The FPU control word of every goal (kGoalFpuControlWord in startup.h).
+#define GOAL_FPU_CONTROL_WORD 0x0372
+
 // Resuming at a trap frame: ESP = the frame, EAX = the argument of `raise`. Records newer than the
-// frame are unlinked, the FPU is reset (control word kept), EBP comes from the frame, and `raise`
-// is called with EAX; it does not return.
+// frame are unlinked, the FPU is reset and gets the goal's control word back, EBP comes from the
+// frame, and `raise` is called with EAX; it does not return. The control word is loaded, not kept:
+// a fault reaches here through a signal handler, and the emulator's return from one leaves the
+// word with every exception masked, so that later real errors would pass unnoticed.
 .macro RESUME_AT_TRAP_FRAME raise
         mov ecx, TRAPS
 1:      cmp ecx, esp
@@ -318,9 +323,8 @@ END(cvxk_SetTrapTop)
         mov ecx, [ecx]
         jmp 1b
 2:      mov TRAPS, ecx
-        sub esp, 4
-        fnstcw [esp]
         fninit
+        push GOAL_FPU_CONTROL_WORD
         fldcw [esp]
         add esp, 4
         mov ebp, [esp + 16]

@@ -169,11 +169,13 @@ TEST(Engine, AFaultPassesAnOrdinaryHandlerRecordToReachTheTrap) {
   EXPECT_EQ(out[2], 1u) << "backtrack head";
 }
 
-TEST(Engine, ResumingAtATrapEmptiesTheFpuAndKeepsItsControlWord) {
-  if (!x87ExceptionsAreRaised()) GTEST_SKIP() << kNoX87Faults;
+// A fault reaches its trap through a signal handler, and the emulator's return from one leaves
+// every x87 exception masked: the resume loads the goal's control word, whatever the word was,
+// so that the goal's real errors are raised after the catch as before it.
+TEST(Engine, ResumingAtATrapEmptiesTheFpuAndLoadsTheGoalsControlWord) {
   std::uint32_t out[3] = {99, 99, 99};
   drv_fpuAfterFault(&engineRoutines(), out);
-  EXPECT_EQ(out[0], 0x027Fu) << "control word";
+  EXPECT_EQ(out[0], kGoalFpuControlWord) << "control word";
   EXPECT_EQ((out[1] >> 11) & 7, 0u) << "stack top";
   EXPECT_EQ(out[2], 0xFFFFu) << "every register empty";
 }
