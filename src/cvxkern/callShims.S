@@ -89,12 +89,22 @@ END(cvxk_allocastack)
 // CheckRealStatus: called right after a real division, with its result on the x87 stack. An
 // exception of the division that the control word unmasks is raised here as the processor raises
 // it: with its own code, at the return address, with the caller's registers (the processor
-// would raise it at the next x87 instruction; an emulator never does). The flags are cleared
-// first, so that the trap finds the FPU usable. Without such an exception every register, the
-// x87 stack and the status word are kept (the quick test looks only at the exceptions a goal's
-// control word unmasks; an inexact result, which nearly every division has, is never one).
+// would raise it at the next x87 instruction; an emulator never does). When the division raised
+// nothing, its quotient is rounded to the 8 bytes of a real, as its store will round it: a
+// quotient that fits the register's wider exponent but not a real overflows only there (only
+// then: on a processor the store would itself raise what the division left pending). The flags are
+// cleared first, so that the trap finds the FPU usable. Without such an exception every register
+// and the x87 stack are kept, and so is the status word but for the flags of that rounding (the
+// quick test looks only at the exceptions a goal's control word unmasks; an inexact result, which
+// nearly every division has, is never one).
 ENTRY(cvxk_CheckRealStatus)
         push eax
+        fnstsw ax
+        test al, 0x80                   // an unmasked exception of the division itself
+        jnz 1f
+        sub esp, 8
+        fst qword ptr [esp]
+        add esp, 8
         fnstsw ax
         test al, 0x0D                   // invalid, divide by zero, overflow: unmasked in a goal
         jnz 1f

@@ -38,6 +38,7 @@ void check_x87DivideByZero(void (*check)());
 void check_x87Invalid(void (*check)());
 extern const char check_afterDivideByZero[];
 std::uint32_t check_maskedDivide(double* result, void (*check)());
+void check_goalDivide(const double* operands, double* quotient, void (*check)());
 }
 
 namespace cvx::kernel::test {
@@ -202,6 +203,57 @@ INSTANTIATE_TEST_SUITE_P(
                                           0xC000008E, "Exception C000008E: Float divide by zero"},
                       CheckedDivisionCase{"invalid", [] { check_x87Invalid(CheckRealStatus); }, 0xC0000090,
                                           "Exception C0000090: Float invalid operation"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A quotient is an error when it does not fit the 8 bytes of a real, although it fits the x87
+// register that holds it until the store: the check raises what the store would meet. Quotients
+// that fit, denormal ones included, are stored; one below the smallest real is stored as zero.
+struct GoalDivisionCase {
+  const char* name;
+  double operands[2];
+  std::uint32_t exceptionCode; // 0: no error, the quotient is stored
+  double quotient;
+};
+
+class GoalDivisions : public ::testing::TestWithParam<GoalDivisionCase> {};
+
+TEST_P(GoalDivisions, RaiseWhenTheQuotientDoesNotFitAReal) {
+  const GoalDivisionCase& c = GetParam();
+  struct Division {
+    const double* operands;
+    double quotient;
+  } division{c.operands, -1.0};
+  trapInfo_interface* error = RunInTrap(
+      [](void* d) {
+        auto* division = static_cast<Division*>(d);
+        check_goalDivide(division->operands, &division->quotient, CheckRealStatus);
+      },
+      &division);
+  asm volatile("fninit");
+  if (c.exceptionCode == 0) {
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(division.quotient, c.quotient);
+    return;
+  }
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getExceptionCode(), c.exceptionCode);
+  EXPECT_EQ(division.quotient, -1.0) << "nothing is stored";
+}
+
+constexpr double kLargestReal = std::numeric_limits<double>::max();
+constexpr double kSmallestReal = std::numeric_limits<double>::denorm_min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, GoalDivisions,
+    ::testing::Values(GoalDivisionCase{"overflowAtTheStore", {1.0e308, 1.0e-10}, 0xC0000091, 0},
+                      GoalDivisionCase{"negativeOverflowAtTheStore", {-1.0e308, 1.0e-10}, 0xC0000091, 0},
+                      GoalDivisionCase{"powerOfTwoAboveTheLargestReal", {0x1p1023, 0.5}, 0xC0000091, 0},
+                      GoalDivisionCase{"divideByZero", {1.0, 0.0}, 0xC000008E, 0},
+                      GoalDivisionCase{"invalid", {0.0, 0.0}, 0xC0000090, 0},
+                      GoalDivisionCase{"theLargestReal", {kLargestReal, 1.0}, 0, kLargestReal},
+                      GoalDivisionCase{"large", {0x1p1000, 0x1p-23}, 0, 0x1p1023},
+                      GoalDivisionCase{"denormal", {0x1p-1000, 0x1p40}, 0, 0x1p-1040},
+                      GoalDivisionCase{"belowTheSmallestReal", {kSmallestReal, 4.0}, 0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Errors, ARealDivisionsCheckRaisesAtItsReturnAddress) {

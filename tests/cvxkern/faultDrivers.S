@@ -158,6 +158,24 @@ X87_FAULT check_x87Invalid, 0x01
         fdivp st(1), st
         call dword ptr [esp + 8]
 X87_END
+// check_goalDivide(operands, quotient, check): operands[0] / operands[1] under a goal's control
+// word, as generated code divides: the division, the kernel's check, whose address is the
+// argument, and the store of the quotient; the caller's control word comes back after the store.
+ENTRY(check_goalDivide)
+        sub esp, 8
+        fnstcw [esp]
+        mov word ptr [esp + 4], 0x0372
+        fldcw [esp + 4]
+        mov eax, [esp + 12]
+        fld qword ptr [eax]
+        fdiv qword ptr [eax + 8]
+        call dword ptr [esp + 20]
+        mov eax, [esp + 16]
+        fstp qword ptr [eax]
+        fninit
+        fldcw [esp]
+        add esp, 8
+        ret
 // check_maskedDivide(double* result, check) -> the lost parts: with every exception masked, 1 / 0
 // goes through the check. Bits of the result: 1, 2, 4 when EAX, ECX or EDX changed, 8 when the
 // status word lost its divide-by-zero flag; the quotient is stored at result.
