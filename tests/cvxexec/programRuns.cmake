@@ -31,7 +31,8 @@ foreach(program IN LISTS run_programs corpus_programs ${CMAKE_SOURCE_DIR}/exampl
   endforeach()
 endforeach()
 
-# Generated programs (tests/tools/programGenerator.py): a fixed batch of 200 seeds in eight parts
+# Generated programs (tests/tools/programGenerator.py with the groups of constructs of
+# tests/tools/generatorGroups, three turning with the seed): a fixed batch of 200 seeds in eight parts
 # that run in parallel, each program checked against the result the generator computed, the option
 # set turning with the seed; and a batch spoilt by small mistakes, each of which must get a
 # positioned diagnostic from cvxc and no internal error. scripts/generated-programs runs any number.

@@ -3,8 +3,10 @@
 
 Each program is a class of generated predicates over integer, unsigned, 64-bit and real
 arithmetic, lists, compound terms, class facts and control (if-then-else, backtracking with cuts,
-recursion, comprehensions), and a goal whose `run()` compares each predicate's result on chosen
-arguments with the value this script computes for it: the exit code is the number of the first
+recursion, comprehensions), the pieces of some groups of constructs (generatorGroups: objects,
+generics, exceptions, monitors, patterns, varying arguments, values, texts, closures, modes), and
+a goal whose `run()` compares each predicate's result on chosen arguments, and each group's
+readings, with the value this script computes for it: the exit code is the number of the first
 check that gives the wrong answer, or 100 when every check holds. Every generated operation is
 evaluated here while it is written, and an operation whose value would leave its type's range
 (or divide by zero) is not written, so the programs never depend on overflow checks.
@@ -13,12 +15,15 @@ With --wrong the program is spoilt by one small mistake (a type error, an unboun
 missing clause, a wrong determinism, a wrong arity, an unknown name); its expected result is then
 a diagnostic with a position, never an internal error.
 
-usage: programGenerator.py --seed N [--out FILE] [--wrong]   (prints the expected result)
+usage: programGenerator.py --seed N [--out FILE] [--wrong] [--groups G,...] [--without G,...]
+                          [--open-faults]   (prints the expected result)
 """
 import argparse
 import random
 import re
 import sys
+
+import generatorGroups
 
 INT, UNS, I64, U64, REAL = "integer", "unsigned", "integer64", "unsigned64", "real"
 RANGES = {
@@ -751,14 +756,15 @@ class gen
     itree = ileaf(integer V); inode(itree L, itree R).
     ltree = lleaf(integer64 V); lnode(ltree L, ltree R).
     rtree = rleaf(real V); rnode(rtree L, rtree R).
-  predicates
+    {ptDomain}
+{domains}  predicates
     run : () -> unsigned.
 end class gen
 
-implement gen
+{topLevel}implement gen
   class facts
     entry : (integer Key, integer Value).
-  class predicates
+{facts}  class predicates
 """
 
 
@@ -766,10 +772,46 @@ def identityName(typ):
     return "id_" + typ
 
 
-def program(seed, count, avoidKnown=True):
+def groupPieces(seed, groups, openFaults, core):
+    """The pieces of the groups a program takes: each group's own random source comes from the
+    seed and the group's name, so that leaving a group out changes no other group's piece."""
+    pieces = []
+    for name in groups:
+        context = generatorGroups.Context("%d/%s" % (seed, name), openFaults,
+                                          lambda s: Generator(s, core.avoidKnown), Reject)
+        pieces.append(generatorGroups.GROUPS[name].make(context))
+    return pieces
+
+
+def groupsOf(seed, chosen):
+    """The groups of a seed's program: every core program holds the class predicates of numbers,
+    lists, terms, facts and control; of the chosen groups it takes three that turn with the seed
+    (so that any run of consecutive seeds reaches each group) and the others at random."""
+    names = [n for n in generatorGroups.ORDER if n in chosen]
+    if len(names) <= 3:
+        return names
+    r = random.Random(seed * 31 + 7)
+    first = seed % len(names)
+    taken = [names[(first + i) % len(names)] for i in range(3)]
+    taken += [n for n in names if n not in taken and r.random() < 0.15]
+    return [n for n in names if n in taken]
+
+
+def program(seed, count, avoidKnown=True, groups=None, openFaults=None):
+    """The text of the program of a seed and its expected exit code. groups: the names of the groups
+    of constructs it may take (every group when None); openFaults: the shapes of the faults it
+    leaves out (those of generatorGroups.OPEN_FAULTS when None)."""
     generator = Generator(seed, avoidKnown)
     checks = generator.generate(count)
-    lines = [HEADER.format(seed=seed, wrong="", success=SUCCESS)]
+    chosen = generatorGroups.ORDER if groups is None else groups
+    faults = generatorGroups.OPEN_FAULTS if openFaults is None else openFaults
+    pieces = groupPieces(seed, groupsOf(seed, chosen), faults, generator)
+    fields = {"domains": "", "topLevel": "", "facts": ""}
+    for piece in pieces:
+        fields["domains"] += "".join("    " + d + "\n" for d in piece.domains)
+        fields["topLevel"] += "".join(t + "\n" for t in piece.topLevel)
+        fields["facts"] += "".join("    " + f + "\n" for f in piece.facts)
+    lines = [HEADER.format(seed=seed, wrong="", success=SUCCESS, ptDomain=generatorGroups.PT_DOMAIN, **fields)]
     lines.append(LIBRARY_DECLARATIONS)
     for typ in INTEGRAL + [REAL]:
         lines.append("    " + identityName(typ) + " : (" + typ + " X) -> " + typ + ".\n")
@@ -777,6 +819,8 @@ def program(seed, count, avoidKnown=True):
         lines.append("    " + function.declaration + "\n")
         for helper in function.helpers:
             lines.append("    " + helper + "\n")
+    for piece in pieces:
+        lines += ["    " + d + "\n" for d in piece.declarations]
     lines.append("  clauses\n")
     lines.append(LIBRARY_CLAUSES)
     for typ in INTEGRAL + [REAL]:
@@ -784,6 +828,8 @@ def program(seed, count, avoidKnown=True):
     for function in generator.functions:
         for clause in function.clauses:
             lines.append("    " + clause + "\n")
+    for piece in pieces:
+        lines += ["    " + c + "\n" for c in piece.clauses]
     number = 0
     for function, arguments, expected, scale in checks:
         number += 1
@@ -807,9 +853,38 @@ def program(seed, count, avoidKnown=True):
                          (number, callText, realText(expected), realText(tolerance)))
         else:
             lines.append("    run() = %d :- %s <> %s, !.\n" % (number, callText, literalText(function.result, expected)))
+    for piece in pieces:
+        for wrong in piece.checks:
+            number += 1
+            if number >= SUCCESS:
+                break
+            lines.append("    run() = %d :-\n      %s,\n      !.\n" % (number, wrong))
     lines.append("    run() = %d.\n" % SUCCESS)
     lines.append("end implement gen\n\ngoal\n  exit::set(gen::run()).\n")
-    return "".join(lines), SUCCESS
+    spoils = [s for piece in pieces for s in piece.spoils]
+    return "".join(lines), SUCCESS, spoils
+
+
+def addGroupOptions(parser):
+    """The options that choose the groups and the faults' shapes, shared with runGeneratedPrograms."""
+    parser.add_argument("--groups", help="the groups of constructs to take, separated by commas (default: all of " +
+                        ", ".join(generatorGroups.ORDER) + ")")
+    parser.add_argument("--without", default="", help="groups to leave out, separated by commas")
+    parser.add_argument("--open-faults", action="store_true",
+                        help="also write the shapes of the faults not mended yet (" +
+                        ", ".join(sorted(generatorGroups.OPEN_FAULTS)) + ")")
+    parser.add_argument("--known-faults", action="store_true",
+                        help="also write the arithmetic shapes whose range errors the evaluator does not model")
+
+
+def groupChoice(options):
+    """The groups and the left-out fault shapes that the options ask for."""
+    groups = generatorGroups.ORDER if not options.groups else options.groups.split(",")
+    without = [g for g in options.without.split(",") if g]
+    unknown = [g for g in list(groups) + without if g not in generatorGroups.GROUPS]
+    if unknown:
+        raise SystemExit("unknown group: " + ", ".join(unknown))
+    return [g for g in groups if g not in without], set() if options.open_faults else None
 
 
 def main():
@@ -818,12 +893,12 @@ def main():
     parser.add_argument("--predicates", type=int, default=6)
     parser.add_argument("--out")
     parser.add_argument("--wrong", action="store_true")
-    parser.add_argument("--known-faults", action="store_true",
-                        help="also write the shapes whose range errors the evaluator does not model")
+    addGroupOptions(parser)
     options = parser.parse_args()
-    text, expected = program(options.seed, options.predicates, not options.known_faults)
+    groups, openFaults = groupChoice(options)
+    text, expected, spoils = program(options.seed, options.predicates, not options.known_faults, groups, openFaults)
     if options.wrong:
-        text, expected = spoil(text, options.seed)
+        text, expected = spoil(text, options.seed, spoils)
     if options.out:
         with open(options.out, "w") as out:
             out.write(text)
@@ -832,19 +907,25 @@ def main():
     print(expected, file=sys.stderr if not options.out else sys.stdout)
 
 
-def spoil(text, seed):
-    """Spoils a valid program by one small mistake; the expected result becomes 'diagnostic'."""
+def spoil(text, seed, spoils=()):
+    """Spoils a valid program by one small mistake; the expected result becomes 'diagnostic'. Half
+    of the spoilt programs whose groups offer spoils take one of those (a mistake in an object, a
+    generic, a try, a monitor, a pattern, ...), the others a mistake in the checks."""
     r = random.Random(seed * 7919 + 1)
+    usable = [(old, new) for old, new in spoils if old in text]
+    if usable and r.random() < 0.5:
+        old, new = r.choice(usable)
+        return text.replace(old, new, 1).replace(" --seed ", " --wrong --seed ", 1), "diagnostic"
     lines = text.split("\n")
     clauseLines = [i for i, l in enumerate(lines) if l.startswith("    run() = ") and ":-" in l]
     kinds = ["type", "unbound", "missing", "determinism", "arity", "unknown", "string"]
     kind = r.choice(kinds)
     if kind == "type" and clauseLines:
         i = r.choice(clauseLines)
-        lines[i] = lines[i].replace(":- ", ":- \"text\" + 1 = 2, ", 1)
+        lines[i] = lines[i].replace(":-", ":- \"text\" + 1 = 2,", 1)
     elif kind == "unbound" and clauseLines:
         i = r.choice(clauseLines)
-        lines[i] = lines[i].replace(":- ", ":- Unknown > 3, ", 1)
+        lines[i] = lines[i].replace(":-", ":- Unknown > 3,", 1)
     elif kind == "missing":
         # The clauses of a library predicate disappear.
         victims = [i for i, l in enumerate(lines) if l.startswith("    lengthOf(")]
@@ -855,10 +936,10 @@ def spoil(text, seed):
         del lines[i]
     elif kind == "arity" and clauseLines:
         i = r.choice(clauseLines)
-        lines[i] = lines[i].replace(":- ", ":- lengthOf([1], [2]) = 1, ", 1)
+        lines[i] = lines[i].replace(":-", ":- lengthOf([1], [2]) = 1,", 1)
     elif kind == "unknown" and clauseLines:
         i = r.choice(clauseLines)
-        lines[i] = lines[i].replace(":- ", ":- noSuchPredicate(1), ", 1)
+        lines[i] = lines[i].replace(":-", ":- noSuchPredicate(1),", 1)
     else:
         i = lines.index("    run() = %d." % SUCCESS)
         lines[i] = "    run() = \"%d\"." % SUCCESS

@@ -7,8 +7,12 @@ mistake and only compiled: cvxc must end with a diagnostic that has a position, 
 internal error (c098, c998) or a crash. Programs that fail are kept in the work folder with their
 seed in the name; the exit code is 1 when any failed.
 
+The programs take the groups of constructs of tests/tools/generatorGroups (--groups, --without
+choose them) and leave out the shapes of the faults not mended yet (--open-faults writes them).
+
 usage: runGeneratedPrograms.py --tools CVXC CVXLINK CVXEXEC EMULATOR STARTUP LIBRARIES
                                --work DIR --seed N --count K [--jobs J] [--wrong]
+                               [--groups G,...] [--without G,...] [--open-faults]
 """
 import argparse
 import concurrent.futures
@@ -44,9 +48,10 @@ def one(seed, options):
     folder = os.path.join(options.work, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    text, expected = programGenerator.program(seed, options.predicates, not options.known_faults)
+    text, expected, spoils = programGenerator.program(seed, options.predicates, not options.known_faults,
+                                                      options.groupList, options.openFaults)
     if options.wrong:
-        text, expected = programGenerator.spoil(text, seed)
+        text, expected = programGenerator.spoil(text, seed, spoils)
     with open(os.path.join(folder, name + ".cvx"), "w") as out:
         out.write(text)
     setName, flags = OPTION_SETS[seed % len(OPTION_SETS)]
@@ -90,9 +95,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--predicates", type=int, default=6)
     parser.add_argument("--wrong", action="store_true")
-    parser.add_argument("--known-faults", action="store_true",
-                        help="also write the shapes of faults not mended yet")
+    programGenerator.addGroupOptions(parser)
     options = parser.parse_args()
+    options.groupList, options.openFaults = programGenerator.groupChoice(options)
     (options.cvxc, options.cvxlink, options.cvxexec, options.emulator, options.startup,
      options.libraries) = [t if t == "qemu-i386-static" else os.path.abspath(t) for t in options.tools]
     options.work = os.path.abspath(options.work)
