@@ -33,6 +33,14 @@ eList<eTerm> appended(eList<eTerm> front, const eTerm* last) {
                          [&](std::uint32_t i) { return i < front.size() ? front[i] : last; });
 }
 
+// The selector of a named predicate or of one selected on an object; nullptr for other callees.
+const eSelector* selectorOf(const eTerm* callee) {
+  if (is<eTerm::namedterm>(callee)) return as<eTerm::namedterm>(callee).selector;
+  if (is<eTerm::objectselectorapplication>(callee))
+    return as<eTerm::objectselectorapplication>(callee).selector;
+  return nullptr;
+}
+
 const eMemberDeclaration* memberOf(const eSelector* selector) {
   return selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
 }
@@ -227,8 +235,11 @@ const eTerm* addObjectArgument::_getThisVariable(const cursor& at, const eMember
 }
 
 bool addObjectArgument::tryFunctionToPredicate_term(const eTerm* callee) const {
-  if (is<eTerm::namedterm>(callee)) {
-    const eMemberDeclaration* member = memberOf(as<eTerm::namedterm>(callee).selector);
+  // A predicate named or selected on an object is judged by its declaration: the context of an
+  // object's predicate is the type of this call, with its varying arguments written out as fixed
+  // ones, and a function with varying arguments returns its result as it is.
+  if (const eSelector* selector = selectorOf(callee)) {
+    const eMemberDeclaration* member = memberOf(selector);
     if (member && is<eMemberDeclaration::functor>(member)) return false;
     if (member && is<eMemberDeclaration::predicate>(member)) {
       const eTypeExpression* type = member->info->_getType();

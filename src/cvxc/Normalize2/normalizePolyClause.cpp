@@ -195,7 +195,10 @@ std::int32_t normalizePoly_clause::_ellipsisFrom_eTypeExpression(const eTypeExpr
 }
 
 std::int32_t normalizePoly_clause::_ellipsisFrom_eTermInfo(eFormulaInfo* info) {
-  return info ? _ellipsisFrom_eTypeExpression(info->_tryGetType()) : noEllipsis;
+  // Type analysis leaves most terms' types as meta-variables bound to the type (an object's
+  // predicate among them): the arrow type is the one they are bound to.
+  const eTypeExpression* type = info ? info->_tryGetType() : nullptr;
+  return type ? _ellipsisFrom_eTypeExpression(eTools::_unfoldSynonymType(type)) : noEllipsis;
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* term, const eTerm* pending) {
