@@ -62,7 +62,7 @@ cm _code_Trap(eFormulaInfo* info, const eTerm* goal, const eLocation* error, con
   const eLocation* savedTrap = variables()._createAddressTempVariable();
   csTools::code_SaveTrapTop(savedTrap);
   const eLocation* savedStack = nullptr;
-  if (!controlSchemaTools::canLeaveBackTrackPoint(goal)) {
+  if (!controlSchemaTools::analysedCutModeOf(goal).Backtrack) {
     savedStack = variables()._createAddressTempVariable();
     virType::code_SaveESP(savedStack);
   }
