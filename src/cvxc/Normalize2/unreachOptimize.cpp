@@ -233,15 +233,18 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     const walked body = _unreach_eTerm(t.body, generator.cut);
     return {body.cut, _unreach_ForEach(t.info, generator.term, body.term)};
   }
+  // A cut in any part of a try cuts the scope the try stands in: that scope is kept.
   case K::trapterm: {
     const auto& t = as<eTerm::trapterm>(term);
-    const eTerm* goal = _unreach_eTerm(t.goal, false).term;
-    return {cut, mkTerm::trapterm(t.info, goal, t.error, _unreach_eTerm(t.handler, false).term)};
+    const walked goal = _unreach_eTerm(t.goal, false);
+    const walked handler = _unreach_eTerm(t.handler, false);
+    return {cut || goal.cut || handler.cut, mkTerm::trapterm(t.info, goal.term, t.error, handler.term)};
   }
   case K::finallyterm: {
     const auto& t = as<eTerm::finallyterm>(term);
-    const eTerm* goal = _unreach_eTerm(t.goal, false).term;
-    return {cut, mkTerm::finallyterm(t.info, goal, _unreach_eTerm(t.always, false).term)};
+    const walked goal = _unreach_eTerm(t.goal, false);
+    const walked always = _unreach_eTerm(t.always, false);
+    return {cut || goal.cut || always.cut, mkTerm::finallyterm(t.info, goal.term, always.term)};
   }
   case K::objectselectorapplication: {
     const auto& t = as<eTerm::objectselectorapplication>(term);

@@ -40,6 +40,13 @@ protected:
   }
   const eTerm* cutScope(const eTerm* goal) { return mkTerm::cutscope(eFormulaInfo::_new(fx.at(15)), goal); }
   const eTerm* cut() { return mkTerm::cutterm(eBaseTermInfo::_new(fx.at(16))); }
+  const eTerm* trap(const eTerm* goal, const eTerm* handler) {
+    return mkTerm::trapterm(eFormulaInfo::_new(fx.at(18)), goal,
+                           mkLocation::anonymous(eVariableInfo::_new(fx.at(18))), handler);
+  }
+  const eTerm* tryFinally(const eTerm* goal, const eTerm* always) {
+    return mkTerm::finallyterm(eFormulaInfo::_new(fx.at(19)), goal, always);
+  }
   // A case on X with a branch per given character, in their order, and an otherwise.
   const eTerm* caseOf(std::initializer_list<std::pair<char16_t, const eTerm*>> branches,
                       const eTerm* otherwise) {
@@ -129,6 +136,27 @@ TEST_F(unreachOptimizeTest, codeThatCanNeverRunIsRemovedAndReported) {
       {"a cut scope with a cut stays",
        [&] { return cutScope(fx.conj(call(u"q", 21), cut())); },
        "cutScope$((\n    q(),\n    !\n))",
+       {}},
+      // A cut in any part of a try cuts the scope around the try.
+      {"a cut scope with a cut in a try part stays",
+       [&] { return cutScope(trap(fx.conj(call(u"q", 21), cut()), call(u"h", 22))); },
+       "cutScope$(trap((\n    q(),\n    !\n),_,h()))",
+       {}},
+      {"a cut scope with a cut in a catch part stays",
+       [&] { return cutScope(trap(call(u"q", 21), fx.conj(call(u"h", 22), cut()))); },
+       "cutScope$(trap(q(),_,(\n    h(),\n    !\n)))",
+       {}},
+      {"a cut scope with a cut in a try part of a finally stays",
+       [&] { return cutScope(tryFinally(fx.conj(call(u"q", 21), cut()), call(u"f", 22))); },
+       "cutScope$(finally((\n    q(),\n    !\n),f()))",
+       {}},
+      {"a cut scope with a cut in a finally part stays",
+       [&] { return cutScope(tryFinally(call(u"q", 21), cut())); },
+       "cutScope$(finally(q(),!))",
+       {}},
+      {"a cut scope with a try without a cut is its body",
+       [&] { return cutScope(trap(call(u"q", 21), call(u"h", 22))); },
+       "trap(q(),_,h())",
        {}},
       // The parts inside terms are walked too: a scope in a call's second argument or in the value
       // of a bind loses its cut scope, and the rest stays as it was.

@@ -73,7 +73,8 @@ TEST_F(finallySchema, aRegisteredCutOfTheGoalCutsTheClauseAfterTheGoal) {
   EXPECT_EQ(countOf("cut"), 3u) << text;           // after the goal on each of its three ways out
   EXPECT_EQ(countOf("localcut"), 1u + 2u) << text; // the cut inside, the two stack resets
 
-  // A goal that cannot fail registers no cut: the cut only drops the goal's own points.
+  // A goal that cannot fail registers its cut too: the clause's cut runs after the goal has been
+  // left, on both of its ways out (success and error).
   beginWithout(u"cutInOptimised", 40);
   x = f.variable(u"X", word());
   const eTerm* onceGoal = withCutMode(conj({genOf(x), cut()}), false, true);
@@ -83,7 +84,7 @@ TEST_F(finallySchema, aRegisteredCutOfTheGoalCutsTheClauseAfterTheGoal) {
                                  printOf(use(x))}))},
       {{"cutInOptimised:ravave", {"9", "1", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
-  EXPECT_EQ(countOf("cut"), 0u) << narrow(listing);
+  EXPECT_EQ(countOf("cut"), 2u) << narrow(listing);
 }
 
 } // namespace

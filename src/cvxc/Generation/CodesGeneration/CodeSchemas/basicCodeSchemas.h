@@ -39,6 +39,10 @@ std::optional<std::vector<const eTree::eBaseInfo*>> _tryGetOrLeftPartCollection(
                                                                                 schemaParameter& parameter);
 // The clause's own cut outside every cut scope; a cut back to the scope's saved stack otherwise.
 void code_Cut(eTree::eBaseTermInfo* info, schemaParameter& parameter);
+// The cut that a construct ran on behalf of the listed cuts of its goal, once the goal has been
+// left: what one of those cuts does at the construct's place (the clause's cut outside every cut
+// scope; else a cut back to the scope's saved stack, setting the scope's flag when it lists one).
+void code_DeferredCut(const std::vector<const eTree::eBaseInfo*>& cuts, schemaParameter& parameter);
 continuedMode _code_CutScope(const eTree::eTerm* term, schemaParameter& parameter);
 // A cut scope whose listed cuts store 1 into the registration's flag when they run.
 continuedMode _code_CutScope_withCutRegistrationInfo(const eTree::eTerm* term,

@@ -137,20 +137,38 @@ continuedMode _code_Or(eFormulaInfo* info, const eTerm* orTerm, const eTerm* lef
   return csTools::_continuedMode_OR(leftMode, rightMode);
 }
 
+namespace {
+bool isRegistered(const std::optional<schemaParameter::cutRegistration>& registration, const eBaseInfo* cut) {
+  return registration &&
+         std::find(registration->cuts.begin(), registration->cuts.end(), cut) != registration->cuts.end();
+}
+
+void code_SetCutFlag(const schemaParameter::cutRegistration& registration) {
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(1));
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_DWord(), registration.flag);
+}
+} // namespace
+
 void code_Cut(eBaseTermInfo* info, schemaParameter& parameter) {
   if (!info->needsCodesGeneration()) return;
   if (const auto& scope = parameter.tryGetInfo_insideCutScope()) {
     virType::code_LocalCut_cursor(scope->savedStack, info->_getCursor());
-    const auto& registration = scope->registration;
-    if (registration &&
-        std::find(registration->cuts.begin(), registration->cuts.end(), info) != registration->cuts.end()) {
-      cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(1));
-      virType::code_AssignVar_withoutCursor(genTools::_getBasisType_DWord(), registration->flag);
-    }
+    if (isRegistered(scope->registration, info)) code_SetCutFlag(*scope->registration);
     return;
   }
   parameter.debugScopes().deb_RegisterCodedLineNo_ifLast(info->_getCursor());
   virType::code_Cut_cursor(info->_getCursor());
+}
+
+void code_DeferredCut(const std::vector<const eBaseInfo*>& cuts, schemaParameter& parameter) {
+  const auto& scope = parameter.tryGetInfo_insideCutScope();
+  if (!scope) {
+    virType::code_Cut();
+    return;
+  }
+  virType::code_LocalCut(scope->savedStack);
+  if (std::any_of(cuts.begin(), cuts.end(), [&](const eBaseInfo* cut) { return isRegistered(scope->registration, cut); }))
+    code_SetCutFlag(*scope->registration);
 }
 
 continuedMode _code_CutScope(const eTerm* term, schemaParameter& parameter) {

@@ -1,15 +1,16 @@
 // try <goal> finally <always>.
 //
 // A goal that cannot fail (the optimised form):
-//   K, X; T := trap top; [B := backtrack top]; S := esp; stacktrap Catch; cutscope(<goal>);
-//   trap top := T; localcut S; K := 0; jmp Finally;
-//   Catch: backentry; X := the error object; K := 2;
+//   K, [F := 0]; X; T := trap top; [B := backtrack top]; S := esp; stacktrap Catch;
+//   cutscope(<goal>) registering F; trap top := T; localcut S; [cut if F]; K := 0; jmp Finally;
+//   Catch: backentry; X := the error object; [cut if F]; K := 2;
 //   [stackback2 Reraise; jmp Finally; Reraise: backentry; raise7 X;]
 //   Finally: <always>; if K = 0 jmp Done; [backtrack top := B; localcut S;] raise7 X; Done:
 // A goal that can fail (the general form) has a backtrack point newer than the trap frame, whose
-// failure branch runs the always part with K := 1 and fails after it; a cut of the goal that must
-// cut the clause only sets a flag inside the goal, and the clause's cut runs once the goal has been
-// left, on all three ways out, before the always part:
+// failure branch runs the always part with K := 1 and fails after it. In both forms a cut of the
+// goal that must cut the clause (or the cut scope the construct stands in) only sets a flag inside
+// the goal, and that cut runs once the goal has been left, on every way out, before the always
+// part; the general form:
 //   [F := 0]; X; T := trap top; B := backtrack top; S := esp; stacktrap Catch; stackback2 Failure;
 //   cutscope(<goal>) registering F; trap top := T; backtrack top := B; localcut S; [cut if F];
 //   K := 0; jmp Finally;
@@ -51,34 +52,60 @@ constexpr std::uint32_t exitSucceeded = 0;
 constexpr std::uint32_t exitFailed = 1;
 constexpr std::uint32_t exitRaised = 2;
 
-// The cuts of a term that a registration lists: of a conjunction only the first conjunct that
-// holds any, of a trap both parts. Iterative over right-nested conjunctions.
-cuts collectCuts(const eTerm* term) {
-  while (true) {
+// The cuts of a term that a registration lists: every cut that cuts the scope the term stands in,
+// wherever it lies in conjunctions, disjunctions, the parts of if-then-else after the condition,
+// case branches, and every part of the tries inside (a cut in any of them cuts that scope too). The
+// walk stops at the constructs that are cut scopes of their own. A term met again through another
+// reference is not walked again.
+cuts collectCuts(const eTerm* goal) {
+  cuts found;
+  std::vector<const eTerm*> pending{goal};
+  std::vector<const eTermReferenceInfo*> referenced;
+  while (!pending.empty()) {
+    const eTerm* term = pending.back();
+    pending.pop_back();
     switch (static_cast<eTerm::Kind>(term->kind)) {
-    case eTerm::Kind::andterm: {
-      const auto& conjunction = as<eTerm::andterm>(term);
-      cuts left = collectCuts(conjunction.left);
-      if (!left.empty()) return left;
-      term = conjunction.right;
-      continue;
+    case eTerm::Kind::andterm:
+      pending.push_back(as<eTerm::andterm>(term).right);
+      pending.push_back(as<eTerm::andterm>(term).left);
+      break;
+    case eTerm::Kind::orterm:
+      pending.push_back(as<eTerm::orterm>(term).right);
+      pending.push_back(as<eTerm::orterm>(term).left);
+      break;
+    case eTerm::Kind::ifthenelseterm:
+      pending.push_back(as<eTerm::ifthenelseterm>(term).elsePart);
+      pending.push_back(as<eTerm::ifthenelseterm>(term).thenPart);
+      break;
+    case eTerm::Kind::commoncase: {
+      const auto& c = as<eTerm::commoncase>(term);
+      pending.push_back(c.otherwise);
+      for (std::uint32_t i = c.cases.size(); i-- > 0;) pending.push_back(c.cases[i]->branch);
+      break;
     }
-    case eTerm::Kind::termreference:
-      term = as<eTerm::termreference>(term).info->term();
-      continue;
-    case eTerm::Kind::trapterm: {
-      const auto& trap = as<eTerm::trapterm>(term);
-      cuts found = collectCuts(trap.goal);
-      cuts handler = collectCuts(trap.handler);
-      found.insert(found.end(), handler.begin(), handler.end());
-      return found;
+    case eTerm::Kind::termreference: {
+      const eTermReferenceInfo* reference = as<eTerm::termreference>(term).info;
+      if (std::find(referenced.begin(), referenced.end(), reference) != referenced.end()) break;
+      referenced.push_back(reference);
+      pending.push_back(reference->term());
+      break;
     }
+    case eTerm::Kind::trapterm:
+      pending.push_back(as<eTerm::trapterm>(term).handler);
+      pending.push_back(as<eTerm::trapterm>(term).goal);
+      break;
+    case eTerm::Kind::finallyterm:
+      pending.push_back(as<eTerm::finallyterm>(term).always);
+      pending.push_back(as<eTerm::finallyterm>(term).goal);
+      break;
     case eTerm::Kind::cutterm:
-      return {as<eTerm::cutterm>(term).info};
+      found.push_back(as<eTerm::cutterm>(term).info);
+      break;
     default:
-      return {};
+      break;
     }
   }
+  return found;
 }
 
 void assignExitKind(const eLocation* kind, std::uint32_t value) {
@@ -97,12 +124,13 @@ void code_ErrorExit_byTrapInfo(const eLocation* error) {
   csTools::code_CallRoutine(runTimeFunctionKind::rtf_errorexit_7, arguments);
 }
 
-// The clause's cut when a registered cut of the goal ran.
-void mayBe_codeCut(const std::optional<schemaParameter::cutRegistration>& registration) {
+// The cut of the scope the construct stands in, when a registered cut of the goal ran.
+void mayBe_codeCut(const std::optional<schemaParameter::cutRegistration>& registration,
+                   schemaParameter& parameter) {
   if (!registration) return;
   cgen::LocalLabel* skip = cgen::GEN_CreateLocalLabel();
   jumpIfExitKind(registration->flag, 0, skip);
-  virType::code_Cut();
+  basicCodeSchemas::code_DeferredCut(registration->cuts, parameter);
   cgen::VI_Code_LabelDef(skip);
 }
 
@@ -172,27 +200,30 @@ construct begin(eFormulaInfo* info, const eTerm* always, const eLocation* exitKi
   if (saveBackTrack) csTools::code_SaveBackTrackTop(savedBackTrack);
   const eLocation* savedStack = variables()._createDWordTempVariable();
   virType::code_SaveESP(savedStack);
-  construct c{info,           always,    controlSchemaTools::canFail(always), exitKind, error, savedTrap,
-              savedBackTrack, savedStack};
+  const bool alwaysCanFail = controlSchemaTools::canFailByAnalysis(always);
+  construct c{info, always, alwaysCanFail, exitKind, error, savedTrap, savedBackTrack, savedStack};
   virType::code_StackTrap_cursor(c.catchLabel, info->_getCursor());
   return c;
 }
 
 cm _code_Finally_Optimized(eFormulaInfo* info, const eTerm* goal, const eTerm* always,
                            schemaParameter& parameter) {
-  bool alwaysCanFail = controlSchemaTools::canFail(always);
+  bool alwaysCanFail = controlSchemaTools::canFailByAnalysis(always);
   const eLocation* exitKind = variables()._createDWordTempVariable();
+  std::optional<schemaParameter::cutRegistration> registration = _prepareCutRegistrationInfo_forTerm(goal);
   const eLocation* error = variables()._createDWordTempVariable();
   construct c = begin(info, always, exitKind, error, alwaysCanFail);
-  cm goalMode = codeGoal(goal, always, std::nullopt, parameter);
+  cm goalMode = codeGoal(goal, always, registration, parameter);
   if (csTools::isContinuedCodes(goalMode)) {
     if (is<eTerm::trapterm>(always)) csTools::code_StartCursor_eTerm(always);
     csTools::code_LoadTrapTop(c.savedTrap);
     virType::code_LocalCut(c.savedStack);
+    mayBe_codeCut(registration, parameter);
     assignExitKind(exitKind, exitSucceeded);
     cgen::VI_Code_Jmp(c.finallyLabel);
   }
   c.catchEntry();
+  mayBe_codeCut(registration, parameter);
   assignExitKind(exitKind, exitRaised);
   if (alwaysCanFail) c.pushReraisePoint();
   cm alwaysMode = c.codeAlways(parameter);
@@ -203,6 +234,7 @@ cm _code_Finally_Optimized(eFormulaInfo* info, const eTerm* goal, const eTerm* a
   }
   csTools::code_EndCursor_eBaseInfo(info);
   cgen::VI_Code_LabelDef(c.done);
+  if (registration) variables().releaseTempVariable(registration->flag);
   c.release();
   return csTools::_continuedMode_FINALLY(goalMode, alwaysMode);
 }
@@ -219,13 +251,13 @@ cm _code_Finally_IfTryPartCanFail(eFormulaInfo* info, const eTerm* goal, const e
   if (csTools::isContinuedCodes(goalMode)) {
     csTools::code_StartCursor_eTerm(always);
     basicCodeSchemas::code_RemoveInternalBackTrackPoint(c.savedTrap, c.savedBackTrack, c.savedStack);
-    mayBe_codeCut(registration);
+    mayBe_codeCut(registration, parameter);
     assignExitKind(exitKind, exitSucceeded);
     cgen::VI_Code_Jmp(c.finallyLabel);
   }
   c.catchEntry();
   basicCodeSchemas::code_RemoveInternalBackTrackPoint(nullptr, c.savedBackTrack, c.savedStack);
-  mayBe_codeCut(registration);
+  mayBe_codeCut(registration, parameter);
   assignExitKind(exitKind, exitRaised);
   if (c.alwaysCanFail)
     c.pushReraisePoint();
@@ -235,7 +267,7 @@ cm _code_Finally_IfTryPartCanFail(eFormulaInfo* info, const eTerm* goal, const e
   csTools::code_StartCursor_eTerm(always);
   cgen::VI_Code_BackEntry();
   csTools::code_LoadTrapTop(c.savedTrap);
-  mayBe_codeCut(registration);
+  mayBe_codeCut(registration, parameter);
   assignExitKind(exitKind, exitFailed);
   cm alwaysMode = c.codeAlways(parameter);
   if (csTools::isContinuedCodes(alwaysMode)) {
@@ -257,8 +289,8 @@ cm _code_Finally_IfTryPartCanFail(eFormulaInfo* info, const eTerm* goal, const e
 } // namespace
 
 std::optional<schemaParameter::cutRegistration> _prepareCutRegistrationInfo_forTerm(const eTerm* goal) {
-  cutMode::mode mode = csTools::cutModeOf(goal);
-  if (!(mode.FailPreCut || mode.FailPostCut) || mode.Backtrack || !mode.SucceedPostCut) return std::nullopt;
+  cutMode::mode mode = controlSchemaTools::analysedCutModeOf(goal);
+  if (mode.Backtrack || !mode.SucceedPostCut) return std::nullopt;
   cuts found = collectCuts(goal);
   if (found.empty()) return std::nullopt;
   const eLocation* flag = variables()._createDWordTempVariable();
@@ -267,7 +299,7 @@ std::optional<schemaParameter::cutRegistration> _prepareCutRegistrationInfo_forT
 }
 
 cm _code_Finally(eFormulaInfo* info, const eTerm* goal, const eTerm* always, schemaParameter& parameter) {
-  if (controlSchemaTools::canFail(goal)) return _code_Finally_IfTryPartCanFail(info, goal, always, parameter);
+  if (controlSchemaTools::canFailByAnalysis(goal)) return _code_Finally_IfTryPartCanFail(info, goal, always, parameter);
   return _code_Finally_Optimized(info, goal, always, parameter);
 }
 

@@ -13,9 +13,9 @@ namespace cvx::compiler::Generation::finallyCodeSchema {
 
 basicTypes::continuedMode _code_Finally(eTree::eFormulaInfo* info, const eTree::eTerm* goal,
                                         const eTree::eTerm* always, schemaParameter& parameter);
-// The cuts of the goal that must cut the clause after the goal has been left: a flag (set to 0
-// here) that they set to 1. None when the goal cannot fail, leaves points, never succeeds after a
-// cut or holds no cut.
+// The cuts of the goal that must cut the clause (or the enclosing cut scope) after the goal has
+// been left: a flag (set to 0 here) that they set to 1. None when the goal leaves points, never
+// succeeds after a cut or holds no cut.
 std::optional<schemaParameter::cutRegistration> _prepareCutRegistrationInfo_forTerm(const eTree::eTerm* goal);
 
 } // namespace cvx::compiler::Generation::finallyCodeSchema
