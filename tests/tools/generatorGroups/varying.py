@@ -103,21 +103,26 @@ end implement {logger}
         # Literals of the type where their type is certain, calls of the identity otherwise.
         texts = [literal(typ, v) if typ in ("string", "real") and r.random() < 0.5 else
                  "%s(%s)" % (ident, literal(typ, v)) for v in values]
-        return values, ", ".join(texts)
+        return values, texts
 
     def folded(values):
         return sum(weight(v) * 3 for v in values)
     p.spoils += [("%s(...) = lengthOf(fromEllipsis(...))." % vcount, "%s(...) = lengthOf(fromEllipsis(...), 1)." % vcount),
                  ("%s(B, ...) = %s(B * 2, ...)." % (vfwd, vsum), "%s(B, ...) = %s(..., B * 2)." % (vfwd, vsum))]
     for _ in range(r.randint(2, 4)):
-        what = r.choice(["sum", "forward", "count", "keep"] + (["object", "objectCount"] if objects else []))
-        values, texts = arguments()
+        what = r.choice(["sum", "forward", "count", "keep", "fromList"] + (["object", "objectCount"] if objects else []))
+        values, argumentTexts = arguments()
+        texts = ", ".join(argumentTexts)
         comma = ", " if texts else ""
         base = r.randint(-50, 50)
         if what == "sum":
             p.checks.append("%s(%d%s%s) <> %d" % (vsum, base, comma, texts, base + folded(values)))
         elif what == "forward":
             p.checks.append("%s(%d%s%s) <> %d" % (vfwd, base, comma, texts, base * 2 + folded(values)))
+        elif what == "fromList":
+            # The varying arguments made from a list of `any` values.
+            anys = ", ".join("toAny(%s)" % t for t in argumentTexts)
+            p.checks.append("%s(%d, toEllipsis([%s])) <> %d" % (vsum, base, anys, base + folded(values)))
         elif what == "count":
             p.checks.append("%s(%s) <> %d" % (vcount, texts, len(values)))
         elif what == "keep":
