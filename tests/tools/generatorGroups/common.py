@@ -13,12 +13,9 @@ import random
 # Faults of the compiler whose shapes the groups leave out (unless asked to write them) until the
 # mend lands; the name is the one a group asks `context.allows` about.
 OPEN_FAULTS = {
-    "listHeadCutThenTry": "a try after a clause that cuts on a list head crashes when optimised",
     "wideGenericArguments": "a generic interface over integer64, unsigned64 or real is refused (c504)",
-    "objectVaryingArguments": "object calls with varying arguments: c098 or an access violation",
     "anyOfConstants": "toAny of an enumeration or boolean constant stops the compiler (c098)",
     "monitorWideProperties": "a monitor's 64-bit and real properties read back garbage",
-    "cutInsideTry": "cuts inside a try: a run that never ends, or the cut does not cut the clause",
     "anyOfEmptyList": "toAny([]) is of type _someType*, which convert refuses to make a list of strings (r332)",
 }
 

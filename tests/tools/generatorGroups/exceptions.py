@@ -223,9 +223,12 @@ def firstAbove(values, k, otherwise):
 
 
 def cutInside(r, p, name, risk, riskValue, limit):
-    """A cut inside the try part cuts the clause: the first element above K, else the next clause."""
+    """A cut inside the try part cuts the clause: the first element above K, else the next clause.
+    An error before the cut would run the catch part and leave the next clause: the predicate is
+    multi, though its one answer is all the checks see (the cut is reached, or the first clause
+    fails)."""
     k = r.randint(-10, 10)
-    p.declarations.append("%s : (integer* L) -> integer." % name)
+    p.declarations.append("%s : (integer* L) -> integer multi." % name)
     p.clauses += ["%s(L) = R :- try X = memberOf(L), X > %s, ! catch _ do X = 0 end try, R = X." %
                   (name, literal("integer", k)),
                   "%s(_) = -1." % name]

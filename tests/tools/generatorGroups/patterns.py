@@ -142,7 +142,7 @@ def make(context):
                            lambda env, c=constant: len(env["T"]) * c),
             "try": ("try A1 = %s(%s), A2 = lengthOf(%s), R = A1 + A2 catch _ do R = 0 end try" %
                     (sel, "T" if tail == ("var", "T") else "[]", "T" if tail == ("var", "T") else "[1]"),
-                    lambda env: (elementsSum(env["T"]) + len(env["T"])) if tail == ("var", "T") else 1),
+                    lambda env, withRest=tail == ("var", "T"): (elementsSum(env["T"]) + len(env["T"])) if withRest else 1),
             "fail": ("fail", lambda env: None),
         }[body]
         guardText = "%s > %s, " % (guard[0], literal("integer", guard[1])) if guard else ""
