@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """One large clause through the whole compile: a list literal of integers, a list of strings, a
-list written cell by cell, a list of functor values and a sum of terms, each at two sizes, each
-value passed to a predicate so that every phase keeps it. Per shape and size it prints the
-compile's processor time (user + system) and peak resident memory (getrusage of the child), and
-the growth from the smaller size to the larger of the time and of the memory per element (1.0 is
-linear). Times are the best of RUNS runs (the machines are shared: waiting is not work), peaks
+list written cell by cell, a list of functor values, a sum of terms, a conjunction of conjuncts
+that each make a new variable, one unification repeated, and anonymous predicates nested in one
+another, each at two sizes, each value passed to a predicate so that every phase keeps it. Per
+shape and size it prints the compile's processor time (user + system) and peak resident memory
+(getrusage of the child), and the growth from the smaller size to the larger of the time and of
+the memory per element (1.0 is linear). Times are the best of RUNS runs (the machines are shared: waiting is not work), peaks
 the smallest. The goal: growth within 1.3 for every shape that compiles at both sizes. A sum is
 one group of overloaded operators for the type solver: its counted work grows about as n log n
 (test LargeClauses.ALongSumIsTypedWithWorkInProportionToItsLength) and 50,000 terms compile,
@@ -66,6 +67,14 @@ SHAPES = [
     ("sum", 6000, 24000,
      lambda n: "  X0 = 1, X1 = 2, X2 = 3,\n  count::use(" +
      lines(["X%d" % (k % 3) for k in range(n)]).replace(", ", " + ").replace(",\n", " +\n") + ").\n"),
+    # A conjunction whose every conjunct makes a new variable from the same one, and the same
+    # unification written again and again.
+    ("conjunction of new variables", 5000, 20000,
+     lambda n: "  X = 1,\n" + "".join("  V%d = X + %d,\n" % (k, k) for k in range(n)) + "  count::use(X).\n"),
+    ("repeated unification", 5000, 20000, lambda n: "  X = 1,\n" * n + "  count::use(X).\n"),
+    # Anonymous functions nested in one another, up to the compiler's limit of the nesting.
+    ("nested anonymous predicates", 250, 1000,
+     lambda n: "  X = " + "{ = " * n + "1" + " }" * n + ",\n  _ = X.\n"),
 ]
 
 

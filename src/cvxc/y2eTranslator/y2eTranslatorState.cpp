@@ -44,6 +44,7 @@ void initiate_data(compilerOptions* options) {
   s.goalcursor.reset();
   s.binincluderesulthash.clear();
   s.termcontext = termContext::tc_none;
+  s.anonymousPredicateDepth = 0;
   s.options = options;
   s.classfactfunctor_nd.clear();
   s.firstclassfactfunctorcursor_det.reset();

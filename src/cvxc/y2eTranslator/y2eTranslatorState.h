@@ -77,12 +77,21 @@ struct waitingBlock {
   std::vector<calculate::recordedError> errors;
 };
 
+// How deep anonymous predicates may nest in one another. Each one becomes a predicate of its own
+// whose clause holds the closures of those inside it, and the later phases walk and normalise
+// every such clause: their work and memory grow with the square of the nesting, so a deeper
+// nesting gets the limit's error (c750) at the anonymous predicate past it.
+constexpr std::uint32_t anonymousPredicateNestingLimit = 1000;
+
 struct y2eTranslatorState {
   // --- The translator (reset by initiate) ---------------------------------------------------------
   std::optional<cursor> goalcursor;
   // Binary files read by #bininclude during this source file, by file name.
   std::vector<std::pair<std::u16string, const eTree::eLiteral*>> binincluderesulthash;
   termContext termcontext = termContext::tc_none;
+  // The anonymous predicates being translated around the current term: the nesting is bounded
+  // (anonymousPredicateNestingLimit).
+  std::uint32_t anonymousPredicateDepth = 0;
   compilerOptions* options = nullptr; // unset until the first initiate
   std::vector<const eTree::eMemberDeclaration*> classfactfunctor_nd;
   std::optional<cursor> firstclassfactfunctorcursor_det;

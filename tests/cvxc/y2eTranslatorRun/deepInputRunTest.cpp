@@ -39,7 +39,8 @@ struct deepCase {
   const char* name;
   int depth;
   std::string (*source)(int);
-  bool withLog; // also print the trees into the diagnostic log
+  bool withLog;          // also print the trees into the diagnostic log
+  bool compiles = false; // a valid program within the compiler's limits: it must compile
 };
 
 void PrintTo(const deepCase& c, std::ostream* out) {
@@ -47,6 +48,8 @@ void PrintTo(const deepCase& c, std::ostream* out) {
 }
 
 constexpr int chain = 100000;
+// The deepest nesting of anonymous predicates the compiler accepts (c750 past it).
+constexpr int anonymousPredicateNesting = 1000;
 
 // Each nesting is a case of its own: a failure names it, and ctest can run the long ones side by side.
 const deepCase deepCases[] = {
@@ -83,8 +86,13 @@ const deepCase deepCases[] = {
      [](int n) { return clause(repeat("foreach a() do ", n) + "b()" + repeat(" end foreach", n)); }, false},
     {"try terms", 99000,
      [](int n) { return clause(repeat("try ", n) + "b()" + repeat(" catch E do c() end try", n)); }, false},
+    // Anonymous predicates as deep as the parser allows (phase 3 stops at the compiler's limit of
+    // their nesting with c750), and as deep as that limit through every phase.
     {"anonymous predicates", 24000,
      [](int n) { return clause("X = " + repeat("{ :- ", n) + "q()" + repeat(" }", n)); }, false},
+    {"anonymous functions through every phase", anonymousPredicateNesting,
+     [](int n) { return "goal\n  X = " + repeat("{ = ", n) + "1" + repeat(" }", n) + ",\n  _ = X.\n"; },
+     false, true},
     {"types in term position", 49000,
      [](int n) { return clause("X = " + repeat("list{", n) + "integer" + repeat("}", n)); }, false},
     {"scope types in term position", 49000,
@@ -133,6 +141,9 @@ TEST_P(DeepInputRun, NestingAsDeepAsTheParserAllows) {
   const std::string options = c.withLog ? "-DIAG:LOG" : "";
   const cvxcResult result = runCvxc({{"d.cvx", c.source(c.depth)}}, options + " d.cvx", "ulimit -s 1024");
   EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode;
+  if (c.compiles) {
+    EXPECT_EQ(result.exitCode, 0) << result.diagnostics.substr(0, 300);
+  }
   EXPECT_EQ(result.diagnostics.find(" c098:"), std::string::npos) << result.diagnostics.substr(0, 300);
   EXPECT_EQ(result.diagnostics.find(" c158:"), std::string::npos) << "not accepted by the parser";
   if (c.withLog) {

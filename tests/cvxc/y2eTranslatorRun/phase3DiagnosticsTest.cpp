@@ -1,7 +1,8 @@
 // The diagnostics of phase 3, one small source per row with its whole listing and exit code:
 // literal values, terms in the wrong place, clause grouping and heads, declarations (calling
 // conventions, flow patterns, constructors, facts, alignment), monitor entry guards, attributes
-// with the syntax checks of their terms, types in term position, and binary file inclusion.
+// with the syntax checks of their terms, types in term position, binary file inclusion, and the
+// limit of the nesting of anonymous predicates.
 #include "cvxcRun.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,38 @@ TEST(Phase3Diagnostics, Literals) {
        "",
        "t.cvx(3,19) : error c302: Numeric overflow for the value '2147483648'\n",
        1},
+  });
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// `times` anonymous functions, each the value of the one around it.
+std::string nestedFunctions(int times) {
+  return repeat("{ = ", times) + "1" + repeat(" }", times);
+}
+
+// Anonymous predicates nest at most 1,000 deep: the one past the limit gets c750 at its position;
+// the limit bounds the nesting, not how many a clause holds.
+TEST(Phase3Diagnostics, NestingOfAnonymousPredicates) {
+  runCases({
+      {"c750: one past the limit",
+       {{"t.cvx", clause("X = " + nestedFunctions(1001) + ", _ = X")}},
+       "",
+       "t.cvx(3,4014) : error c750: The total number of anonymous predicates nested in one another (1001) "
+       "exceeds the limit 1000\n",
+       1},
+      {"two nestings at the limit side by side",
+       {{"t.cvx",
+         clause("X = " + nestedFunctions(1000) + ", Y = " + nestedFunctions(1000) + ", _ = X, _ = Y")}},
+       "",
+       // Columns past 4095 are given as 4095.
+       "t.cvx(3,4095) : warning c651: Unreachable or excessive code (removed by the optimization)\n"
+       "t.cvx(3,4095) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
+       0},
   });
 }
 
