@@ -36,7 +36,7 @@ void reserveRange() {
 }
 } // namespace
 
-constinit thread_local threadLists lists __attribute__((tls_model("initial-exec")));
+constinit thread_local threadLists lists __attribute__((tls_model("initial-exec"))){};
 std::atomic<std::uintptr_t> rangeBase{0};
 std::atomic<std::size_t> rangeBytes{0};
 std::uint8_t slabClass[mostRangeBytes / slabBytes];
