@@ -61,9 +61,11 @@ void change(database& db) {
 
 } // namespace
 
+// Opening a file checks its header and the shape of its tables, not every entry: a damaged file
+// may list a tree whose table entry holds no block, and opening that tree is refused as absent.
 bool isAllowedForHostileFiles(std::uint32_t code) {
   return code == 0 || code == invalidDb || code == invalidRefVal || code == incorrectDbVersion ||
-         code == readWrongNumberBytes;
+         code == readWrongNumberBytes || code == absentBTree;
 }
 
 std::uint32_t exerciseFile(const std::vector<std::uint8_t>& bytes, engineKind kind, const std::string& path) {

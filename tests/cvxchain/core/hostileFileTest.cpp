@@ -22,6 +22,7 @@ TEST(HostileFiles, TruncatedAndCorruptedHeadersAreRefused) {
     std::size_t keep; // bytes kept (0: all)
     std::uint32_t offset, value;
     std::uint32_t code;
+    std::uint32_t baseField = 0; // when set, offset counts from the position this header field holds
   };
   const damage cases[] = {
       {"empty file", 1, 0, 0, readWrongNumberBytes},
@@ -34,12 +35,18 @@ TEST(HostileFiles, TruncatedAndCorruptedHeadersAreRefused) {
       {"free lists past the end", 0, 260, 0x7FFF0000, invalidDb},
       {"version unknown", 0, 24, 999, incorrectDbVersion},
       {"top free list out of range", 0, 292, 5000, invalidDb},
+      // The tree table's first entry (after the table's 20-byte head) loses its block position:
+      // the file opens, and opening the tree it lists is refused as absent.
+      {"tree entry without a block", 0, 20 + 12, 0, absentBTree, 156},
   };
   for (const auto& c : cases) {
     auto bytes = seed;
     if (c.keep) bytes.resize(c.keep == 1 ? 0 : c.keep);
+    std::uint32_t at = c.offset;
+    if (c.baseField)
+      for (int i = 0; i < 4; ++i) at += std::uint32_t(bytes[c.baseField + i]) << (8 * i);
     if (!c.keep)
-      for (int i = 0; i < 4; ++i) bytes[c.offset + i] = std::uint8_t(c.value >> (8 * i));
+      for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(c.value >> (8 * i));
     EXPECT_EQ(exerciseFile(bytes, engineKind::wide, path), c.code) << c.what;
   }
 }
