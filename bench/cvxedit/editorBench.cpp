@@ -1,6 +1,10 @@
 // Loads a generated 200,000-line source into an editor and colours every row (goal: at least
 // 20 MB/s of text), then types 10,000 characters in the middle of the text and 10,000 at its end
 // (goal: the middle takes at most twice the time of the end). Prints the rates and the ratio.
+// Then types runs of 10,000 to 80,000 characters into one new row, and presses Enter as often into
+// an empty text: a typed character costs time in proportion to its row (doubling the run at most
+// quadruples its time; goal: 40,000 characters well under a second) and an Enter a constant time
+// (doubling the count at most doubles it).
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/editorModule.h"
@@ -82,5 +86,37 @@ int main() {
   double end = typeAt(editor.lineCount);
   std::printf("10,000 characters: middle %.3f s, end %.3f s, ratio %.2f (goal <= 2)\n", middle, end,
               middle / end);
+
+  // Each run in an editor of its own, as `repeat N char "x"` and `repeat N enter` of cvxedrun.
+  auto timedRun = [&](int count, void (*key)(Editor&), double* cpu) {
+    Editor fresh(module, EditorKind::plain, u"bench.cvx", metrics);
+    fresh.load(u"");
+    return seconds(
+        [&] {
+          for (int k = 0; k < count; ++k) key(fresh);
+        },
+        cpu);
+  };
+  struct growth {
+    const char* what;
+    void (*key)(Editor&);
+    double goal; // the most that doubling the count may multiply the time by
+  };
+  const growth rows[] = {
+      {"typed characters in one row", [](Editor& e) { edit_Char(e, u'x'); }, 4},
+      {"Enters", [](Editor& e) { edit_Enter(e); }, 2},
+  };
+  for (const growth& row : rows) {
+    double previous = 0;
+    for (int count : {10000, 20000, 40000, 80000}) {
+      double cpu = 0;
+      double wall = timedRun(count, row.key, &cpu);
+      std::printf("%d %s: %.3f s (processor %.3f s), %.2f us each", count, row.what, wall, cpu,
+                  wall / count * 1e6);
+      if (previous > 0) std::printf(", %.2f times the half count (goal <= %.0f)", wall / previous, row.goal);
+      std::printf("\n");
+      previous = wall;
+    }
+  }
   return 0;
 }

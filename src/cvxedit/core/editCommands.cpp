@@ -369,7 +369,8 @@ void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUnd
   if (e.selection.active()) cmd_TakeSelection(e, true, recordUndo, false, false);
   int line = e.caretLine();
   Place before = e.caret();
-  std::u16string row = e.readRow(line);
+  std::u16string& row = e.typedRow;
+  e.readRowInto(line, row);
   int index = std::min(e.caretColumn - 1, static_cast<int>(row.size()));
   e.reserveChunks(2);
   UndoRecord r = cmd_RecordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);

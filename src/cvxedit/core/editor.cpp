@@ -49,10 +49,14 @@ Editor::~Editor() {
 
 std::u16string Editor::readRow(int row) {
   std::u16string text;
-  rowLocation = store.findRow(row);
-  if (rowLocation.isNil()) return text;
-  store.getRowText(rowLocation, text);
+  readRowInto(row, text);
   return text;
+}
+
+void Editor::readRowInto(int row, std::u16string& text) {
+  text.clear();
+  rowLocation = store.findRow(row);
+  if (!rowLocation.isNil()) store.getRowText(rowLocation, text);
 }
 
 int Editor::rowLength(int row) const {
@@ -170,13 +174,11 @@ void Editor::recolour(int from, int to) {
   std::uint32_t state = 0;
   if (from > 1) state = store.rowState(store.findRow(from - 1));
   ScanRules rules{coloringType, nullptr, false};
-  std::vector<Run> runs;
-  std::u16string text;
   ChunkRef head = store.findRow(from);
   for (int row = from; !head.isNil(); ++row) {
-    ChunkRef next = store.getRowText(head, text);
+    ChunkRef next = store.getRowText(head, recolourText_);
     std::uint16_t old = store.rowState(head);
-    tok_Tokenize(rules, text, runs, tok_StartOf(state), state);
+    tok_Tokenize(rules, recolourText_, recolourRuns_, tok_StartOf(state), state);
     store.setRowState(head, static_cast<std::uint16_t>(state));
     if (row >= to && sameEndState(old, static_cast<std::uint16_t>(state))) break;
     head = next;
@@ -209,14 +211,26 @@ void Editor::showCaretAt(int a, int b, int c) {
     }
   }
   caretRow = viewRow;
-  std::u16string text = readRow(a);
+  readRowInto(a, caretRowText_);
   b = std::max(b, 1);
-  std::u16string expanded = line_ExpandTabs(text, module.tabSize, hyperMode != 0);
-  int display = line_DisplayColumn(text, b, module.tabSize, hyperMode != 0) - 1;
-  int w =
-      metrics.width(std::u16string_view(expanded).substr(0, std::min<std::size_t>(display, expanded.size())));
-  if (display > static_cast<int>(expanded.size()))
-    w += metrics.width(u" ") * (display - static_cast<int>(expanded.size()));
+  // Only the part of the row before the caret is expanded and measured: typing at the end of a
+  // long row costs one pass over it, not several with a copy of the whole row each.
+  int display;
+  std::u16string_view before;
+  std::u16string_view text = caretRowText_;
+  const std::size_t plain = std::min<std::size_t>(static_cast<std::size_t>(b - 1), text.size());
+  if (!hyperMode && !line_HoldsTab(text.substr(0, plain))) {
+    // Accelerate the common row: one display column per unit, the text itself before the caret.
+    display = b - 1;
+    before = text.substr(0, plain);
+  } else {
+    display = line_DisplayColumn(text, b, module.tabSize, hyperMode != 0) - 1;
+    before = line_ExpandedPrefix(text, module.tabSize, hyperMode != 0, static_cast<std::size_t>(display),
+                                 expandedText_);
+  }
+  int w = metrics.width(before);
+  if (display > static_cast<int>(before.size()))
+    w += metrics.width(u" ") * (display - static_cast<int>(before.size()));
   caretX = w;
   int h = clientWidth - textLeft;
   while (w - meanCharWidth < scrollX && scrollX > 0) scrollX = std::max(0, scrollX - 8);

@@ -87,6 +87,8 @@ public:
 
   // The row's stored text (markers and hidden text included); also sets rowLocation.
   std::u16string readRow(int row);
+  // As readRow, into a buffer the caller keeps (no new buffer for a command run many times).
+  void readRowInto(int row, std::u16string& text);
   // The row's stored length.
   int rowLength(int row) const;
   // Writes a row's whole text (plain terminator); raises 6902 when the store is full.
@@ -120,6 +122,17 @@ public:
 
   // Units of the row's text with tabs expanded, up to the visible column (exclusive).
   int displayWidthBefore(int row, int column);
+
+  // The row cmd_TypeChar changes, kept from keystroke to keystroke.
+  std::u16string typedRow;
+
+private:
+  // Buffers of the per-keystroke paths, kept so that typing into a long row does not allocate
+  // and free row-sized buffers several times for each character.
+  std::u16string caretRowText_;
+  std::u16string expandedText_;
+  std::u16string recolourText_;
+  std::vector<Run> recolourRuns_;
 };
 
 } // namespace cvx::edit

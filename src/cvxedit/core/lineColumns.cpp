@@ -5,6 +5,8 @@
 #include "cvxedit/core/editorModule.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace cvx::edit {
@@ -34,7 +36,23 @@ template <typename Visit> void walkUnits(std::u16string_view text, bool hyperMod
   }
 }
 
+// Accelerate long rows, which caret placement searches on every keystroke: four units at a time,
+// a lane equal to the tab found as a zero lane of the word XOR four tabs (the test is exact).
 } // namespace
+
+bool line_HoldsTab(std::u16string_view text) {
+  constexpr std::uint64_t lanes = 0x0001000100010001u, tabs = lanes * unitTab, highBits = lanes << 15;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    word ^= tabs;
+    if ((word - lanes) & ~word & highBits) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] == unitTab) return true;
+  return false;
+}
 
 int line_VisibleLength(std::u16string_view text, bool hyperMode) {
   if (!hyperMode) return static_cast<int>(text.size());
@@ -75,6 +93,11 @@ int line_ColumnOfRaw(std::u16string_view text, int rawIndex, bool hyperMode) {
 }
 
 int line_DisplayColumn(std::u16string_view text, int column, int tabSize, bool hyperMode) {
+  // Accelerate a plain row without a tab before the column: one display column per unit.
+  if (!hyperMode && column >= 1) {
+    const std::size_t before = std::min(static_cast<std::size_t>(column - 1), text.size());
+    if (!line_HoldsTab(text.substr(0, before))) return column;
+  }
   int c = 1;
   long long w = 0; // a row of many tabs may pass the range of int: the result saturates
   tabSize = std::max(tabSize, 1);
@@ -108,6 +131,30 @@ std::u16string line_ExpandTabs(std::u16string_view text, int tabSize, bool hyper
     return true;
   });
   return out;
+}
+
+std::u16string_view line_ExpandedPrefix(std::u16string_view text, int tabSize, bool hyperMode,
+                                        std::size_t limit, std::u16string& scratch) {
+  // Accelerate the prefix without a tab: the expansion starts with the text itself.
+  const std::size_t plain = std::min(limit, text.size());
+  if (!line_HoldsTab(text.substr(0, plain))) return text.substr(0, plain);
+  scratch.clear();
+  std::size_t w = 0;
+  tabSize = std::max(tabSize, 1);
+  const std::size_t step = static_cast<std::size_t>(tabSize);
+  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
+    if (visible && u == unitTab) {
+      std::size_t next = (w / step + 1) * step;
+      scratch.append(static_cast<std::size_t>(next - w), u' ');
+      w = next;
+    } else {
+      scratch.push_back(u);
+      w += visible;
+    }
+    return scratch.size() < limit;
+  });
+  if (scratch.size() > limit) scratch.resize(limit);
+  return scratch;
 }
 
 int line_RowBufferLength(std::u16string_view text, bool expandTabs, int tabSize, bool hyperMode) {

@@ -135,7 +135,12 @@ void TextStore::removeRow(ChunkRef head) {
 ChunkRef TextStore::insertRowAfter(ChunkRef head) {
   ChunkRef last = head;
   for (ChunkRef c = at(head).next; !c.isNil() && kindOf(at(c)) == continuationChunk; c = at(c).next) last = c;
+  // A row added after the row found last leaves that row's number as it was: the hint stays, so
+  // that rows added one after another (Enter held down) are found without a walk from the top.
+  const bool hintStays = hintRow_ > 0 && hintHead_ == head;
+  const int hintRow = hintRow_;
   if (!allocChunkAfter(last, true)) return failedChunk;
+  if (hintStays) hintRow_ = hintRow;
   ChunkRef fresh = at(last).next;
   Chunk& nc = at(fresh);
   nc.flags = headChunk;
@@ -212,6 +217,13 @@ ChunkRef TextStore::getRowText(ChunkRef head, std::u16string& out, bool* hardEnd
   ChunkRef c = head;
   while (true) {
     const Chunk& ch = at(c);
+    // Accelerate the chunks inside a long row: writeRow fills every chunk that a continuation
+    // chunk follows, so only the row's last chunk is searched for the terminator.
+    if (!ch.next.isNil() && kindOf(at(ch.next)) == continuationChunk) {
+      out.append(ch.text, chunkUnits);
+      c = ch.next;
+      continue;
+    }
     int n = 0;
     while (n < chunkUnits && ch.text[n] > 1) ++n;
     out.append(ch.text, n);
@@ -228,6 +240,11 @@ int TextStore::rowLength(ChunkRef head, bool* hardEnd) const {
   ChunkRef c = head;
   while (true) {
     const Chunk& ch = at(c);
+    if (!ch.next.isNil() && kindOf(at(ch.next)) == continuationChunk) {
+      length += chunkUnits; // a full chunk, as in getRowText
+      c = ch.next;
+      continue;
+    }
     int n = 0;
     while (n < chunkUnits && ch.text[n] > 1) ++n;
     length += n;

@@ -7,6 +7,7 @@
 #include "cvxedit/core/keywordSet.h"
 #include "platform/charClass.h"
 
+#include <array>
 #include <string>
 
 namespace cvx::edit {
@@ -29,8 +30,16 @@ bool isUpper(char16_t c) {
 bool isLetter(char16_t c) {
   return isLower(c) || isUpper(c);
 }
-bool isWordChar(char16_t c) {
-  return isLetter(c) || isAsciiDigit(c) || c == u'_';
+// Letters, digits and '_' among the ASCII units.
+constexpr std::array<bool, 128> asciiWordChars = [] {
+  std::array<bool, 128> table{};
+  for (char16_t c = 0; c < 128; ++c)
+    table[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  return table;
+}();
+// Accelerate the ASCII case with one look-up: words are scanned unit by unit on every keystroke.
+inline bool isWordChar(char16_t c) {
+  return c < 128 ? asciiWordChars[c] : isLetter(c);
 }
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t';

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cvx::edit {
 namespace {
@@ -50,6 +51,35 @@ TEST(TextStore, RowsOf116And117UnitsTakeOneAndTwoChunks) {
     std::u16string back;
     store.getRowText(store.textHead(), back);
     EXPECT_EQ(back, row);
+    EXPECT_EQ(store.rowLength(store.textHead()), static_cast<int>(c.units));
+  }
+}
+
+// Rows added after the row found last keep its number as a hint; rows added elsewhere do not.
+// Each step finds the row to add after, then finds a row (the hint stays there), adds the row and
+// reads every row back in the model's order.
+TEST(TextStore, RowsAddedOneAfterAnotherAreFoundWhereTheyStand) {
+  test::EditorFixture f(u"a\nb\nc");
+  std::vector<std::u16string> model = {u"a", u"b", u"c"};
+  struct Step {
+    int after;
+    int found; // the row found last before the new row is added
+  } steps[] = {{3, 3}, {4, 4}, {5, 5}, {1, 1}, {2, 6}, {2, 2}, {7, 3}, {3, 9}, {9, 9}, {1, 11}};
+  int made = 0;
+  for (const Step& step : steps) {
+    const int after = step.after;
+    TextStore& store = f.editor.store;
+    ChunkRef head = store.findRow(after);
+    ASSERT_FALSE(head.isNil());
+    ASSERT_FALSE(store.findRow(step.found).isNil());
+    std::u16string text = u"n" + std::u16string(static_cast<std::size_t>(++made), u'x');
+    ASSERT_TRUE(store.setRowText(store.insertRowAfter(head), text));
+    model.insert(model.begin() + after, text);
+    for (std::size_t row = model.size(); row >= 1; --row) { // from the bottom, walking back from the hint
+      std::u16string back;
+      store.getRowText(store.findRow(static_cast<int>(row)), back);
+      EXPECT_EQ(back, model[row - 1]) << "row " << row << " after " << made << " rows added";
+    }
   }
 }
 
