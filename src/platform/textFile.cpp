@@ -26,6 +26,13 @@ std::u16string systemText(int error) {
   throw fileError(utf8ToUtf16(path), operation, systemText(error));
 }
 
+// The refusal of an input larger than the reader takes. `regular`: its size said so before any
+// read; otherwise (a pipe, a device) it gave more bytes than that.
+[[noreturn]] void raiseTooLarge(const std::string& path, std::uint64_t largest, bool regular) {
+  std::u16string text = regular ? u"the file is larger than " : u"the input goes on past ";
+  throw fileError(utf8ToUtf16(path), u"Read", text + utf8ToUtf16(std::to_string(largest)) + u" bytes");
+}
+
 // The largest file that is read whole.
 constexpr std::uint64_t maxReadableSize = 2147483647;
 
@@ -67,12 +74,19 @@ private:
 };
 
 // Reads the whole file into `bytes` (a vector or unclearedBytes): straight into a buffer of the
-// size the file has; a file that grew since is read on in chunks.
-template <class Buffer> void readWholeFileInto(const std::string& nativePath, Buffer& bytes) {
-  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+// size the file has; a file that grew since, or one without a size (a pipe, a device), is read on
+// in chunks. Nothing beyond `largest` bytes is read: a regular file is refused by its size before
+// the first read, any other input once it gives more.
+template <class Buffer>
+void readWholeFileInto(const std::string& nativePath, Buffer& bytes,
+                       std::uint64_t largest = maxReadableSize) {
+  largest = std::min(largest, maxReadableSize);
+  // Opened without waiting, so that a pipe without a writer is read as empty instead of blocking
+  // the open; the reads below wait as usual.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) raise(nativePath, u"Open", errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd, &info) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     const int error = errno;
     ::close(fd);
     raise(nativePath, u"Open", error);
@@ -81,14 +95,21 @@ template <class Buffer> void readWholeFileInto(const std::string& nativePath, Bu
     ::close(fd);
     raise(nativePath, u"Open", EISDIR);
   }
-  if (static_cast<std::uint64_t>(info.st_size) > maxReadableSize) {
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > largest) {
     ::close(fd);
-    raise(nativePath, u"Read", EFBIG);
+    raiseTooLarge(nativePath, largest, true);
   }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  const bool regular = S_ISREG(info.st_mode);
+  bytes.resize(regular ? static_cast<std::size_t>(info.st_size) : 0);
   std::size_t used = 0;
   std::uint8_t chunk[65536];
   for (;;) {
+    if (!regular && used == bytes.size()) {
+      // A pipe or a device: room to read straight into, doubled each time (one copy of what was
+      // read per doubling, instead of one per chunk), up to one byte more than the largest.
+      bytes.resize(static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::max<std::size_t>(2 * used, sizeof chunk), largest + 1)));
+    }
     const bool full = used == bytes.size();
     const ssize_t n =
         full ? ::read(fd, chunk, sizeof chunk) : ::read(fd, bytes.data() + used, bytes.size() - used);
@@ -104,9 +125,9 @@ template <class Buffer> void readWholeFileInto(const std::string& nativePath, Bu
       std::memcpy(bytes.data() + used, chunk, static_cast<std::size_t>(n));
     }
     used += static_cast<std::size_t>(n);
-    if (used > maxReadableSize) {
+    if (used > largest) {
       ::close(fd);
-      raise(nativePath, u"Read", EFBIG);
+      raiseTooLarge(nativePath, largest, false);
     }
   }
   bytes.resize(used);
@@ -115,9 +136,9 @@ template <class Buffer> void readWholeFileInto(const std::string& nativePath, Bu
 
 } // namespace
 
-std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
+std::vector<std::uint8_t> readWholeFile(const std::string& nativePath, std::uint64_t largest) {
   std::vector<std::uint8_t> bytes;
-  readWholeFileInto(nativePath, bytes);
+  readWholeFileInto(nativePath, bytes, largest);
   return bytes;
 }
 
@@ -238,6 +259,33 @@ void writeWholeFile(const std::string& nativePath, std::string_view bytes) {
   const int result = ::close(file.fd);
   file.fd = -1;
   if (result != 0) raise(nativePath, u"Close", errno);
+}
+
+void replaceWholeFile(const std::string& nativePath, std::string_view bytes) {
+  // A name of this process beside the file, so that the rename stays on one file system.
+  const std::string temporary = nativePath + ".new-" + std::to_string(::getpid());
+  try {
+    {
+      openedFile file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+      if (file.fd < 0) raise(nativePath, u"Create", errno);
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          raise(nativePath, u"Write", errno);
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      const int result = ::close(file.fd);
+      file.fd = -1;
+      if (result != 0) raise(nativePath, u"Close", errno);
+    }
+    if (::rename(temporary.c_str(), nativePath.c_str()) != 0) raise(nativePath, u"Replace", errno);
+  } catch (const fileError&) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
 }
 
 std::u16string readTextFile(const std::string& nativePath) {

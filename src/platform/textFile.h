@@ -30,8 +30,11 @@ private:
   std::u16string systemMessage_;
 };
 
-// Reads the whole file at a native (POSIX, UTF-8) path.
-std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
+// Reads the whole file at a native (POSIX, UTF-8) path. An input over `largest` bytes (2 GB at
+// most) is refused with fileError: a regular file by its size before anything is read, a pipe or
+// a device once it has given that much; a pipe without a writer reads as empty. A directory is
+// refused as one.
+std::vector<std::uint8_t> readWholeFile(const std::string& nativePath, std::uint64_t largest = 0x7FFFFFFF);
 
 // Reads the content of the regular file at a native path into the start of `bytes`, with one
 // open, one status query and reads up to the size that query gives, and answers its size. The
@@ -58,6 +61,11 @@ std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, cons
 // raise fileError with the operation that failed ("Create", "Write", "Close"); a file that was
 // created but not written completely stays as far as it got.
 void writeWholeFile(const std::string& nativePath, std::string_view bytes);
+
+// Writes the bytes to a new file beside the path and renames it over the path, so that the path
+// holds either its old content or all of the new one, never a part. Failures raise fileError
+// ("Create", "Write", "Close", "Replace") and leave no new file behind.
+void replaceWholeFile(const std::string& nativePath, std::string_view bytes);
 
 // Decodes file content as source text. UTF-16LE when the byte count is even, at least 2, and the
 // content starts with the byte-order mark or looks like UTF-16 text; UTF-16BE when it is even and
