@@ -12,10 +12,6 @@ namespace cvx::rtool {
 
 namespace {
 
-void report(const std::optional<ResGenError>& error) {
-  if (error) std::cout << "error " << error->code << ": " << error->text << '\n';
-}
-
 // The level an item of the given depth joins: depth 0 is the top level, and each deeper level is
 // the sub-item list of the last item one level up, which must be a text item.
 std::vector<ResMenuItem>* menuLevel(std::vector<ResMenuItem>& top, std::int64_t depth) {
@@ -54,6 +50,12 @@ std::optional<std::uint32_t> unsignedNumber(const ScriptWord& word) {
 }
 
 } // namespace
+
+void ScriptRunner::report(const std::optional<ResGenError>& error) {
+  if (!error) return;
+  std::cout << "error " << error->code << ": " << error->text << '\n';
+  ++refusals_;
+}
 
 // "icon FILE ID "name"", "bitmap FILE ID "name"", "typelib FILE" and "addres FILE".
 bool ScriptRunner::fileLine(const std::vector<ScriptWord>& words) {

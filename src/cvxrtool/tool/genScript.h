@@ -21,6 +21,8 @@ public:
   bool run(const std::vector<ScriptWord>& words);
   // False when a block is still open at the end of the script.
   bool finished() const { return block_ == Block::none; }
+  // The operations refused so far: a script with any has not made the file it describes.
+  int refusals() const { return refusals_; }
 
 private:
   enum class Block { none, menu, dialog, version };
@@ -33,6 +35,9 @@ private:
   gui::windowDefinitionList dialog_;
   ResVersionHead versionHead_;
   std::vector<ResVersionBlock> versionBlocks_;
+  int refusals_ = 0;
+
+  void report(const std::optional<ResGenError>& error);
 
   bool strings(const std::vector<ScriptWord>& words);
   bool accel(const std::vector<ScriptWord>& words);

@@ -7,7 +7,8 @@
 //   cvxres extract FILE TYPE NUMBER OUT  writes a cursor (1), bitmap (2) or icon image (3) as a
 //                           .cur, .bmp or .ico file
 //   cvxres gen OUT SCRIPT   one resource operation per script line; errors print
-//                           "error CODE: TEXT"; exit 2 for a malformed script
+//                           "error CODE: TEXT"; exit 2 for a malformed script, 1 when an
+//                           operation was refused (OUT is then left as it was)
 //   cvxres stamp FILE KEY VALUE  replaces the first version string's value in place; prints 1 or 0
 //   cvxres image OP ...     the image editor's operations on files (see imageCommands.h)
 #include "cvxrtool/core/resImageReaders.h"
@@ -20,6 +21,7 @@
 #include "cvxrtool/tool/toolFiles.h"
 #include "platform/lockableFile.h"
 #include "platform/textEncoding.h"
+#include "platform/toolMain.h"
 
 #include <fstream>
 #include <iostream>
@@ -30,7 +32,8 @@ namespace {
 using namespace cvx::rtool;
 
 int listCommand(const std::string& fileName) {
-  ResListing listing = listResourceFile(cvx::platform::utf8ToUtf16(fileName), readToolFile);
+  ResListing listing = listResourceFile(cvx::platform::utf8ToUtf16(fileName),
+                                        [](std::u16string_view path) { return readToolFile(path); });
   for (std::size_t row = 0; row < listing.values.size(); ++row)
     std::cout << listing.values[row] << '\t' << cvx::platform::utf16ToUtf8(listing.names[row]) << '\n';
   std::cout << "status " << listing.status << '\n';
@@ -115,10 +118,17 @@ int stampCommand(const std::string& fileName, const std::string& key, const std:
 }
 
 int genCommand(const std::string& outName, const std::string& scriptName) {
-  std::optional<std::vector<std::uint8_t>> script = readToolFile(cvx::platform::utf8ToUtf16(scriptName));
+  std::string reason;
+  std::optional<std::vector<std::uint8_t>> script =
+      readToolFile(cvx::platform::utf8ToUtf16(scriptName), &reason);
   if (!script) {
-    std::cout << "error: cannot read " << scriptName << '\n';
+    std::cout << "error: cannot read " << scriptName << ": " << reason << '\n';
     return exitFailed;
+  }
+  // A script that asks for nothing is a mistake (a file cut off or never written), not a file.
+  if (script->empty()) {
+    std::cout << "error: " << scriptName << ": the script is empty\n";
+    return exitMalformed;
   }
   if (cvx::platform::isReadOnlyFile(outName)) {
     std::cout << "error 6005: begin_resgen: RES file is read-only\n";
@@ -138,6 +148,13 @@ int genCommand(const std::string& outName, const std::string& scriptName) {
   if (!runner.finished()) {
     std::cout << "error: " << scriptName << ": a menu, dialog or version block has no end line\n";
     return exitMalformed;
+  }
+  // A file without the refused resources would link as if nothing were missing.
+  if (runner.refusals() > 0) {
+    std::cout << "error: " << scriptName << ": " << runner.refusals() << " operation"
+              << (runner.refusals() == 1 ? " was" : "s were") << " refused; " << outName
+              << " is not written\n";
+    return exitFailed;
   }
   if (!writeToolFile(outName, out.finish())) {
     std::cout << "error 6005: end_resgen: Cannot write file " << outName << '\n';
@@ -159,10 +176,7 @@ int usage() {
   return exitMalformed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int runCommand(const std::vector<std::string>& args) {
   if (args.size() == 2 && args[0] == "list") return listCommand(args[1]);
   if (args.size() == 4 && args[0] == "read") return readCommand(args[1], args[2], args[3]);
   if (args.size() == 5 && args[0] == "extract") return extractCommand(args[1], args[2], args[3], args[4]);
@@ -173,4 +187,11 @@ int main(int argc, char** argv) {
     if (status) return *status;
   }
   return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  return cvx::platform::runTool("cvxres", exitFailed,
+                                [&] { return runCommand(std::vector<std::string>(argv + 1, argv + argc)); });
 }

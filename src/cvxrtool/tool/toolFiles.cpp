@@ -3,24 +3,25 @@
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
-#include <fstream>
-
 namespace cvx::rtool {
 
-std::optional<std::vector<std::uint8_t>> readToolFile(std::u16string_view name) {
+std::optional<std::vector<std::uint8_t>> readToolFile(std::u16string_view name, std::string* reason) {
   try {
-    return platform::readWholeFile(platform::utf16ToUtf8(name));
-  } catch (const platform::fileError&) {
+    return platform::readWholeFile(platform::utf16ToUtf8(name), largestToolFile);
+  } catch (const platform::fileError& e) {
+    if (reason) *reason = platform::utf16ToUtf8(e.systemMessage());
     return std::nullopt;
   }
 }
 
 bool writeToolFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return !file.fail();
+  try {
+    platform::replaceWholeFile(name,
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
+  } catch (const platform::fileError&) {
+    return false;
+  }
 }
 
 } // namespace cvx::rtool

@@ -13,10 +13,16 @@ namespace cvx::rtool {
 // cvxres's exit codes: done, refused or failed, malformed command or script.
 inline constexpr int exitOk = 0, exitFailed = 1, exitMalformed = 2;
 
-// Nothing when the file cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> readToolFile(std::u16string_view name);
+// Resource files, images and scripts larger than this are refused before they are read (an
+// endless input once it gives more).
+inline constexpr std::uint64_t largestToolFile = 256u << 20;
 
-// False when the file cannot be created or written completely.
+// Nothing when the file cannot be opened or read, or is larger than largestToolFile; `reason`
+// then receives what is wrong with it.
+std::optional<std::vector<std::uint8_t>> readToolFile(std::u16string_view name,
+                                                      std::string* reason = nullptr);
+
+// False when the file cannot be created or written completely; the file is then as it was.
 bool writeToolFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
 } // namespace cvx::rtool

@@ -27,12 +27,34 @@ check "list prints rows and status" \
 check "missing file" "status 2" "$("$cvxres" list "$dir/missing.res")"
 check "other extension is not read" "status 0" "$("$cvxres" list "$dir/good.txt")"
 
-printf 'strings 5 "a" 5 "b"\n' >"$dir/duplicate.txt"
-check "refused operation prints its error" "error 6005: gen_strings: Duplicate string id 5" \
-  "$("$cvxres" gen "$dir/duplicate.res" "$dir/duplicate.txt")"
+# A script with a refused operation prints its error, exits 1 and writes no file: neither a new
+# one nor over the file of an earlier run, which stays as it was.
+deep_menu=$'menu 1 ""'
+for depth in $(seq 0 32); do deep_menu+=$'\n'"item $depth $((depth + 1)) \"m\" 1 0"; done
+deep_menu+=$'\nendmenu'
+refusals=(
+  'strings 5 "a" 5 "b"|gen_strings: Duplicate string id 5'
+  "icon $dir/missing.ico 1 \"\"|gen_icon: Cannot read $dir/missing.ico"
+  "$deep_menu|gen_menu: Menu is nested too deeply"
+  'strings 70000 "a"|gen_strings: Resource id 70000 is out of range'
+  $'strings 3 "x"\nstrings 5 "a" 5 "b"|gen_strings: Duplicate string id 5'
+)
+for row in "${refusals[@]}"; do
+  script=${row%|*} error=${row##*|}
+  printf '%s\n' "$script" >"$dir/refused.txt"
+  rm -f "$dir/refused.res"
+  output=$("$cvxres" gen "$dir/refused.res" "$dir/refused.txt")
+  check "refused '$error' exits 1" 1 $?
+  check "refused '$error' prints its error" "error 6005: $error" "$(head -1 <<<"$output")"
+  [[ ! -e "$dir/refused.res" ]] || check "refused '$error' writes no file" "(no file)" "$(ls "$dir/refused.res")"
+  cp "$dir/good.res" "$dir/refused.res"
+  "$cvxres" gen "$dir/refused.res" "$dir/refused.txt" >/dev/null
+  cmp -s "$dir/good.res" "$dir/refused.res" || check "refused '$error' leaves the earlier file" "same" "changed"
+done
+[[ -z "$(ls "$dir" | grep -F .new-)" ]] || check "no temporary file is left" "" "$(ls "$dir" | grep -F .new-)"
 
-printf '%s\n' "addres $dir/good.res" "icon $dir/missing.ico 1 \"\"" 'strings 3 "x"' >"$dir/files.txt"
-check "file operations" "error 6005: gen_icon: Cannot read $dir/missing.ico" "$("$cvxres" gen "$dir/files.res" "$dir/files.txt")"
+printf '%s\n' "addres $dir/good.res" 'strings 3 "x"' >"$dir/files.txt"
+check "file operations" "" "$("$cvxres" gen "$dir/files.res" "$dir/files.txt")"
 check "added file's rows come first" \
   $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\n4\t\n101\tM\xc3\x89NU\n6\t\n101\t\nstatus 0' \
   "$("$cvxres" list "$dir/files.res")"
