@@ -10,7 +10,7 @@ namespace cvx::exec {
 
 std::optional<std::vector<std::uint8_t>> readInputFile(const char* path) {
   try {
-    return platform::readWholeFile(path);
+    return platform::readWholeFile(path, largestInputFile);
   } catch (const platform::fileError& error) {
     std::fprintf(stderr, "cvxexec: %s: cannot be read (%s)\n", path,
                  platform::utf16ToUtf8(error.systemMessage()).c_str());

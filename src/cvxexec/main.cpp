@@ -6,6 +6,7 @@
 #include "cvxexec/loaderForm.h"
 #include "cvxexec/runList.h"
 #include "cvxexec/runner.h"
+#include "platform/toolMain.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,10 +26,7 @@ constexpr const char* usageText =
     "         cvxgui, cvxedit, cvxdebug or cvxrtool), from which cvxlink makes its import library\n"
     "       cvxexec --help\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
-  cvx::exec::prepareLoader(argc, argv);
+int runExec(int argc, char** argv) {
   if (argc == 1) {
     std::fputs(usageText, stderr);
     return cvx::exec::usageExitCode;
@@ -42,4 +40,12 @@ int main(int argc, char** argv) {
     return cvx::exec::runEachCommandLine(argv[2], argv[3]);
   if (std::strncmp(argv[1], "--", 2) != 0) return cvx::exec::runImageCommandLine(argv + 1);
   return cvx::exec::runCommandLine(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  cvx::exec::prepareLoader(argc, argv);
+  return cvx::platform::runTool("cvxexec", cvx::exec::loadFailureExitCode,
+                                [&] { return runExec(argc, argv); });
 }

@@ -2,6 +2,7 @@
 #include "cvxexec/programModules.h"
 
 #include "cvxexec/dllExports.h"
+#include "cvxexec/inputFile.h"
 #include "cvxexec/systemImports.h"
 #include "cvxexec/systemLibraries.h"
 #include "cvxexec/threadEvents.h"
@@ -96,7 +97,7 @@ programDll& loadDll(std::string_view name, bool dynamic) {
   std::string path = platform::folderEntryAfterMiss(programFolder, platform::utf8ToUtf16(key));
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = platform::readWholeFile(path);
+    bytes = platform::readWholeFile(path, largestInputFile);
   } catch (const platform::fileError& error) {
     throw dllLoadError(key + ": cannot be read (" + platform::utf16ToUtf8(error.systemMessage()) + ")",
                        moduleNotFound);

@@ -2,6 +2,7 @@
 // ends with its exit code.
 #include "cvxlink/driver/linkDriver.h"
 #include "platform/interruptSignals.h"
+#include "platform/toolMain.h"
 
 #include <cstdio>
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
   };
-  return cvx::link::runLinker(arguments, console);
+  // The link reports its own failures (2504 for memory); this catches what escapes the report.
+  return cvx::platform::runTool("cvxlink", 1, [&] { return cvx::link::runLinker(arguments, console); });
 }

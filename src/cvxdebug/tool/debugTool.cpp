@@ -9,10 +9,9 @@
 #include "cvxdebug/core/valueFormatter.h"
 #include "cvxdebug/tool/toolSession.h"
 #include "platform/textEncoding.h"
+#include "platform/textFile.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace cvx::debug {
@@ -78,10 +77,16 @@ std::string required(const parsedArguments& parsed, const char* name) {
   return *value;
 }
 
+// An image of a 32-bit program: larger files are refused before they are read.
+constexpr std::uint64_t largestImage = 256u << 20;
+
 mappedPeImage mapFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw usageError{"cannot read " + name};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = platform::readWholeFile(name, largestImage);
+  } catch (const platform::fileError& e) {
+    throw usageError{e.what()};
+  }
   try {
     return mapPeImage(bytes);
   } catch (const peMapError& e) {

@@ -4,7 +4,7 @@
 //   lines FILE [--code-start ADDRESS]
 //   value --image FILE --dict ADDRESS --type SCOPE::DOMAIN --at ADDRESS [--radix R]
 // Addresses are hexadecimal. Exit code 0 when the command ran, 2 for bad arguments or a file that
-// cannot be read or mapped.
+// cannot be read or mapped (among them a file larger than any 32-bit image, or a run out of memory).
 #pragma once
 
 #include <ostream>

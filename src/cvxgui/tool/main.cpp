@@ -1,6 +1,7 @@
 // cvxguiprobe: drives the GUI library from the command line and prints what it does, for tests
 // and for trying the library out. Numbers are decimal or 0x hex; argument validation is on, the
 // custom-class check off, and the dialog base units are 8 x 16.
+#include "platform/toolMain.h"
 #include "probeCommands.h"
 
 #include <cstring>
@@ -29,9 +30,7 @@ constexpr command commands[] = {
     {"run", cvx::gui::probe::runCommand},
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int probe(int argc, char** argv) {
   if (argc >= 2) {
     for (const auto& c : commands) {
       if (std::strcmp(argv[1], c.name) != 0) continue;
@@ -42,4 +41,9 @@ int main(int argc, char** argv) {
   }
   std::cerr << usage;
   return 2;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+  return cvx::platform::runTool("cvxguiprobe", 1, [&] { return probe(argc, argv); });
 }

@@ -6,16 +6,30 @@
 #include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/styleFlags.h"
 #include "platform/textEncoding.h"
+#include "platform/textFile.h"
 #include "runtimeCore/coreError.h"
 #include "scriptRunner.h"
 #include "windefTextForms.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace cvx::gui::probe {
 namespace {
+
+// Templates and scripts are small; a file beyond this is refused before it is read.
+constexpr std::uint64_t largestInput = 64u << 20;
+
+// The whole file, or nothing after "cannot read NAME: REASON".
+std::optional<std::vector<std::uint8_t>> readInput(const std::string& name, std::ostream& out) {
+  try {
+    return platform::readWholeFile(name, largestInput);
+  } catch (const platform::fileError& e) {
+    out << "cannot read " << name << ": " << platform::utf16ToUtf8(e.operation()) << ": "
+        << platform::utf16ToUtf8(e.systemMessage()) << '\n';
+    return std::nullopt;
+  }
+}
 
 int reportError(std::ostream& out, const guiError& error) {
   out << "error " << error.code;
@@ -74,11 +88,11 @@ int templateCommand(const arguments& args, std::ostream& out) {
   if (error) return reportError(out, error);
   writtenTemplate written = writeDialogTemplate(list, templateOptions{});
   if (written.error) return reportError(out, written.error);
-  std::ofstream file(args[1], std::ios::binary);
-  file.write(reinterpret_cast<const char*>(written.bytes.data()),
-             static_cast<std::streamsize>(written.bytes.size()));
-  if (!file.flush()) {
-    out << "cannot write " << args[1] << '\n';
+  try {
+    platform::replaceWholeFile(
+        args[1], std::string_view(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size()));
+  } catch (const platform::fileError& e) {
+    out << "cannot write " << args[1] << ": " << platform::utf16ToUtf8(e.systemMessage()) << '\n';
     return 1;
   }
   return 0;
@@ -86,13 +100,13 @@ int templateCommand(const arguments& args, std::ostream& out) {
 
 int windefCommand(const arguments& args, std::ostream& out) {
   if (args.size() != 1) return 2;
-  std::ifstream file(args[0], std::ios::binary);
-  if (!file) {
-    out << "cannot read " << args[0] << '\n';
+  std::optional<std::vector<std::uint8_t>> bytes = readInput(args[0], out);
+  if (!bytes) return 1;
+  if (bytes->empty()) {
+    out << "cannot read " << args[0] << ": the file is empty, no dialog template\n";
     return 1;
   }
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-  readTemplate read = readDialogTemplate(bytes);
+  readTemplate read = readDialogTemplate(*bytes);
   if (read.error) return reportError(out, read.error);
   windefTextForms forms;
   out << platform::utf16ToUtf8(forms.writeList(read.list)) << '\n';
@@ -135,13 +149,14 @@ int eventCommand(const arguments& args, std::ostream& out) {
 
 int runCommand(const arguments& args, std::ostream& out) {
   if (args.size() != 1) return 2;
-  std::ifstream file(args[0], std::ios::binary);
-  if (!file) {
-    out << "cannot read " << args[0] << '\n';
+  std::optional<std::vector<std::uint8_t>> bytes = readInput(args[0], out);
+  if (!bytes) return 1;
+  // A script that does nothing is a mistake (a file cut off or never written), not a run.
+  if (bytes->empty()) {
+    out << "cannot run " << args[0] << ": the script is empty\n";
     return 1;
   }
-  const std::string script{std::istreambuf_iterator<char>(file), {}};
-  return runScript(script, out);
+  return runScript(std::string(bytes->begin(), bytes->end()), out);
 }
 
 } // namespace cvx::gui::probe

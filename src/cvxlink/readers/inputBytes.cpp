@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace cvx::link {
@@ -14,9 +15,21 @@ namespace {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// The most the linker reads of one input: the 32-bit image it writes holds less than 2 GB, and an
+// input beyond this one (or an endless one, a device or a pipe) is refused before memory runs out.
+constexpr std::uintmax_t largestInput = std::uintmax_t{512} << 20;
+
+[[noreturn]] void refuseTooLarge(LinkContext& cx, const std::string& fileName) {
+  fatal(cx, 2506, {fileName, EFBIG, std::strerror(EFBIG)});
+}
 } // namespace
 
 std::vector<std::uint8_t> readWholeFile(LinkContext& cx, const std::string& fileName) {
+  std::error_code unknownSize;
+  if (std::filesystem::is_regular_file(fileName, unknownSize) &&
+      std::filesystem::file_size(fileName, unknownSize) > largestInput)
+    refuseTooLarge(cx, fileName);
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
   if (!file) {
     int code = errno;
@@ -26,6 +39,7 @@ std::vector<std::uint8_t> readWholeFile(LinkContext& cx, const std::string& file
   std::uint8_t buffer[65536];
   for (;;) {
     std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+    if (content.size() + got > largestInput) refuseTooLarge(cx, fileName);
     content.insert(content.end(), buffer, buffer + got);
     if (got < sizeof buffer) break;
   }

@@ -13,7 +13,8 @@
 
 namespace cvx::link {
 
-// Reads the whole file; 2506 when it cannot be opened, 2507 when reading fails.
+// Reads the whole file; 2506 when it cannot be opened or is larger than the linker takes (512 MB;
+// an endless input once it has given that much), 2507 when reading fails.
 std::vector<std::uint8_t> readWholeFile(LinkContext& cx, const std::string& fileName);
 
 class InputBytes {
