@@ -54,7 +54,27 @@ case_ notAProgram 125 "is neither a .cvx nor an .obj file" programs/withHeader/e
 case_ noProgram 125 "usage: scripts/run"
 case_ dllWithoutExports 125 "no file programs/withHeader/seven.def" --dll programs/withHeader/seven.cvx programs/withHeader/seven.cvx
 
-# The compile wrote only into the run folder.
+# Programs whose file and folder names hold a space, a leading "-", letters outside ASCII or a
+# quote build and run like any other: each is a copy of the program that exits with 7. A double
+# quote, which the compiler's command line reads as grouping, is refused with its reason.
+odd=$work/odd\ folder
+mkdir -p "$odd" && cp programs/withHeader/seven.cvx programs/withHeader/exitCode.cvh "$odd/" || exit 1
+printf '' > "$odd/say \"hi\".cvx"
+case_ "double quote" 125 'cvxc takes no file name with a double quote' "$odd/say \"hi\".cvx"
+oddNames=("with space" "-leading" $'n\xc3\xa4me\xc3\x9f' "it's" "--")
+for oddName in "${oddNames[@]}"; do
+  cp "$odd/seven.cvx" "$odd/$oddName.cvx" || exit 1
+  # From the source's own folder too, so that a leading "-" starts the argument.
+  (
+    cd "$odd" || exit 1
+    failures=0
+    case_ "odd $oddName" 7 "" "$oddName.cvx"
+    exit "$failures"
+  )
+  failures=$((failures + $?))
+  case_ "odd path $oddName" 7 "" "$odd/$oddName.cvx"
+done
+
 if [ "$(find programs -type f | sort)" != "$sources" ]; then
   echo "FAIL files written beside the sources:" $(find programs -type f | sort)
   failures=$((failures + 1))
