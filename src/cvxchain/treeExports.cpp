@@ -5,6 +5,7 @@
 #include "cvxchain/engineAccess.h"
 #include "cvxchain/exportTable.h"
 #include "cvxchain/termCodec.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <iterator>
 
@@ -12,9 +13,6 @@ namespace cvx::chain::exports {
 namespace {
 
 thread_local std::u16string currentKey;
-
-// The language's boolean: 0 false, 1 true.
-enum class languageBoolean : std::uint32_t { isFalse = 0, isTrue = 1 };
 
 template <class S>
 void createTree(typename S::handle h, const char16_t* name, std::int32_t* selector, std::int32_t keyLength,
@@ -33,8 +31,8 @@ void CVX_STDCALL btCreate5(typename S::handle h, const char16_t* name, std::int3
 }
 template <class S>
 void CVX_STDCALL btCreate6(typename S::handle h, const char16_t* name, std::int32_t* selector,
-                           std::int32_t keyLength, std::int32_t order, languageBoolean duplicates) {
-  createTree<S>(h, name, selector, keyLength, order, duplicates != languageBoolean::isFalse);
+                           std::int32_t keyLength, std::int32_t order, runtime::languageBoolean duplicates) {
+  createTree<S>(h, name, selector, keyLength, order, runtime::isLanguageTrue(duplicates));
 }
 
 template <class S> void CVX_STDCALL btDelete(typename S::handle h, const char16_t* name) {

@@ -161,16 +161,17 @@ public:
   virtual void CVX_DEBUG_CALL setBreakpoint(address at) = 0;                                   // 16
   virtual void CVX_DEBUG_CALL clearBreakpoint(address at) = 0;                                 // 17
   virtual void CVX_DEBUG_CALL noOperation() = 0;                                               // 18
-  virtual bool CVX_DEBUG_CALL isBreakpointByte(address at) = 0;                                // 19
-  virtual bool CVX_DEBUG_CALL hasBreakpoint(address at) = 0;                                   // 20
+  // The yes/no answers are the language's boolean: false 1, true 2.
+  virtual std::uint32_t CVX_DEBUG_CALL isBreakpointByte(address at) = 0;                       // 19
+  virtual std::uint32_t CVX_DEBUG_CALL hasBreakpoint(address at) = 0;                          // 20
   virtual void CVX_DEBUG_CALL rawRead(address at, void* buffer, std::uint32_t count) = 0;      // 21
   virtual std::uint32_t CVX_DEBUG_CALL readableLength(address at, std::uint32_t count) = 0;    // 22
   virtual std::uint32_t CVX_DEBUG_CALL lastOsError() = 0;                                      // 23
   virtual void CVX_DEBUG_CALL recordOsError() = 0;                                             // 24
   virtual void CVX_DEBUG_CALL reserved25() = 0;                                                // 25
-  virtual bool CVX_DEBUG_CALL reserved26() = 0;                                                // 26
-  virtual bool CVX_DEBUG_CALL reserved27() = 0;                                                // 27
-  virtual bool CVX_DEBUG_CALL reserved28() = 0;                                                // 28
+  virtual std::uint32_t CVX_DEBUG_CALL reserved26() = 0;                                       // 26
+  virtual std::uint32_t CVX_DEBUG_CALL reserved27() = 0;                                       // 27
+  virtual std::uint32_t CVX_DEBUG_CALL reserved28() = 0;                                       // 28
 
 protected:
   ~memoryProvider_interface() = default;

@@ -5,6 +5,7 @@
 
 #include "cvxdebug/core/memoryProvider.h"
 #include "cvxdebug/environmentInterfaces.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <memory>
 
@@ -36,8 +37,12 @@ public:
   void CVX_DEBUG_CALL setBreakpoint(address at) override { memory.setBreakpoint(at); }
   void CVX_DEBUG_CALL clearBreakpoint(address at) override { memory.clearBreakpoint(at); }
   void CVX_DEBUG_CALL noOperation() override {}
-  bool CVX_DEBUG_CALL isBreakpointByte(address at) override { return memory.isBreakpointByte(at); }
-  bool CVX_DEBUG_CALL hasBreakpoint(address at) override { return memory.hasBreakpoint(at); }
+  std::uint32_t CVX_DEBUG_CALL isBreakpointByte(address at) override {
+    return runtime::toLanguageBoolean(memory.isBreakpointByte(at));
+  }
+  std::uint32_t CVX_DEBUG_CALL hasBreakpoint(address at) override {
+    return runtime::toLanguageBoolean(memory.hasBreakpoint(at));
+  }
   void CVX_DEBUG_CALL rawRead(address at, void* buffer, std::uint32_t count) override;
   std::uint32_t CVX_DEBUG_CALL readableLength(address at, std::uint32_t count) override {
     return memory.readableLength(at, count);
@@ -45,9 +50,9 @@ public:
   std::uint32_t CVX_DEBUG_CALL lastOsError() override { return memory.lastOsError(); }
   void CVX_DEBUG_CALL recordOsError() override { memory.recordOsError(); }
   void CVX_DEBUG_CALL reserved25() override {}
-  bool CVX_DEBUG_CALL reserved26() override { return false; }
-  bool CVX_DEBUG_CALL reserved27() override { return false; }
-  bool CVX_DEBUG_CALL reserved28() override { return false; }
+  std::uint32_t CVX_DEBUG_CALL reserved26() override { return runtime::languageFalse; }
+  std::uint32_t CVX_DEBUG_CALL reserved27() override { return runtime::languageFalse; }
+  std::uint32_t CVX_DEBUG_CALL reserved28() override { return runtime::languageFalse; }
 
 private:
   std::unique_ptr<RawMemory> raw;

@@ -9,6 +9,7 @@
 #include "cvxedit/heapResults.h"
 #include "cvxgui/core/events.h"
 #include "cvxkern/heap.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::edit {
 namespace {
@@ -101,7 +102,7 @@ int CVX_EDIT_STDCALL GetBookmark(long window, int uid, int* line, int* type) {
 int CVX_EDIT_STDCALL ChangeBookmark(long window, int uid, int type) {
   const int changed = onBookmarks(window, [&](Editor& e) { return bm::ChangeBookmark(e, uid, type); });
   if (changed) updateMargin(window);
-  return changed;
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(changed != 0));
 }
 
 int CVX_EDIT_STDCALL CheckBookmark(long window, int line, int type) {

@@ -5,6 +5,7 @@
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/heapResults.h"
 #include "cvxkern/heap.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <optional>
 #include <string>
@@ -80,7 +81,7 @@ void CVX_EDIT_STDCALL edit_SetColorSettings(unsigned int attribute, int type,
 }
 
 void CVX_EDIT_STDCALL edit_SetKeyWords(const CVX_XGI::slist_struct* names, int keepCase) {
-  cvx::edit::edit_SetKeyWords(module(), textsOf(names), keepCase);
+  cvx::edit::edit_SetKeyWords(module(), textsOf(names), cvx::runtime::isLanguageTrue(keepCase));
 }
 
 void CVX_EDIT_STDCALL edit_Set_Search_Pattern(const char16_t* pattern) {
@@ -103,7 +104,7 @@ void CVX_EDIT_STDCALL edit_SearchAgain(long window, const char16_t* pattern) {
 int CVX_EDIT_STDCALL edit_SearchStr(long window, const char16_t* text) {
   int found = 0;
   editorCommand(window, nullptr, [&](Editor& e) { found = cvx::edit::edit_SearchStr(e, textOf(text)); });
-  return found;
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(found != 0));
 }
 
 poslist_struct* CVX_EDIT_STDCALL edit_SearchSubStrRE(const char16_t* pattern, const char16_t* text,
@@ -111,8 +112,9 @@ poslist_struct* CVX_EDIT_STDCALL edit_SearchSubStrRE(const char16_t* pattern, co
                                                      int wholeWords, int regExp) {
   std::vector<std::u16string> found;
   const std::vector<long long> positions = exportCall([&] {
-    return cvx::edit::edit_SearchSubStrRE(module(), textOf(pattern), textOf(text), found, caseSensitive,
-                                          wholeWords, regExp);
+    return cvx::edit::edit_SearchSubStrRE(
+        module(), textOf(pattern), textOf(text), found, cvx::runtime::isLanguageTrue(caseSensitive),
+        cvx::runtime::isLanguageTrue(wholeWords), cvx::runtime::isLanguageTrue(regExp));
   });
   if (lines) *lines = heapTextList(found);
   return positionList(positions);
@@ -121,24 +123,29 @@ poslist_struct* CVX_EDIT_STDCALL edit_SearchSubStrRE(const char16_t* pattern, co
 poslist_struct* CVX_EDIT_STDCALL edit_SearchSubStr(const char16_t* pattern, const char16_t* text,
                                                    CVX_XGI::slist_struct** lines, int caseSensitive,
                                                    int wholeWords) {
-  return edit_SearchSubStrRE(pattern, text, lines, caseSensitive, wholeWords, 0);
+  return edit_SearchSubStrRE(pattern, text, lines, caseSensitive, wholeWords,
+                             static_cast<int>(cvx::runtime::languageFalse));
 }
 
 void CVX_EDIT_STDCALL edit_SetSearchOptions4(int wholeWords, int caseSensitive, int forward, int regExp) {
   module().colours.init();
-  cvx::edit::edit_SetSearchOptions4(module(), wholeWords, caseSensitive, forward, regExp);
+  cvx::edit::edit_SetSearchOptions4(
+      module(), cvx::runtime::isLanguageTrue(wholeWords), cvx::runtime::isLanguageTrue(caseSensitive),
+      cvx::runtime::isLanguageTrue(forward), cvx::runtime::isLanguageTrue(regExp));
 }
 
 void CVX_EDIT_STDCALL edit_SetSearchOptions(int wholeWords, int caseSensitive, int forward) {
-  edit_SetSearchOptions4(wholeWords, caseSensitive, forward, module().search.options.regularExpressions);
+  edit_SetSearchOptions4(
+      wholeWords, caseSensitive, forward,
+      static_cast<int>(cvx::runtime::toLanguageBoolean(module().search.options.regularExpressions != 0)));
 }
 
 void CVX_EDIT_STDCALL edit_GetSearchOptions4(int* wholeWords, int* caseSensitive, int* forward, int* regExp) {
   const SearchOptions& o = module().search.options;
-  if (wholeWords) *wholeWords = o.wholeWords;
-  if (caseSensitive) *caseSensitive = o.caseSensitive;
-  if (forward) *forward = o.forward;
-  if (regExp) *regExp = o.regularExpressions;
+  if (wholeWords) *wholeWords = static_cast<int>(cvx::runtime::toLanguageBoolean(o.wholeWords != 0));
+  if (caseSensitive) *caseSensitive = static_cast<int>(cvx::runtime::toLanguageBoolean(o.caseSensitive != 0));
+  if (forward) *forward = static_cast<int>(cvx::runtime::toLanguageBoolean(o.forward != 0));
+  if (regExp) *regExp = static_cast<int>(cvx::runtime::toLanguageBoolean(o.regularExpressions != 0));
 }
 
 void CVX_EDIT_STDCALL edit_GetSearchOptions(int* wholeWords, int* caseSensitive, int* forward) {

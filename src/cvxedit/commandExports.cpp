@@ -6,6 +6,7 @@
 #include "cvxedit/editExports.h"
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/windowClipboard.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace CVX_EDIT {
 
@@ -65,8 +66,9 @@ void CVX_EDIT_STDCALL edit_GotoLine(long window, int row) {
 void CVX_EDIT_STDCALL edit_CaretShow(long window, int flag) {
   exportCall([&] {
     WIN_CONTEXT& context = getEditor(window);
-    context.caretShown = flag ? 1 : 0;
-    if (flag)
+    const bool shown = cvx::runtime::isLanguageTrue(flag);
+    context.caretShown = shown ? 1 : 0;
+    if (shown)
       caret_Place(context);
     else
       guiPort().caretOff(window);
@@ -84,7 +86,8 @@ void CVX_EDIT_STDCALL edit_CaretHighlight(long window) {
 
 void CVX_EDIT_STDCALL edit_SetWrap(long window, int flag) {
   bool done = false;
-  editorCommand(window, nullptr, [&](Editor& e) { done = cvx::edit::edit_SetWrap(e, flag); });
+  editorCommand(window, nullptr,
+                [&](Editor& e) { done = cvx::edit::edit_SetWrap(e, cvx::runtime::isLanguageTrue(flag)); });
   if (!done) failThroughPort();
 }
 
@@ -102,7 +105,8 @@ void CVX_EDIT_STDCALL edit_Paste(long window) {
 }
 
 int CVX_EDIT_STDCALL edit_IsModified(long window) {
-  return onEditor(window, [](Editor& e) { return cvx::edit::edit_IsModified(e); });
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(
+      onEditor(window, [](Editor& e) { return cvx::edit::edit_IsModified(e); }) != 0));
 }
 void CVX_EDIT_STDCALL edit_PossibleUnDoReDo(long window, int* undo, int* redo) {
   int u = 0, r = 0;
@@ -110,8 +114,8 @@ void CVX_EDIT_STDCALL edit_PossibleUnDoReDo(long window, int* undo, int* redo) {
     cvx::edit::edit_PossibleUnDoReDo(e, u, r);
     return 0;
   });
-  if (undo) *undo = u;
-  if (redo) *redo = r;
+  if (undo) *undo = static_cast<int>(cvx::runtime::toLanguageBoolean(u != 0));
+  if (redo) *redo = static_cast<int>(cvx::runtime::toLanguageBoolean(r != 0));
 }
 
 } // namespace CVX_EDIT

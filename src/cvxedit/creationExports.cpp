@@ -6,6 +6,7 @@
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/viewSetup.h"
 #include "cvxkern/heap.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::edit {
 namespace {
@@ -56,8 +57,9 @@ long CVX_EDIT_STDCALL edit_Create(int wintype, const CVX_XGI::rect_struct* rect,
                                   const CVX_XGI::wsflags_struct* flags, const unsigned char* font,
                                   int readOnly, int autoIndent, const char16_t* text, unsigned int caretPos,
                                   const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) {
-  return createEditor(EditorKind::plain, wintype, rect, title, menu, parent, flags, font, readOnly,
-                      autoIndent, 0, text, caretPos, handler);
+  return createEditor(EditorKind::plain, wintype, rect, title, menu, parent, flags, font,
+                      cvx::runtime::isLanguageTrue(readOnly), cvx::runtime::isLanguageTrue(autoIndent), false,
+                      text, caretPos, handler);
 }
 
 long CVX_EDIT_STDCALL edit_CreateWrap(int wintype, const CVX_XGI::rect_struct* rect, const char16_t* title,
@@ -65,8 +67,9 @@ long CVX_EDIT_STDCALL edit_CreateWrap(int wintype, const CVX_XGI::rect_struct* r
                                       const CVX_XGI::wsflags_struct* flags, const unsigned char* font,
                                       int readOnly, int autoIndent, int wrapOn, const char16_t* text,
                                       unsigned int caretPos, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) {
-  return createEditor(EditorKind::wrap, wintype, rect, title, menu, parent, flags, font, readOnly, autoIndent,
-                      wrapOn, text, caretPos, handler);
+  return createEditor(EditorKind::wrap, wintype, rect, title, menu, parent, flags, font,
+                      cvx::runtime::isLanguageTrue(readOnly), cvx::runtime::isLanguageTrue(autoIndent),
+                      cvx::runtime::isLanguageTrue(wrapOn), text, caretPos, handler);
 }
 
 long CVX_EDIT_STDCALL edit_CreateHyper(int wintype, const CVX_XGI::rect_struct* rect, const char16_t* title,
@@ -79,8 +82,9 @@ long CVX_EDIT_STDCALL edit_CreateHyper(int wintype, const CVX_XGI::rect_struct* 
     field_CheckSequence(textOrEmpty(text));
     return 0;
   });
-  return createEditor(EditorKind::hyper, wintype, rect, title, menu, parent, flags, font, readOnly,
-                      autoIndent, wrapOn, text, caretPos, handler);
+  return createEditor(EditorKind::hyper, wintype, rect, title, menu, parent, flags, font,
+                      cvx::runtime::isLanguageTrue(readOnly), cvx::runtime::isLanguageTrue(autoIndent),
+                      cvx::runtime::isLanguageTrue(wrapOn), text, caretPos, handler);
 }
 
 void CVX_EDIT_STDCALL edit_CreateSubClass(long window, const char16_t* name, const unsigned char* font,
@@ -90,9 +94,10 @@ void CVX_EDIT_STDCALL edit_CreateSubClass(long window, const char16_t* name, con
   exportCall([&] {
     const int type = guiPort().windowType(window);
     const CVX_XGI::rect_struct client = guiPort().clientRect(window);
-    CVX_EDIT::WIN_CONTEXT* context =
-        newEditorContext(wrapStore ? EditorKind::wrap : EditorKind::plain, type, textOrEmpty(name), readOnly,
-                         autoIndent, wrapStore, client.right, handler);
+    CVX_EDIT::WIN_CONTEXT* context = newEditorContext(
+        cvx::runtime::isLanguageTrue(wrapStore) ? EditorKind::wrap : EditorKind::plain, type,
+        textOrEmpty(name), cvx::runtime::isLanguageTrue(readOnly), cvx::runtime::isLanguageTrue(autoIndent),
+        cvx::runtime::isLanguageTrue(wrapStore), client.right, handler);
     context->window = window;
     guiPort().setDataWord(window, static_cast<long>(reinterpret_cast<std::uintptr_t>(context)));
     if (font) {

@@ -6,6 +6,7 @@
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/heapResults.h"
 #include "cvxkern/heap.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace CVX_EDIT {
 
@@ -35,7 +36,10 @@ char16_t* CVX_EDIT_STDCALL edit_GetText_1(long window, unsigned int from, unsign
   return textResult(window, [&](Editor& e) { return edit_GetTextRange(e, from, to); });
 }
 char16_t* CVX_EDIT_STDCALL edit_GetTextOpt(long window, int expandTabs, int trimSpaces) {
-  return textResult(window, [&](Editor& e) { return edit_GetTextOpt(e, expandTabs != 0, trimSpaces != 0); });
+  return textResult(window, [&](Editor& e) {
+    return edit_GetTextOpt(e, cvx::runtime::isLanguageTrue(expandTabs),
+                           cvx::runtime::isLanguageTrue(trimSpaces));
+  });
 }
 char16_t* CVX_EDIT_STDCALL edit_GetLine(long window, int row) {
   return textResult(window, [&](Editor& e) { return edit_GetLine(e, row); });
@@ -152,23 +156,25 @@ unsigned int CVX_EDIT_STDCALL edit_GetLineOffset(long window, int row) {
 }
 
 void CVX_EDIT_STDCALL edit_SetReadOnly_0(long window, int flag) {
-  editorCommand(window, nullptr, [&](Editor& e) { edit_SetReadOnly(e, flag); });
+  editorCommand(window, nullptr, [&](Editor& e) { edit_SetReadOnly(e, cvx::runtime::isLanguageTrue(flag)); });
 }
 void CVX_EDIT_STDCALL edit_SetReadOnly_1(long window, int* flag) {
   const int readOnly = onEditor(window, [](Editor& e) { return e.readOnly; });
-  if (flag) *flag = readOnly;
+  if (flag) *flag = static_cast<int>(cvx::runtime::toLanguageBoolean(readOnly != 0));
 }
 void CVX_EDIT_STDCALL edit_SetInsert(long window, int flag) {
-  editorCommand(window, nullptr, [&](Editor& e) { edit_SetInsert(e, flag); });
+  editorCommand(window, nullptr, [&](Editor& e) { edit_SetInsert(e, cvx::runtime::isLanguageTrue(flag)); });
 }
 int CVX_EDIT_STDCALL edit_GetInsert(long window) {
-  return onEditor(window, [](Editor& e) { return e.insertMode; });
+  return static_cast<int>(
+      cvx::runtime::toLanguageBoolean(onEditor(window, [](Editor& e) { return e.insertMode; }) != 0));
 }
 void CVX_EDIT_STDCALL edit_SetIndent(long window, int flag) {
-  editorCommand(window, nullptr, [&](Editor& e) { edit_SetIndent(e, flag); });
+  editorCommand(window, nullptr, [&](Editor& e) { edit_SetIndent(e, cvx::runtime::isLanguageTrue(flag)); });
 }
 int CVX_EDIT_STDCALL edit_GetIndent(long window) {
-  return onEditor(window, [](Editor& e) { return e.autoIndent; });
+  return static_cast<int>(
+      cvx::runtime::toLanguageBoolean(onEditor(window, [](Editor& e) { return e.autoIndent; }) != 0));
 }
 void CVX_EDIT_STDCALL edit_SetTabSize_0(int size) {
   exportCall([&] {
@@ -189,10 +195,10 @@ void CVX_EDIT_STDCALL edit_IndentSize_1(int* size) {
   if (size) *size = controlLibrary().module.indentSize;
 }
 void CVX_EDIT_STDCALL edit_TabMode_0(int flag) {
-  edit_SetTabMode(controlLibrary().module, flag);
+  edit_SetTabMode(controlLibrary().module, cvx::runtime::isLanguageTrue(flag));
 }
 void CVX_EDIT_STDCALL edit_TabMode_1(int* flag) {
-  if (flag) *flag = controlLibrary().module.tabMode;
+  if (flag) *flag = static_cast<int>(cvx::runtime::toLanguageBoolean(controlLibrary().module.tabMode != 0));
 }
 void CVX_EDIT_STDCALL edit_SetTitle(long window, const char16_t* title) {
   exportCall([&] {

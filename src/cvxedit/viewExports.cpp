@@ -5,6 +5,7 @@
 #include "cvxedit/editExports.h"
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/viewSetup.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace CVX_EDIT {
 
@@ -63,9 +64,10 @@ void CVX_EDIT_STDCALL edit_SetStatusLineColor(long window, unsigned long textCol
 void CVX_EDIT_STDCALL edit_StatusLineShow(long window, int flag) {
   onContext(window, [&](WIN_CONTEXT& context) {
     Editor& e = context.editor;
-    if ((e.topOffset == statusLineHeight && !flag) || (e.topOffset == 0 && flag)) {
+    const bool shown = cvx::runtime::isLanguageTrue(flag);
+    if ((e.topOffset == statusLineHeight && !shown) || (e.topOffset == 0 && shown)) {
       caret_Hide(context);
-      e.topOffset = flag ? statusLineHeight : 0;
+      e.topOffset = shown ? statusLineHeight : 0;
       if (context.statusLine)
         guiPort().moveWindow(context.statusLine, {0, 0, 2000, e.topOffset});
       else
@@ -127,7 +129,7 @@ void CVX_EDIT_STDCALL edit_UpdateLeftMargin(long window) {
 
 void CVX_EDIT_STDCALL edit_EnableSetLineColor(long window, int flag) {
   onContext(window, [&](WIN_CONTEXT& context) {
-    context.lineColorEnabled = flag;
+    context.lineColorEnabled = cvx::runtime::isLanguageTrue(flag) ? 1 : 0;
     guiPort().invalidate(window);
   });
 }

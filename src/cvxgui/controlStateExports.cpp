@@ -6,6 +6,7 @@
 #include "cvxgui/core/windowTypes.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 #include "windowChecks.h"
 
 #include <string>
@@ -154,13 +155,13 @@ int CVX_XGI_STDCALL win_GetEditCtlReadOnly(long control) {
   // The read operation reports with the text of the write operation.
   const std::int32_t kind = editKind(control, u"win_SetEditCtlReadOnly: Unsupported window type");
   const cvx::platform::windowHandle field = editField(control, kind);
-  return field && (windowService().style(field) & esReadOnly) ? 1 : 0;
+  return cvx::runtime::toLanguageBoolean(field && (windowService().style(field) & esReadOnly));
 }
 
 void CVX_XGI_STDCALL win_SetEditCtlReadOnly(long control, int readOnly) {
   const std::int32_t kind = editKind(control, u"win_SetEditCtlReadOnly: Unsupported window type");
   if (const cvx::platform::windowHandle field = editField(control, kind))
-    windowService().send(field, emSetReadOnly, static_cast<std::uint32_t>(readOnly), 0);
+    windowService().send(field, emSetReadOnly, cvx::runtime::isLanguageTrue(readOnly) ? 1u : 0u, 0);
 }
 
 void CVX_XGI_STDCALL xgi_MoveMDIWindowsTile(const ilist_struct* options) {

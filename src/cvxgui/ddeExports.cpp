@@ -8,6 +8,7 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "platform/textEncoding.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <functional>
 #include <vector>
@@ -132,7 +133,8 @@ void CVX_XGI_STDCALL dde_ReConnect(long conversation) {
 }
 
 void CVX_XGI_STDCALL dde_RegisterService(const char16_t* service, int registerIt) {
-  if (!ddeService().nameService(nameHandle(service), registerIt ? 1 : 2)) checkFailure();
+  if (!ddeService().nameService(nameHandle(service), cvx::runtime::isLanguageTrue(registerIt) ? 1 : 2))
+    checkFailure();
 }
 
 void CVX_XGI_STDCALL dde_PostAdvise(const char16_t* topic, const char16_t* item) {
@@ -140,7 +142,9 @@ void CVX_XGI_STDCALL dde_PostAdvise(const char16_t* topic, const char16_t* item)
 }
 
 void CVX_XGI_STDCALL dde_EnableEvents(long conversation, int enable) {
-  if (!ddeService().enableCallback(static_cast<ddeHandle>(conversation), enable ? 0 : 8)) checkFailure();
+  if (!ddeService().enableCallback(static_cast<ddeHandle>(conversation),
+                                   cvx::runtime::isLanguageTrue(enable) ? 0 : 8))
+    checkFailure();
 }
 
 long CVX_XGI_STDCALL dde_Execute(long conversation, const char16_t* command, int timeout) {

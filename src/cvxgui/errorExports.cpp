@@ -1,6 +1,7 @@
 // Exports of error reporting and argument validation.
 #include "guiExports.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ void CVX_XGI_STDCALL XZBL_runXgiException2(int code, const char16_t* text, const
 }
 
 void CVX_XGI_STDCALL xgi_ArgValidation(int on) {
-  cvx::gui::state().validation = on != 0;
+  cvx::gui::state().validation = cvx::runtime::isLanguageTrue(on);
 }
 
 void CVX_XGI_STDCALL xgi_SetErrorHandler(const RAVAVE_ERRHANDLER_STRUCT* handler) {

@@ -7,6 +7,7 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "platform/textCase.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <cstdio>
 #include <string>
@@ -202,11 +203,12 @@ void CVX_XGI_STDCALL lbox_IsSel(long window, int index) {
 void CVX_XGI_STDCALL lbox_SetSel(long window, int index, int select) {
   const listControl control = validate(window);
   if (control.multiple()) {
-    windowService().send(control.window, msg::setSel, select != 0 ? 1 : 0,
+    windowService().send(control.window, msg::setSel, cvx::runtime::isLanguageTrue(select) ? 1 : 0,
                          static_cast<std::uint32_t>(index) & 0xFFFF);
     return;
   }
-  control.send(msg::setCurSel, select != 0 ? static_cast<std::uint32_t>(index) : 0xFFFFFFFFu);
+  control.send(msg::setCurSel,
+               cvx::runtime::isLanguageTrue(select) ? static_cast<std::uint32_t>(index) : 0xFFFFFFFFu);
 }
 
 void CVX_XGI_STDCALL lbox_Suspend(long window) {

@@ -13,6 +13,7 @@
 #include "menuBuilding.h"
 #include "menuResources.h"
 #include "programResources.h"
+#include "runtimeCore/languageBoolean.h"
 #include "windowRecords.h"
 
 #include <cstdio>
@@ -147,21 +148,25 @@ namespace CVX_XGI {
 using namespace cvx::gui;
 
 void CVX_XGI_STDCALL menu_Check_0(long window, unsigned id, int check) {
-  windowService().checkMenuItem(requiredMenu(window, u"menu_Check"), id, check ? mf::checked : 0);
+  windowService().checkMenuItem(requiredMenu(window, u"menu_Check"), id,
+                                cvx::runtime::isLanguageTrue(check) ? mf::checked : 0);
 }
 
 void CVX_XGI_STDCALL menu_Check_1(long window, const char16_t* text, int check) {
   const foundItem item = findByText(requiredMenu(window, u"menu_Check"), text, u"menu_Check");
-  windowService().checkMenuItem(item.holder, item.position, mf::byPosition | (check ? mf::checked : 0));
+  windowService().checkMenuItem(item.holder, item.position,
+                                mf::byPosition | (cvx::runtime::isLanguageTrue(check) ? mf::checked : 0));
 }
 
 void CVX_XGI_STDCALL menu_Enable_0(long window, unsigned id, int enable) {
-  windowService().enableMenuItem(requiredMenu(window, u"menu_Enable"), id, enable ? 0 : mf::grayed);
+  windowService().enableMenuItem(requiredMenu(window, u"menu_Enable"), id,
+                                 cvx::runtime::isLanguageTrue(enable) ? 0 : mf::grayed);
 }
 
 void CVX_XGI_STDCALL menu_Enable_1(long window, const char16_t* text, int enable) {
   const foundItem item = findByText(requiredMenu(window, u"menu_Enable"), text, u"menu_Enable");
-  windowService().enableMenuItem(item.holder, item.position, mf::byPosition | (enable ? 0 : mf::grayed));
+  windowService().enableMenuItem(item.holder, item.position,
+                                 mf::byPosition | (cvx::runtime::isLanguageTrue(enable) ? 0 : mf::grayed));
 }
 
 void CVX_XGI_STDCALL menu_SetText_0(long window, unsigned id, const char16_t* text) {

@@ -11,6 +11,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "messageLoop.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::gui {
 namespace {
@@ -102,28 +103,29 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   cvx::platform::nativeUi& ui = windowService();
   cvx::platform::nativeMessage m;
   // Nothing is pumped while a native hook's event is delivered.
-  if (state().taskData.words[nativeHookWord] != 0) return 0;
+  if (state().taskData.words[nativeHookWord] != 0) return static_cast<int>(cvx::runtime::languageFalse);
+  const bool everyMessage = cvx::runtime::isLanguageTrue(all);
   // False at the quit message, which is posted again so that the main loop still ends.
   const auto handled = [&](const cvx::platform::nativeMessage& message) {
     if (message.message == cvx::platform::quitMessage) {
       ui.postQuit(static_cast<std::int32_t>(message.wParam));
       return false;
     }
-    if ((all || isPaintOrTimer(message.message)) && !takenBeforeDispatch(message))
+    if ((everyMessage || isPaintOrTimer(message.message)) && !takenBeforeDispatch(message))
       translateAndDispatch(message);
     return true;
   };
   // With `wait` the first message is waited for (the headless model answers at once: nothing but
   // the program posts to it), then whatever is queued is taken without waiting.
-  if (wait) {
+  if (cvx::runtime::isLanguageTrue(wait)) {
     xgi_BeforeMessage();
     const bool got = ui.waitMessage(m);
     xgi_AfterMessage();
-    if (got && !handled(m)) return 1;
+    if (got && !handled(m)) return static_cast<int>(cvx::runtime::languageTrue);
   }
   for (int n = 0; n < mostMessagesPerCall && readMessage(m); ++n)
-    if (!handled(m)) return 1;
-  return 1;
+    if (!handled(m)) return static_cast<int>(cvx::runtime::languageTrue);
+  return static_cast<int>(cvx::runtime::languageTrue);
 }
 
 } // namespace CVX_XGI

@@ -6,6 +6,7 @@
 #include "drawingTarget.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 #include "windowChecks.h"
 #include "windowRecords.h"
 
@@ -18,15 +19,15 @@ long CVX_XGI_STDCALL win_GetNativeGraphicContext(long window, int* mustRelease) 
   const cvx::platform::windowHandle handle = handleOf(window);
   _win_data* record = recordOf(handle);
   cvx::platform::gdiHandle dc = heldContextOf(handle, record);
-  int release = 0;
+  bool release = false;
   if (!dc) {
     dc = graphicsService().windowDC(handle);
-    release = dc != 0 ? 1 : 0;
+    release = dc != 0;
   }
-  if (mustRelease) *mustRelease = release;
+  if (mustRelease) *mustRelease = static_cast<int>(cvx::runtime::toLanguageBoolean(release));
   if (record) {
     record->nativeDC = dc;
-    record->nativeDCRelease = static_cast<std::uint32_t>(release);
+    record->nativeDCRelease = release ? 1u : 0u;
   }
   return static_cast<long>(dc);
 }
@@ -42,7 +43,8 @@ void CVX_XGI_STDCALL win_ReleaseNativeGraphicContext(long window, long dc, int r
     }
     record->nativeDC = record->nativeDCRelease = 0;
   }
-  if (release && static_cast<cvx::platform::gdiHandle>(dc) != released && dc != 0)
+  if (cvx::runtime::isLanguageTrue(release) && static_cast<cvx::platform::gdiHandle>(dc) != released &&
+      dc != 0)
     graphicsService().releaseDC(handle, static_cast<cvx::platform::gdiHandle>(dc));
 }
 

@@ -8,6 +8,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "platform/childProcess.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <map>
 #include <memory>
@@ -88,7 +89,8 @@ int CVX_XGI_STDCALL xgi_RunProcess(const char16_t* program, const char16_t* argu
   // program itself, never spinning.
   for (;;) {
     if (const auto code = cvx::platform::childProcessExitCode(*process, sleepBetweenLooksMs)) return *code;
-    xgi_ProcessEvents(1, 0);
+    xgi_ProcessEvents(static_cast<int>(cvx::runtime::languageTrue),
+                      static_cast<int>(cvx::runtime::languageFalse));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::gui {
 
@@ -60,7 +61,7 @@ rect_struct* CVX_XGI_STDCALL rect_GetClient(const wsflags_struct* flags, int has
   flagsFromTerm(cvx::runtime::TermMemory(0),
                 static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(flags)), list);
   cvx::platform::nativeUi& ui = windowService();
-  return heapRect(clientFromFlags(list, hasMenu != 0, neutral(outer),
+  return heapRect(clientFromFlags(list, cvx::runtime::isLanguageTrue(hasMenu), neutral(outer),
                                   [&ui](std::int32_t index) { return ui.systemMetric(index); }));
 }
 

@@ -8,6 +8,7 @@
 #include "guiExports.h"
 #include "handlerCalls.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::gui {
 namespace {
@@ -33,19 +34,19 @@ long CVX_XGI_STDCALL win_SendEvent(long window, const event_struct* e, int deliv
   const auto handle = static_cast<cvx::platform::windowHandle>(window);
   if (!e) return 0;
   if (e->kind == static_cast<std::uint32_t>(eventKind::native)) {
-    if (deliver == 0) setNativeSendInProgress(true);
+    if (!cvx::runtime::isLanguageTrue(deliver)) setNativeSendInProgress(true);
     const std::int32_t result = windowService().send(handle, e->payload[0], e->payload[1], e->payload[2]);
     setNativeSendInProgress(false);
     return result;
   }
   if (!belongsToLibrary(handle))
     raiseGuiError(6311, u"win_SendEvent: Only e_Native is allowed to send to nonXgi window");
-  if (deliver == 0) return 0;
+  if (!cvx::runtime::isLanguageTrue(deliver)) return 0;
   return deliverRecord(handle, 0, *e).value;
 }
 
 long CVX_XGI_STDCALL win_SendEvent(long window, const event_struct* e) {
-  return win_SendEvent(window, e, 1);
+  return win_SendEvent(window, e, static_cast<int>(cvx::runtime::languageTrue));
 }
 
 } // namespace CVX_XGI

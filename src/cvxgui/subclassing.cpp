@@ -11,6 +11,7 @@
 #include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
+#include "runtimeCore/languageBoolean.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
 
@@ -152,6 +153,7 @@ void CVX_XGI_STDCALL win_SetSubClassHandler(long window, const RAVAVE_EHANDLER_S
                                             int setDrawTools) {
   const auto handle = static_cast<cvx::platform::windowHandle>(window);
   const std::int32_t type = win_GetType(window);
+  const bool drawTools = cvx::runtime::isLanguageTrue(setDrawTools);
   if (!state().initialised) raiseGuiError(6009, u"win_SetSubClassHandler: XGI is not initialized");
   if (state().validation && !wintype::isControl(type) && type != wintype::programClass &&
       type != wintype::none)
@@ -164,7 +166,7 @@ void CVX_XGI_STDCALL win_SetSubClassHandler(long window, const RAVAVE_EHANDLER_S
   }
   if (subclassRecord* existing = findSubclass(handle)) {
     existing->record->handler = pair;
-    existing->drawTools = setDrawTools != 0;
+    existing->drawTools = drawTools;
     return;
   }
   // Only windows that exist are subclassed (with validation off the type check let others by).
@@ -172,7 +174,7 @@ void CVX_XGI_STDCALL win_SetSubClassHandler(long window, const RAVAVE_EHANDLER_S
   subclassRecord added;
   added.window = handle;
   added.record = newSubclassedRecord(pair);
-  added.drawTools = setDrawTools != 0;
+  added.drawTools = drawTools;
   added.previous = ui.subclassWindow(handle, &subclassProcedure);
   if (type == wintype::listEdit) {
     if (const cvx::platform::windowHandle field = ui.childWithId(handle, listEditFieldId)) {
@@ -181,7 +183,7 @@ void CVX_XGI_STDCALL win_SetSubClassHandler(long window, const RAVAVE_EHANDLER_S
     }
   }
   state().subclasses.push_back(std::move(added));
-  if (setDrawTools) win_SetDrawTools(window, win_GetDefaultDrawTools());
+  if (drawTools) win_SetDrawTools(window, win_GetDefaultDrawTools());
 }
 
 } // namespace CVX_XGI

@@ -5,6 +5,7 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "runtimeCore/languageBoolean.h"
 #include "subclassing.h"
 #include "windowRecords.h"
 
@@ -78,7 +79,7 @@ void CVX_XGI_STDCALL win_EnableHook(long window, int on) {
   if (state().validation && !windowService().isWindow(static_cast<cvx::platform::windowHandle>(window)))
     raiseGuiError(6000, u"win_EnableHook: Window handle is invalid");
   if (!hasProgramRecord(window)) raiseGuiError(6001, u"win_EnableHook: Unsupported window type");
-  if (_win_data* record = recordFor(window)) record->nativeHook = on ? 1u : 0u;
+  if (_win_data* record = recordFor(window)) record->nativeHook = cvx::runtime::isLanguageTrue(on) ? 1u : 0u;
 }
 
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window) {

@@ -7,6 +7,7 @@
 #include "cvxrtool/resourceExports.h"
 #include "cvxrtool/resourceFiles.h"
 #include "cvxrtool/resourceTerms.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <algorithm>
 
@@ -183,18 +184,21 @@ TBinary* CVX_XGI_STDCALL edicon_GetBitMapFromFile(const char16_t* fileName, int*
 
 int CVX_XGI_STDCALL edicon_SetIconToFile(const char16_t* fileName, const TBinary* image, int colourCount,
                                          const TBinary* palette, int w, int h) {
-  return writeImageFile(fileName, &cvx::rtool::edicon_SetIconToFile, image, colourCount, palette, w, h);
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(
+      writeImageFile(fileName, &cvx::rtool::edicon_SetIconToFile, image, colourCount, palette, w, h) != 0));
 }
 
 int CVX_XGI_STDCALL edicon_SetCursorToFile(const char16_t* fileName, const TBinary* image, int colourCount,
                                            const TBinary* palette, int w, int h, int hotSpotX, int hotSpotY) {
-  return writeImageFile(fileName, &cvx::rtool::edicon_SetCursorToFile, image, colourCount, palette, w, h,
-                        hotSpotX, hotSpotY);
+  return static_cast<int>(
+      cvx::runtime::toLanguageBoolean(writeImageFile(fileName, &cvx::rtool::edicon_SetCursorToFile, image,
+                                                     colourCount, palette, w, h, hotSpotX, hotSpotY) != 0));
 }
 
 int CVX_XGI_STDCALL edicon_SetBitMapToFile(const char16_t* fileName, const TBinary* image, int colourCount,
                                            const TBinary* palette, int w, int h) {
-  return writeImageFile(fileName, &cvx::rtool::edicon_SetBitMapToFile, image, colourCount, palette, w, h);
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(
+      writeImageFile(fileName, &cvx::rtool::edicon_SetBitMapToFile, image, colourCount, palette, w, h) != 0));
 }
 
 } // namespace CvxResource

@@ -12,6 +12,7 @@
 #include "cvxrtool/resourceExports.h"
 #include "cvxrtool/resourceFiles.h"
 #include "cvxrtool/resourceTerms.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,7 +134,7 @@ unsigned char* CVX_XGI_STDCALL res_get_bitmap(int* length, int number) {
 int CVX_XGI_STDCALL res_get_write_bitmap(const char16_t* target, int number) {
   int written = 0;
   settle(writeBitmap(target, number, written));
-  return written;
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(written != 0));
 }
 
 } // namespace CvxResource

@@ -6,6 +6,7 @@
 #include "cvxrtool/resourceExports.h"
 #include "cvxrtool/resourceFiles.h"
 #include "cvxrtool/resourceTerms.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::rtool {
 namespace {
@@ -110,7 +111,7 @@ void CVX_XGI_STDCALL res_get_versioninfo(int number, HEAD_VERSIONINFO** head,
 }
 
 int CVX_XGI_STDCALL update_timeinfo(const char16_t* fileName, const char16_t* key, const char16_t* value) {
-  return cvx::rtool::patchStamp(fileName, key, value);
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(cvx::rtool::patchStamp(fileName, key, value) != 0));
 }
 
 } // namespace CvxResource

@@ -13,6 +13,7 @@
 #include "cvxrtool/resourceFiles.h"
 #include "cvxrtool/resourceTerms.h"
 #include "platform/textEncoding.h"
+#include "runtimeCore/languageBoolean.h"
 
 namespace cvx::rtool {
 namespace {
@@ -189,13 +190,13 @@ using namespace cvx::rtool;
 
 int CVX_XGI_STDCALL begin_resgen(const char16_t* fileName, const char16_t*) {
   settle(beginGeneration(fileName));
-  return 1;
+  return static_cast<int>(cvx::runtime::languageTrue);
 }
 
 int CVX_XGI_STDCALL end_resgen() {
   int closed = 0;
   settle(endGeneration(closed));
-  return closed;
+  return static_cast<int>(cvx::runtime::toLanguageBoolean(closed != 0));
 }
 
 void CVX_XGI_STDCALL gen_dialog(const windef_list_struct* definitions, int id, const char16_t* name) {

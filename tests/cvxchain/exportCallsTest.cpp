@@ -176,7 +176,7 @@ TEST_F(ChainExportFixture, NameEnumerationsFollowThePoolOrder) {
   Slot db = createMemoryW(u"names");
   std::int32_t r = 0, selector = 0;
   for (const char16_t* chain : {u"b", u"c", u"a"}) insertzW(stringLib, db, chain, text(u"x"), &r);
-  for (const char16_t* tree : {u"t2", u"t1"}) btCreate6W(db, tree, &selector, 8, 2, 0);
+  for (const char16_t* tree : {u"t2", u"t1"}) btCreate6W(db, tree, &selector, 8, 2, 1);
   std::uint32_t name = 0;
   std::vector<std::u16string> chains;
   for (const auto& one : solutions(chainsW, {word(db), word(&name)}, {&name}))
@@ -196,7 +196,7 @@ TEST_F(ChainExportFixture, LookUpsThatFindNothingFailTheCall) {
   Slot db = createMemoryW(u"fails");
   std::int32_t r = 0, selector = 0, out = 0;
   insertzW(stringLib, db, u"c", text(u"only"), &r);
-  btCreate6W(db, u"t", &selector, 8, 2, 1);
+  btCreate6W(db, u"t", &selector, 8, 2, 2);
   keyInsertW(db, selector, u"k", r);
   struct Case {
     const char* what;
@@ -240,8 +240,8 @@ TEST_F(ChainExportFixture, ErrorsReachTheTrapWithTheLibraryCodes) {
       {"closed slot", [&] { chainFirstW(closedSlot, u"c", &r); }, 1304, u"Unknown Error"},
       {"ref of no term", [&] { refTermW(stringLib, db, 0x7FFF0000, &term); }, 1319, u"Unknown Error"},
       {"ref text too large", [&] { str2Ref(u"~FFFFFFFF"); }, 1319, u"Unknown Error"},
-      {"key length", [&] { btCreate6W(db, u"t", &selector, 0, 2, 0); }, 1311, u"Unknown Error"},
-      {"order", [&] { btCreate6W(db, u"t", &selector, 8, 0, 0); }, 1310, u"Unknown Error"},
+      {"key length", [&] { btCreate6W(db, u"t", &selector, 0, 2, 1); }, 1311, u"Unknown Error"},
+      {"order", [&] { btCreate6W(db, u"t", &selector, 8, 0, 1); }, 1310, u"Unknown Error"},
       {"delete from a missing chain", [&] { termDeleteW(db, u"none", r); }, 1320, u"Unknown Error"},
       {"transaction in an unshared database", [&] { beginW(db, 2); }, 1330, u"Unknown Error"},
       {"missing directory", [&] { openW(&closedSlot, missingDir.c_str(), 2); }, 1336, u"OS error: 3"},
@@ -261,6 +261,38 @@ TEST_F(ChainExportFixture, ErrorsReachTheTrapWithTheLibraryCodes) {
   closeN(5);
   closeW(db);
   std::filesystem::remove_all(directory);
+}
+
+TEST_F(ChainExportFixture, BtCreate6ReadsTheLanguagesBooleanForDuplicates) {
+  // Only true (2) allows duplicates; false (1) and any other value refuse a repeated key with 1333.
+  struct Case {
+    std::uint32_t duplicates;
+    bool accepted;
+  };
+  const Case cases[] = {{1, false}, {2, true}, {0, false}, {3, false}};
+  createN(12, u"dups", 1);
+  Slot db = createMemoryW(u"dups");
+  std::int32_t r = 0;
+  insertzW(stringLib, db, u"c", text(u"v"), &r);
+  int tree = 0;
+  for (const auto& c : cases) {
+    const std::u16string name = u"t" + std::u16string(1, static_cast<char16_t>(u'a' + tree++));
+    std::int32_t wide = 0, narrow = 0;
+    btCreate6W(db, name.c_str(), &wide, 8, 2, c.duplicates);
+    btCreate6N(12, name.c_str(), &narrow, 8, 2, c.duplicates);
+    keyInsertW(db, wide, u"k", r);
+    keyInsertN(12, narrow, u"k", r);
+    const TrappedError wideError = trapped([&] { keyInsertW(db, wide, u"k", r); });
+    const TrappedError narrowError = trapped([&] { keyInsertN(12, narrow, u"k", r); });
+    EXPECT_EQ(wideError.raised, !c.accepted) << c.duplicates;
+    EXPECT_EQ(narrowError.raised, !c.accepted) << c.duplicates;
+    if (!c.accepted) {
+      EXPECT_EQ(wideError.code, 1333u) << c.duplicates;
+      EXPECT_EQ(narrowError.code, 1333u) << c.duplicates;
+    }
+  }
+  closeW(db);
+  closeN(12);
 }
 
 TEST(ChainSlots, ASlotTakenForADatabaseBeingMadeIsNotTakenTwice) {
@@ -396,7 +428,7 @@ TEST_F(ChainExportFixture, EightBitEngineConvertsNamesAndKeysWithItsCodePage) {
   createN(11, u"eight", 1);
   std::int32_t r = 0, selector = 0, first = 0;
   insertzN(stringLib, 11, u"caf\u00E9", text(u"v"), &r);
-  btCreate6N(11, u"t", &selector, 8, 2, 0);
+  btCreate6N(11, u"t", &selector, 8, 2, 1);
   keyInsertN(11, selector, u"\u00E9t\u00E9", r);
   keyFirstN(11, selector, &first);
   char16_t* key = nullptr;

@@ -180,6 +180,13 @@ TEST(debugExports, theSessionGetsAProviderOverItsProcess) {
   const auto at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&known));
   EXPECT_EQ(session.provider->readDword(at), known);
   EXPECT_EQ(session.provider->status(), 0u);
+  // Its yes/no answers are the language's boolean.
+  static const std::uint8_t breakpointByte = 0xCC;
+  const auto cc = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&breakpointByte));
+  EXPECT_EQ(session.provider->isBreakpointByte(cc), 2u);
+  EXPECT_EQ(session.provider->isBreakpointByte(at), 1u);
+  EXPECT_EQ(session.provider->hasBreakpoint(cc), 1u);
+  EXPECT_EQ(session.provider->reserved26(), 1u);
 
   memoryProvider_interface* first = session.provider;
   create(&session); // a session that has a provider keeps it

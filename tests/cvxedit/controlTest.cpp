@@ -9,7 +9,10 @@
 #include "cvxedit/libraryAttach.h"
 #include "recordingGuiPort.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace cvx::edit::test {
 namespace {
@@ -40,7 +43,7 @@ protected:
               const char16_t* title = u"t.cvx") {
     const CVX_XGI::rect_struct rect{0, 0, 400, 100};
     const CVX_XGI::menu_struct noMenu{3, 0};
-    return CVX_EDIT::edit_Create(wintype, &rect, title, &noMenu, 0, nullptr, nullptr, 0, 0, text, caretPos,
+    return CVX_EDIT::edit_Create(wintype, &rect, title, &noMenu, 0, nullptr, nullptr, 1, 1, text, caretPos,
                                  &owner);
   }
 
@@ -194,9 +197,65 @@ TEST_F(Control, ExportsRefuseWindowsThatAreNoEditor) {
   }
 }
 
+// A flag is the language's boolean both ways: 2 sets it, 1, 0 and any other value clear it, and
+// the reading export gives 2 or 1.
+TEST_F(Control, FlagsAreTheLanguagesBooleans) {
+  const long w = create(u"ab");
+  struct Flag {
+    const char* what;
+    std::function<void(int)> set;
+    std::function<int()> get;
+  };
+  const Flag flags[] = {
+      {"read-only", [&](int v) { CVX_EDIT::edit_SetReadOnly_0(w, v); },
+       [&] {
+         int v = -1;
+         CVX_EDIT::edit_SetReadOnly_1(w, &v);
+         return v;
+       }},
+      {"insert", [&](int v) { CVX_EDIT::edit_SetInsert(w, v); }, [&] { return CVX_EDIT::edit_GetInsert(w); }},
+      {"indent", [&](int v) { CVX_EDIT::edit_SetIndent(w, v); }, [&] { return CVX_EDIT::edit_GetIndent(w); }},
+      {"tab mode", [](int v) { CVX_EDIT::edit_TabMode_0(v); },
+       [] {
+         int v = -1;
+         CVX_EDIT::edit_TabMode_1(&v);
+         return v;
+       }},
+      {"whole words", [](int v) { CVX_EDIT::edit_SetSearchOptions4(v, 1, 2, 1); },
+       [] {
+         int words = -1, caseSensitive = -1, forward = -1, regExp = -1;
+         CVX_EDIT::edit_GetSearchOptions4(&words, &caseSensitive, &forward, &regExp);
+         EXPECT_EQ(caseSensitive, 1);
+         EXPECT_EQ(forward, 2);
+         EXPECT_EQ(regExp, 1);
+         return words;
+       }},
+  };
+  const std::pair<int, int> givenAndRead[] = {{2, 2}, {1, 1}, {2, 2}, {0, 1}, {2, 2}, {3, 1}};
+  for (const Flag& flag : flags) {
+    for (const auto& [given, read] : givenAndRead) {
+      flag.set(given);
+      EXPECT_EQ(flag.get(), read) << flag.what << " set to " << given;
+    }
+  }
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  CVX_EDIT::edit_TabMode_0(1);
+  CVX_EDIT::edit_SetSearchOptions4(1, 1, 2, 1);
+
+  // A result: modified and undo possible only after an edit.
+  int undo = -1, redo = -1;
+  EXPECT_EQ(CVX_EDIT::edit_IsModified(w), 1);
+  CVX_EDIT::edit_PossibleUnDoReDo(w, &undo, &redo);
+  EXPECT_EQ(std::pair(undo, redo), std::pair(1, 1));
+  CVX_EDIT::edit_Char(w, u'x');
+  EXPECT_EQ(CVX_EDIT::edit_IsModified(w), 2);
+  CVX_EDIT::edit_PossibleUnDoReDo(w, &undo, &redo);
+  EXPECT_EQ(std::pair(undo, redo), std::pair(2, 1));
+}
+
 TEST_F(Control, EngineErrorsReachTheErrorCall) {
   const long w = create(u"ab");
-  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  CVX_EDIT::edit_SetReadOnly_0(w, 2);
   try {
     CVX_EDIT::edit_Enter(w);
     ADD_FAILURE();
@@ -320,7 +379,7 @@ TEST_F(Control, PaintDrawsTheStatusLineAndTheRows) {
   send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}});
   EXPECT_TRUE(port.calls.empty());
   CVX_EDIT::edit_Resume(w);
-  CVX_EDIT::edit_StatusLineShow(w, 0);
+  CVX_EDIT::edit_StatusLineShow(w, 1);
   EXPECT_TRUE(port.saw("move " + std::to_string(status) + " 0,0,2000,0"));
   EXPECT_EQ(findEditor(w)->editor.topOffset, 0);
 }
@@ -333,7 +392,7 @@ TEST_F(Control, TheOwnerColoursRowsWhileLineColoursAreOn) {
     return OwnerAnswer{true, e.payload[0] == 10004 && e.payload[1] == 2 ? 1 : 0};
   };
   const long w = create(u"ab\ncd", 1, withOwner);
-  CVX_EDIT::edit_EnableSetLineColor(w, 1);
+  CVX_EDIT::edit_EnableSetLineColor(w, 2);
   port.calls.clear();
   const CVX_XGI::rect_struct rows{0, 20, 400, 52};
   send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&rows))}});
@@ -349,7 +408,7 @@ TEST_F(Control, TheOwnerColoursRowsWhileLineColoursAreOn) {
   EXPECT_TRUE(port.saw("text 4,37 \"cd\" 0000FF/00FFFF")); // row 2 in the owner's colours
   EXPECT_TRUE(port.saw("fill 20,36,401,52 00FF00"));
 
-  CVX_EDIT::edit_EnableSetLineColor(w, 0);
+  CVX_EDIT::edit_EnableSetLineColor(w, 1);
   userEvents.clear();
   send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&rows))}});
   EXPECT_TRUE(userEvents.empty());
@@ -389,7 +448,7 @@ TEST_F(Control, BookmarkMarksGoToTheOwnersCallbacks) {
 TEST_F(Control, SubClassedWindowsGetNoCreateAndGiveTheHandlerBack) {
   port.windows[50] = {0, withOwner, 2, u""};
   port.ownerSaw.clear();
-  CVX_EDIT::edit_CreateSubClass(50, u"x.cvx", nullptr, 0, 0, 0, u"text", 2, &withOwner);
+  CVX_EDIT::edit_CreateSubClass(50, u"x.cvx", nullptr, 1, 1, 1, u"text", 2, &withOwner);
   EXPECT_TRUE(port.ownerSaw.empty());
   EXPECT_EQ(port.windows[50].handler.code, editorHandler().code);
   EXPECT_EQ(caret(50), std::make_pair(1, 2));
@@ -450,7 +509,7 @@ TEST_F(Control, TheReplaceDialogReplacesAndTellsTheOwner) {
   EXPECT_EQ(userEvents.back(), std::make_pair(0u, static_cast<std::uint32_t>(dialog)));
   EXPECT_EQ(sdlg_OpenReplace(), 0);
 
-  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  CVX_EDIT::edit_SetReadOnly_0(w, 2);
   EXPECT_THROW(CVX_EDIT::edit_ReplaceDlg(w), RaisedError);
   EXPECT_EQ(sdlg_OpenReplace(), 0);
 }
@@ -532,7 +591,7 @@ TEST_F(Control, ADialogBelongsToTheNearestFramingWindowAboveTheEditor) {
     const CVX_XGI::menu_struct noMenu{3, 0};
     const long w =
         CVX_EDIT::edit_Create(row.editorType, &rect, u"t.cvx", &noMenu, chain.empty() ? 0 : chain[0], nullptr,
-                              nullptr, 0, 0, u"one\ntwo", 1, &noOwner);
+                              nullptr, 1, 1, u"one\ntwo", 1, &noOwner);
     const long expected = row.expected < 0 ? w : chain[static_cast<std::size_t>(row.expected)];
     port.dialogResources.clear();
     CVX_EDIT::edit_GotoLineDlg(w);
@@ -603,7 +662,7 @@ TEST_F(Control, DragAndDropMovesOrCopiesTheSelection) {
   for (const Row& row : rows) {
     const long w = create(u"hello world\nnext");
     CVX_EDIT::edit_SetSelection(w, 1, 6); // "hello"
-    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly);
+    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly ? 2 : 1);
     const auto press = at(1, row.pressColumn), release = at(row.releaseRow, row.releaseColumn);
     send(w, {eMouseDown, {wordOf(press), row.modifiers, 0}});
     send(w, {eMouseMove, {wordOf(release), row.modifiers, 0}});
@@ -641,7 +700,7 @@ TEST_F(Control, ADoubleClickOnAHyperfieldActivatesIt) {
   const CVX_XGI::rect_struct rect{0, 0, 400, 100};
   const CVX_XGI::menu_struct noMenu{3, 0};
   // Visible text "see Help now": "Help" (columns 5-8) is a hyperfield hiding "topic7".
-  const long w = CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 0, 0, 1,
+  const long w = CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 1, 1, 2,
                                             u"see \x0bHelp\x0etopic7\x0f now", 1, &withOwner);
   struct Row {
     int column;
@@ -672,9 +731,9 @@ TEST_F(Control, AWrappedDoubleClickReachesThePartlyVisibleRow) {
   const CVX_XGI::menu_struct noMenu{3, 0};
   const char16_t* text = u"r1\nr2\nr3\nr4\nfive\nsix words";
   const long plain =
-      CVX_EDIT::edit_Create(1, &rect, u"p", &noMenu, 0, nullptr, nullptr, 0, 0, text, 1, &noOwner);
+      CVX_EDIT::edit_Create(1, &rect, u"p", &noMenu, 0, nullptr, nullptr, 1, 1, text, 1, &noOwner);
   const long wrapped =
-      CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0, 0, text, 1, &noOwner);
+      CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 1, 1, 1, text, 1, &noOwner);
   const CVX_XGI::pnt_struct point{4 + 8 + 1, 20 + 5 * 16 + 3}; // view row 6, column 2
   const struct {
     long window;
@@ -712,10 +771,10 @@ TEST_F(Control, AWrappedDragDropsAtItsCharacterPosition) {
        u"bbbb \u000bcccc\u000ex\u000f daaaa ddd"},
   };
   for (const Row& row : rows) {
-    const long w = row.hyper ? CVX_EDIT::edit_CreateHyper(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0,
-                                                          1, row.before.c_str(), 1, &noOwner)
-                             : CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0,
-                                                         1, row.before.c_str(), 1, &noOwner);
+    const long w = row.hyper ? CVX_EDIT::edit_CreateHyper(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 1, 1,
+                                                          2, row.before.c_str(), 1, &noOwner)
+                             : CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 1, 1,
+                                                         2, row.before.c_str(), 1, &noOwner);
     ASSERT_EQ(std::u16string(CVX_EDIT::edit_GetLine(w, 2)).substr(0, 1), u"c") // the visible text
         << row.what;
     CVX_EDIT::edit_SetSelection(w, 1, 6); // "aaaa "
@@ -776,7 +835,7 @@ TEST_F(Control, ADragShowsTheMoveAndCopyCursors) {
   for (const auto& row : rows) {
     const long w = create(u"hello world");
     CVX_EDIT::edit_SetSelection(w, 1, 6);
-    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly);
+    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly ? 2 : 1);
     for (const Step& step : row.steps) {
       port.calls.clear();
       send(w, step.event);
@@ -808,7 +867,7 @@ namespace {
 TEST_F(Control, TheRightButtonShowsTheContextMenu) {
   const long w = create(u"hello");
   CVX_EDIT::edit_SetSelection(w, 1, 3);
-  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  CVX_EDIT::edit_SetReadOnly_0(w, 2);
   const auto point = at(1, 2);
   send(w, {eMouseUp, {wordOf(point), 0, 1}}); // right button
   ASSERT_EQ(port.menusShown.size(), 1u);
@@ -838,7 +897,7 @@ TEST_F(Control, TheRightButtonShowsTheContextMenu) {
                                       "9064 &Copy", "9065 &Paste (grey)", "9066 D&elete (grey)", "-",
                                       "9077 Find", "9079 Find next", "9078 &Replace (grey)", "-",
                                       "9081 &Go to line number", "9082 G&o to position", "-", "9085 &Font"}));
-  CVX_EDIT::edit_SetReadOnly_0(w, 0);
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
   port.clipboard = u"x";
   key(w, 'Z');
   const auto enabled = [](const std::vector<ContextMenuItem>& all, int id) {
@@ -871,7 +930,7 @@ TEST_F(Control, ErrorCodesAndTextsThroughTheExports) {
        [&] {
          const CVX_XGI::rect_struct rect{0, 0, 400, 100};
          const CVX_XGI::menu_struct noMenu{3, 0};
-         CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 0, 0, 1, u"a\x0f", 1,
+         CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 1, 1, 2, u"a\x0f", 1,
                                     &noOwner);
        },
        6901, u"wrong sequence of hyperfields"},
@@ -904,7 +963,7 @@ TEST_F(Control, ErrorCodesAndTextsThroughTheExports) {
       EXPECT_EQ(e.text, row.text) << row.what;
     }
   }
-  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  CVX_EDIT::edit_SetReadOnly_0(w, 2);
   const std::pair<void(CVX_EDIT_STDCALL*)(long), std::u16string> readOnly[] = {
       {&CVX_EDIT::edit_Del, u"edit_Del: Editor is read-only"},
       {&CVX_EDIT::edit_DeleteLine, u"edit_DeleteLine: Editor is read-only"},
@@ -984,7 +1043,7 @@ namespace {
 
 TEST_F(Control, TheSearchDialogsShowTheOptionsAndTheCurrentPattern) {
   const long w = create(u"one\ntwo\nthree");
-  CVX_EDIT::edit_SetSearchOptions4(1, 0, 0, 1); // whole words, backward, regular expressions
+  CVX_EDIT::edit_SetSearchOptions4(2, 1, 1, 2); // whole words, backward, regular expressions
   CVX_EDIT::edit_Set_Search_Pattern(u"tw");
   CVX_EDIT::edit_SetSelection(w, 2, 7); // over two lines: the search keeps to the selection
   CVX_EDIT::edit_ReplaceDlg(w);
@@ -1007,7 +1066,7 @@ TEST_F(Control, TheSearchDialogsShowTheOptionsAndTheCurrentPattern) {
   CVX_EDIT::edit_SetSelection(w, 5, 8); // "two", inside one line: the new pattern
   CVX_EDIT::edit_SearchDlg(w);
   EXPECT_EQ((port.controlTexts[{port.nextWindow - 1, 4}]), u"two");
-  CVX_EDIT::edit_SetSearchOptions4(0, 0, 1, 0);
+  CVX_EDIT::edit_SetSearchOptions4(1, 1, 2, 1);
 }
 
 } // namespace

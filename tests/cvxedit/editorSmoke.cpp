@@ -58,7 +58,7 @@ void onTaskCreated(long task) {
   type(u"l");
   press(keyEnd);
   type(u"\rworld");
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   int row = 0, column = 0;
   CVX_EDIT::edit_GetPos_1(editor, &row, &column);
   std::printf("text \"%s\"\ncaret %d %d\nlines %d\n", escaped(CVX_EDIT::edit_GetText_0(editor)).c_str(), row,

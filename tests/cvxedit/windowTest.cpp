@@ -48,7 +48,7 @@ TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   EXPECT_EQ(ui.parent(static_cast<platform::windowHandle>(status)), handle);
   for (char16_t c : std::u16string(u"xy")) ui.post(handle, nativeCharMessage, c, 0);
   ui.post(handle, nativeCharMessage, 13, 0); // Enter
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   EXPECT_EQ(std::u16string(CVX_EDIT::edit_GetText_0(window)), u"abxy\n\ncd");
   EXPECT_EQ(CVX_EDIT::edit_GetNumberOfLines(window), 3);
 
@@ -65,7 +65,7 @@ TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   ui.setWindowText(ui.childWithId(dialogHandle, 4), u"y");
   ui.setWindowText(ui.childWithId(dialogHandle, 6), u"Y");
   ui.send(dialogHandle, nativeCommandMessage, 17, changeAll);
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   EXPECT_EQ(std::u16string(CVX_EDIT::edit_GetText_0(window)), u"abxY\n\ncd");
   EXPECT_EQ(sdlg_OpenReplace(), 0); // change all closes it
   EXPECT_FALSE(ui.isWindow(dialogHandle));
@@ -123,7 +123,7 @@ protected:
   }
   void type(std::u16string_view text) {
     for (char16_t c : text) ui.post(handle, nativeCharMessage, c, 0);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
   }
   std::u16string text() { return CVX_EDIT::edit_GetText_0(window); }
   platform::nativePoint caret() {
@@ -183,7 +183,7 @@ TEST_F(EditorInTheLibrary, TheFontDialogChangesTheRowsAndACancelChangesNothing) 
   EXPECT_TRUE(lastCaret->ends_with(" 2 33")) << *lastCaret; // the caret is a new row high
 
   // The status line's font is its own window's.
-  CVX_EDIT::edit_StatusLineShow(window, 1);
+  CVX_EDIT::edit_StatusLineShow(window, 2);
   const long status = findEditor(window)->statusLine;
   ASSERT_NE(status, 0);
   const fontValue small(gui::buildFont(4, {}, 8, 96));
@@ -197,7 +197,7 @@ TEST_F(EditorInTheLibrary, TheFontDialogChangesTheRowsAndACancelChangesNothing) 
 // headless graphics service records the points and keeps the tools last selected.
 TEST_F(EditorInTheLibrary, TheMarginArrowIsOneFilledPolygon) {
   CVX_EDIT::edit_BookmarkShow(window);
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   const int rowHeight = CVX_EDIT::edit_GetLineHeight(window);
   ASSERT_EQ(rowHeight, 17);
   const auto margin = static_cast<std::uint32_t>(CVX_XGI::xgi_GetAttrVal(127));
@@ -216,7 +216,7 @@ TEST_F(EditorInTheLibrary, TheMarginArrowIsOneFilledPolygon) {
   for (const arrow& each : arrows) {
     graphics.clearLog();
     CVX_EDIT::edit_SetCursorToLine(window, 2, each.colour, each.direction);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
     std::vector<std::string> drawn;
     std::optional<platform::logicalBrush> brush;
     std::optional<platform::logicalPen> pen;
@@ -264,7 +264,7 @@ TEST_F(EditorInTheLibrary, ADragShowsTheLibrarysOwnCursor) {
   constexpr std::uint32_t buttonDown = 0x201, buttonUp = 0x202;
   CVX_EDIT::edit_SetSelection(window, 1, 3);     // "ab"
   ui.post(handle, buttonDown, 1, 25 << 16 | 14); // on the "b"
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   const platform::cursorHandle shown = ui.cursors().shown();
   const platform::headlessCursor* cursor = ui.cursors().find(shown);
   ASSERT_NE(cursor, nullptr);
@@ -276,7 +276,7 @@ TEST_F(EditorInTheLibrary, ADragShowsTheLibrarysOwnCursor) {
   EXPECT_EQ(cursor->andPlane, move.andPlane);
   EXPECT_EQ(cursor->xorPlane, move.xorPlane);
   ui.post(handle, buttonUp, 0, 42 << 16 | 60); // past the end of row 2
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   EXPECT_EQ(ui.cursors().shown(), 32513u); // the system's text cursor
   EXPECT_EQ(ui.cursors().find(shown), nullptr);
   EXPECT_EQ(text(), u"\ncdab"); // the drop moved "ab"
@@ -297,7 +297,7 @@ TEST_F(EditorInTheLibrary, TheContextMenuPopsUpAndItsCommandRuns) {
   ASSERT_EQ(text(), u"abx\ncd");
   ui.system().popupMenuAnswer = 9060; // Undo
   ui.post(handle, nativeRightButtonUp, 0, 20 << 16 | 10);
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   ASSERT_EQ(ui.popupsShown().size(), 1u);
   const platform::headlessUi::shownPopup& shown = ui.popupsShown()[0];
   EXPECT_EQ(shown.at.x, 10);
@@ -314,7 +314,7 @@ TEST_F(EditorInTheLibrary, TheContextMenuPopsUpAndItsCommandRuns) {
   // A greyed item cannot be chosen.
   ui.system().popupMenuAnswer = 9066; // Delete, without a selection
   ui.post(handle, nativeRightButtonUp, 0, 0);
-  CVX_XGI::xgi_ProcessEvents(1, 0);
+  CVX_XGI::xgi_ProcessEvents(2, 1);
   EXPECT_EQ(ui.popupsShown().size(), 2u);
   EXPECT_EQ(text(), u"ab\ncd");
 }

@@ -721,16 +721,16 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
   cvx::platform::nativeMessage m;
   ui.post(w, 0xC00F, 0, 0);
   ui.post(w, 275, 900, 0);
-  EXPECT_EQ(process(0, 0), 1); // only paint and timer messages: the user message is dropped
+  EXPECT_EQ(process(1, 1), 2); // only paint and timer messages: the user message is dropped
   EXPECT_EQ(seen, 100);
   ui.post(w, 0xC00F, 0, 0);
-  EXPECT_EQ(process(1, 0), 1); // returns although the queue never empties
+  EXPECT_EQ(process(2, 1), 2); // returns although the queue never empties
   EXPECT_EQ(seen, 100 + 65536);
   while (ui.nextMessage(m)) {
   }
   ui.postQuit(3);
   ui.post(w, 275, 900, 0);
-  EXPECT_EQ(process(1, 0), 1); // stops at the quit message and posts it again for the main loop
+  EXPECT_EQ(process(2, 1), 2); // stops at the quit message and posts it again for the main loop
   EXPECT_EQ(seen, 100 + 65536);
   ASSERT_TRUE(ui.nextMessage(m));
   EXPECT_EQ(m.message, 275u);
@@ -741,11 +741,11 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
   // message waited for is posted again too.
   ui.post(w, 275, 900, 0);
   ui.post(w, 275, 900, 0);
-  EXPECT_EQ(process(0, 1), 1);
+  EXPECT_EQ(process(1, 2), 2);
   EXPECT_EQ(seen, 300 + 65536);
   ui.postQuit(4);
   ui.post(w, 275, 900, 0);
-  EXPECT_EQ(process(1, 1), 1);
+  EXPECT_EQ(process(2, 2), 2);
   EXPECT_EQ(seen, 300 + 65536);
   ASSERT_TRUE(ui.nextMessage(m));
   EXPECT_EQ(m.message, 275u);

@@ -268,7 +268,7 @@ TEST_F(ControlExports, ListBoxesAndComboBoxes) {
     EXPECT_EQ(std::u16string(CVX_XGI::lbox_GetItem(w, 4)), u"e");
     EXPECT_EQ(std::u16string(CVX_XGI::lbox_GetItem(w, 5)), u""); // out of range
     EXPECT_TRUE(fails([&] { CVX_XGI::lbox_GetSelIndex(w); }));
-    CVX_XGI::lbox_SetSel(w, 2, 1);
+    CVX_XGI::lbox_SetSel(w, 2, 2);
     EXPECT_EQ(CVX_XGI::lbox_GetSelIndex(w), 2);
     EXPECT_FALSE(fails([&] { CVX_XGI::lbox_IsSel(w, 2); }));
     for (int index : {1, 5, -1}) EXPECT_TRUE(fails([&] { CVX_XGI::lbox_IsSel(w, index); })) << index;
@@ -278,7 +278,7 @@ TEST_F(ControlExports, ListBoxesAndComboBoxes) {
     EXPECT_EQ(std::u16string(texts->value), u"c");
     EXPECT_EQ(indexes->value, 2);
     EXPECT_EQ(indexes->next->tag, 2u);
-    CVX_XGI::lbox_SetSel(w, 3, 0); // clears whatever the index
+    CVX_XGI::lbox_SetSel(w, 3, 1); // clears whatever the index
     CVX_XGI::lbox_GetSel(w, &texts, &indexes);
     EXPECT_EQ(texts->tag, 2u);
     EXPECT_EQ(indexes->tag, 2u);
@@ -286,7 +286,7 @@ TEST_F(ControlExports, ListBoxesAndComboBoxes) {
   // A combo box that loses its last item loses its edit text too.
   CVX_XGI::lbox_Clear(combo);
   CVX_XGI::lbox_Add_2(combo, u"only");
-  CVX_XGI::lbox_SetSel(combo, 0, 1);
+  CVX_XGI::lbox_SetSel(combo, 0, 2);
   EXPECT_EQ(ui.windowText(static_cast<windowHandle>(combo)), u"only");
   CVX_XGI::lbox_Delete(combo, 0);
   EXPECT_EQ(ui.windowText(static_cast<windowHandle>(combo)), u"");
@@ -301,8 +301,8 @@ TEST_F(ControlExports, ListBoxesAndComboBoxes) {
   const auto multi = CVX_XGI::win_CreateControl(15, &rect, u"", static_cast<long>(parent), &multipleFlag, 3);
   CVX_XGI::lbox_Add_3(multi, &one);
   CVX_XGI::lbox_Add_2(multi, u"e");
-  CVX_XGI::lbox_SetSel(multi, 2, 1);
-  CVX_XGI::lbox_SetSel(multi, 0, 1);
+  CVX_XGI::lbox_SetSel(multi, 2, 2);
+  CVX_XGI::lbox_SetSel(multi, 0, 2);
   CVX_XGI::slist_struct* texts = nullptr;
   CVX_XGI::ilist_struct* indexes = nullptr;
   CVX_XGI::lbox_GetSel(multi, &texts, &indexes);

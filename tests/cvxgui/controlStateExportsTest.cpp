@@ -89,10 +89,10 @@ TEST_F(ControlStates, SelectionsAndReadOnly) {
   CVX_XGI::win_GetTextSelection(edit, &first, &last);
   EXPECT_EQ(last, 70000);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SelectText(edit, 5, 4); }).code, 6314);
-  EXPECT_EQ(CVX_XGI::win_GetEditCtlReadOnly(edit), 0);
-  CVX_XGI::win_SetEditCtlReadOnly(edit, 1);
   EXPECT_EQ(CVX_XGI::win_GetEditCtlReadOnly(edit), 1);
-  EXPECT_EQ(CVX_XGI::win_GetEditCtlReadOnly(combo), 0); // no edit field of its own here
+  CVX_XGI::win_SetEditCtlReadOnly(edit, 2);
+  EXPECT_EQ(CVX_XGI::win_GetEditCtlReadOnly(edit), 2);
+  EXPECT_EQ(CVX_XGI::win_GetEditCtlReadOnly(combo), 1); // no edit field of its own here
   state().validation = false;                           // the kind is checked whatever the validation
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetEditCtlReadOnly(list); }).text,
             u"win_SetEditCtlReadOnly: Unsupported window type");

@@ -172,10 +172,10 @@ TEST_F(DdeExports, ClientTransactionsAgainstAFakeService) {
   dde_Request(conversation, u"now", 1000, 1, &received);
   EXPECT_EQ(dataText(received), u"str:12\n00");
   EXPECT_EQ(raisedCode([&] { dde_Request(conversation, u"later", 1000, 1, &received); }), 0x4009 - 0x2638);
-  xgi_ArgValidation(0);
+  xgi_ArgValidation(1);
   dde_Request(conversation, u"later", 1000, 1, &received);
   EXPECT_EQ(dataText(received), u"nodata");
-  xgi_ArgValidation(1);
+  xgi_ArgValidation(2);
   EXPECT_EQ(model.liveData(), 0u); // every answered data handle was freed
 
   // An asynchronous execute answers its transaction; the completion carries it.
@@ -208,9 +208,9 @@ TEST_F(DdeExports, ClientTransactionsAgainstAFakeService) {
 TEST_F(DdeExports, ServiceErrorsAndValidation) {
   EXPECT_EQ(raisedCode([] { dde_Connect(u"Nobody", u"time"); }), 6610);
   EXPECT_EQ(raisedCode([] { dde_DisConnect(0x1234); }), 0x4006 - 0x2638);
-  xgi_ArgValidation(0);
-  EXPECT_EQ(dde_Connect(u"Nobody", u"time"), 0);
   xgi_ArgValidation(1);
+  EXPECT_EQ(dde_Connect(u"Nobody", u"time"), 0);
+  xgi_ArgValidation(2);
   long list = 0;
   const dde_convlist_struct* all = dde_ConnectMult(u"Clock", u"time", &list);
   ASSERT_NE(list, 0);
@@ -223,15 +223,15 @@ TEST_F(DdeExports, ServiceErrorsAndValidation) {
 }
 
 TEST_F(DdeExports, StringHandlesAreSharedReusedAndBounded) {
-  dde_RegisterService(u"time", 1);
-  dde_RegisterService(u"time", 1);
-  dde_RegisterService(u"TIME", 1);
+  dde_RegisterService(u"time", 2);
+  dde_RegisterService(u"time", 2);
+  dde_RegisterService(u"TIME", 2);
   EXPECT_EQ(model.liveStrings(), 2u); // one handle per name; case counts
   std::vector<std::u16string> names;
   for (int i = 2; i < 12286; ++i) {
     const std::string name = "n" + std::to_string(i);
     names.emplace_back(name.begin(), name.end());
-    dde_RegisterService(names.back().c_str(), 1);
+    dde_RegisterService(names.back().c_str(), 2);
   }
   EXPECT_EQ(model.liveStrings(), 12286u);
   // An asynchronous poke frees its item's handle: the slot takes the next new name.
@@ -239,14 +239,14 @@ TEST_F(DdeExports, StringHandlesAreSharedReusedAndBounded) {
   const dde_data_struct abc{1, u"abc"};
   dde_Poke(conversation, u"item", &abc, 1, 0);
   EXPECT_EQ(model.liveStrings(), 12287u);
-  dde_RegisterService(u"another", 1);
-  EXPECT_EQ(raisedCode([] { dde_RegisterService(u"one too many", 1); }), 6630);
+  dde_RegisterService(u"another", 2);
+  EXPECT_EQ(raisedCode([] { dde_RegisterService(u"one too many", 2); }), 6630);
   EXPECT_FALSE(model.initialised()); // DDE was ended first
   EXPECT_EQ(model.liveStrings(), 0u);
 }
 
 TEST_F(DdeExports, ServerEventsAndAnswers) {
-  dde_RegisterService(u"Mine", 1);
+  dde_RegisterService(u"Mine", 2);
   EXPECT_EQ(model.registeredServices.count("Mine"), 1u);
   const auto service = model.createString("Mine"), topic = model.createString("sys"),
              item = model.createString("status");

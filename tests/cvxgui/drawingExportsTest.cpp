@@ -246,10 +246,10 @@ TEST_F(DrawingExports, ListsPixelsAndIconsAreChecked) {
   EXPECT_EQ(raisedCode([&] { draw_Polyline(window, &empty); }), 6003);
   EXPECT_EQ(raisedCode([&] { draw_Polygon(0x7777, &empty); }), 6000);
   EXPECT_TRUE(drawnOnly(calls()).empty());
-  xgi_ArgValidation(0);
+  xgi_ArgValidation(1);
   draw_Polygon(window, &empty); // zero points go to the platform
   EXPECT_EQ(drawnOnly(calls()), std::vector<std::string>{"polygon "});
-  xgi_ArgValidation(1);
+  xgi_ArgValidation(2);
 
   // A pixel set is read back from the device; a device without bitmap transfer sets none.
   const pnt_struct at{7, 9};
@@ -396,7 +396,7 @@ TEST_F(DrawingExports, APaintMessageDrawsThroughThePaintContext) {
   win_SetPen(window, &pen);
   ui.invalidate(static_cast<cvx::platform::windowHandle>(window), nullptr, false);
   calls();
-  xgi_ProcessEvents(0, 0);
+  xgi_ProcessEvents(1, 1);
   const auto lines = calls();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front().rfind("paint of window", 0), 0u);
@@ -412,22 +412,22 @@ TEST_F(DrawingExports, TheProgramsNativeContextIsHeldUntilGivenBack) {
   int mustRelease = -1;
   const long dc = win_GetNativeGraphicContext(window, &mustRelease);
   ASSERT_NE(dc, 0);
-  EXPECT_EQ(mustRelease, 1);
+  EXPECT_EQ(mustRelease, 2);
   EXPECT_EQ(XZBL_GetWinData(window)->nativeDC, static_cast<std::uint32_t>(dc));
   calls();
   const rect_struct r{0, 0, 3, 3};
   draw_Rect(window, &r);
   EXPECT_EQ(calls(), std::vector<std::string>{"rectangle 0,0,3,3"}); // no context fetched or prepared
   EXPECT_EQ(graphics.liveContexts(), 1u);
-  win_ReleaseNativeGraphicContext(window, dc, 1); // released once, though asked twice
+  win_ReleaseNativeGraphicContext(window, dc, 2); // released once, though asked twice
   EXPECT_EQ(graphics.liveContexts(), 0u);
   EXPECT_EQ(XZBL_GetWinData(window)->nativeDC, 0u);
 
   const cvx::platform::gdiHandle item = graphics.windowDC(static_cast<cvx::platform::windowHandle>(window));
   ASSERT_TRUE(beginOwnerDraw(item, static_cast<cvx::platform::windowHandle>(window)));
   EXPECT_EQ(win_GetNativeGraphicContext(window, &mustRelease), static_cast<long>(item));
-  EXPECT_EQ(mustRelease, 0);
-  win_ReleaseNativeGraphicContext(window, static_cast<long>(item), 0);
+  EXPECT_EQ(mustRelease, 1);
+  win_ReleaseNativeGraphicContext(window, static_cast<long>(item), 1);
   endOwnerDraw();
   EXPECT_EQ(graphics.liveContexts(), 1u); // the item's context is its owner's
   EXPECT_TRUE(graphics.releaseDC(static_cast<cvx::platform::windowHandle>(window), item));

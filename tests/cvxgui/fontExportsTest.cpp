@@ -185,7 +185,7 @@ TEST_F(FontExports, MessageBoxesMapTheirNumbersAndAnswers) {
   EXPECT_EQ(ui.log().back(), "messagebox 0x100 0x2134 \"c\" \"t\"");
   ui.system().messageBoxAnswer = 0;
   // An unknown number is refused whatever the validation, before any box is shown.
-  CVX_XGI::xgi_ArgValidation(0);
+  CVX_XGI::xgi_ArgValidation(1);
   const std::size_t logged = ui.log().size();
   const raisedError e = raisedBy([&] { CVX_XGI::dlg_MessageBox(window, u"c", u"t", 4, 0, 0, 0); });
   EXPECT_EQ(e.code, 6010);

@@ -411,13 +411,13 @@ TEST(SendEvent, DeliveredToTheWindowOrSentNatively) {
     int code;
   };
   const row rows[] = {
-      {"an event to the window's handler", window, &user, 1, 280, 0},
-      {"with delivery off nothing happens", window, &user, 0, 0, 0},
-      {"a control of a library window has no handler", button, &user, 1, 0, 0},
-      {"e_native is the native message, delivered as e_user", window, &native, 1, 280, 0},
-      {"e_native with delivery off: no handler runs", window, &native, 0, 0, 0},
-      {"e_native to a foreign window", foreign, &nativeToForeign, 1, 7, 0},
-      {"any other event to a foreign window", foreign, &user, 1, 0, 6311},
+      {"an event to the window's handler", window, &user, 2, 280, 0},
+      {"with delivery off nothing happens", window, &user, 1, 0, 0},
+      {"a control of a library window has no handler", button, &user, 2, 0, 0},
+      {"e_native is the native message, delivered as e_user", window, &native, 2, 280, 0},
+      {"e_native with delivery off: no handler runs", window, &native, 1, 0, 0},
+      {"e_native to a foreign window", foreign, &nativeToForeign, 2, 7, 0},
+      {"any other event to a foreign window", foreign, &user, 2, 0, 6311},
   };
   for (const auto& r : rows) {
     long result = -1;

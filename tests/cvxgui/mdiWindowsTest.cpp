@@ -126,7 +126,7 @@ TEST_F(MdiWindows, DocumentsShareTheWindowMenuAndTakeTheirCommands) {
     };
     ui.system().keysHeld.insert(static_cast<std::int32_t>(vkControl));
     ui.post(handle(second), wmKeyDown, vkF4, 0);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
     ui.system().keysHeld.clear();
     EXPECT_FALSE(ui.isWindow(handle(second)));
     EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), handle(first));

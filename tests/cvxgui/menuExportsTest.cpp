@@ -152,7 +152,7 @@ TEST_F(MenuExports, BadPopUpMenusAreRefusedAndLeaveNoMenu) {
     std::u16string text;
   };
   // None of these depends on argument validation.
-  xgi_ArgValidation(0);
+  xgi_ArgValidation(1);
   for (const row& r : std::vector<row>{{0x7777, &none, 6000, u"menu_PopUp: Window handle is invalid"},
                                        {window, &none, 6004, u"menuPopUp: Cannot set no menu"},
                                        {window, &zero, 6004, u"menuPopUp: Cannot set no menu"},
@@ -184,19 +184,19 @@ TEST_F(MenuExports, AWindowsMenuBarByCommandAndByText) {
   EXPECT_EQ(ui.windowMenu(static_cast<platform::windowHandle>(window)), menu);
   EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))), "1:&File{11:&Open 12:Save\tCtrl+S} 20:Help");
 
-  menu_Check_1(window, u"open", 1); // "&" and case do not count
-  menu_Check_0(window, 12, 1);
-  menu_Enable_1(window, u"HELP", 0);
+  menu_Check_1(window, u"open", 2); // "&" and case do not count
+  menu_Check_0(window, 12, 2);
+  menu_Enable_1(window, u"HELP", 1);
   menu_SetText_1(window, u"Save\tCtrl+S", u"Save &as"); // a command item keeps its id and state
   menu_SetText_1(window, u"file", u"&Document");        // a pop-up keeps its sub-menu
   EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))),
             "1:&Document{11:&Open:on 12:Save &as:on} 20:Help:off");
   EXPECT_EQ(ui.menuState(menu, 2), 0x1); // Help, at its native position
   menu_SetText_0(window, 11, u"Open &file");
-  menu_Enable_0(window, 11, 0);
+  menu_Enable_0(window, 11, 1);
   EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))),
             "1:&Document{11:Open &file:off 12:Save &as:on} 20:Help:off");
-  const raisedError missing = raisedBy([&] { menu_Check_1(window, u"Save", 1); }); // the tab is part of it
+  const raisedError missing = raisedBy([&] { menu_Check_1(window, u"Save", 2); }); // the tab is part of it
   EXPECT_EQ(missing.code, 6403);
   EXPECT_EQ(missing.text, u"menu_Check: menu item is not found");
 
@@ -259,8 +259,8 @@ TEST_F(MenuExports, MenuOperationsRefuseWindowsWithoutAMenuBar) {
   const long withMenu = win_Create(1, &rect, u"m", &bar, 0, nullptr, nullptr, 0);
   const menu_struct resource{1, 300};
   for (const row& r : std::vector<row>{
-           {[&] { menu_Check_0(window, 5, 1); }, 6402, u"menu_Check: Window has no menu"},
-           {[&] { menu_Enable_1(window, u"a", 1); }, 6402, u"menu_Enable: Window has no menu"},
+           {[&] { menu_Check_0(window, 5, 2); }, 6402, u"menu_Check: Window has no menu"},
+           {[&] { menu_Enable_1(window, u"a", 2); }, 6402, u"menu_Enable: Window has no menu"},
            {[&] { menu_Get(window); }, 6402, u"menu_Get: Window has no menu"},
            {[&] { menu_Set(window, &bar); }, 6402, u"menu_Set: Window has no menu"},
            {[&] { menu_Set(child, &bar); }, 6001, u"menu_Set: Unsupported window type"},
@@ -274,11 +274,11 @@ TEST_F(MenuExports, MenuOperationsRefuseWindowsWithoutAMenuBar) {
     EXPECT_EQ(e.code, r.code);
     EXPECT_EQ(e.text, r.text);
   }
-  xgi_ArgValidation(0);
+  xgi_ArgValidation(1);
   EXPECT_EQ(raisedBy([&] { menu_Set(withMenu, &resource); }).text, u"menu_Set: Cannot create menu");
   EXPECT_EQ(raisedBy([&] { win_Create(1, &rect, u"r", &resource, 0, nullptr, nullptr, 0); }).text,
             u"Cannot find menu");
-  xgi_ArgValidation(1);
+  xgi_ArgValidation(2);
   menu_ChangeSubMenu(window, u"a", terms.list({terms.txt(6, u"b")})); // no menu: nothing, no error
   EXPECT_EQ(ui.menus().liveMenus(), 1u);                              // the bar of withMenu alone
 }

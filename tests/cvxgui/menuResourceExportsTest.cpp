@@ -63,7 +63,7 @@ TEST_F(MenuResourceExports, AResourceReadsAsAMenuTerm) {
   raisedError missing = raisedBy([&] { menu_GetRes(401); });
   EXPECT_EQ(missing.code, 6053);
   EXPECT_EQ(missing.text, u"Cannot load menu");
-  xgi_ArgValidation(0);
+  xgi_ArgValidation(1);
   EXPECT_EQ(raisedBy([&] { menu_GetRes(401); }).code, 6401);
 }
 

@@ -76,7 +76,7 @@ TEST_F(ProcessExports, WatcherReportsTheEndOnce) {
 TEST_F(ProcessExports, StartsWithoutParentAndRefusals) {
   EXPECT_EQ(create(0, u"/bin/sh", u"-c true", 11), -1);
   EXPECT_EQ(raisedCode([&] { create(0, u"/bin/sh", u"-c true", 12); }), 6010);
-  bound<void STDCALL(int)>("?xgi_ArgValidation@CVX_XGI@@YGXH@Z")(0);
+  bound<void STDCALL(int)>("?xgi_ArgValidation@CVX_XGI@@YGXH@Z")(1);
   EXPECT_EQ(create(0, u"/bin/sh", u"-c true", 12), -1);
   EXPECT_EQ(raisedCode([&] { create(0, u"/nonexistent/program", u"", 16); }), 6171);
 }

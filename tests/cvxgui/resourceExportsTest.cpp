@@ -38,7 +38,7 @@ TEST_F(ResourceExports, StringsOfTheProgramAndOfANamedModule) {
   }
   std::vector<std::uint8_t> stray = image; // the same bytes, but no recorded module
   EXPECT_EQ(raisedBy([&] { getFrom(stray.data(), 1); }).code, 6055);
-  CVX_XGI::xgi_ArgValidation(0);
+  CVX_XGI::xgi_ArgValidation(1);
   EXPECT_EQ(std::u16string(get(5000)), u"");
   EXPECT_EQ(std::u16string(getFrom(stray.data(), 1)), u"");
 }
@@ -110,7 +110,7 @@ TEST_F(ResourceExports, DialogsFromResourcesFitTheirKind) {
     EXPECT_EQ(e.code, r.code) << r.what;
     EXPECT_EQ(e.text, r.text) << r.what;
   }
-  CVX_XGI::xgi_ArgValidation(0); // still no dialog of another kind
+  CVX_XGI::xgi_ArgValidation(1); // still no dialog of another kind
   EXPECT_EQ(raisedBy([&] { create(0, 4, 100, nullptr, 0); }).code, 6001);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ResourceExports, DialogResourcesReadBackAsLists) {
   EXPECT_EQ(readIn(image.data(), 100)->tag, 1u);
 
   EXPECT_EQ(raisedBy([&] { read(101); }).text, u"win_GetResDialog: Cannot find dialog");
-  CVX_XGI::xgi_ArgValidation(0);
+  CVX_XGI::xgi_ArgValidation(1);
   EXPECT_EQ(read(101)->tag, 2u); // the empty list
   EXPECT_EQ(readIn(&list, 100)->tag, 2u);
 }

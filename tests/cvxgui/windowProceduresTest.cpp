@@ -278,7 +278,7 @@ TEST_F(WindowProcedures, KeyPressesBringTheirCharacters) {
     };
     if (r.shift) ui.system().keysHeld.insert(0x10);
     ui.post(handle(window), wmKeyDown, r.key, 0);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
     ui.system().keysHeld.clear();
     std::vector<std::uint32_t> kinds;
     for (const seenEvent& e : events.seen) kinds.push_back(e.kind);
@@ -350,7 +350,7 @@ TEST_F(WindowProcedures, SubclassedWindowsKeepTheirHandlerFirst) {
   c.id = 30;
   c.rect = {0, 0, 60, 60};
   const windowHandle list = ui.createWindow(c);
-  CVX_XGI::win_SetSubClassHandler(static_cast<long>(list), &handler, 0);
+  CVX_XGI::win_SetSubClassHandler(static_cast<long>(list), &handler, 1);
   CVX_XGI::win_SetFont(static_cast<long>(list), CVX_XGI::win_GetDefaultDrawTools()->font);
   std::vector<std::pair<long, std::uint32_t>> heard;
   events.action = [&](long w, const CVX_XGI::event_struct& e) { heard.emplace_back(w, e.kind); };
@@ -363,7 +363,7 @@ TEST_F(WindowProcedures, SubclassedWindowsKeepTheirHandlerFirst) {
   // Draw tools: the paint is the program's, delivered with the area painted.
   const CVX_XGI::rect_struct buttonRect{0, 0, 40, 20};
   const long drawn = CVX_XGI::win_CreateControl(8, &buttonRect, u"", window, nullptr, 31);
-  CVX_XGI::win_SetSubClassHandler(drawn, &handler, 1);
+  CVX_XGI::win_SetSubClassHandler(drawn, &handler, 2);
   events.seen.clear();
   ui.invalidate(handle(drawn), nullptr, false);
   ui.send(handle(drawn), 15, 0, 0);

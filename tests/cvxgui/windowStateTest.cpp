@@ -148,10 +148,10 @@ TEST_F(WindowState, UnsupportedStatesAndTheDefaultButtonOutsideAPushButton) {
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetState(parent, unsupported.list()); }).code, 6010);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetState(check, defaultButton.list()); }).text,
             u"win_SetState: Unsupported window type");
-  CVX_XGI::xgi_ArgValidation(0);
+  CVX_XGI::xgi_ArgValidation(1);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetState(parent, unsupported.list()); }).code, 0); // skipped
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetState(check, defaultButton.list()); }).code, 6001);
-  CVX_XGI::xgi_ArgValidation(1);
+  CVX_XGI::xgi_ArgValidation(2);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetState(0x7777); }).code, 6000);
 }
 
@@ -216,7 +216,7 @@ TEST_F(WindowState, PaintRequestsBecomeUpdateEventsWithThePaintInProgress) {
   EXPECT_TRUE(fails([&] { CVX_XGI::win_NeedsUpdate(w, &inside); })); // no paint in progress now
   EXPECT_EQ(corners(CVX_XGI::win_GetInvalidRect(w)), (std::vector<int>{0, 0, 2, 2}));
   // The message loop paints the rest.
-  EXPECT_EQ(CVX_XGI::xgi_ProcessEvents(0, 0), 1);
+  EXPECT_EQ(CVX_XGI::xgi_ProcessEvents(1, 1), 2);
   EXPECT_EQ(paints, 2);
   EXPECT_EQ(corners(CVX_XGI::win_GetInvalidRect(w)), (std::vector<int>{0, 0, 0, 0}));
   std::vector<seenEvent> updates;
@@ -272,10 +272,10 @@ TEST_F(WindowState, OuterRectanglesAndMappedPoints) {
   EXPECT_EQ(mapped, (std::vector<std::pair<int, int>>{{6, 8}, {2, 10}}));
   const CVX_XGI::pntlist_struct empty{2, nullptr, nullptr};
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_MapPoints(inner, 0x7777, &cells[0]); }).code, 6000);
-  CVX_XGI::xgi_ArgValidation(0);
+  CVX_XGI::xgi_ArgValidation(1);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_MapPoints(inner, outer, &empty); }).text,
             u"win_MapPoints: points list cannot be empty");
-  CVX_XGI::xgi_ArgValidation(1);
+  CVX_XGI::xgi_ArgValidation(2);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetOuterRect(0x7777); }).code, 6000);
 }
 
@@ -328,7 +328,7 @@ TEST_F(WindowState, TheLoopsTranslateAcceleratorsForTheTaskWindow) {
     ui.system().keysHeld.clear();
     if (r.controlHeld) ui.system().keysHeld.insert(0x11);
     ui.post(static_cast<windowHandle>(task), keyDownMessage, vkF1, 0);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
     EXPECT_EQ(kindsOf(events.seen), r.kinds) << r.controlHeld;
   }
 }
@@ -358,7 +358,7 @@ TEST_F(WindowState, TheCurrentDialogsManagerTakesItsKeys) {
     ui.system().keysHeld.clear();
     if (r.shift) ui.system().keysHeld.insert(0x10);
     ui.post(ui.focus(), keyDownMessage, r.key, 0);
-    CVX_XGI::xgi_ProcessEvents(1, 0);
+    CVX_XGI::xgi_ProcessEvents(2, 1);
     EXPECT_EQ(static_cast<long>(ui.focus()), r.focusAfter) << r.key;
     std::vector<std::uint32_t> kinds;
     for (const seenEvent& e : events.seen)
@@ -379,17 +379,17 @@ TEST_F(WindowState, TheCurrentDialogsManagerTakesItsKeys) {
 TEST_F(WindowState, ANativeHookHearsEveryMessageFirst) {
   const long w = window(2, 0, {0, 0, 40, 30});
   const auto handle = static_cast<windowHandle>(w);
-  CVX_XGI::win_EnableHook(w, 1);
+  CVX_XGI::win_EnableHook(w, 2);
   events.seen.clear();
   int pumped = -1;
   events.action = [&](long, const CVX_XGI::event_struct& e) {
-    if (e.kind == static_cast<std::uint32_t>(eventKind::native)) pumped = CVX_XGI::xgi_ProcessEvents(1, 0);
+    if (e.kind == static_cast<std::uint32_t>(eventKind::native)) pumped = CVX_XGI::xgi_ProcessEvents(2, 1);
   };
   const std::uint32_t nativeKind = static_cast<std::uint32_t>(eventKind::native),
                       sizeKind = static_cast<std::uint32_t>(eventKind::size);
   EXPECT_EQ(ui.send(handle, 5, 0, 0x00100020), 77); // the handler's result, nothing else
   EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{nativeKind}));
-  EXPECT_EQ(pumped, 0); // no pumping inside the hook
+  EXPECT_EQ(pumped, 1); // no pumping inside the hook: false
   EXPECT_EQ(state().taskData.words[9], 0u);
   // A failing hook handler leaves the message to the normal processing; a native message of the
   // library's own range is then not heard a second time.
@@ -398,16 +398,16 @@ TEST_F(WindowState, ANativeHookHearsEveryMessageFirst) {
   ui.send(handle, 5, 0, 0x00100020);
   ui.send(handle, 0xC010, 1, 2);
   EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{nativeKind, sizeKind, nativeKind}));
-  CVX_XGI::win_EnableHook(w, 0);
+  CVX_XGI::win_EnableHook(w, 1);
   events.seen.clear();
   ui.send(handle, 5, 0, 0x00100020);
   EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{sizeKind}));
   const long button = control(8, w, {}, 3);
-  CVX_XGI::xgi_ArgValidation(0);
-  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(button, 1); }).text,
-            u"win_EnableHook: Unsupported window type");
   CVX_XGI::xgi_ArgValidation(1);
-  EXPECT_EQ(raisedBy([] { CVX_XGI::win_EnableHook(0x7777, 1); }).code, 6000);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(button, 2); }).text,
+            u"win_EnableHook: Unsupported window type");
+  CVX_XGI::xgi_ArgValidation(2);
+  EXPECT_EQ(raisedBy([] { CVX_XGI::win_EnableHook(0x7777, 2); }).code, 6000);
 }
 
 TEST_F(WindowState, ProgramClassWindowsDeliverToTheClassHandler) {
@@ -549,15 +549,15 @@ TEST_F(WindowState, SubclassedWindowsHearTheirEventsBeforeTheirOwnProcedure) {
   const long other = static_cast<long>(foreign);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetHandler(other); }).code, 6001); // not yet the library's
   state().initialised = false;
-  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(other, &handler, 0); }).text,
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(other, &handler, 1); }).text,
             u"win_SetSubClassHandler: XGI is not initialized");
   state().initialised = true;
-  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(top, &handler, 0); }).text,
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(top, &handler, 1); }).text,
             u"win_SetSubClassHandler: Unsupported window type");
 
-  CVX_XGI::win_SetSubClassHandler(other, &handler, 0);
+  CVX_XGI::win_SetSubClassHandler(other, &handler, 1);
   EXPECT_EQ(CVX_XGI::win_GetHandler(other)->code, handler.code);
-  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(other, 0); }).code, 0);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(other, 1); }).code, 0);
   EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetState(other); }).code, 0);
   EXPECT_EQ(CVX_XGI::cursor_Get(other), 1);
 

@@ -217,7 +217,7 @@ using textList = testList<slist_struct, const char16_t*>;
 
 TEST_F(ResourceExports, GeneratesWhatTheCoreWritesAndRefusesWhatItCannotWrite) {
   const std::u16string out = path("gen.res");
-  EXPECT_EQ(CvxResource::begin_resgen(out.c_str(), nullptr), 1);
+  EXPECT_EQ(CvxResource::begin_resgen(out.c_str(), nullptr), 2);
   const textList strings({u"one", u"two"});
   const intList ids({1, 2});
   CvxResource::gen_strings(strings.head(), ids.head());
@@ -237,8 +237,8 @@ TEST_F(ResourceExports, GeneratesWhatTheCoreWritesAndRefusesWhatItCannotWrite) {
   const CVX_XGI::menu_struct menu{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(topCells))};
   CvxResource::gen_menu(&menu, 3, u"");
   CvxResource::gen_manifestInfo("<a/>");
-  EXPECT_EQ(CvxResource::end_resgen(), 1);
-  EXPECT_EQ(CvxResource::end_resgen(), 0); // nothing is being written
+  EXPECT_EQ(CvxResource::end_resgen(), 2);
+  EXPECT_EQ(CvxResource::end_resgen(), 1); // nothing is being written
 
   ResFileWriter core;
   ASSERT_FALSE(cvx::rtool::gen_strings(core, {{1, u"one"}, {2, u"two"}}));
@@ -271,7 +271,7 @@ TEST_F(ResourceExports, GeneratesWhatTheCoreWritesAndRefusesWhatItCannotWrite) {
     EXPECT_EQ(e.code, 6005);
     EXPECT_EQ(e.text, text);
   }
-  EXPECT_EQ(CvxResource::end_resgen(), 1);
+  EXPECT_EQ(CvxResource::end_resgen(), 2);
   EXPECT_EQ(bytesOf(out), ResFileWriter().finish()); // the refused entries left nothing behind
 
   std::filesystem::permissions(dir / "gen.res", std::filesystem::perms::owner_read);
@@ -306,11 +306,11 @@ TEST_F(ResourceExports, VersionResourceAndItsStamp) {
   EXPECT_EQ(std::u16string(readBlocks->value->pairs->next->value->value), u"Corvex");
   EXPECT_EQ(readBlocks->next->tag, 2u);
 
-  EXPECT_EQ(CvxResource::update_timeinfo(out.c_str(), u"Built", u"13:45:59"), 1);
+  EXPECT_EQ(CvxResource::update_timeinfo(out.c_str(), u"Built", u"13:45:59"), 2);
   CvxResource::res_get_versioninfo(1, &readHead, &readBlocks);
   EXPECT_EQ(std::u16string(readBlocks->value->pairs->value->value), u"13:45");
-  EXPECT_EQ(CvxResource::update_timeinfo(out.c_str(), u"CompanyName", u"x"), 0);
-  EXPECT_EQ(CvxResource::update_timeinfo(path("missing.res").c_str(), u"Built", u"x"), 0);
+  EXPECT_EQ(CvxResource::update_timeinfo(out.c_str(), u"CompanyName", u"x"), 1);
+  EXPECT_EQ(CvxResource::update_timeinfo(path("missing.res").c_str(), u"Built", u"x"), 1);
 }
 
 TEST_F(ResourceExports, ImageBuffersChangeInPlaceAndRoundTripThroughFiles) {
@@ -339,7 +339,7 @@ TEST_F(ResourceExports, ImageBuffersChangeInPlaceAndRoundTripThroughFiles) {
   EXPECT_EQ(CvxResource::edicon_GetNumColor(copy, 1, 1, 1, 32, 32, &transparent), 6u);
 
   const std::u16string icon = path("a.ico");
-  EXPECT_EQ(CvxResource::edicon_SetIconToFile(icon.c_str(), copy, 16, palette, 32, 32), 1);
+  EXPECT_EQ(CvxResource::edicon_SetIconToFile(icon.c_str(), copy, 16, palette, 32, 32), 2);
   EXPECT_EQ(bytesOf(icon).size(), 766u);
   int colours = 0, w = 0, h = 0;
   TBinary* readPalette = nullptr;
@@ -350,8 +350,8 @@ TEST_F(ResourceExports, ImageBuffersChangeInPlaceAndRoundTripThroughFiles) {
   EXPECT_TRUE(std::ranges::equal(binaryData(read), binaryData(copy)));
   EXPECT_TRUE(std::ranges::equal(binaryData(readPalette), binaryData(palette)));
 
-  EXPECT_EQ(CvxResource::edicon_SetIconToFile(path("no/dir.ico").c_str(), copy, 16, palette, 32, 32), 0);
-  EXPECT_EQ(CvxResource::edicon_SetIconToFile(path("wrong.ico").c_str(), copy, 16, palette, 16, 16), 0);
+  EXPECT_EQ(CvxResource::edicon_SetIconToFile(path("no/dir.ico").c_str(), copy, 16, palette, 32, 32), 1);
+  EXPECT_EQ(CvxResource::edicon_SetIconToFile(path("wrong.ico").c_str(), copy, 16, palette, 16, 16), 1);
   EXPECT_TRUE(fails([&] {
     CvxResource::edicon_GetIconFromFile(path("missing.ico").c_str(), &colours, &readPalette, &w, &h);
   }));

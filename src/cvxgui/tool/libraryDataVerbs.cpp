@@ -9,6 +9,7 @@
 #include "platform/textEncoding.h"
 #include "probeCommands.h"
 #include "runtimeCore/coreError.h"
+#include "runtimeCore/languageBoolean.h"
 
 #include <cstdio>
 #include <cstring>
@@ -275,7 +276,8 @@ std::string libraryDataVerbs::menuVerb(const std::vector<std::string>& w, long t
       menu_PopUp(task, menus_.read(platform::utf8ToUtf16(w[5])), &at, v[2]);
     } else if (what == "check" && w.size() == 4 &&
                numbers(std::vector<std::string>(w.begin() + 3, w.end()), 0, 1, v)) {
-      menu_Check_1(task, platform::utf8ToUtf16(w[2]).c_str(), v[0]);
+      menu_Check_1(task, platform::utf8ToUtf16(w[2]).c_str(),
+                   static_cast<int>(runtime::toLanguageBoolean(v[0] != 0)));
       noteMenuTree(ui_.windowMenu(static_cast<platform::windowHandle>(task)), "");
     } else {
       return "unknown command or wrong arguments";
