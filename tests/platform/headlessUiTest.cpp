@@ -94,6 +94,28 @@ TEST(HeadlessUi, RefusesTemplatesItCannotRead) {
   }
 }
 
+// Waiting on an empty queue takes the next due tick of the running timers, moving the clock to
+// it; without a timer nothing can come and the wait gives false at once. A queued message comes
+// before any tick.
+TEST(HeadlessUi, WaitingMovesTheClockToTheNextTick) {
+  headlessUi ui;
+  recorder r;
+  ASSERT_TRUE(ui.registerClass(u"ZBLChild32", 8, r.procedure(ui, "child")));
+  const windowHandle top = ui.createWindow({u"ZBLChild32", u"top", 0x10000000, 0, {}, 0, 0, 0});
+  nativeMessage m;
+  EXPECT_FALSE(ui.waitMessage(m));
+  ui.setTimer(top, 1, 20);
+  ui.setTimer(top, 2, 50);
+  ui.post(top, 0xC00F, 0, 0);
+  std::vector<std::uint32_t> seen;
+  for (int n = 0; n < 5 && ui.waitMessage(m); ++n) seen.push_back(m.message == 275 ? m.wParam : m.message);
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{0xC00F, 1, 1, 2, 1})); // ticks at 20, 40, 50, 60
+  ui.killTimer(top, 1);
+  ui.killTimer(top, 2);
+  EXPECT_FALSE(ui.waitMessage(m));
+  ui.destroyWindow(top);
+}
+
 TEST(HeadlessUi, DestroyOrderQueueTimersAndFocus) {
   headlessUi ui;
   recorder r;

@@ -454,6 +454,16 @@ bool headlessUi::nextMessage(nativeMessage& message) {
   return true;
 }
 
+bool headlessUi::waitMessage(nativeMessage& message) {
+  if (nextMessage(message)) return true;
+  if (timers_.empty()) return false;
+  const auto soonest =
+      std::min_element(timers_.begin(), timers_.end(),
+                       [](const timerRecord& a, const timerRecord& b) { return a.due < b.due; });
+  advanceClock(static_cast<std::uint32_t>(soonest->due - clock_));
+  return nextMessage(message);
+}
+
 std::int32_t headlessUi::dispatch(const nativeMessage& m) {
   return deliver("dispatch", m.window, m.message, m.wParam, m.lParam);
 }

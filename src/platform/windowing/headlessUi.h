@@ -95,9 +95,10 @@ public:
                     std::uint32_t lParam) override;
   bool post(windowHandle window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
   bool nextMessage(nativeMessage& message) override;
-  // Nothing but the callers posts here, so waiting on an empty queue would wait for ever: it
-  // takes the next message like nextMessage (tests move the clock on themselves).
-  bool waitMessage(nativeMessage& message) override { return nextMessage(message); }
+  // Nothing but the callers and the timers posts here. Waiting on an empty queue moves the virtual
+  // clock on to the next due tick of a running timer and takes that tick; with no timer running no
+  // message can ever come, and the wait gives false at once.
+  bool waitMessage(nativeMessage& message) override;
   void postQuit(std::int32_t exitCode) override;
   std::int32_t dispatch(const nativeMessage& message) override;
   // Characters of a US keyboard: letters (capitals with Shift, control characters 1-26 with
