@@ -152,6 +152,10 @@ bool setAttribute(std::int32_t n, long value) {
 
 } // namespace
 
+bool editChangesSuppressed() {
+  return copiedSetting(editChangeWord) != 0;
+}
+
 void copySettingsIntoTaskData() {
   const libraryState::librarySettings& s = state().settings;
   std::uint32_t* words = state().taskData.words;

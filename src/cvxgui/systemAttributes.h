@@ -8,4 +8,8 @@ namespace cvx::gui {
 // task-data words 1-7.
 void copySettingsIntoTaskData();
 
+// Whether edit fields and list edits report no change (attribute 10007, non-zero): the task
+// data's word once initialised, the library's setting before.
+bool editChangesSuppressed();
+
 } // namespace cvx::gui

@@ -16,6 +16,7 @@
 #include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
+#include "systemAttributes.h"
 #include "taskWindowChildren.h"
 #include "windowRecords.h"
 
@@ -43,6 +44,7 @@ translationContext translationContextFor(platform::windowHandle window) {
   translationContext c;
   c.window = window;
   c.wheelLines = windowService().wheelScrollLines();
+  c.editChangeSuppressed = editChangesSuppressed();
   c.controlWintype = [](std::uint32_t control) {
     platform::nativeUi& ui = windowService();
     return ui.isWindow(control) ? classToWintype(ui.className(control), ui.style(control), false) : 0;

@@ -58,12 +58,18 @@ rect_struct* CVX_XGI_STDCALL win_GetClientRect(long window) {
 long CVX_XGI_STDCALL win_GetParent(long window) {
   cvx::platform::nativeUi& ui = windowService();
   if (handleOf(window) == ui.desktopWindow()) return window;
-  if (isDialog(win_GetType(window))) {
+  const std::int32_t type = win_GetType(window);
+  if (isDialog(type)) {
     for (const auto& [dialog, owner] : state().dialogOwners)
       if (dialog == handleOf(window)) return static_cast<long>(owner);
     return 0;
   }
-  return static_cast<long>(ui.parent(handleOf(window)));
+  const cvx::platform::windowHandle parent = ui.parent(handleOf(window));
+  // A document window of a multiple-document program lives in the MDI client: its parent is the
+  // task window above that.
+  if (type == wintype::topLevel && parent != 0 && mdiClientWindow() != 0)
+    return static_cast<long>(ui.parent(parent));
+  return static_cast<long>(parent);
 }
 
 char16_t* CVX_XGI_STDCALL win_GetText(long window) {

@@ -98,6 +98,8 @@ TEST_F(MdiWindows, DocumentsShareTheWindowMenuAndTakeTheirCommands) {
     const long first = document(editItems);
     EXPECT_EQ(ui.className(handle(first)), u"ZBLMDI32");
     EXPECT_EQ(ui.parent(handle(first)), client);
+    // Its parent for the program is the task window above the client.
+    EXPECT_EQ(CVX_XGI::win_GetParent(first), static_cast<long>(task));
     EXPECT_EQ(CVX_XGI::win_GetType(first), 1);
     EXPECT_EQ(texts(ui.windowMenu(task)), "&Edit &Window{&Tile &Cascade &Arrange Icons  &1 doc}");
     const long second = document(nullptr);

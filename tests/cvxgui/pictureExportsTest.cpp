@@ -125,6 +125,28 @@ TEST_F(PictureExports, AFreshPictureIsWhiteInsideABlackOutline) {
   EXPECT_EQ(colourAt(picture, 2, 1), 0xFFFFFFu);
 }
 
+// A line drawn into an open picture goes into its pixels with the pen the picture's context holds:
+// from the first point up to the last, which is left out; a line that runs far outside is cut.
+TEST_F(PictureExports, ALineIsDrawnIntoAnOpenPicture) {
+  const long target = open({0, 0, 20, 10});
+  const auto line = [&](pnt_struct from, pnt_struct to) {
+    bound<void STDCALL(long, const pnt_struct*, const pnt_struct*)>(
+        "?draw_Line@CVX_XGI@@YGXJPBUpnt_struct@1@0@Z")(target, &from, &to);
+  };
+  line({2, 5}, {12, 5});
+  line({3, 2}, {6, 8});
+  line({-2000000000, 7}, {2000000000, 7});
+  struct Pixel {
+    int x, y;
+    unsigned long colour;
+  };
+  const Pixel pixels[] = {{2, 5, 0x000000}, {11, 5, 0x000000}, {12, 5, 0xFFFFFF},
+                          {6, 6, 0xFFFFFF}, {3, 2, 0x000000},  {5, 6, 0x000000},
+                          {6, 8, 0xFFFFFF}, {15, 7, 0x000000}, {15, 8, 0xFFFFFF}};
+  for (const Pixel& p : pixels) EXPECT_EQ(pixelOf(target, p.x, p.y), p.colour) << p.x << "," << p.y;
+  close(target);
+}
+
 TEST_F(PictureExports, FourOpenPicturesAtATime) {
   std::vector<long> open4;
   for (int i = 0; i < 4; ++i) open4.push_back(open({0, 0, 2, 2}));

@@ -233,6 +233,38 @@ TEST_F(WindowProcedures, TheTaskWindowsActiveChildShowsItsMenuAndTakesItsCommand
   ui.destroyWindow(task);
 }
 
+// Edit-change suppression (attribute 10007): while it is set, an edit field's EN_CHANGE and a list
+// edit's CBN_EDITCHANGE give no event; their other notifications still do.
+TEST_F(WindowProcedures, EditChangeSuppressionDropsTheChangeNotifications) {
+  const CVX_XGI::rect_struct small{0, 0, 50, 20};
+  const long edit = CVX_XGI::win_CreateControl(13, &small, u"", window, nullptr, 21);
+  const long listEdit = CVX_XGI::win_CreateControl(17, &small, u"", window, nullptr, 22);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> heard; // control id, controlInfo functor
+  events.action = [&](long, const CVX_XGI::event_struct& e) {
+    if (e.kind != static_cast<std::uint32_t>(eventKind::control)) return;
+    const auto* info = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(e.payload[3]));
+    heard.emplace_back(e.payload[0], info ? info[0] : 0);
+  };
+  struct Case {
+    long suppression;
+    long control;
+    std::uint32_t id, notification;
+    bool heard;
+  };
+  const Case cases[] = {
+      {0, edit, 21, 0x300, true},  {0, listEdit, 22, 5, true}, {1, edit, 21, 0x300, false},
+      {1, listEdit, 22, 5, false}, {1, edit, 21, 0x100, true}, {1, listEdit, 22, 3, true},
+  };
+  for (const Case& c : cases) {
+    CVX_XGI::xgi_SetAttrVal(10007, c.suppression);
+    EXPECT_EQ(CVX_XGI::xgi_GetAttrVal(10007), c.suppression);
+    heard.clear();
+    ui.send(handle(window), wmCommand, c.id | c.notification << 16, static_cast<std::uint32_t>(c.control));
+    EXPECT_EQ(heard.size(), c.heard ? 1u : 0u) << c.id << " " << c.notification << " " << c.suppression;
+  }
+  CVX_XGI::xgi_SetAttrVal(10007, 0);
+}
+
 // The task window's end releases the records of the library's pop-up windows and the windows in
 // them (which live on without events); windows of other classes keep theirs.
 TEST_F(WindowProcedures, TheTaskWindowsEndReleasesThePopUpsRecords) {

@@ -4,6 +4,7 @@
 #include "headlessGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -295,6 +296,64 @@ std::uint32_t headlessGraphics::brushColour(const context& c) const {
   if (c.brush == 0) return 0xFFFFFF; // the stock brush is white
   const auto brush = brushOf(c.brush);
   return brush ? brush->colour & 0xFFFFFF : 0xFFFFFF;
+}
+
+void headlessGraphics::drawLine(context& c, nativePoint from, nativePoint to) {
+  // As for rectangles, only a solid pen in the copy mode is rasterised.
+  const auto pen = c.pen ? penOf(c.pen) : std::optional<logicalPen>(logicalPen{0, 1, 0});
+  if (!pen || pen->style != 0 || c.drawMode != 13 || !pixelsOf(c)) return;
+  nativePoint we, ve;
+  effectiveExtents(c, we, ve);
+  for (nativePoint* p : {&from, &to}) {
+    p->x = static_cast<std::int32_t>(std::int64_t{p->x - c.windowOrg.x} * ve.x / we.x + c.viewportOrg.x);
+    p->y = static_cast<std::int32_t>(std::int64_t{p->y - c.windowOrg.y} * ve.y / we.y + c.viewportOrg.y);
+  }
+  // A line that leaves the bitmap is cut to the part over it (and a pixel around), so that a far
+  // end point costs no walk over pixels that are not there; its own end is then drawn too.
+  const bitmapPixels& bitmap = *pixelsOf(c);
+  const auto inside = [&](const nativePoint& p) {
+    return p.x >= -1 && p.y >= -1 && p.x <= bitmap.width && p.y <= bitmap.height;
+  };
+  bool drawLast = false;
+  if (!inside(from) || !inside(to)) {
+    const double x0 = from.x, y0 = from.y, ddx = static_cast<double>(to.x) - x0,
+                 ddy = static_cast<double>(to.y) - y0;
+    double t0 = 0, t1 = 1;
+    const auto clip = [&](double p, double q) { // the part where p * t <= q
+      if (p == 0) return q >= 0;
+      const double t = q / p;
+      if (p < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+      return t0 <= t1;
+    };
+    if (!clip(-ddx, x0 + 1) || !clip(ddx, bitmap.width - x0) || !clip(-ddy, y0 + 1) ||
+        !clip(ddy, bitmap.height - y0))
+      return;
+    drawLast = t1 < 1;
+    from = {static_cast<std::int32_t>(std::lround(x0 + t0 * ddx)),
+            static_cast<std::int32_t>(std::lround(y0 + t0 * ddy))};
+    to = {static_cast<std::int32_t>(std::lround(x0 + t1 * ddx)),
+          static_cast<std::int32_t>(std::lround(y0 + t1 * ddy))};
+  }
+  // Bresenham's walk from the first point towards the last, which is not drawn.
+  const std::int64_t dx = std::abs(std::int64_t{to.x} - from.x), dy = -std::abs(std::int64_t{to.y} - from.y);
+  const std::int32_t stepX = from.x < to.x ? 1 : -1, stepY = from.y < to.y ? 1 : -1;
+  std::int64_t error = dx + dy;
+  if (drawLast) setDevicePixel(c, to.x, to.y, pen->colour & 0xFFFFFF);
+  for (nativePoint p = from; p.x != to.x || p.y != to.y;) {
+    setDevicePixel(c, p.x, p.y, pen->colour & 0xFFFFFF);
+    const std::int64_t twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      p.x += stepX;
+    }
+    if (twice <= dx) {
+      error += dx;
+      p.y += stepY;
+    }
+  }
 }
 
 void headlessGraphics::fillRectangle(context& c, const nativeRect& rect) {

@@ -477,16 +477,21 @@ bool headlessGraphics::ellipse(gdiHandle dc, const nativeRect& rect) {
 }
 
 bool headlessGraphics::moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) {
-  if (!find(dc)) return false;
+  context* c = find(dc);
+  if (!c) return false;
+  c->position = {x, y};
   note(dc, "moveto " + std::to_string(x) + "," + std::to_string(y));
   record(dc, 0x0214, {word(y), word(x)});
   return true;
 }
 
 bool headlessGraphics::lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) {
-  if (!find(dc)) return false;
+  context* c = find(dc);
+  if (!c) return false;
   note(dc, "lineto " + std::to_string(x) + "," + std::to_string(y));
   record(dc, 0x0213, {word(y), word(x)});
+  if (c->memory) drawLine(*c, c->position, {x, y});
+  c->position = {x, y};
   return true;
 }
 

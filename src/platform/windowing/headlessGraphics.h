@@ -168,6 +168,7 @@ private:
     std::int32_t drawMode = 13, mapMode = 1, backMode = 2, stretchMode = 1;
     std::uint32_t backColor = 0xFFFFFF, textColor = 0, textAlign = 0;
     nativePoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
+    nativePoint position{0, 0}; // the current position that moveTo sets and lineTo draws from
   };
   struct context : drawingState {
     windowHandle window = 0;
@@ -201,6 +202,8 @@ private:
   // The colours of the context's palette (colour values, red lowest).
   std::vector<std::uint32_t> paletteColours(const context& c) const;
   void fillRectangle(context& c, const nativeRect& rect);
+  // A memory context's line in its solid pen (logical points), the end point left out.
+  void drawLine(context& c, nativePoint from, nativePoint to);
   gdiHandle newMetafile(bool enhanced, std::vector<metaRecord> records);
   bool play(gdiHandle dc, const std::vector<metaRecord>& records);
 
