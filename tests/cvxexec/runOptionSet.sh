@@ -21,6 +21,8 @@ name=$(basename "${program%.cvx}")
 expected=${name##*[a-zA-Z]}
 own=$(sed -n "s/^% expected under $optionSet: *\([0-9]*\).*/\1/p" "$program")
 [ -z "$own" ] || expected=$own
+# The include files of the system's libraries (include/) are on the include path.
+root=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 cp "$program" . || exit 2
 
@@ -43,7 +45,7 @@ wrong() {
   exit 1
 }
 
-"$cvxc" "${options[@]}" "$name.cvx" > compile.log 2>&1 || { cat compile.log; wrong "cvxc failed"; }
+"$cvxc" "${options[@]}" "/Include:$root/include" "$name.cvx" > compile.log 2>&1 || { cat compile.log; wrong "cvxc failed"; }
 "$cvxlink" -TP -SCUI -E_CVXStartUp@0 "-O$name.exe" "$startup" "$name.obj" "$libraries"/*.lib > link.log 2>&1 ||
   { cat link.log; wrong "linking failed"; }
 # A guard against a program that never ends, not a measure of speed.
