@@ -51,7 +51,8 @@ TEST_P(generatedProgram, compilesToAnObjectWithItsGoal) {
         {
           scratchRun r;
           fs::copy_file(source, name + ".cvx");
-          std::u16string command = u"/L:STAT- /LISTINGFILE:out.lst ";
+          // The include files of the system's libraries are on the include path, as for every program.
+          std::u16string command = u"/L:STAT- /LISTINGFILE:out.lst /Include:" CVX_SYSTEM_INCLUDE u" ";
           for (const char* c = set.options; *c; ++c) command += char16_t(*c);
           for (char c : name) command += char16_t(c);
           command += u".cvx";
