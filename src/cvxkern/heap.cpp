@@ -147,6 +147,12 @@ void forgetCurrentThread() {
   if (GC_thread_is_registered()) GC_unregister_my_thread();
 }
 
+void registerWithCollector() {
+  if (GC_thread_is_registered()) return;
+  GC_stack_base base;
+  if (GC_get_stack_base(&base) == GC_SUCCESS) GC_register_my_thread(&base);
+}
+
 int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) {
   return IsMinimizedRoots() ? 0 : 1;
 }
@@ -350,14 +356,14 @@ void CVX_STDCALL UnRegisterWeakPointer(void** link) {
 }
 
 void CVX_STDCALL ThreadAttachCurrent() {
-  // The collector learns of the thread before its block exists: the block's observers (the
+  // The collector learns of the thread once its block is in place and before the block's observers
+  // run. Not earlier: from then on the collector stops the thread with signals, and under the
+  // emulator only a thread with a block comes back from a signal handler with its own %gs (without
+  // one it may come back with another thread's, and share that thread's C library data, its
+  // malloc caches and the heap's free lists among them). Not later: the observers (the
   // thread-local storage callbacks) may allocate, and a collection from a thread the collector
   // does not know aborts.
-  if (!GC_thread_is_registered()) {
-    GC_stack_base base;
-    if (GC_get_stack_base(&base) == GC_SUCCESS) GC_register_my_thread(&base);
-  }
-  platform::attachThreadBlock();
+  if (!platform::attachThreadBlock(detail::registerWithCollector)) detail::registerWithCollector();
 }
 
 void CVX_STDCALL ThreadDetachCurrent() {

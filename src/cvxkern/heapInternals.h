@@ -11,6 +11,9 @@ namespace cvx::kernel::detail {
 // none.
 void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context);
 
+// Registers the calling thread with the collector unless it is registered.
+void registerWithCollector();
+
 // Unregisters the calling thread from the collector when it is registered.
 void forgetCurrentThread();
 

@@ -6,6 +6,7 @@
 #include "platform/wideFormat.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -455,6 +456,57 @@ TEST(Heap, CollectionsWhileSeveralThreadsAllocate) {
   EXPECT_EQ(shared.damaged.load(), 0);
   EXPECT_GT(shared.rounds.load(), 0);
   ReleaseHeap(room);
+}
+
+// The C library's thread data as the calling thread reaches it now: the base of its %gs segment.
+std::uint32_t threadSegmentBase() {
+  std::uint32_t base;
+  asm volatile("movl %%gs:0, %0" : "=r"(base));
+  return base;
+}
+
+// Threads start, attach, detach, attach again and end while another thread collects again and
+// again, so that the collector's signals reach them at every step (a stop signal that the
+// collector resent may come late, after the thread detached). Each must come back from every
+// signal with its own thread data: a thread that shared another's would share its malloc caches
+// and the heap's free lists, and give out blocks that the other gives out too.
+TEST(Heap, ThreadsThatAttachWhileTheCollectorRunsKeepTheirOwnThreadData) {
+  constexpr int kRounds = 40, kThreads = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> foreign{0}, damaged{0};
+  std::thread collector([&stop] {
+    ThreadAttachCurrent();
+    while (!stop.load()) {
+      GarbageCollector();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ThreadDetachCurrent();
+  });
+  auto work = [&] {
+    const std::uint32_t own = threadSegmentBase();
+    for (int attachment = 0; attachment < 2; ++attachment) {
+      ThreadAttachCurrent();
+      if (threadSegmentBase() != own) ++foreign;
+      for (int i = 0; i < 200; ++i) {
+        auto* cell = reinterpret_cast<std::uint32_t*>(AllocHeap(8));
+        cell[1] = static_cast<std::uint32_t>(i);
+        std::string text(64, 'x'); // malloc and free on the way
+        if (cell[0] != 0 || cell[1] != static_cast<std::uint32_t>(i)) ++damaged;
+      }
+      if (threadSegmentBase() != own) ++foreign;
+      ThreadDetachCurrent();
+    }
+    if (threadSegmentBase() != own) ++foreign;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) workers.emplace_back(work);
+    for (auto& worker : workers) worker.join();
+  }
+  stop = true;
+  collector.join();
+  EXPECT_EQ(foreign.load(), 0) << "threads came back from a signal with another thread's data";
+  EXPECT_EQ(damaged.load(), 0);
 }
 
 } // namespace

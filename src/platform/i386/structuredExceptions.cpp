@@ -239,6 +239,38 @@ void repairThreadSegmentAfter(int signal) {
   sigaction(signal, &wrapper, nullptr);
 }
 
+namespace {
+sigset_t repairedSignals() {
+  sigset_t repaired;
+  sigemptyset(&repaired);
+  for (int signal = 1; signal < kMaximumSignal; ++signal) {
+    const struct sigaction& wrapped = wrappedActions[signal];
+    if ((wrapped.sa_flags & SA_SIGINFO) ? wrapped.sa_sigaction != nullptr
+                                        : wrapped.sa_handler != SIG_DFL && wrapped.sa_handler != SIG_IGN)
+      sigaddset(&repaired, signal);
+  }
+  return repaired;
+}
+} // namespace
+
+void holdRepairedSignals(bool hold) {
+  sigset_t repaired = repairedSignals();
+  pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &repaired, nullptr);
+}
+
+void discardHeldRepairedSignals() {
+  sigset_t repaired = repairedSignals(), pending;
+  if (sigpending(&pending) != 0) return;
+  const timespec now{};
+  for (int signal = 1; signal < kMaximumSignal; ++signal) {
+    if (!sigismember(&repaired, signal) || !sigismember(&pending, signal)) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    sigtimedwait(&one, nullptr, &now);
+  }
+}
+
 bool dispatchException(ExceptionRecord& record, Context& context) {
   ThreadBlock* block = currentThreadBlock();
   if (!block) return false;

@@ -91,6 +91,16 @@ void installExceptionDispatch();
 // share). Call it after that library installed its handler.
 void repairThreadSegmentAfter(int signal);
 
+// Holds (or lets through again) the signals wrapped by repairThreadSegmentAfter on the calling
+// thread. A thread without a block cannot come back from their handlers with its own %gs, so a
+// thread holds them from the moment its block goes: a late one (the collector resends a stop
+// signal that seemed lost) then stays pending instead of giving the thread another's C library
+// data for the rest of its life.
+void holdRepairedSignals(bool hold);
+// Drops the held signals of that kind that are pending on the calling thread (late ones for an
+// earlier attachment of the thread, which its handlers must not take for new requests).
+void discardHeldRepairedSignals();
+
 // Calls the handlers of the calling thread's chain. Returns true when one asked to continue
 // execution (the context may have been changed), false when none handled the exception.
 bool dispatchException(ExceptionRecord& record, Context& context);

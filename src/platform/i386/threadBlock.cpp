@@ -3,6 +3,7 @@
 // faults (a stack overflow included) can be dispatched on it.
 #include "platform/i386/threadBlock.h"
 
+#include "platform/i386/structuredExceptions.h"
 #include "platform/memoryMaps.h"
 
 #include <algorithm>
@@ -172,8 +173,11 @@ ThreadBlock* currentThreadBlock() {
   return block && block->threadId == currentThreadId() ? block : nullptr;
 }
 
-ThreadBlock* attachThreadBlock() {
-  if (ThreadBlock* existing = currentThreadBlock()) return existing;
+ThreadBlock* attachThreadBlock(void (*whenInPlace)()) {
+  if (ThreadBlock* existing = currentThreadBlock()) {
+    if (whenInPlace) whenInPlace();
+    return existing;
+  }
   auto* block = static_cast<ThreadBlock*>(std::calloc(1, sizeof(ThreadBlock)));
   if (!block) return nullptr;
   int index = takeLdtIndex();
@@ -204,6 +208,11 @@ ThreadBlock* attachThreadBlock() {
   pthread_setspecific(cleanupKey, block);
   // Selector: index, table indicator (LDT) and privilege level 3.
   loadFs(static_cast<std::uint16_t>((index << 3) | 7));
+  // A thread that had a block before holds the repaired signals since it lost it (see
+  // holdRepairedSignals): late ones are dropped, and new ones let through once whenInPlace ran.
+  discardHeldRepairedSignals();
+  if (whenInPlace) whenInPlace();
+  holdRepairedSignals(false);
   if (auto attached = attachedObserver.load()) attached(*block);
   return block;
 }
@@ -213,6 +222,7 @@ void detachThreadBlock() {
   if (!block) return;
   if (auto detaching = detachingObserver.load()) detaching(*block);
   if (auto hook = threadExitHook.load()) hook();
+  holdRepairedSignals(true);
   loadFs(0);
   unsigned index = block->ldtIndex;
   writeLdtEntry(index, 0, 0);

@@ -74,8 +74,11 @@ static_assert(offsetof(ThreadBlock, resumeContext) == kTibResumeContext);
 static_assert(offsetof(ThreadBlock, tlsDescriptor) == kTibTlsDescriptor);
 
 // Sets up the calling thread's block, %fs and alternate signal stack; returns it. Idempotent.
-// Returns null when the system refuses an LDT entry.
-ThreadBlock* attachThreadBlock();
+// Returns null when the system refuses an LDT entry. `whenInPlace`, when given, runs on the thread
+// once its block is in place (also when it had one already), before the attached observer: code
+// that lets signals reach the thread belongs there, since a return from a signal handler repairs
+// the thread's %gs only when the thread has its block (see tlsDescriptor).
+ThreadBlock* attachThreadBlock(void (*whenInPlace)() = nullptr);
 // Releases the calling thread's block and LDT entry; %fs is cleared. The detaching observer and
 // then the thread-exit hook run first, while the block is still in place.
 void detachThreadBlock();
