@@ -8,6 +8,7 @@
 #include "cvxexec/programModules.h"
 #include "cvxexec/serviceCall.h"
 #include "cvxexec/serviceTables.h"
+#include "cvxkern/heap.h"
 #include "platform/i386/threadStart.h"
 
 namespace cvx::exec {
@@ -42,13 +43,34 @@ void STDCALL setLastError(std::uint32_t code) {
   platform::setLastSystemError(code);
 }
 
+// A started thread's routine and argument, in a block the collector scans: the argument may be
+// the only reference to a block of the heap, and the new thread is not known to the collector
+// (its stack is not scanned) until it has attached.
+struct threadStart {
+  platform::ThreadRoutine routine;
+  void* argument;
+};
+
+// Runs on the new thread once it has attached: the argument moves to its stack before the block
+// that kept it goes.
+std::uint32_t STDCALL runThreadStart(void* block) {
+  threadStart start = *static_cast<threadStart*>(block);
+  kernel::ReleaseHeap(block);
+  return start.routine(start.argument);
+}
+
 std::uint32_t STDCALL createThread(void* /*security*/, std::uint32_t stackSize,
                                    platform::ThreadRoutine routine, void* argument, std::uint32_t flags,
                                    std::uint32_t* threadId) {
   serviceCall call;
   if (!routine || (flags & ~stackSizeIsReservation) != 0) return call.fail(winError::invalidParameter, 0u);
-  std::uint32_t thread = platform::startThread(routine, argument, stackSize, threadId);
-  if (!thread) return call.fail(winError::notEnoughMemory, 0u);
+  auto* start = reinterpret_cast<threadStart*>(kernel::AllocUncollectableHeap(sizeof(threadStart)));
+  *start = {routine, argument};
+  std::uint32_t thread = platform::startThread(runThreadStart, start, stackSize, threadId);
+  if (!thread) {
+    kernel::ReleaseHeap(start);
+    return call.fail(winError::notEnoughMemory, 0u);
+  }
   auto entry = std::make_shared<handleEntry>();
   entry->what = handleEntry::kind::thread;
   entry->thread = thread;
