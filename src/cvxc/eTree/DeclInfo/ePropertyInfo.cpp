@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::eTree {
@@ -154,17 +155,7 @@ bool ePropertyInfo::isPropertyForSelector(const eNamedTermInfo& use) const {
 
 bool ePropertyInfo::requiresBoxing(const eTypeExpression* type) {
   while (is<eTypeExpression::boxtype>(type)) type = as<eTypeExpression::boxtype>(type).type;
-  const eTypeAttributes* attributes = eTypeTools::_tryGet_eTypeAttributes(type);
-  if (!attributes) return false;
-  switch (attributes->runtimeKind) {
-  case runtime::TypeKind::signedIntegralType:
-  case runtime::TypeKind::unsignedIntegralType:
-    return attributes->sizeInMemory > 4;
-  case runtime::TypeKind::floatType:
-    return attributes->sizeInMemory >= 4;
-  default:
-    return false;
-  }
+  return eTypeTools::isNumericType_withSizeGreaterThanDWORD(type) || eTypeTools::isFloat4Type(type);
 }
 
 std::pair<const eTypeExpression*, bool> ePropertyInfo::box_GetMaybeUpdatedType() {

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "scopeFixture.h"
+#include "typeWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ class propertyTest : public scopeTest {
 protected:
   const eFlow* in() { return mkFlow::input(eBaseInfo::_new(at(40, 1))); }
   const eFlow* out() { return mkFlow::output(eBaseInfo::_new(at(40, 1))); }
-  const eTypeExpression* numberType(runtime::TypeKind kind, std::uint32_t bytes) {
-    return mkTypeExpression::builtintype(
-        mk_eTypeAttributes(minOrMax::min, mkTypeExpression::notypeexpression(),
-                           basicTypes::unifyOperationKind::unifyas_signed, bytes, bytes, kind));
-  }
   const eTypeExpression* typeVariable() {
     return mkTypeExpression::typevariable(
         mkTypeVariable::anonymous(eAnonymousTypeVariableInfo::_new(at(41, 1))));
@@ -89,25 +85,29 @@ TEST_F(propertyTest, TypeVariablesAndMonitorsUseTheLanguagesConvention) {
 }
 
 TEST_F(propertyTest, WideNumbersAndFourByteRealsAreBoxed) {
+  // The built-in numbers as the built-in scope defines them (by numeric type expressions, with the
+  // run-time kinds of their own), and program domains of 16, 33 and 64 bits.
+  typeWorld w(runRegion());
   auto* c = classDecl(u"c");
-  using runtime::TypeKind;
   struct boxCase {
     const char* what;
     const eTypeExpression* type;
     bool boxed;
   };
   const boxCase cases[] = {
-      {"32-bit integer", numberType(TypeKind::signedIntegralType, 4), false},
-      {"64-bit integer", numberType(TypeKind::signedIntegralType, 8), true},
-      {"64-bit unsigned", numberType(TypeKind::unsignedIntegralType, 8), true},
-      {"4-byte real", numberType(TypeKind::floatType, 4), true},
-      {"8-byte real", numberType(TypeKind::floatType, 8), true},
-      {"box of a 64-bit integer", mkTypeExpression::boxtype(numberType(TypeKind::signedIntegralType, 8)),
-       true},
-      {"box of a 4-byte real", mkTypeExpression::boxtype(numberType(TypeKind::floatType, 4)), true},
-      {"box of a 32-bit integer", mkTypeExpression::boxtype(numberType(TypeKind::signedIntegralType, 4)),
-       false},
-      {"16-bit integer", numberType(TypeKind::signedIntegralType, 2), false},
+      {"integer", w.type(u"integer"), false},
+      {"unsigned", w.type(u"unsigned"), false},
+      {"integer64", w.type(u"integer64"), true},
+      {"unsigned64", w.type(u"unsigned64"), true},
+      {"real", w.type(u"real"), true},
+      {"real32", w.type(u"real32"), true},
+      {"a 64-bit program domain", w.type(u"int64"), true},
+      {"a 33-bit program domain", w.type(u"uns33"), true},
+      {"a 16-bit program domain", w.type(u"word16"), false},
+      {"a box of integer64", w.box(w.type(u"integer64")), true},
+      {"a box of real32", w.box(w.type(u"real32")), true},
+      {"a box of integer", w.box(w.type(u"integer")), false},
+      {"string", w.type(u"string"), false},
       {"a type variable", typeVariable(), false},
   };
   for (const boxCase& b : cases) {
@@ -212,9 +212,10 @@ TEST_F(propertyTest, SelectorsPickTheSetAccessorOnlyForAssignments) {
 }
 
 TEST_F(propertyTest, CopiesDoNotShareTheirParts) {
+  typeWorld w(runRegion());
   auto* c = classDecl(u"c");
-  ePropertyInfo* get = accessor(c, out(), numberType(runtime::TypeKind::signedIntegralType, 8));
-  ePropertyInfo* set = accessor(c, in(), numberType(runtime::TypeKind::signedIntegralType, 8));
+  ePropertyInfo* get = accessor(c, out(), w.type(u"integer64"));
+  ePropertyInfo* set = accessor(c, in(), w.type(u"integer64"));
   set->roPropertyOpt(get);
   set->inversedFlowPropertyExists(true);
   set->createPredicateDeclaration_IfNeed(mk_eMemberName(mkName(u"p")), eMemberKind::classmember);
@@ -232,13 +233,14 @@ TEST_F(propertyTest, CopiesDoNotShareTheirParts) {
   EXPECT_NE(copy->_tryGetPredicateDeclaration(), set->_tryGetPredicateDeclaration());
   ASSERT_NE(copy->_tryGetNativeArrowType(), nullptr);
   EXPECT_NE(copy->_tryGetNativeArrowType(), set->_tryGetNativeArrowType());
-  // The accessor types are whole copies: argument lists of their own (the built-in argument type
-  // itself is shared, as built-in types are), also in the copied declaration.
+  // The accessor types are whole copies: argument lists of their own holding the same type, also
+  // in the copied declaration.
   const auto& copiedArrow = as<eTypeExpression::arrowtype>(copy->_getPredicateArrowType());
   const auto& sourceArrow = as<eTypeExpression::arrowtype>(set->_getPredicateArrowType());
   EXPECT_NE(copiedArrow.arguments, sourceArrow.arguments);
   ASSERT_EQ(copiedArrow.arguments->list().size(), 1u);
-  EXPECT_EQ(copiedArrow.arguments->list()[0], sourceArrow.arguments->list()[0]);
+  EXPECT_TRUE(
+      eTools::isEqual_eTypeExpression(copiedArrow.arguments->list()[0], sourceArrow.arguments->list()[0]));
   EXPECT_NE(copy->_tryGetPredicateDeclaration()->info->_getType(),
             set->_tryGetPredicateDeclaration()->info->_getType());
   // Boxing the copy leaves the original's conventions alone.
