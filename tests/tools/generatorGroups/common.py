@@ -15,7 +15,6 @@ import random
 OPEN_FAULTS = {
     "wideGenericArguments": "a generic interface over integer64, unsigned64 or real is refused (c504)",
     "anyOfConstants": "toAny of an enumeration or boolean constant stops the compiler (c098)",
-    "monitorWideProperties": "a monitor's 64-bit and real properties read back garbage",
     "anyOfEmptyList": "toAny([]) is of type _someType*, which convert refuses to make a list of strings (r332)",
 }
 
