@@ -58,6 +58,9 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
   const TermAddress binary = types.library(types.simple(TypeKind::binaryType, u"binary"));
   const TermAddress byte = types.library(types.signedDomain(u"int8", 1, -128, 127));
   const TermAddress unsignedByte = types.library(types.unsignedDomain(u"byte", 1, 0, 255));
+  const TermAddress int16 = types.library(types.signedDomain(u"int16", 2, -32768, 32767));
+  const TermAddress unsigned16 = types.library(types.unsignedDomain(u"unsigned16", 2, 0, 65535));
+  const TermAddress unsigned32 = types.library(types.unsignedDomain(u"unsigned", 4, 0, UINT32_MAX));
   const TermAddress real = types.library(types.realDomain(u"real", 8, -1e308, 1e308, 15));
   const TermAddress real32 = types.library(types.realDomain(u"real32", 4, -1e38, 1e38, 7));
   const TermAddress int64 = types.library(types.integer64Domain(u"integer64", true));
@@ -95,14 +98,26 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
       {"A < a", string, arena.text(u"A"), arena.text(u"a"), less},
       {"units compare unsigned", string, arena.text(u"\xFFFF"), arena.text(u"a"), greater},
       {"equal texts at two places", string, arena.text(u"same"), arena.text(u"same"), equal},
+      // Units above 0xFF: 'Ł' (0x141) after 'B', and 0x142 before 0x241 (a byte-wise walk of the
+      // little-endian text would see 0x42 after 0x41).
+      {"text units above 0xFF", string, arena.text(u"\u0141"), arena.text(u"B"), greater},
+      {"text units by their high byte", string, arena.text(u"a\u0142"), arena.text(u"a\u0241"), less},
       {"symbols by their texts", symbol, arena.text(u"b"), arena.text(u"a"), greater},
+      {"symbol units above 0xFF", symbol, arena.text(u"\u0142"), arena.text(u"\u0241"), less},
       {"8-bit texts compare unsigned", string8, arena.text8("\x80"), arena.text8("a"), greater},
       {"characters by the low 16 bits", character, 0xFFFF0041, 0x00000042, less},
+      {"character above 0xFF after 'B'", character, 0x141, 0x42, greater},
       {"signed byte 0xFF before 0x01", byte, 0xFF, 0x01, less},
       {"upper bits of a byte do not count", byte, 0x1FF, 0xFF, equal},
       {"unsigned byte 0xFF after 0x01", unsignedByte, 0xFF, 0x01, greater},
       {"unsigned byte 0x80 after 0x7F", unsignedByte, 0x80, 0x7F, greater},
+      {"signed 16-bit 0xFFFF (-1) before 1", int16, 0xFFFF, 0x0001, less},
+      {"upper bits of a 16-bit value do not count", int16, 0x1FFFF, 0xFFFF, equal},
+      {"unsigned 16-bit 0xFFFF after 1", unsigned16, 0xFFFF, 0x0001, greater},
+      {"unsigned 16-bit by its high byte", unsigned16, 0x0100, 0x00FF, greater},
+      {"upper bits of an unsigned 16-bit value do not count", unsigned16, 0x1FFFF, 0xFFFF, equal},
       {"signed words", integer, static_cast<TermWord>(-5), 3, less},
+      {"unsigned words", unsigned32, 0x80000000, 0x7FFFFFFF, greater},
       {"binary of 2 bytes before 3 bytes", binary, arena.binary({0xFF, 0xFF}), arena.binary({0, 0, 0}), less},
       {"binaries of one length by bytes", binary, arena.binary({1, 0x80}), arena.binary({1, 0x7F}), greater},
       {"empty binaries", binary, arena.binary({}), arena.binary({}), equal},
@@ -122,15 +137,22 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
       {"aligned: inline string first", record, recordOf(u"ab", 9), recordOf(u"ac", 1), less},
       {"aligned: 8-byte real field", record, recordOf(u"ab", 1.5), recordOf(u"ab", 2.5), less},
       {"reals", real, arena.real(-0.5), arena.real(0.25), less},
+      {"negative reals by value, not by bits", real, arena.real(-2.0), arena.real(-1.0), less},
+      {"reals that differ in the low word", real, arena.real(1.0 + 0x1p-52), arena.real(1.0), greater},
       {"negative and positive zero", real, arena.real(-0.0), arena.real(0.0), equal},
       {"NaN equals NaN", real, arena.real(nan), arena.real(-nan), equal},
       {"NaN after 1.0", real, arena.real(nan), arena.real(1.0), greater},
       {"NaN after infinity", real, arena.real(nan), arena.real(INFINITY), greater},
       {"4-byte reals in the word", real32, single(-1.0f), single(0.5f), less},
+      {"negative 4-byte reals by value, not by bits", real32, single(-2.0f), single(-1.0f), less},
       {"signed 64-bit by high word", int64, arena.integer64(~0ull), arena.integer64(1), less},
       {"signed 64-bit by low word", int64, arena.integer64(0x100000000ull), arena.integer64(0x1FFFFFFFFull),
        less},
       {"unsigned 64-bit", uint64, arena.integer64(~0ull), arena.integer64(1), greater},
+      {"unsigned 64-bit by high word", uint64, arena.integer64(0x100000000ull), arena.integer64(0xFFFFFFFFull),
+       greater},
+      {"unsigned 64-bit low words compare unsigned", uint64, arena.integer64(0x80000000ull),
+       arena.integer64(0x7FFFFFFFull), greater},
       {"handles as unsigned words", handle, 0x80000000, 1, greater},
       {"predicate values by word 0, then word 1", arrow, arena.words({5, 1}), arena.words({5, 2}), less},
       {"fact-database values by database", database, arena.words({6, 1}), arena.words({5, 2}), greater},
