@@ -32,7 +32,8 @@ const eTree::eTypeExpression* _boxType(const eTree::eTypeExpression* type, bool 
 void collectTypeVariables(const eTree::eTypeExpression* type,
                           std::vector<const eTree::eTypeVariable*>& collected);
 
-// A scope expression with its type arguments boxed (flag false); a list of them, order kept.
+// A scope expression with its type arguments boxed (flag true, as an object type's arguments); a
+// list of them, order kept.
 const eTree::eScopeExpr* _boxScopeExpr(const eTree::eScopeExpr* scope);
 eTree::eList<eTree::eScopeExpr> _boxScopeExpr_list(eTree::eList<eTree::eScopeExpr> scopes);
 
