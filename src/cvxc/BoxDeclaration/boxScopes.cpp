@@ -111,13 +111,8 @@ void boxMemberDeclaration(const eMemberDeclaration* member) {
   info->setType(boxed);
 }
 
-} // namespace
-
-void boxScope(eScope* scope) {
-  eScopeSupport* support = scope->_scopeSupport();
-  if (!support) return;
-  // The boxed types of a file's own declaration go with it.
-  const fileHolderRegionGuard withScope(scope);
+// The scope's own lists: opened and supported scopes, then those of its kind.
+void boxScopeLists(eScope* scope, eScopeSupport* support) {
   support->updateOpenedScopeList(_boxScopeExpr);
   support->updateSupportedInterfaceList(_boxScopeExpr);
   if (eInterfaceDefinition* interface = scope->_isInterfaceDefinition()) {
@@ -133,6 +128,22 @@ void boxScope(eScope* scope) {
     implementationScope->updateInheritedClassList(_boxScopeExpr);
     support->updateSupportedInterfaceList(_boxScopeExpr);
     implementationScope->updateResolutionList(_boxResolution);
+  }
+}
+
+} // namespace
+
+void boxScope(eScope* scope) {
+  eScopeSupport* support = scope->_scopeSupport();
+  if (!support) return;
+  // The boxed types of a file's own declaration go with it.
+  const fileHolderRegionGuard withScope(scope);
+  {
+    // A class implementation's lists are read when the file's code is finished (its view
+    // descriptors), after the implementation's own region is emptied: they are made where the
+    // scope lives.
+    const holderRegionGuard withLists(scope);
+    boxScopeLists(scope, support);
   }
   std::vector<const eMemberDeclaration*> members;
   support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
