@@ -438,12 +438,16 @@ private:
   std::vector<frame> stack_;
 
 public:
+  // A value laid in place in `block`: a datum, or a compound held in place (a functor of an
+  // enumeration, a boolean) whose arguments, if any, follow in the same block.
   void layDatum(readOnlyDataAllocator_interface& block, const eTerm* term, const eTypeExpression* type) {
-    if (is<eTerm::termapplication>(term) || is<eTerm::box>(term))
+    if (is<eTerm::box>(term))
       messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s: Not a value held in place '%s'",
                                  u"constantTermAllocator::allocate_AnyTerm", eTools::_term2Message(term));
-    frame datum{&block, false, term, type};
-    begin(datum);
+    stack_.push_back(frame{&block, false, term, type});
+    begin(stack_.back());
+    while (!stack_.empty())
+      if (!stepCompound()) close();
   }
 };
 
