@@ -241,10 +241,12 @@ template <class M> M _modeNot(const M& a) {
   return M{lastOf(a.SucceedPreCut, a.SucceedPostCut), {}, lastOf(a.FailPreCut, a.FailPostCut), {}, {}};
 }
 
+// The catch part runs after the trap frame is gone: a backtrack point it leaves is the construct's,
+// as one the try part leaves is.
 template <class M> M _modeTrap(const eTerm* /*trapTerm*/, const M& body, const M& handler) {
   return M{lastOf(body.FailPreCut, handler.FailPreCut), lastOf(body.FailPostCut, handler.FailPostCut),
            lastOf(body.SucceedPreCut, handler.SucceedPreCut),
-           lastOf(body.SucceedPostCut, handler.SucceedPostCut), body.Backtrack};
+           lastOf(body.SucceedPostCut, handler.SucceedPostCut), lastOf(body.Backtrack, handler.Backtrack)};
 }
 
 template <class M> M _modeOneOf(const M& a, const M& b) {

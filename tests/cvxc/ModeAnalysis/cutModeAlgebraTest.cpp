@@ -161,9 +161,10 @@ TEST_F(cutModeAlgebraTest, trapTakesTheHandlerOnlyWhereTheBodyHasNothing) {
     const char *body, *handler, *expected;
   };
   const row rows[] = {
-      {"..B..", "H.H.H", "H.B.."}, // a nondeterm handler adds no backtrack point
+      {"..B..", "H.H.H", "H.B.H"}, // a nondeterm handler's backtrack point outlives the trap
+      {"..B.B", "H.H.H", "H.B.B"},
       {"B.B.B", ".....", "B.B.B"},
-      {".....", "HHHHH", "HHHH."},
+      {".....", "HHHHH", "HHHHH"},
   };
   for (const row& r : rows)
     EXPECT_EQ(textOf(_modeTrap(termAt('T'), modeOf(r.body), modeOf(r.handler))), r.expected) << r.body;

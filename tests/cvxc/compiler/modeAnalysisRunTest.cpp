@@ -52,6 +52,9 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
         "t.cvx(17,13) : error c631: The predicate 'main::run/0', which is declared as 'procedure', is "
         "actually "
         "'nondeterm'"}},
+      {"catchWithBacktrackPoint",
+       {"t.cvx(15,18) : error c631: The predicate 'main::run/0->', which is declared as 'procedure', is "
+        "actually 'multi'"}},
       // A predicate value bound by a list pattern keeps the list's box around its arrow type;
       // calling it takes the mode of the arrow and gives no diagnostic.
       {"callThroughListElement", {}},
