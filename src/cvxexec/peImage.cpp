@@ -147,6 +147,13 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
     if (rva > sizeOfImage || size > sizeOfImage - rva)
       throw loadError("a data directory lies outside the image");
   };
+  // Sections lie in ascending order after the headers, each at the section alignment and none over
+  // another: a section mapped over the headers or over another section would let the image's data
+  // overwrite what was checked or mapped before it.
+  std::uint32_t alignment = headers.optional.sectionAlignment;
+  if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+    throw loadError("the section alignment is not a power of two");
+  std::uint64_t firstFree = sizeOfHeaders;
   for (std::uint16_t i = 0; i < sections; ++i) {
     peformat::SectionHeader section = headers.section(bytes, i);
     if (section.virtualAddress > sizeOfImage || section.virtualSize > sizeOfImage - section.virtualAddress ||
@@ -154,6 +161,10 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
       throw loadError("a section lies outside the size of image");
     if (section.rawSize && !file.holds(section.rawData, section.rawSize))
       throw loadError("a section's data lies outside the file");
+    if (section.virtualAddress % alignment != 0) throw loadError("a section is not at the section alignment");
+    if (section.virtualAddress < firstFree)
+      throw loadError(i == 0 ? "a section overlaps the headers" : "a section overlaps the one before it");
+    firstFree = std::uint64_t{section.virtualAddress} + std::max(section.virtualSize, section.rawSize);
   }
 
   std::size_t page = platform::pageSize();

@@ -478,6 +478,16 @@ damage sectionCount seven.exe "the section table is truncated" 150 0xFFFF 2
 damage sectionSize seven.exe "a section lies outside the size of image" 400 $((imageSize - 0x1000 + 1)) 4
 damage sectionRawSize seven.exe "a section lies outside the size of image" 408 $((imageSize - 0x1000 + 1)) 4
 damage sectionData seven.exe "a section's data lies outside the file" 412 $((fileSize - $(u32 seven.exe 408) + 1)) 4
+# Sections out of place: the alignment (at 200), the first section's address (at 404) and the
+# second's (at 444) moved so that a section sits off the alignment, on the headers, on the section
+# before it, or before it.
+alignment=$(u32 seven.exe 200) firstSection=$(u32 seven.exe 404) secondSection=$(u32 seven.exe 444)
+damage sectionAlignment seven.exe "the section alignment is not a power of two" 200 $((alignment * 3)) 4
+damage noSectionAlignment seven.exe "the section alignment is not a power of two" 200 0 4
+damage sectionMisaligned seven.exe "a section is not at the section alignment" 404 $((firstSection + 16)) 4
+damage sectionOnHeaders seven.exe "a section overlaps the headers" 404 0 4
+damage sectionsOverlap seven.exe "a section overlaps the one before it" 444 "$firstSection" 4
+damage sectionsSwapped seven.exe "a section overlaps the one before it" 404 "$secondSection" 4 444 "$firstSection" 4
 damage directory seven.exe "a data directory lies outside the image" 272 $((imageSize - 8)) 4 276 9 4
 damage importDirectory seven.exe "the import directory lies outside the image" 272 $((imageSize - 8)) 4 276 8 4
 damage importedName seven.exe "an imported name lies outside the image" $(fileOffset seven.exe "$addressTable") \
