@@ -244,9 +244,10 @@ std::optional<std::size_t> readExistingFileInto(const folderHandle& folder, cons
   }
 }
 
-void writeWholeFile(const std::string& nativePath, std::string_view bytes) {
-  openedFile file{::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (file.fd < 0) raise(nativePath, u"Create", errno);
+namespace {
+
+// Writes every byte to an opened file and closes it; a fault is raised under nativePath.
+void writeAllAndClose(openedFile& file, const std::string& nativePath, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
@@ -261,6 +262,14 @@ void writeWholeFile(const std::string& nativePath, std::string_view bytes) {
   if (result != 0) raise(nativePath, u"Close", errno);
 }
 
+} // namespace
+
+void writeWholeFile(const std::string& nativePath, std::string_view bytes) {
+  openedFile file{::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (file.fd < 0) raise(nativePath, u"Create", errno);
+  writeAllAndClose(file, nativePath, bytes);
+}
+
 void replaceWholeFile(const std::string& nativePath, std::string_view bytes) {
   // A name of this process beside the file, so that the rename stays on one file system.
   const std::string temporary = nativePath + ".new-" + std::to_string(::getpid());
@@ -268,18 +277,7 @@ void replaceWholeFile(const std::string& nativePath, std::string_view bytes) {
     {
       openedFile file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
       if (file.fd < 0) raise(nativePath, u"Create", errno);
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          raise(nativePath, u"Write", errno);
-        }
-        done += static_cast<std::size_t>(n);
-      }
-      const int result = ::close(file.fd);
-      file.fd = -1;
-      if (result != 0) raise(nativePath, u"Close", errno);
+      writeAllAndClose(file, nativePath, bytes);
     }
     if (::rename(temporary.c_str(), nativePath.c_str()) != 0) raise(nativePath, u"Replace", errno);
   } catch (const fileError&) {

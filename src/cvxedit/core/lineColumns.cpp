@@ -38,6 +38,25 @@ template <typename Visit> void walkUnits(std::u16string_view text, bool hyperMod
 
 // Accelerate long rows, which caret placement searches on every keystroke: four units at a time,
 // a lane equal to the tab found as a zero lane of the word XOR four tabs (the test is exact).
+// Appends text to out with each visible tab widened to the next tab stop, until out holds at least
+// limit units.
+void expandTabsInto(std::u16string_view text, int tabSize, bool hyperMode, std::size_t limit,
+                    std::u16string& out) {
+  std::size_t w = 0;
+  const std::size_t step = static_cast<std::size_t>(std::max(tabSize, 1));
+  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
+    if (visible && u == unitTab) {
+      std::size_t next = (w / step + 1) * step;
+      out.append(static_cast<std::size_t>(next - w), u' ');
+      w = next;
+    } else {
+      out.push_back(u);
+      w += visible;
+    }
+    return out.size() < limit;
+  });
+}
+
 } // namespace
 
 bool line_HoldsTab(std::u16string_view text) {
@@ -116,20 +135,7 @@ int line_DisplayColumn(std::u16string_view text, int column, int tabSize, bool h
 std::u16string line_ExpandTabs(std::u16string_view text, int tabSize, bool hyperMode) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t w = 0;
-  tabSize = std::max(tabSize, 1);
-  const std::size_t step = static_cast<std::size_t>(tabSize);
-  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
-    if (visible && u == unitTab) {
-      std::size_t next = (w / step + 1) * step;
-      out.append(static_cast<std::size_t>(next - w), u' ');
-      w = next;
-    } else {
-      out.push_back(u);
-      w += visible;
-    }
-    return true;
-  });
+  expandTabsInto(text, tabSize, hyperMode, std::u16string::npos, out);
   return out;
 }
 
@@ -139,20 +145,7 @@ std::u16string_view line_ExpandedPrefix(std::u16string_view text, int tabSize, b
   const std::size_t plain = std::min(limit, text.size());
   if (!line_HoldsTab(text.substr(0, plain))) return text.substr(0, plain);
   scratch.clear();
-  std::size_t w = 0;
-  tabSize = std::max(tabSize, 1);
-  const std::size_t step = static_cast<std::size_t>(tabSize);
-  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
-    if (visible && u == unitTab) {
-      std::size_t next = (w / step + 1) * step;
-      scratch.append(static_cast<std::size_t>(next - w), u' ');
-      w = next;
-    } else {
-      scratch.push_back(u);
-      w += visible;
-    }
-    return scratch.size() < limit;
-  });
+  expandTabsInto(text, tabSize, hyperMode, limit, scratch);
   if (scratch.size() > limit) scratch.resize(limit);
   return scratch;
 }
