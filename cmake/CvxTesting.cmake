@@ -15,7 +15,7 @@
 #    long program with GoogleTest's own sharding), whose output names each failing case. A whole
 #    run costs far less this way: every ctest entry costs a process start of ctest's own (a fork
 #    of ctest, about 4 ms of processor time here by bench/scripts/ctestEntryCost.sh, more under
-#    load), which no entry of ours can avoid, and the cases are some 3,100 entries in the host
+#    load), which no entry of ours can avoid, and the cases are thousands of entries in the host
 #    tree; in the i386 tree each entry also starts the emulator (about 0.2 s). scripts/test runs
 #    both trees' tests so.
 # The program run by hand is a plain GoogleTest program. The host's test programs link the C++
