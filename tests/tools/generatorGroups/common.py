@@ -13,8 +13,6 @@ import random
 # Faults of the compiler whose shapes the groups leave out (unless asked to write them) until the
 # mend lands; the name is the one a group asks `context.allows` about.
 OPEN_FAULTS = {
-    "wideGenericArguments": "a generic interface over integer64, unsigned64 or real is refused (c504)",
-    "anyOfConstants": "toAny of an enumeration or boolean constant stops the compiler (c098)",
     "anyOfEmptyList": "toAny([]) is of type _someType*, which convert refuses to make a list of strings (r332)",
 }
 
@@ -67,7 +65,6 @@ RANGES = {
 # Every built-in type a generic is instantiated with; `pt` is a compound domain of class gen.
 VALUE_TYPES = ["integer", "unsigned", "integer64", "unsigned64", "real", "char", "string", "symbol", "integer*",
                "string*", "pt"]
-WIDE_TYPES = {"integer64", "unsigned64", "real"}
 PT_DOMAIN = "pt = pt(integer X, string S); origin."
 
 

@@ -42,11 +42,8 @@ def make(context):
             return x * a + b
         raise Raised()
 
-    forms = [guard, withFinally, collection, backtracking, cutBefore, nested, failingBody, loop]
-    if context.allows("cutInsideTry"):
-        forms += [cutInside, cutInsideFinally, cutInsideNested]
-    if context.allows("listHeadCutThenTry"):
-        forms += [listHeadThenTry]
+    forms = [guard, withFinally, collection, backtracking, cutBefore, nested, failingBody, loop, cutInside,
+             cutInsideFinally, cutInsideNested, listHeadThenTry]
     p.spoils += [(raiseClause, raiseClause[:-1] + " :- try fail."),
                  ("%s() = 0." % zero, "%s() = 0 :- catch _ do succeed end try." % zero)]
     for _ in range(r.randint(2, 4)):

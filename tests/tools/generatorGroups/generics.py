@@ -7,7 +7,7 @@ one chosen type (fixedG : holdI{T}), a generic domain of pairs and generic class
 gen. A check puts values of the type into a store, takes some back and reads what is left through
 the store's own interface, the one it supports and the generic predicates.
 """
-from .common import Piece, VALUE_TYPES, WIDE_TYPES, literal, randomValue, typeText
+from .common import Piece, VALUE_TYPES, literal, randomValue, typeText
 
 NAME = "generics"
 
@@ -17,9 +17,7 @@ def make(context):
     p = Piece()
     n = context.fresh("")
     holdI, peekI, stack, fixed = "holdI" + n, "peekI" + n, "stackG" + n, "fixedG" + n
-    # A generic interface instantiated with a 64-bit or real type is refused while that fault is open.
-    types = [t for t in VALUE_TYPES if context.allows("wideGenericArguments") or t not in WIDE_TYPES]
-    typ = r.choice(types)
+    typ = r.choice(VALUE_TYPES)
     ttext = typeText(typ)
     p.topLevel.append("""\
 interface {holdI}{{@T}}

@@ -1,6 +1,6 @@
 """Monitor classes and monitor interfaces with properties of every built-in type, predicates with
 and without guards, read and written by a random script whose readings are worked out here."""
-from .common import Piece, VALUE_TYPES, WIDE_TYPES, literal, randomValue, typeText, defaultValue
+from .common import Piece, VALUE_TYPES, literal, randomValue, typeText, defaultValue
 
 NAME = "monitors"
 
@@ -10,8 +10,7 @@ def make(context):
     p = Piece()
     n = context.fresh("")
     gauge, meterI, meter = "gaugeM" + n, "meterI" + n, "meterM" + n
-    # A monitor's 64-bit and real properties read back garbage while that fault is open.
-    types = [t for t in VALUE_TYPES if context.allows("monitorWideProperties") or t not in WIDE_TYPES]
+    types = VALUE_TYPES
     classTypes = [r.choice(types) for _ in range(r.randint(1, 3))]
     objectType = r.choice(types)
     guarded = r.random() < 0.5

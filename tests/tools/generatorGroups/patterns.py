@@ -119,9 +119,7 @@ def make(context):
         if tail == ("var", "T"):
             # Recursion on the rest only where the head takes an element off the list.
             bodies += ["tailCall", "collection"] + (["recursion"] if elements else [])
-        if context.allows("listHeadCutThenTry"):
-            bodies.append("try")
-        bodies.append("fail")
+        bodies += ["try", "fail"]
         body = r.choice(bodies)
         canFail = canFail or body == "fail"
         constant = r.randint(-20, 20)

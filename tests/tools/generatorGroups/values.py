@@ -86,8 +86,7 @@ def anyChecks(context, p, n, names, colour):
         # A constant made `any` is laid out at compile time; through the identity it is made at run
         # time. A literal number alone does not fix its type, nor does a list of them: a conversion
         # names the number's type, and a list goes through the identity.
-        constant = kind != "integer*" and r.random() < 0.5 and (kind not in ("enumeration", "boolean") or
-                                                                 context.allows("anyOfConstants"))
+        constant = kind != "integer*" and r.random() < 0.5
         if constant and value == [] and not context.allows("anyOfEmptyList"):
             constant = False
         if not constant:

@@ -49,9 +49,7 @@ def make(context):
     ]
     if typ in ("string", "real"):
         p.declarations.append("weightV%s : (%s S) -> integer." % (n, typ))
-    objects = context.allows("objectVaryingArguments")
-    if objects:
-        p.topLevel.append("""\
+    p.topLevel.append("""\
 interface {logI}
   predicates
     logIt : (integer Base, ...) -> integer.
@@ -110,7 +108,7 @@ end implement {logger}
     p.spoils += [("%s(...) = lengthOf(fromEllipsis(...))." % vcount, "%s(...) = lengthOf(fromEllipsis(...), 1)." % vcount),
                  ("%s(B, ...) = %s(B * 2, ...)." % (vfwd, vsum), "%s(B, ...) = %s(..., B * 2)." % (vfwd, vsum))]
     for _ in range(r.randint(2, 4)):
-        what = r.choice(["sum", "forward", "count", "keep", "fromList"] + (["object", "objectCount"] if objects else []))
+        what = r.choice(["sum", "forward", "count", "keep", "fromList", "object", "objectCount"])
         values, argumentTexts = arguments()
         texts = ", ".join(argumentTexts)
         comma = ", " if texts else ""
