@@ -2,7 +2,8 @@
 """Generates programs with programGenerator.py, compiles, links and runs each, and compares.
 
 A valid program must exit with the code the generator computed; the option set turns with the seed
-(default options, /Optimize:None, /DEBUG:FULL). With --wrong each program is spoilt by one small
+(default options, /Optimize:None, /DEBUG:FULL), or with --every-set each program is built and run
+under all three. With --wrong each program is spoilt by one small
 mistake and only compiled: cvxc must end with a diagnostic that has a position, and never with an
 internal error (c098, c998) or a crash. Programs that fail are kept in the work folder with their
 seed in the name; the exit code is 1 when any failed.
@@ -11,7 +12,7 @@ The programs take the groups of constructs of tests/tools/generatorGroups (--gro
 choose them) and leave out the shapes of the faults not mended yet (--open-faults writes them).
 
 usage: runGeneratedPrograms.py --tools CVXC CVXLINK CVXEXEC EMULATOR STARTUP LIBRARIES
-                               --work DIR --seed N --count K [--jobs J] [--wrong]
+                               --work DIR --seed N --count K [--jobs J] [--wrong] [--every-set]
                                [--groups G,...] [--without G,...] [--open-faults]
 """
 import argparse
@@ -54,7 +55,6 @@ def one(seed, options):
         text, expected = programGenerator.spoil(text, seed, spoils)
     with open(os.path.join(folder, name + ".cvx"), "w") as out:
         out.write(text)
-    setName, flags = OPTION_SETS[seed % len(OPTION_SETS)]
     if options.wrong:
         code, output = run([options.cvxc, name + ".cvx"], folder, 300)
         if code == "timeout":
@@ -67,21 +67,29 @@ def one(seed, options):
             return "no positioned diagnostic:\n" + output
         shutil.rmtree(folder)
         return None
+    for setName, flags in OPTION_SETS if options.every_set else [OPTION_SETS[seed % len(OPTION_SETS)]]:
+        reason = buildAndRun(name, folder, setName, flags, expected, options)
+        if reason:
+            return reason
+    shutil.rmtree(folder)
+    return None
+
+
+def buildAndRun(name, folder, setName, flags, expected, options):
+    """Compiles with one option set, links and runs; returns None or the reason it failed."""
     if setName == "debug":
         flags = flags + ["/DEBUGDir:" + folder]
     code, output = run([options.cvxc] + flags + [name + ".cvx"], folder, 300)
     if code != 0:
         errors = "\n".join(line for line in output.splitlines() if " error c" in line)
         return "cvxc %s failed (code %s):\n%s" % (" ".join(flags), code, errors)
-    libraries = options.libraries
     code, output = run([options.cvxlink, "-TP", "-SCUI", "-E_CVXStartUp@0", "-O" + name + ".exe", options.startup,
-                        name + ".obj"] + sorted(glob.glob(os.path.join(libraries, "*.lib"))), folder, 300)
+                        name + ".obj"] + sorted(glob.glob(os.path.join(options.libraries, "*.lib"))), folder, 300)
     if code != 0:
         return "linking failed:\n" + output
     code, output = run([options.emulator, options.cvxexec, name + ".exe"], folder, 300)
     if code != expected:
         return "(%s) exited with %s, expected %s%s" % (setName, code, expected, "\n" + output if output else "")
-    shutil.rmtree(folder)
     return None
 
 
@@ -95,6 +103,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--predicates", type=int, default=6)
     parser.add_argument("--wrong", action="store_true")
+    parser.add_argument("--every-set", action="store_true",
+                        help="build and run each program under every option set, not only the one its seed turns to")
     programGenerator.addGroupOptions(parser)
     options = parser.parse_args()
     options.groupList, options.openFaults = programGenerator.groupChoice(options)
