@@ -176,8 +176,9 @@ bool search(isle& i, searchContext& context) {
   }
   const std::size_t keptFrom = context.kept.size();
   const std::uint64_t testRemovals = eTypeMetaVariableInfo::testRemovals();
+  // Read through the const list: the isle may be a lent array's borrower.
   if (!key)
-    for (const eTypeMetaVariableInfo* v : i.variables) context.kept.push_back(v->lasting());
+    for (const eTypeMetaVariableInfo* v : std::as_const(i.variables)) context.kept.push_back(v->lasting());
   const bool solved = searchAll(i, context);
   // A search cut short by the budget proves nothing.
   const bool proved = !solved && !context.exhausted;

@@ -302,8 +302,15 @@ private:
     reader.sharers_ = sharers_;
     return reader;
   }
-  // Before a write to the whole list.
-  [[gnu::always_inline]] void ownPieces() { ownPieces(first_, first_ + size_); }
+  // Before a write to the whole list (the writable begin() and end(), operator[], front() and
+  // back()): a shared array is copied, never journalled, so that the list is its array's only
+  // writer afterwards. A begin() and an end() taken one after the other then point into one
+  // array; journalling the whole list twice could fill the journal between the two and leave them
+  // in different arrays.
+  [[gnu::always_inline]] void ownPieces() {
+    if (Shareable && sharers_) [[unlikely]]
+      ownAllPieces();
+  }
   // Before a write to the array's places [from, to): an array shared with a list made by sharing()
   // is copied, one no longer shared is kept; where lists are lent, what the places hold goes to
   // the journal (a long stretch is copied instead: the list then goes on alone). The journal holds
@@ -328,6 +335,18 @@ private:
       for (std::size_t k = from; k < to; ++k) sharers_->journal.emplace_back(k, buffer_[k]);
       return;
     }
+    copyOut();
+  }
+  [[gnu::noinline]] void ownAllPieces() {
+    if (sharers_->readers == 1) {
+      delete sharers_;
+      sharers_ = nullptr;
+      return;
+    }
+    copyOut();
+  }
+  // The list's pieces in an array of its own, leaving the shared one to the other readers.
+  void copyOut() {
     --sharers_->readers;
     sharers_ = nullptr;
     T* buffer = spareBuffers<T>::take(capacity_);

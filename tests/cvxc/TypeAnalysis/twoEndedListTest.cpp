@@ -212,5 +212,26 @@ TEST(twoEndedListTest, aBorrowerThatWouldJournalMoreThanTheArrayHoldsCopiesItOut
   EXPECT_TRUE(l == before);
 }
 
+TEST(twoEndedListTest, aBorrowerReadThroughItsWritableEndsReadsItsOwnPieces) {
+  // A range-for over a borrower that is not const takes begin() and then end(), each as before a
+  // write to the whole list: the two must point into one array even where the journal has room
+  // for the whole list once but not twice. The lent list comes back whole.
+  static const int pieces[2] = {};
+  for (const std::size_t size : {1u, 10u, 33u, 40u, 64u, 100u}) {
+    list l;
+    for (std::size_t k = 0; k < size; ++k) l.push_back(&pieces[k % 2]);
+    const std::vector<const int*> before(l.begin(), l.end());
+    twoEnded::lending<const int*> lent(l);
+    list borrowed = lent.borrower();
+    std::vector<const int*> read;
+    for (const int* piece : borrowed) read.push_back(piece);
+    EXPECT_EQ(read, before) << size;
+    borrowed.front() = nullptr;
+    borrowed = list();
+    l = lent.giveBack();
+    EXPECT_TRUE(l == before) << size;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler
