@@ -41,6 +41,15 @@ const eSelector* selectorOf(const eTerm* callee) {
   return nullptr;
 }
 
+// Whether the type, through its synonyms and bound meta-variables, is an arrow type with an
+// ellipsis.
+bool hasVaryingArguments(const eTypeExpression* type) {
+  if (!type) return false;
+  type = eTools::_unfoldSynonymType(type);
+  return is<eTypeExpression::arrowtype>(type) &&
+         is<eFlowPattern::flowpatternwithellipsis>(as<eTypeExpression::arrowtype>(type).flowPattern);
+}
+
 const eMemberDeclaration* memberOf(const eSelector* selector) {
   return selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
 }
@@ -249,6 +258,9 @@ bool addObjectArgument::tryFunctionToPredicate_term(const eTerm* callee) const {
     }
   }
   eFormulaInfo* info = eTools::_tryGetTermInfo(callee);
+  // So is a predicate value whose own type has varying arguments (a variable, a fact, a value
+  // returned by a call): the function it holds returns its result as it is.
+  if (info && hasVaryingArguments(info->_tryGetType())) return false;
   const eTypeExpression* context = info ? info->_tryGetContextType() : nullptr;
   const eTypeExpression* converted = context ? normalizePoly::_tryFunctionToPredicate(context) : nullptr;
   if (!converted) return false;
