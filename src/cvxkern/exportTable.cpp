@@ -1,8 +1,9 @@
 // The table from decorated name to address of every kernel export (see exportTable.h), sorted
-// while compiling (sortedExportTable.h): no code runs for it at start-up. Names that
-// the compiler's built-in predicates are bound to come from the shared list of link names; names
-// that the compiler's table of run-time routines fixes are spelled as it spells them; the others
-// follow the same decoration scheme ("?Name@Kernel@CVX@@" + convention + types).
+// while compiling (sortedExportTable.h): no code runs for it at start-up. The routines compiled
+// code calls come from their shared table (runtimeCore/compiledCodeRoutines.def, which also names
+// Run_Fail and Succeed_Ravave, the built-in predicates' fail and succeed); the other names that
+// built-in predicates are bound to come from the shared list of link names; the others follow the
+// same decoration scheme ("?Name@Kernel@CVX@@" + convention + types).
 #include "cvxkern/kernel.h"
 #include "runtimeCore/builtinLinkNames.h"
 #include "runtimeCore/sortedExportTable.h"
@@ -14,18 +15,17 @@ namespace linkNames = runtime::linkNames;
 using runtime::exported;
 
 #define K(name) "?" name "@Kernel@CVX@@"
+#define KERNEL_ROUTINE_cvxkern(function, decoratedName) exported(decoratedName, function),
+#define KERNEL_ROUTINE_cvxrun(function, decoratedName)
 
 constexpr std::tuple kEntries{
+// The routines compiled code calls.
+#define ROUTINE(kind, library, function, decoratedName, ...) KERNEL_ROUTINE_##library(function, decoratedName)
+#include "runtimeCore/compiledCodeRoutines.def"
+#undef ROUTINE
     // Engine (register conventions and forms for functions).
-    exported(K("Stkb2") "YAXXZ", &Stkb2),
-    exported(K("Stkb3") "YAXXZ", &Stkb3),
-    exported(K("StkTrap") "YAXXZ", &StkTrap),
-    exported(linkNames::runFail, &Run_Fail),
-    exported(K("Cut_Ravave") "YAXXZ", &Cut_Ravave),
-    exported(linkNames::succeedRavave, &Succeed_Ravave),
     exported(K("JmpReturn1") "YAXXZ", &JmpReturn1),
     exported(linkNames::errorExitRavave, &ErrorExit_Ravave),
-    exported(K("LocalCut2") "YAXPAE@Z", &LocalCut2),
     exported(K("StackTrap") "YAPAVtrapInfo_interface@12@XZ", &StackTrap),
     exported(K("RemoveTrap") "YAXPAE@Z", &RemoveTrap),
     exported(K("TrapFail") "YAXPBVtrapInfo_interface@12@@Z", &TrapFail),
@@ -37,28 +37,16 @@ constexpr std::tuple kEntries{
     exported(K("GetBackTrack") "YAPAEXZ", &GetBackTrack),
     exported(K("GetBackTrackTop") "YGQAVTBackTrackBlock@12@XZ", &GetBackTrackTop),
     exported(K("SetBackTrackTop") "YGXPAVTBackTrackBlock@12@@Z", &SetBackTrackTop),
-    exported(K("GetTrapTop") "YGQAVTBackTrackBlock@12@XZ", &GetTrapTop),
-    exported(K("SetTrapTop") "YGXPAVTBackTrackBlock@12@@Z", &SetTrapTop),
     exported(K("GetBackTrackPoints") "YGIXZ", &GetBackTrackPoints),
-    exported(K("traphandler") "YGHQAU_EXCEPTION_RECORD@WindowsAPI@@PBXPAU_CONTEXT@4@PAX@Z", &traphandler),
     exported(K("AllocTemp") "YGPAXI@Z", &AllocTemp),
     exported(K("CallEventHandler7") "YGHPAX0HPAX@Z", &CallEventHandler7),
-    exported(K("Call") "YAXXZ", &Call),
-    exported(K("Call7") "YAXXZ", &Call7),
-    exported(K("CallMinProfile") "YAXXZ", &CallMinProfile),
-    exported(K("CheckRealStatus") "YAXXZ", &CheckRealStatus),
-    exported(K("allocastack") "YAXXZ", &allocastack),
-    exported(K("GetExitCode") "YGIXZ", &GetExitCode),
     // Errors and log.
     exported(K("RunTimeError") "YAXIZZ", &RunTimeError),
     exported(K("RunTimeErrorFromModule") "YAXPAXIZZ", &RunTimeErrorFromModule),
     exported(K("RunTimeErrorFromModule7") "YAXPAXIPBXZZ", &RunTimeErrorFromModule7),
     exported(K("RunTimeErrorWithCursorFromModule") "YAXPAXIPBVTFullCursor@12@ZZ",
              &RunTimeErrorWithCursorFromModule),
-    exported(K("RunTimeError_StackCheck") "YAXXZ", &RunTimeError_StackCheck),
     exported(K("SystemAPIError") "YGXPBD@Z", &SystemAPIError),
-    exported(K("CVX_ErrorExit") "YGXI@Z", &CVX_ErrorExit),
-    exported(K("CVX_ErrorExit7") "YGXPBVtrapInfo_interface@12@@Z", &CVX_ErrorExit7),
     exported(K("CVX_ErrorExitCreate") "YGPAVtrapInfo_interface@12@I@Z", &CVX_ErrorExitCreate),
     exported(K("InternalError") "YAXPBGZZ", &InternalError),
     exported(K("SetRavaveExceptionPredicate") "YGXPBVRRavaveExceptionPredicateStruct@12@PAPAV312@@Z",
@@ -71,25 +59,13 @@ constexpr std::tuple kEntries{
     exported(K("CVXLog") "YGXIPBD@Z", &CVXLog),
     exported(K("CVXLogW") "YGXIPBG@Z", &CVXLogW),
     // Heap.
-    exported(K("AllocHeap") "YGPAEI@Z", &AllocHeap),
-    exported(K("AllocAtomicHeap") "YGPAEI@Z", &AllocAtomicHeap),
     exported(K("AllocUncollectableHeap") "YGPAEI@Z", &AllocUncollectableHeap),
     exported(K("ReAllocHeap") "YGPAXPAXI@Z", &ReAllocHeap),
-    exported(K("AllocHeapWithContext") "YGQAEIII@Z", &AllocHeapWithContext),
-    exported(K("AllocAtomicHeapWithContext") "YGQAEIII@Z", &AllocAtomicHeapWithContext),
-    exported(K("AllocHeapWCTS") "YGQAEIIII@Z", &AllocHeapWCTS),
     exported(K("AllocHeapWithFinalization") "YGPAEIP6GXPAX@Z@Z", &AllocHeapWithFinalization),
     exported(K("MEM_alloc_listElement") "YGPBU?$__list_struct@E@@XZ", &MEM_alloc_listElement),
-    exported(K("MEM_alloc_listElementWithContext") "YGPBU?$__list_struct@E@@XZ",
-             &MEM_alloc_listElementWithContext),
-    exported(K("MEM_alloc_listElementWCA") "YGPBU?$__list_struct@E@@XZ", &MEM_alloc_listElementWCA),
     exported(K("AllocHeapString") "YGPAGI@Z", &AllocHeapString),
     exported(K("AllocHeapStringWithContext") "YGPAGII@Z", &AllocHeapStringWithContext),
-    exported(K("CopyStringToHeap") "YGQAGQBG@Z", &CopyStringToHeap),
     exported(K("CopyStringToHeapWithLength") "YGQAGQBGI@Z", &CopyStringToHeapWithLength),
-    exported(K("CopyBinaryToHeap") "YGQAVTBinary@@QBV3@@Z", &CopyBinaryToHeap),
-    exported(K("MEM_alloc_nil") "YGPBEXZ", &MEM_alloc_nil),
-    exported(K("MEM_alloc_nullfunctor") "YGPBEI@Z", &MEM_alloc_nullfunctor),
     exported(K("ReleaseHeap") "YGXPAX@Z", &ReleaseHeap),
     exported(K("GarbageCollector") "YGXXZ", &GarbageCollector),
     exported(K("FinalizeAll") "YGHXZ", &FinalizeAll),
@@ -151,12 +127,8 @@ constexpr std::tuple kEntries{
     exported(K("Transfer7") "YGXP6GXPBGIPB_K@Z@Z", &Transfer7),
     // System wrappers and line look-up.
     exported(K("OSCopyMemory") "YAXPAXPBXI@Z", &OSCopyMemory),
-    exported(K("OSMoveMemory") "YAXPAXPBXI@Z", &OSMoveMemory),
     exported(K("OSFillMemory") "YAXPAXIE@Z", &OSFillMemory),
-    exported(K("OSZeroMemory") "YAXPAXI@Z", &OSZeroMemory),
     exported(K("OSCompareMemory") "YGHPBX0I@Z", &OSCompareMemory),
-    exported(K("OSlstrlen") "YGHPBG@Z", &OSlstrlen),
-    exported(K("OSlstrlenA") "YGHPBD@Z", &OSlstrlenA),
     exported(K("OSlstrcpy") "YGPAGPAGPBG@Z", &OSlstrcpy),
     exported(K("OSlstrcat") "YGPAGPAGPBG@Z", &OSlstrcat),
     exported(K("OSlstrcpyn") "YGPAGPAGPBGH@Z", &OSlstrcpyn),
@@ -183,6 +155,8 @@ constexpr std::tuple kEntries{
 };
 
 #undef K
+#undef KERNEL_ROUTINE_cvxkern
+#undef KERNEL_ROUTINE_cvxrun
 
 using kernelTable = runtime::sortedExportTable<KernelExport, kEntries>;
 

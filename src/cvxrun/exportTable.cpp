@@ -1,6 +1,6 @@
-// The table from decorated name to address of every run-time export (see exportTable.h). Names
-// that built-in predicates are bound to come from the shared list of link names; names that the
-// compiler's table of run-time routines fixes are spelled as it spells them; the others
+// The table from decorated name to address of every run-time export (see exportTable.h). The
+// routines compiled code calls come from their shared table (runtimeCore/compiledCodeRoutines.def);
+// names that built-in predicates are bound to come from the shared list of link names; the others
 // follow the same decoration scheme ("?Name@RunTime@CVX@@" + convention + types; texts are
 // "unsigned short" arrays, binaries "TBinary", booleans the language's "_builtIn_class::boolean").
 #include "exportTable.h"
@@ -42,7 +42,22 @@ using namespace api;
 using Text = const char16_t*;
 using Boolean = LanguageBoolean;
 
+// The overloads that compiled code calls, each under the name the routine table gives it.
+constexpr std::int32_t(CVX_STDCALL* PowerInteger)(std::int32_t, std::uint32_t) = &Power;
+constexpr std::uint32_t(CVX_STDCALL* PowerUnsigned)(std::uint32_t, std::uint32_t) = &Power;
+constexpr double(CVX_STDCALL* PowerReal)(double, double) = &Power;
+constexpr CompareResultWord(CVX_STDCALL* ComparisonOfBinaries)(const TBinary*, const TBinary*) = &Comparison;
+constexpr CompareResultWord(CVX_STDCALL* ComparisonOfObjects)(const RObject*, const RObject*) = &Comparison;
+
+#define RUN_TIME_ROUTINE_cvxkern(function, decoratedName)
+#define RUN_TIME_ROUTINE_cvxrun(function, decoratedName) exported(decoratedName, function),
+
 constexpr std::tuple rEntries{
+// The routines compiled code calls.
+#define ROUTINE(kind, library, function, decoratedName, ...)                                                 \
+  RUN_TIME_ROUTINE_##library(function, decoratedName)
+#include "runtimeCore/compiledCodeRoutines.def"
+#undef ROUTINE
     // Binaries: compression, checksum, reals inside binaries.
     exported(R("CompressBinary") "YGPBVTBinary@@PBV3@@Z", &CompressBinary),
     exported(R("ExpandBinary") "YGPBVTBinary@@PBV3@@Z", &ExpandBinary),
@@ -59,29 +74,8 @@ constexpr std::tuple rEntries{
     exported(R("subInteger64") "YGPB_JPB_J0@Z", &subInteger64),
     exported(R("addUnsigned64") "YGPB_KPB_K0@Z", &addUnsigned64),
     exported(R("subUnsigned64") "YGPB_KPB_K0@Z", &subUnsigned64),
-    exported(R("addInteger64_ravave") "YG_J_J0@Z", &addInteger64_ravave),
-    exported(R("addUnsigned64_ravave") "YG_K_K0@Z", &addUnsigned64_ravave),
-    exported(R("subInteger64_ravave") "YG_J_J0@Z", &subInteger64_ravave),
-    exported(R("subUnsigned64_ravave") "YG_K_K0@Z", &subUnsigned64_ravave),
-    exported(R("mulInteger64_ravave") "YG_J_J0@Z", &mulInteger64_ravave),
-    exported(R("mulUnsigned64_ravave") "YG_K_K0@Z", &mulUnsigned64_ravave),
-    exported(R("int64div_ravave") "YG_J_J0@Z", &int64div_ravave),
-    // Unsigned division rounds toward zero and toward minus infinity alike: div is quot, mod is rem.
-    exported(R("uint64div_ravave") "YG_K_K0@Z", &uint64quot_ravave),
-    exported(R("int64mod_ravave") "YG_J_J0@Z", &int64mod_ravave),
-    exported(R("uint64mod_ravave") "YG_K_K0@Z", &uint64rem_ravave),
-    exported(R("int64rem_ravave") "YG_J_J0@Z", &int64rem_ravave),
-    exported(R("uint64rem_ravave") "YG_K_K0@Z", &uint64rem_ravave),
-    exported(R("int64quot_ravave") "YG_J_J0@Z", &int64quot_ravave),
-    exported(R("uint64quot_ravave") "YG_K_K0@Z", &uint64quot_ravave),
     exported(R("int64div32") "YGXPB_JHPAPB_JPAH@Z", &int64div32),
     exported(R("int64xReal") "YGPB_JPB_JN@Z", &int64xReal),
-    exported<std::int32_t CVX_STDCALL(std::int32_t, std::uint32_t)>(R("Power") "YGHHI@Z", &Power),
-    exported<std::uint32_t CVX_STDCALL(std::uint32_t, std::uint32_t)>(R("Power") "YGIII@Z", &Power),
-    exported<double CVX_STDCALL(double, double)>(R("Power") "YGNNN@Z", &Power),
-    exported(R("Power32") "YGMMM@Z", &Power32),
-    exported(R("Power64i") "YG_J_JI@Z", &Power64i),
-    exported(R("Power64u") "YG_K_KI@Z", &Power64u),
     exported(R("roundToInteger") "YGHN@Z", &roundToInteger),
     exported(R("roundToInteger64") "YG_JN@Z", &roundToInteger64),
     exported(R("roundToUnsigned") "YGIN@Z", &roundToUnsigned),
@@ -95,23 +89,8 @@ constexpr std::tuple rEntries{
     exported(R("bitLeft") "YGIII@Z", &bitLeft),
     exported(R("bitRight") "YGIII@Z", &bitRight),
     // Numeric domains.
-    exported(R("ConvertII") "YGHPB" NUMERIC("H") "0H@Z", &ConvertII),
-    exported(R("ConvertIU") "YGIPB" NUMERIC("H") "PB" NUMERIC("I") "H@Z", &ConvertIU),
-    exported(R("ConvertIR") "YGNPB" NUMERIC("H") "PB" NUMERIC("N") "H@Z", &ConvertIR),
-    exported(R("ConvertUU") "YGIPB" NUMERIC("I") "0I@Z", &ConvertUU),
-    exported(R("ConvertUI") "YGHPB" NUMERIC("I") "PB" NUMERIC("H") "I@Z", &ConvertUI),
-    exported(R("ConvertUR") "YGNPB" NUMERIC("I") "PB" NUMERIC("N") "I@Z", &ConvertUR),
-    exported(R("ConvertRR") "YGNPB" NUMERIC("N") "0N@Z", &ConvertRR),
-    exported(R("ConvertRI") "YGHPB" NUMERIC("N") "PB" NUMERIC("H") "N@Z", &ConvertRI),
-    exported(R("ConvertRU") "YGIPB" NUMERIC("N") "PB" NUMERIC("I") "N@Z", &ConvertRU),
     exported(R("checkRealRange") "YGXPB" NUMERIC("N") "N@Z", &checkRealRange),
     exported(R("checkIntegralRange") "YGXPB" NUMERIC("H") "I@Z", &checkIntegralRange),
-    exported(R("ErrorRangeSigned") "YGXQB" NUMERIC("H") "H@Z", &ErrorRangeSigned),
-    exported(R("ErrorRangeUnsigned") "YGXQB" NUMERIC("I") "I@Z", &ErrorRangeUnsigned),
-    exported(R("UniversalNumericConvert4_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0HPAX@Z",
-             &UniversalNumericConvert4_ravave),
-    exported(R("UniversalNumericConvert8_ravave") "YGXPBVrNumericTypeDescriptor_common@12@0_JPAX@Z",
-             &UniversalNumericConvert8_ravave),
     // Reals.
     exported(R("ln") "YGNN@Z", &ln),
     exported(R("log") "YGNN@Z", &api::log),
@@ -167,19 +146,13 @@ constexpr std::tuple rEntries{
     exported<void CVX_STDCALL(Text, char16_t*)>(R("toString") "YGXPBGPAG@Z", &toString),
     exported(R("toBstr") "YGPAGPBG@Z", &toBstr),
     // Symbols, hashing and random numbers.
-    exported(R("InsertSymbol") "YGPBGQBG@Z", &InsertSymbol),
     exported(R("InsertSymbolWithLength") "YGPBGQBGI@Z", &InsertSymbolWithLength),
     exported(R("HashValueString") "YGIQBG@Z", &HashValueString),
     exported(R("randomInit") "YGXI@Z", &randomInit),
     exported(R("random_0") "YGNXZ", &random_0),
     exported(R("random_1") "YGII@Z", &random_1),
     // Term layout and text.
-    exported(R("sizeOfTerm") "YGIQBVrTypeLibrary@12@PBX@Z", &sizeOfTerm),
-    exported(R("stringOverrunCheck") "YGXQBXII@Z", &stringOverrunCheck),
-    exported(R("copyString2inline") "YGXQAXQBXII@Z", &copyString2inline),
     exported(R("Length") "YGIPBU?$__list_struct@E@@I@Z", &Length),
-    exported(R("AllocListElementByType") "YGPBU?$__list_struct@E@@QBVrTypeLibrary@12@@Z",
-             &AllocListElementByType),
     exported(R("setMemory8") "YGXPAXE@Z", &setMemory8),
     exported(R("setMemory16") "YGXPAXG@Z", &setMemory16),
     exported(R("setMemory32") "YGXPAXI@Z", &setMemory32),
@@ -190,16 +163,8 @@ constexpr std::tuple rEntries{
     exported(R("compareTerms") "YG" RETURNS_COMPARE "QBVrTypeLibrary@12@PBX1@Z", &compareTerms),
     exported(R("CompareTerms_Ravave") "YAXXZ", &cvxr_CompareTerms_Ravave),
     exported(R("CompareTermsRavave") "YAXXZ", &cvxr_CompareTerms_Ravave),
-    exported<CompareResultWord CVX_STDCALL(const TBinary*, const TBinary*)>(
-        R("Comparison") "YG" RETURNS_COMPARE "PBVTBinary@@0@Z", &Comparison),
-    exported<CompareResultWord CVX_STDCALL(const RObject*, const RObject*)>(
-        R("Comparison") "YG" RETURNS_COMPARE "PBVRObject@12@0@Z", &Comparison),
-    exported(R("Comparison_I64") "YG" RETURNS_COMPARE "_J0@Z", &Comparison_I64),
-    exported(R("Comparison_U64") "YG" RETURNS_COMPARE "_K0@Z", &Comparison_U64),
     exported(R("Unify") "YGXQBVrTypeLibrary@12@PBX1@Z", &Unify),
     exported(R("MustUnify") "YGXQBVrTypeLibrary@12@PBX1@Z", &MustUnify),
-    exported(R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", &Error_TermsCannotBeMatched),
-    exported(R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z", &Error_TermsCannotBeMatched2),
     // Units.
     exported(R("RunUnitInitialization") "YGIPAX@Z", &RunUnitInitialization),
     exported(R("InitializationDictionaries") "YGIPAX@Z", &InitializationDictionaries),
@@ -208,48 +173,11 @@ constexpr std::tuple rEntries{
     exported(R("buildModuleList") "YGPBU?$__list_struct@PBUmodule_t@RunTime@CVX@@@@XZ", &buildModuleList),
     // The universal type and conversion.
     exported(R("toAny") "YGPBVanyTermValue@12@QBVrTypeLibrary@12@PBX@Z", &toAny),
-    exported(R("convertFromUniversalType") "YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@" BOOLEAN "@Z",
-             &convertFromUniversalType),
-    exported(
-        R("convertFromUniversalType2numericType") "YGXQBVrNumericTypeDescriptor_common@12@QBVanyTermValue@"
-                                                  "12@" BOOLEAN "PAX@Z",
-        &convertFromUniversalType2numericType),
-    exported(R("generalConversion") "YGXQBVrTypeLibrary@12@0PBXI" BOOLEAN "QAX@Z", &generalConversion),
-// Fact databases.
-#define DATABASE "QBVrTypeLibrary@12@"
-#define TERM "TRTerm@12@"
-#define OBJECT "QAVRObject@12@"
-    exported(R("AssertANonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", &AssertANonDetermFactWCTS),
-    exported(R("AssertZNonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", &AssertZNonDetermFactWCTS),
-    exported(R("AssertAFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &AssertAFullTermClassWCTS),
-    exported(R("AssertZFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &AssertZFullTermClassWCTS),
-    exported(R("AssertAFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &AssertAFullTermObjectWCTS),
-    exported(R("AssertZFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &AssertZFullTermObjectWCTS),
-    exported(R("RetractAllFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &RetractAllFullTermClassWCTS),
-    exported(R("RetractAllFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
-             &RetractAllFullTermObjectWCTS),
-    exported(R("RetractFullTermClassWCTS") "YGX" DATABASE TERM "@Z", &cvxr_RetractFullTermClassWCTS),
-    exported(R("RetractFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", &cvxr_RetractFullTermObjectWCTS),
-    exported(R("RetractClassFactWithAssignmentWCTS") "YGX" DATABASE "PAPA" TERM "@Z",
-             &cvxr_RetractClassFactWithAssignmentWCTS),
-    exported(R("RetractObjectFactWithAssignmentWCTS") "YGX" DATABASE OBJECT "PAPA" TERM "@Z",
-             &cvxr_RetractObjectFactWithAssignmentWCTS),
-    exported(R("FinishRetractWCTS") "YGXPAVrFactItem@12@PAPAV312@@Z", &FinishRetractWCTS),
-    exported(R("RetractFactDataBaseWCTS") "YGXQBVfactDbValue@12@@Z", &RetractFactDataBaseWCTS),
-    exported(R("Error_DetermFactIsAlreadyAsserted") "YAX" DATABASE "I@Z", &Error_DetermFactIsAlreadyAsserted),
-    exported(R("Error_SingleFactHasNoValue") "YAX" DATABASE "I@Z", &Error_SingleFactHasNoValue),
-    exported(R("checkNotInitializedSingleFact") "YGX" DATABASE "I0PBX@Z", &checkNotInitializedSingleFact),
-    exported(R("getSemiSingleOrDetermArityOneFactValue") "YGPBX" DATABASE "I0QAPBXPBX@Z",
-             &getSemiSingleOrDetermArityOneFactValue),
-    exported(R("setFactArity1Value") "YGXQBVrFactFunctorDescriptor@12@" DATABASE "PBXQAPBX@Z",
-             &setFactArity1Value),
+    // Fact databases.
     exported(R("consultDatabase") "YGXPBVfactDbValue@12@PAVRInputStreamImpl@12@@Z", &consultDatabase),
     exported(R("string2Database") "YGXPBVfactDbValue@12@PBG@Z", &string2Database),
     exported(R("saveDatabase") "YGXPBVfactDbValue@12@PAVROutputStreamImpl@12@@Z", &saveDatabase),
     exported(R("database2String") "YGPBGPBVfactDbValue@12@@Z", &database2String),
-#undef DATABASE
-#undef TERM
-#undef OBJECT
     // Monitors, dynamic binding, custom output.
     exported(linkNames::createMonitor, &createMonitor),
     exported(linkNames::enterMonitor, &enterMonitor),
@@ -257,14 +185,8 @@ constexpr std::tuple rEntries{
     exported(linkNames::createEntryGuard, &createEntryGuard),
     exported(linkNames::setSignaled, &setSignaled),
     exported(linkNames::enterGuardedMonitor, &enterGuardedMonitor),
-    exported(R("LoadProcAddress") "YGP6GHXZQBGQBDPAP6GHXZ@Z", &LoadProcAddress),
     exported(R("CustomOutputThread") "YGKPAX@Z", &CustomOutputThread),
-    // Objects.
-    exported(R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", &AllocateObject),
-    exported(R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", &ConvertObject),
-    exported(R("TryConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", &TryConvertObject),
-    exported(R("FirstBranchConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-             &FirstBranchConvertObject),
+    // Terms as text.
     exported<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(linkNames::toString, &toString),
     // The built-in predicates' names of functions that the compiler's routine table also names with
     // other pointer qualifiers or result types (the same functions: terms are one word either way).
@@ -297,6 +219,9 @@ constexpr std::tuple rEntries{
 #undef ARGUMENTS
 #undef ANY_LIST
 };
+
+#undef RUN_TIME_ROUTINE_cvxkern
+#undef RUN_TIME_ROUTINE_cvxrun
 
 #undef R
 #undef BOOLEAN

@@ -38,39 +38,15 @@ TEST(Exports, EveryNameIsUniqueSortedAndBound) {
 
 TEST(Exports, NamesTheCompilerCallsAreAllPresent) {
   const char* required[] = {
-      "?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ",
-      "?SetTrapTop@Kernel@CVX@@YGXPAVTBackTrackBlock@12@@Z",
-      "?GetExitCode@Kernel@CVX@@YGIXZ",
-      "?StkTrap@Kernel@CVX@@YAXXZ",
-      "?Stkb2@Kernel@CVX@@YAXXZ",
-      "?Stkb3@Kernel@CVX@@YAXXZ",
-      "?Cut_Ravave@Kernel@CVX@@YAXXZ",
-      "?LocalCut2@Kernel@CVX@@YAXPAE@Z",
-      "?Run_Fail@Kernel@CVX@@YAXXZ",
-      "?CVX_ErrorExit@Kernel@CVX@@YGXI@Z",
-      "?CVX_ErrorExit7@Kernel@CVX@@YGXPBVtrapInfo_interface@12@@Z",
-      "?Succeed_Ravave@Kernel@CVX@@YAXXZ",
-      "?AllocHeap@Kernel@CVX@@YGPAEI@Z",
-      "?AllocHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
-      "?AllocAtomicHeap@Kernel@CVX@@YGPAEI@Z",
-      "?AllocAtomicHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
-      "?CopyStringToHeap@Kernel@CVX@@YGQAGQBG@Z",
-      "?CopyBinaryToHeap@Kernel@CVX@@YGQAVTBinary@@QBV3@@Z",
-      "?OSlstrlen@Kernel@CVX@@YGHPBG@Z",
-      "?OSlstrlenA@Kernel@CVX@@YGHPBD@Z",
-      "?RunTimeError_StackCheck@Kernel@CVX@@YAXXZ",
-      "?Call@Kernel@CVX@@YAXXZ",
-      "?Call7@Kernel@CVX@@YAXXZ",
-      "?CallMinProfile@Kernel@CVX@@YAXXZ",
-      "?MEM_alloc_nullfunctor@Kernel@CVX@@YGPBEI@Z",
-      "?traphandler@Kernel@CVX@@YGHQAU_EXCEPTION_RECORD@WindowsAPI@@PBXPAU_CONTEXT@4@PAX@Z",
-      "?allocastack@Kernel@CVX@@YAXXZ",
-      "?MEM_alloc_nil@Kernel@CVX@@YGPBEXZ",
-      "?MEM_alloc_listElementWithContext@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
-      "?MEM_alloc_listElementWCA@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
-      "?AllocHeapWCTS@Kernel@CVX@@YGQAEIIII@Z",
-      "?OSMoveMemory@Kernel@CVX@@YAXPAXPBXI@Z",
-      "?OSZeroMemory@Kernel@CVX@@YAXPAXI@Z"};
+#define ROUTINE_cvxkern(decoratedName) decoratedName,
+#define ROUTINE_cvxrun(decoratedName)
+#define ROUTINE(kind, library, function, decoratedName, ...) ROUTINE_##library(decoratedName)
+#include "runtimeCore/compiledCodeRoutines.def"
+#undef ROUTINE
+#undef ROUTINE_cvxkern
+#undef ROUTINE_cvxrun
+  };
+  ASSERT_GT(std::size(required), 0u);
   for (const char* name : required) EXPECT_NE(findKernelExport(name), nullptr) << name;
 }
 

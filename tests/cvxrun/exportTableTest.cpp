@@ -1,6 +1,6 @@
 // The run time's table of exports by decorated name: every name that compiled programs, the
-// start-up object and the foundation library bind resolves (a golden list written from the
-// routine table and the start-up object's imports), the table is sorted and unique, and the
+// start-up object and the foundation library bind resolves (the compiled code's routines of the
+// run time and the start-up object's imports), the table is sorted and unique, and the
 // calling convention is part of the name.
 #include "cvxrun/exportTable.h"
 
@@ -15,82 +15,15 @@
 namespace cvx::runtime {
 namespace {
 
-// The names of the compiler's routine table whose library is the run time, in its order.
+// The routines of the compiled code's table whose library is the run time.
 const char* const compilerRoutineNames[] = {
-    "?AssertAFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
-    "?AssertZFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
-    "?AssertAFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
-    "?AssertZFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
-    "?AssertANonDetermFactWCTS@RunTime@CVX@@YGXITRTerm@12@PAVrFactList@12@II@Z",
-    "?AssertZNonDetermFactWCTS@RunTime@CVX@@YGXITRTerm@12@PAVrFactList@12@II@Z",
-    "?Error_DetermFactIsAlreadyAsserted@RunTime@CVX@@YAXQBVrTypeLibrary@12@I@Z",
-    "?Error_SingleFactHasNoValue@RunTime@CVX@@YAXQBVrTypeLibrary@12@I@Z",
-    "?RetractAllFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
-    "?RetractAllFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
-    "?RetractFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
-    "?RetractFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
-    "?RetractClassFactWithAssignmentWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@PAPATRTerm@12@@Z",
-    "?RetractObjectFactWithAssignmentWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@QAVRObject@12@PAPATRTerm@12@@Z",
-    "?FinishRetractWCTS@RunTime@CVX@@YGXPAVrFactItem@12@PAPAV312@@Z",
-    "?RetractFactDataBaseWCTS@RunTime@CVX@@YGXQBVfactDbValue@12@@Z",
-    "?ConvertII@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@H@12@0H@Z",
-    "?ConvertIU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@I@12@H@Z",
-    "?ConvertIR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@N@12@H@Z",
-    "?ConvertUU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@I@12@0I@Z",
-    "?ConvertUI@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@I@12@PBV?$rNumericTypeDescriptor@H@12@I@Z",
-    "?ConvertUR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@I@12@PBV?$rNumericTypeDescriptor@N@12@I@Z",
-    "?ConvertRR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@N@12@0N@Z",
-    "?ConvertRI@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@N@12@PBV?$rNumericTypeDescriptor@H@12@N@Z",
-    "?ConvertRU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@N@12@PBV?$rNumericTypeDescriptor@I@12@N@Z",
-    "?UniversalNumericConvert4_ravave@RunTime@CVX@@YGXPBVrNumericTypeDescriptor_common@12@0HPAX@Z",
-    "?UniversalNumericConvert8_ravave@RunTime@CVX@@YGXPBVrNumericTypeDescriptor_common@12@0_JPAX@Z",
-    "?Power@RunTime@CVX@@YGHHI@Z",
-    "?Power@RunTime@CVX@@YGIII@Z",
-    "?Power@RunTime@CVX@@YGNNN@Z",
-    "?Power32@RunTime@CVX@@YGMMM@Z",
-    "?Power64i@RunTime@CVX@@YG_J_JI@Z",
-    "?Power64u@RunTime@CVX@@YG_K_KI@Z",
-    "?InsertSymbol@RunTime@CVX@@YGPBGQBG@Z",
-    "?sizeOfTerm@RunTime@CVX@@YGIQBVrTypeLibrary@12@PBX@Z",
-    "?ErrorRangeSigned@RunTime@CVX@@YGXQBV?$rNumericTypeDescriptor@H@12@H@Z",
-    "?ErrorRangeUnsigned@RunTime@CVX@@YGXQBV?$rNumericTypeDescriptor@I@12@I@Z",
-    "?AllocListElementByType@RunTime@CVX@@YGPBU?$__list_struct@E@@QBVrTypeLibrary@12@@Z",
-    "?addInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?addUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?subInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?subUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?mulInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?mulUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?int64div_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?uint64div_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?int64mod_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?uint64mod_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?int64rem_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?uint64rem_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?int64quot_ravave@RunTime@CVX@@YG_J_J0@Z",
-    "?uint64quot_ravave@RunTime@CVX@@YG_K_K0@Z",
-    "?stringOverrunCheck@RunTime@CVX@@YGXQBXII@Z",
-    "?copyString2inline@RunTime@CVX@@YGXQAXQBXII@Z",
-    "?Comparison@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@PBVTBinary@@0@Z",
-    "?Comparison_I64@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@_J0@Z",
-    "?Comparison_U64@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@_K0@Z",
-    "?Comparison@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@PBVRObject@12@0@Z",
-    "?Error_TermsCannotBeMatched@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBX1@Z",
-    "?Error_TermsCannotBeMatched2@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBXPBG@Z",
-    "?AllocateObject@RunTime@CVX@@YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z",
-    "?ConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-    "?FirstBranchConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-    "?TryConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-    "?convertFromUniversalType@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@W4boolean@_builtIn_"
-    "class@@@Z",
-    "?convertFromUniversalType2numericType@RunTime@CVX@@YGXQBVrNumericTypeDescriptor_common@12@"
-    "QBVanyTermValue@12@W4"
-    "boolean@_builtIn_class@@PAX@Z",
-    "?generalConversion@RunTime@CVX@@YGXQBVrTypeLibrary@12@0PBXIW4boolean@_builtIn_class@@QAX@Z",
-    "?checkNotInitializedSingleFact@RunTime@CVX@@YGXQBVrTypeLibrary@12@I0PBX@Z",
-    "?getSemiSingleOrDetermArityOneFactValue@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@I0QAPBXPBX@Z",
-    "?setFactArity1Value@RunTime@CVX@@YGXQBVrFactFunctorDescriptor@12@QBVrTypeLibrary@12@PBXQAPBX@Z",
-    "?LoadProcAddress@RunTime@CVX@@YGP6GHXZQBGQBDPAP6GHXZ@Z",
+#define ROUTINE_cvxkern(decoratedName)
+#define ROUTINE_cvxrun(decoratedName) decoratedName,
+#define ROUTINE(kind, library, function, decoratedName, ...) ROUTINE_##library(decoratedName)
+#include "runtimeCore/compiledCodeRoutines.def"
+#undef ROUTINE
+#undef ROUTINE_cvxkern
+#undef ROUTINE_cvxrun
 };
 
 // The start-up object's imports from the run time.
