@@ -7,11 +7,12 @@
 //   9             3 size (4, 8); 4-5 lower bound, 6-7 upper bound (doubles); 8 significant digits
 //   20, 21        3 size (8); 4-5 lower bound, 6-7 upper bound (low word first)
 //   5             3 is 2 when the data holds no pointers
-//   11, 15, 16    4 number of functors; 4 + f the functor record of functor f (f from 1)
-//   12, 13        5 the single functor record
+//   11, 15, 16    4 number of functors; 4 + f the functor record of functor f (f from 1); the
+//                 fact databases' words and fact functors' records in factLayout.h
+//   12, 13        4 alignment in bytes; 5 the single functor record
 //   14            4 number of values; 4 + v the name of value v (v from 1)
 //   17, 18        3 16-bit count, 16 bits of flags
-//   19            3 the interface descriptor
+//   19            3 the interface descriptor; 4 the interface's arity
 //   23            4 element count; 5 a record whose word 2 is the element type's reference
 //   24            3 characters dropped from alternative names; 4 alternatives; 4 + a alternative a
 // Functor record: 0 name; 1 arity (low 16 bits) and pointer mask (high 16 bits); compound and
@@ -34,12 +35,13 @@ namespace cvx::runtime::descriptor {
 constexpr std::uint32_t kind = 0, name = 1, scope = 2, typeParameters = 3;
 constexpr std::uint32_t numericSize = 3, lowerBound = 4, upperBound = 5;
 constexpr std::uint32_t realLowerBound = 4, realUpperBound = 6, realDigits = 8;
+constexpr std::uint32_t wideLowerBound = 4, wideUpperBound = 6; // 64-bit integral kinds
 constexpr std::uint32_t binaryAtomic = 3, binaryAtomicValue = 2;
 constexpr std::uint32_t functorCount = 4; // functor f at functorCount + f
-constexpr std::uint32_t singleFunctor = 5;
+constexpr std::uint32_t functorlessAlignment = 4, singleFunctor = 5;
 constexpr std::uint32_t valueCount = 4; // name of value v at valueCount + v
 constexpr std::uint32_t arrowCount = 3;
-constexpr std::uint32_t interfaceDescriptor = 3;
+constexpr std::uint32_t interfaceDescriptor = 3, interfaceArity = 4;
 constexpr std::uint32_t arrayElementCount = 4, arrayElementRecord = 5, arrayElementTypeInRecord = 2;
 constexpr std::uint32_t unionDroppedCharacters = 3, unionCount = 4; // alternative a at unionCount + a
 

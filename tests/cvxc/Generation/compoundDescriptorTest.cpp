@@ -5,6 +5,7 @@
 // worked out by hand; then the run time's own reader over the linked-in-place bytes, and the
 // malformed domains that must not be written.
 #include "cvxc/Generation/DataGeneration/compoundTypeDescriptors.h"
+#include "cvxc/Generation/DataGeneration/descriptorWords.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -12,6 +13,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxcgen/backend/termPool.h"
 #include "runTimeDataFixture.h"
 #include "runtimeCore/factLayout.h"
 #include "runtimeCore/typeDescriptorLayout.h"
@@ -501,6 +503,72 @@ TEST_F(compoundDescriptorTest, malformedDomainsAreInternalErrors) {
     newUnit();
     EXPECT_THROW(r.write(), messageMgr::fatalException);
     EXPECT_NE(recordedMessageTexts().find(r.message), std::string::npos) << recordedMessageTexts();
+  }
+}
+
+// A field that a writer would put at another word than the layout names is an internal error at
+// the domain, and nothing of it is written.
+TEST_F(compoundDescriptorTest, aFieldAtAnotherWordThanItsLayoutsIsAnInternalError) {
+  struct countingBlock : cgen::readOnlyDataAllocator_interface {
+    std::uint32_t bytes = 0;
+    cgen::TReferedEntity* finish() override { return nullptr; }
+    void putWord(uint16_t) override { bytes += 2; }
+    void putByte(uint8_t) override { bytes += 1; }
+    void putDword(uint32_t) override { bytes += 4; }
+    void putQword(uint64_t) override { bytes += 8; }
+    void putBinary(std::span<const std::byte> data) override { bytes += data.size(); }
+    void putData(std::span<const std::byte> data) override { bytes += data.size(); }
+    void putWideString(std::u16string_view text) override { bytes += 2 * (text.size() + 1); }
+    void putString8(std::string_view text) override { bytes += text.size() + 1; }
+    void putReference(cgen::TReferedEntity*) override { bytes += 4; }
+    void putReferenceWithOffset(cgen::TReferedEntity*, int32_t) override { bytes += 4; }
+    void setAlign(bool) override {}
+  };
+  namespace word = runtime::descriptor;
+  struct row {
+    const char* what;
+    std::function<void(descriptorWords&)> write;
+    bool refused;
+    std::uint32_t bytes; // written before the refusal, or in all
+  };
+  const std::vector<row> rows = {
+      {"the fields of a numeric descriptor in their words",
+       [](descriptorWords& w) {
+         w.word(word::numericSize, 8);
+         w.doubleWord(word::wideLowerBound, 0);
+         w.doubleWord(word::wideUpperBound, 0);
+       },
+       false, 20},
+      {"a field one word early", [](descriptorWords& w) { w.word(word::lowerBound, 0); }, true, 0},
+      {"a field after a two-word field taken for one",
+       [](descriptorWords& w) {
+         w.word(word::numericSize, 8);
+         w.doubleWord(word::wideLowerBound, 0);
+         w.word(word::upperBound, 0);
+       },
+       true, 12},
+      {"a half-word pair where a list's second entry belongs",
+       [](descriptorWords& w) {
+         w.word(word::typeParameters, 0);
+         w.word(word::functorCount, 2);
+         w.reference(word::functorCount + 1, nullptr);
+         w.halfWords(word::functorCount + 1, 0, 0);
+       },
+       true, 12},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    newUnit();
+    countingBlock block;
+    descriptorWords words(block, *domainOf(u"integer"), word::typeParameters);
+    if (!r.refused) {
+      r.write(words);
+    } else {
+      EXPECT_THROW(r.write(words), messageMgr::fatalException);
+      EXPECT_NE(recordedMessageTexts().find("of the descriptor of domain"), std::string::npos)
+          << recordedMessageTexts();
+    }
+    EXPECT_EQ(block.bytes, r.bytes);
   }
 }
 

@@ -20,6 +20,8 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxcgen/backend/termPool.h"
+#include "runtimeCore/factLayout.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 
 namespace cvx::compiler::Generation::compoundTypeDescriptors {
 
@@ -31,6 +33,7 @@ using eTree::eDomainInfo;
 using eTree::eList;
 using eTree::eMemberDeclaration;
 using Kind = runtime::TypeKind;
+namespace word = runtime::descriptor;
 
 bool isSingleFunctorKind(Kind kind) {
   return kind == Kind::functorlessType || kind == Kind::alignedFunctorlessType || kind == Kind::inlineType;
@@ -62,41 +65,48 @@ void checkCount(const eDomainInfo& base, Kind kind, eList<eMemberDeclaration> me
 
 void generate_FunctorArityAndFunctorDesriptors(std::int32_t count, Kind kind,
                                                eList<eMemberDeclaration> members, ISegment* section,
-                                               readOnlyDataAllocator_interface& descriptor,
-                                               const eDomainInfo& base) {
-  descriptor.putDword(static_cast<std::uint32_t>(count));
+                                               descriptorWords& descriptor, const eDomainInfo& base) {
+  descriptor.word(word::functorCount, static_cast<std::uint32_t>(count));
+  std::uint32_t functor = 0;
   for (const eMemberDeclaration* member : members)
-    descriptor.putReference(functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
+    descriptor.reference(word::functorCount + ++functor,
+                         functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
 }
 
 void finish_FunctorlessTypeDescriptor(const eDomainInfo& base, Kind kind, const eMemberDeclaration* member,
-                                      ISegment* section, readOnlyDataAllocator_interface& descriptor) {
-  descriptor.putDword(base.typeParameterCount());
-  descriptor.putDword(kind == Kind::inlineType ? base.inlinedSizeInTypeElements()
-                                               : base.effectiveAlignment());
-  descriptor.putReference(functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
+                                      ISegment* section, descriptorWords& descriptor) {
+  descriptor.word(word::typeParameters, base.typeParameterCount());
+  if (kind == Kind::inlineType)
+    descriptor.word(word::arrayElementCount, base.inlinedSizeInTypeElements());
+  else
+    descriptor.word(word::functorlessAlignment, base.effectiveAlignment());
+  descriptor.reference(kind == Kind::inlineType ? word::arrayElementRecord : word::singleFunctor,
+                       functorDescriptors::_generate_FunctorDescriptor(member, kind, section, base));
 }
 
 void finish_CompoundTypeDescriptor(const eDomainInfo& base, Kind kind, eList<eMemberDeclaration> members,
-                                   ISegment* section, readOnlyDataAllocator_interface& descriptor) {
+                                   ISegment* section, descriptorWords& descriptor) {
   switch (kind) {
   case Kind::compoundType:
-    descriptor.putDword(base.typeParameterCount());
+    descriptor.word(word::typeParameters, base.typeParameterCount());
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     break;
-  case Kind::enumericType:
-    descriptor.putDword(0);
-    descriptor.putDword(static_cast<std::uint32_t>(base.functorArity()));
+  case Kind::enumericType: {
+    descriptor.word(word::typeParameters, 0);
+    descriptor.word(word::valueCount, static_cast<std::uint32_t>(base.functorArity()));
+    std::uint32_t value = 0;
     for (const eMemberDeclaration* member : members)
-      typeDescriptorParts::putPooledText(eTree::eTools::_getMemberNameName(member), descriptor, section);
+      descriptor.text(word::valueCount + ++value, eTree::eTools::_getMemberNameName(member), section);
     break;
+  }
   case Kind::classFactsDatabaseType:
-    descriptor.putDword(0);
+    descriptor.word(word::typeParameters, 0);
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     classFactsData::generate_ClassFactsDataAll(members);
     break;
   case Kind::objectFactsDatabaseType:
-    descriptor.putDword(static_cast<std::uint32_t>(base.offsetOfFactDatabase()));
+    descriptor.word(runtime::databaseDescriptor::storageBlockOffset,
+                    static_cast<std::uint32_t>(base.offsetOfFactDatabase()));
     generate_FunctorArityAndFunctorDesriptors(base.functorArity(), kind, members, section, descriptor, base);
     break;
   default: // a single-functor kind, checked before
@@ -116,21 +126,22 @@ cgen::TReferedEntity* _generate_CompoundTypeDescriptor(eDomainInfo& domain, eLis
   if (kind != Kind::enumericType)
     for (const eMemberDeclaration* member : members)
       typeReferences::checkArgumentLibraryDescriptors(*eTree::eTools::_getFunctorInfo(member));
-  readOnlyDataAllocator_interface* descriptor =
-      typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section);
-  finish_CompoundTypeDescriptor(base, kind, members, section, *descriptor);
-  return descriptor->finish();
+  descriptorWords descriptor = typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section);
+  finish_CompoundTypeDescriptor(base, kind, members, section, descriptor);
+  return descriptor.finish();
 }
 
 cgen::TReferedEntity* _generate_FunctorlessUnionTypeDescriptor(eDomainInfo& domain, ISegment* section) {
-  readOnlyDataAllocator_interface* descriptor =
+  descriptorWords descriptor =
       typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::functorlessUnionType, section);
-  descriptor->putDword(static_cast<std::uint32_t>(domain.originalName().size() + 1));
+  descriptor.word(word::unionDroppedCharacters, static_cast<std::uint32_t>(domain.originalName().size() + 1));
   const eList<eDomainInfo> components = domain.unionComponents();
-  descriptor->putDword(components.size());
+  descriptor.word(word::unionCount, components.size());
+  std::uint32_t alternative = 0;
   for (const eDomainInfo* component : components)
-    descriptor->putReference(const_cast<eDomainInfo*>(component)->_gen_GetTypeDescriptorReferedEntity());
-  return descriptor->finish();
+    descriptor.reference(word::unionCount + ++alternative,
+                         const_cast<eDomainInfo*>(component)->_gen_GetTypeDescriptorReferedEntity());
+  return descriptor.finish();
 }
 
 } // namespace cvx::compiler::Generation::compoundTypeDescriptors

@@ -10,6 +10,8 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxcgen/backend/termPool.h"
+#include "runtimeCore/factLayout.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 
 namespace cvx::compiler::Generation::functorDescriptors {
 
@@ -21,6 +23,8 @@ using eTree::eDomainInfo;
 using eTree::eFunctorInfo;
 using Kind = runtime::TypeKind;
 using typeDescriptorParts::to16Bits;
+namespace word = runtime::functorRecord;
+namespace factWord = runtime::factDescriptor;
 
 // Half-words to a whole number of words: a 0 after an odd count.
 void padOffsetsTable_IfNeed(std::int64_t halfWords, readOnlyDataAllocator_interface& table) {
@@ -33,10 +37,10 @@ void allocate_OffsetsTable(const eFunctorInfo& functor, readOnlyDataAllocator_in
     table.putWord(to16Bits(functor._gen_GetArgumentOffset(i), domain, u"argument offset"));
 }
 
-void generate_OffsetsTableIfAny(const eFunctorInfo& functor, readOnlyDataAllocator_interface& descriptor,
-                                ISegment* section, const eDomainInfo& domain) {
+void generate_OffsetsTableIfAny(const eFunctorInfo& functor, descriptorWords& descriptor, ISegment* section,
+                                const eDomainInfo& domain) {
   if (functor.getArity() <= 0) {
-    descriptor.putDword(0);
+    descriptor.word(word::alignedOffsets, 0);
     return;
   }
   readOnlyDataAllocator_interface* table =
@@ -45,33 +49,47 @@ void generate_OffsetsTableIfAny(const eFunctorInfo& functor, readOnlyDataAllocat
   allocate_OffsetsTable(functor, *table, domain);
   table->putWord(to16Bits(functor.sizeInBytes(), domain, u"block size"));
   padOffsetsTable_IfNeed(std::int64_t{functor.getArity()} + 1, *table);
-  descriptor.putReference(table->finish());
+  descriptor.reference(word::alignedOffsets, table->finish());
+}
+
+// Where the references of the arguments' types begin in a functor record of the kind.
+std::uint32_t firstArgumentWord(Kind kind) {
+  switch (kind) {
+  case Kind::alignedFunctorlessType:
+    return word::alignedFirstArgument;
+  case Kind::classFactsDatabaseType:
+  case Kind::objectFactsDatabaseType:
+    return word::factFirstArgument;
+  default:
+    return word::firstArgument;
+  }
 }
 
 void finish_FunctorDescriptor(const eFunctorInfo& functor, Kind kind, ISegment* section,
-                              readOnlyDataAllocator_interface& descriptor, const eDomainInfo& domain) {
-  descriptor.putWord(to16Bits(functor.getArity(), domain, u"functor arity"));
-  descriptor.putWord(functor._gen_GetAllocationDescriptor(true));
+                              descriptorWords& descriptor, const eDomainInfo& domain) {
+  descriptor.halfWords(word::arityAndMask, to16Bits(functor.getArity(), domain, u"functor arity"),
+                       functor._gen_GetAllocationDescriptor(true));
   switch (kind) {
   case Kind::alignedFunctorlessType:
     generate_OffsetsTableIfAny(functor, descriptor, section, domain);
     break;
   case Kind::classFactsDatabaseType: {
     eTree::eFactInfo& fact = *functor._getFactInfo();
-    descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
-    descriptor.putReference(fact.factDataReferedEntity());
+    descriptor.word(factWord::representation, static_cast<std::uint32_t>(fact.factRepresentationKind()));
+    descriptor.reference(factWord::storage, fact.factDataReferedEntity());
     break;
   }
   case Kind::objectFactsDatabaseType: {
     const eTree::eFactInfo& fact = *functor._getFactInfo();
-    descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
-    descriptor.putDword(static_cast<std::uint32_t>(fact.factDataOffset()));
+    descriptor.word(factWord::representation, static_cast<std::uint32_t>(fact.factRepresentationKind()));
+    descriptor.word(factWord::storage, static_cast<std::uint32_t>(fact.factDataOffset()));
     break;
   }
   default:
     break;
   }
-  typeReferences::generate_ArgumentLibraryDescriptorsAll(functor, descriptor, section);
+  descriptor.expect(firstArgumentWord(kind));
+  typeReferences::generate_ArgumentLibraryDescriptorsAll(functor, descriptor.block(), section);
 }
 
 } // namespace
@@ -85,9 +103,10 @@ cgen::TReferedEntity* _generate_FunctorDescriptor(const eTree::eMemberDeclaratio
                                                         u"generate_FunctorDescriptor")
           : constantTermAllocator::_createROAllocator(section, u"generate_FunctorDescriptor");
   descriptor->setAlign(true);
-  typeDescriptorParts::putPooledText(eTree::eTools::_getMemberNameName(member), *descriptor, section);
-  finish_FunctorDescriptor(functor, kind, section, *descriptor, domain);
-  return descriptor->finish();
+  descriptorWords words(*descriptor, domain);
+  words.text(word::name, eTree::eTools::_getMemberNameName(member), section);
+  finish_FunctorDescriptor(functor, kind, section, words, domain);
+  return words.finish();
 }
 
 } // namespace cvx::compiler::Generation::functorDescriptors

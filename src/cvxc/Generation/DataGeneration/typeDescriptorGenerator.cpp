@@ -24,6 +24,7 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 
 #include <bit>
 #include <vector>
@@ -38,6 +39,7 @@ using cgen::TReferedEntity;
 using eTree::eDomainInfo;
 using eTree::eTypeExpression;
 using Kind = runtime::TypeKind;
+namespace word = runtime::descriptor;
 
 constexpr std::uint32_t compoundChunkSize = 1024, otherChunkSize = 100, typeLibraryChunkSize = 32;
 
@@ -85,28 +87,29 @@ TReferedEntity* _generate_BinaryTypeDescriptor(eDomainInfo& domain, ISegment* se
     messageMgr::internalErrorf(domain._getCursor(), u"%s: binary|binaryNonAtomic is expected '%s'",
                                u"typeDescriptorGenerator::generate_BinaryTypeDescriptor",
                                eTree::eTools::_domain2Message(&domain));
-  readOnlyDataAllocator_interface* block =
+  descriptorWords words =
       typeDescriptorParts::_generate_BaseTypeDescriptor(domain, Kind::binaryType, section);
-  block->putDword(atomic);
-  return block->finish();
+  words.word(word::binaryAtomic, atomic);
+  return words.finish();
 }
 
 TReferedEntity* _generate_BuiltInTypeDescriptor(eDomainInfo& domain, Kind kind, ISegment* section) {
   eDomainInfo& base = *domain._getInfoOfBaseDomain();
   if (kind == Kind::binaryType) return _generate_BinaryTypeDescriptor(base, section);
-  return typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section)->finish();
+  return typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section).finish();
 }
 
-// Low word, then the high word only for an 8-byte domain.
-void put_CompileTimeInt(readOnlyDataAllocator_interface& block, const basicTypes::compileTimeInt_ex& value,
-                        std::uint32_t byteSize) {
-  const auto bits = static_cast<std::uint64_t>(value.value);
-  block.putDword(static_cast<std::uint32_t>(bits));
-  if (byteSize > 4) block.putDword(static_cast<std::uint32_t>(bits >> 32));
-}
-
-void put_Double(readOnlyDataAllocator_interface& block, double value) {
-  block.putQword(std::bit_cast<std::uint64_t>(value));
+// The bounds of an integral domain: one word each, or two (low word first) for an 8-byte domain.
+void put_IntegralBounds(descriptorWords& words, const basicTypes::compileTimeInt_ex& min,
+                        const basicTypes::compileTimeInt_ex& max, std::uint32_t byteSize) {
+  const auto low = static_cast<std::uint64_t>(min.value), high = static_cast<std::uint64_t>(max.value);
+  if (byteSize > 4) {
+    words.doubleWord(word::wideLowerBound, low);
+    words.doubleWord(word::wideUpperBound, high);
+  } else {
+    words.word(word::lowerBound, static_cast<std::uint32_t>(low));
+    words.word(word::upperBound, static_cast<std::uint32_t>(high));
+  }
 }
 
 TReferedEntity* _generate_NumericTypeDescriptor(eDomainInfo& domain, ISegment* section) {
@@ -117,20 +120,18 @@ TReferedEntity* _generate_NumericTypeDescriptor(eDomainInfo& domain, ISegment* s
     messageMgr::internalErrorf(domain._getCursor(), u"%s: Cannot receive kind for domain '%s'",
                                u"typeDescriptorGenerator::generate_NumericTypeDescriptor",
                                eTree::eTools::_domain2Message(&domain));
-  readOnlyDataAllocator_interface* block =
-      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, *kind, section);
+  descriptorWords words = typeDescriptorParts::_generate_BaseTypeDescriptor(domain, *kind, section);
   if (properties.kind == eDomainInfo::numericProperties::Kind::integralproperties) {
     const std::uint32_t byteSize = eTree::eTools::_bitSizes_2_ByteSizeInMemory(properties.bitSize);
-    block->putDword(byteSize);
-    put_CompileTimeInt(*block, properties.integralMin, byteSize);
-    put_CompileTimeInt(*block, properties.integralMax, byteSize);
+    words.word(word::numericSize, byteSize);
+    put_IntegralBounds(words, properties.integralMin, properties.integralMax, byteSize);
   } else {
-    block->putDword(properties.sizeInBytes);
-    put_Double(*block, properties.floatMin);
-    put_Double(*block, properties.floatMax);
-    block->putDword(properties.digits);
+    words.word(word::numericSize, properties.sizeInBytes);
+    words.doubleWord(word::realLowerBound, std::bit_cast<std::uint64_t>(properties.floatMin));
+    words.doubleWord(word::realUpperBound, std::bit_cast<std::uint64_t>(properties.floatMax));
+    words.word(word::realDigits, properties.digits);
   }
-  return block->finish();
+  return words.finish();
 }
 
 // Bits 0-2 the calling convention, bit 3 a return value, bits 7-15 the argument count.
@@ -145,15 +146,15 @@ TReferedEntity* _generate_ArrowTypeDescriptor(eDomainInfo& domain, const eTypeEx
   const eTree::eCallingConvention convention = arrow.info->_getCallingConvention();
   const Kind kind =
       convention == eTree::eCallingConvention::cc_ravave ? Kind::ravaveArrowType : Kind::othersArrowType;
-  readOnlyDataAllocator_interface* block =
-      typeDescriptorParts::_generate_BaseTypeDescriptor(domain, kind, section);
+  descriptorWords words = typeDescriptorParts::_generate_BaseTypeDescriptor(domain, kind, section);
   const eTypeExpression* boxed = boxDeclaration::_boxTypeExpression(typeOf(domain));
-  block->putWord(typeDescriptorParts::to16Bits(eTree::eTypeTools::_getParametersSize_byArrowType(boxed),
-                                               domain, u"parameter size"));
+  const std::uint16_t parameterSize = typeDescriptorParts::to16Bits(
+      eTree::eTypeTools::_getParametersSize_byArrowType(boxed), domain, u"parameter size");
   const std::uint32_t arguments = eTree::eTools::_getArguments_arrowType(boxed).size();
-  block->putWord(_mk_ArrowTypeFlags(arguments, convention,
-                                    eTree::eTools::_isReturnType_arrowType(domain._getType()) != nullptr));
-  return block->finish();
+  words.halfWords(word::arrowCount, parameterSize,
+                  _mk_ArrowTypeFlags(arguments, convention,
+                                     eTree::eTools::_isReturnType_arrowType(domain._getType()) != nullptr));
+  return words.finish();
 }
 
 TReferedEntity* _typeDescriptor_2_Segment(eDomainInfo& domain, const eTypeExpression* type,
@@ -234,11 +235,11 @@ void generate_InterfaceTypeDescriptor(eTree::eInterfaceDefinitionScope& interfac
   if (!interfaceDomain) return;
   eDomainInfo& base = *eTree::eTools::_getBaseDomainInfo(interfaceDomain);
   saveTypeDescriptorRE(inSeparateSection(otherChunkSize, [&](ISegment* section) {
-    readOnlyDataAllocator_interface* block = typeDescriptorParts::_generate_BaseTypeDescriptor(
+    descriptorWords words = typeDescriptorParts::_generate_BaseTypeDescriptor(
         base, Kind::interfaceType, section, eTree::eTools::_deParameterizeName(base.originalName()));
-    block->putReference(interface.support().gen_getReferedEntity());
-    block->putDword(interface.arity());
-    return block->finish();
+    words.reference(word::interfaceDescriptor, interface.support().gen_getReferedEntity());
+    words.word(word::interfaceArity, interface.arity());
+    return words.finish();
   }));
   generate_StaticTypeLibrary(base, separatesegment{});
 }

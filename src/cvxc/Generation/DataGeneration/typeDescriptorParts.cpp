@@ -8,6 +8,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 
 #include <string>
 #include <unordered_map>
@@ -35,10 +36,10 @@ void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interfa
   block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(section, text));
 }
 
-cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain,
-                                                                    runtime::TypeKind kind,
-                                                                    cgen::ISegment* section,
-                                                                    std::optional<std::u16string_view> name) {
+descriptorWords _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, runtime::TypeKind kind,
+                                             cgen::ISegment* section,
+                                             std::optional<std::u16string_view> name) {
+  namespace word = runtime::descriptor;
   eTree::eScope* scope = domain.getOwnScope();
   eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
   if (!support)
@@ -47,11 +48,13 @@ cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDoma
                                eTree::eTools::_domain2Message(&domain));
   cgen::readOnlyDataAllocator_interface* block = constantTermAllocator::_createROAllocatorRE(
       section, domain._gen_GetTypeDescriptorReferedEntity(), u"generate_BaseTypeDescriptor");
-  block->putDword(static_cast<std::uint32_t>(kind));
-  putPooledText(name ? *name : domain.originalName(), *block, section);
+  descriptorWords words(*block, domain);
+  words.word(word::kind, static_cast<std::uint32_t>(kind));
+  words.text(word::name, name ? *name : domain.originalName(), section);
   const auto record = scopeRecords().find(scope);
-  block->putReference(record != scopeRecords().end() ? record->second : support->gen_getReferedEntity());
-  return block;
+  words.reference(word::scope,
+                  record != scopeRecords().end() ? record->second : support->gen_getReferedEntity());
+  return words;
 }
 
 std::uint16_t to16Bits(std::int64_t value, const eTree::eDomainInfo& domain, std::u16string_view what) {

@@ -3,6 +3,7 @@
 // descriptor, or at a record standing in for it in a unit that does not write that descriptor.
 #pragma once
 
+#include "cvxc/Generation/DataGeneration/descriptorWords.h"
 #include "cvxc/Generation/backendTypes.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -15,9 +16,9 @@ namespace cvx::compiler::Generation::typeDescriptorParts {
 // Opens the descriptor's block at the domain's type-descriptor entity and puts the kind, a
 // pointer to the name (the domain's original name unless given) in the section's text pool and
 // a pointer to the declaring scope's descriptor. The caller adds the kind's words and finishes.
-cgen::readOnlyDataAllocator_interface*
-_generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, runtime::TypeKind kind, cgen::ISegment* section,
-                             std::optional<std::u16string_view> name = std::nullopt);
+descriptorWords _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, runtime::TypeKind kind,
+                                             cgen::ISegment* section,
+                                             std::optional<std::u16string_view> name = std::nullopt);
 // Until forgetScopeRecords, the descriptors of the scope's domains point at the record instead of the
 // scope's descriptor: its first words are those of the scope's descriptor (the run time reads the
 // name at word 1), written by a unit that refers to the scope's domains but not to its descriptor.
