@@ -91,7 +91,9 @@ end implement {fixed}
         "%s(_, []) :- !." % fill,
         "%s(H, [X | T]) :- H:put(X), %s(H, T)." % (fill, fill),
     ]
-    p.spoils += [("put(X) :- kept := [X | kept], counted", "put(X) :- kept := [1.5, X | kept], counted"),
+    # An element of another type: a number where the type is not one, a string where it is.
+    alien = '"spoilt"' if typ in ("integer", "unsigned", "integer64", "unsigned64", "real") else "1.5"
+    p.spoils += [("put(X) :- kept := [X | kept], counted", "put(X) :- kept := [%s, X | kept], counted" % alien),
                  ("class %s : %s{%s}" % (fixed, holdI, ttext), "class %s : %s{%s, %s}" % (fixed, holdI, ttext, ttext)),
                  ("%s(%s(A, B)) = %s(B, A)." % (swap, pair, pair), "%s(%s(A, B)) = %s(A, B)." % (swap, pair, pair))]
     for _ in range(r.randint(1, 3)):
