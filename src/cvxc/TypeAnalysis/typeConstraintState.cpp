@@ -7,6 +7,7 @@
 #include "cvxc/TypeAnalysis/twoEndedList.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/TypeInfo/variableRecordIndex.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
@@ -173,8 +174,18 @@ bool state::islesOfItem::chainsUnchangedSincePut(std::size_t slot) const {
 
 bool state::islesOfItem::touches(std::size_t slot, std::uint64_t marked) const {
   const auto& stored = slots_[slot].variables;
-  return std::any_of(stored.begin(), stored.end(),
-                     [&](eTypeMetaVariableInfo* v) { return vs::_effective_var(v)->isMarked(marked); });
+  const auto isTouched = [&](eTypeMetaVariableInfo* v) { return vs::_effective_var(v)->isMarked(marked); };
+  // Read from both ends towards the middle: the variable a constraint shares with a long isle is
+  // mostly one of its newest (which a reduction puts in front) or one of its oldest (behind), so
+  // that the isle a chain of conjuncts grows is found touched after a few variables, not after
+  // passing over all of them.
+  std::size_t front = 0;
+  std::size_t back = stored.size();
+  while (front < back) {
+    if (isTouched(stored[front++])) return true;
+    if (front < back && isTouched(stored[--back])) return true;
+  }
+  return false;
 }
 
 void state::islesOfItem::passOver(const vs::set& variables, std::vector<std::size_t>& touched) {
@@ -417,6 +428,7 @@ void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener) 
 
 void clear() {
   typeConstraint::clear();
+  eTree::variableRecordIndex::forgetAll();
   state::dropSpareSlots();
   twoEnded::spareBuffers<eTypeMetaVariableInfo*>::drop();
   twoEnded::spareBuffers<tci::oneof>::drop();
