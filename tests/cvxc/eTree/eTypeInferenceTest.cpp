@@ -354,6 +354,69 @@ TEST_F(typeInferenceTest, clauseRecordsAreKeptOutsideTheirRegionByUnboundVariabl
   EXPECT_EQ(bound->name(), u"B");
 }
 
+// A relation is recorded once, however long the variable's list: one that many conjuncts relate to
+// new variables has its lists looked up by hash, which must follow the lists as they are copied
+// out of a clause's records or emptied with them.
+TEST_F(typeInferenceTest, aRelationIsRecordedOnceHoweverLongTheListAndAcrossClauseRecords) {
+  using L = eTypeMetaVariableInfo::literalSubtype;
+  using B = eTypeMetaVariableInfo::boxUnbox;
+  eTypeMetaVariableInfo* shared = metaOf(eTools::_mk_eTypeMetaVariable(u"S"));
+  // Bound at the clause's end; its record is made before the clause's, so that the release
+  // empties its lists in place.
+  eTypeMetaVariableInfo* later = metaOf(eTools::_mk_eTypeMetaVariable(u"T"));
+  later->setPrintNumber(5);
+  std::vector<eTypeMetaVariableInfo*> others;
+  for (int k = 0; k < 100; ++k) others.push_back(metaOf(eTools::_mk_eTypeMetaVariable(u"V")));
+  const auto count = [](const eTypeMetaVariableInfo* v) {
+    std::size_t n = 0;
+    v->getSupertypeVariable_nd([&](const eTypeMetaVariableInfo::variableRecord&) { return ++n, true; });
+    return n;
+  };
+  // Each row adds a record to both variables' lists; the count is what either list holds after it.
+  struct row {
+    const char* what;
+    std::size_t first, last; // the others related
+    L literal;
+    B mode;
+    int line;
+    std::size_t expected;
+  };
+  const row rows[] = {
+      {"new relations, past the length that is indexed", 0, 100, L::normal, B::nothing, 2, 100},
+      {"the same again: none added", 0, 100, L::normal, B::nothing, 2, 100},
+      {"another position", 0, 10, L::normal, B::nothing, 3, 110},
+      {"another kind of subtype", 10, 20, L::literal, B::nothing, 2, 120},
+      {"another box mode", 20, 30, L::normal, B::box, 2, 130},
+      {"every one of them again", 0, 100, L::normal, B::nothing, 2, 130},
+  };
+  eRegion records(regionKind::file, 256u << 10);
+  eUndoSource kept;
+  eTypeMetaVariableInfo::setClauseRecordRegion(&records);
+  for (const row& r : rows) {
+    for (std::size_t k = r.first; k < r.last; ++k) {
+      shared->addSupertypeVariable(r.literal, r.mode, others[k], fx.at(r.line));
+      later->addSupertypeVariable(r.literal, r.mode, others[k], fx.at(r.line));
+    }
+    EXPECT_EQ(count(shared), r.expected) << r.what;
+    EXPECT_EQ(count(later), r.expected) << r.what;
+  }
+  ASSERT_TRUE(later->trySetType(kept, fx.typeName(u"integer")));
+  eTypeMetaVariableInfo::releaseClauseRecords();
+  eTypeMetaVariableInfo::setClauseRecordRegion(nullptr);
+  records.release();
+  // The unbound variable keeps copies of its records: still recorded once.
+  for (std::size_t k = 0; k < 100; ++k)
+    shared->addSupertypeVariable(L::normal, B::nothing, others[k], fx.at(2));
+  EXPECT_EQ(count(shared), 130u);
+  shared->addSupertypeVariable(L::normal, B::nothing, others[0], fx.at(4));
+  EXPECT_EQ(count(shared), 131u);
+  // The bound one forgot its records: the same relations are new to it.
+  ASSERT_EQ(later->lasting().supertypes, 0u);
+  for (std::size_t k = 0; k < 40; ++k)
+    later->addSupertypeVariable(L::normal, B::nothing, others[k], fx.at(2));
+  EXPECT_EQ(later->lasting().supertypes, 40u);
+}
+
 // Names the compiler gives share one text; any other is copied: the text a variable was made
 // from may change or go right after.
 TEST_F(typeInferenceTest, aVariableKeepsItsNameWhenTheTextItWasMadeFromChanges) {

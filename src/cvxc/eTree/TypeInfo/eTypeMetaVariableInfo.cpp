@@ -6,6 +6,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
+#include "cvxc/eTree/TypeInfo/variableRecordIndex.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
@@ -348,11 +349,9 @@ void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
 
 void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const variableRecord& record) {
   if (record.variable == this) return;
-  for (const variableRecord& r : records)
-    if (r.literal == record.literal && r.mode == record.mode && r.variable == record.variable &&
-        r.position == record.position)
-      return;
+  if (variableRecordIndex::holds(records, record)) return;
   records.add(*this, recordRegion(), record, "subtypevariable_fact");
+  variableRecordIndex::appended(records, record);
   touch();
 }
 
@@ -441,6 +440,8 @@ void eTypeMetaVariableInfo::copyRecords(solverRecord& to, const solverRecord& fr
 }
 
 void eTypeMetaVariableInfo::releaseClauseRecords() {
+  // The lists are emptied or copied, and their region given back.
+  variableRecordIndex::forgetAll();
   for (eTypeMetaVariableInfo* v : clauseNoted_) {
     v->setSpareBits(v->spareBits() & ~notedForClauseBit);
     if (!v->record_) continue; // noted for bound lists that were never set
