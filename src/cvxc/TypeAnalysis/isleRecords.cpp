@@ -99,17 +99,19 @@ namespace {
 // variable carries the number of one run at most (joining another ends the first): the runs that
 // hold, but for the one the variable carries, are passed over without their pieces being read. A
 // reduction puts back the variables it reduced, which left their runs, in front of an isle that is
-// mostly runs.
-[[gnu::noinline]] bool holdsVariableReadingRuns(const isle& i, eTypeMetaVariableInfo* variable) {
-  const variableSet& list = i.variables;
+// mostly runs. An isle just merged has no runs of settled variables yet, but its merge runs: their
+// pieces carry their number in the same way.
+template <class RunOf>
+[[gnu::noinline]] bool holdsVariableReadingRuns(const variableSet& list, const runList& runs,
+                                                eTypeMetaVariableInfo* variable, RunOf runOf) {
   const std::span<eTypeMetaVariableInfo* const> pieces(list.begin(), list.size());
-  std::size_t end = pieces.size();               // the pieces [0, end) are still to be read
-  for (const settledRun& run : i.variableRuns) { // the nearest the back first
+  std::size_t end = pieces.size();     // the pieces [0, end) are still to be read
+  for (const settledRun& run : runs) { // the nearest the back first
     if (!settledRuns::holds(run, list)) continue;
     const std::size_t begin = settledRuns::beginOf(run, pieces.size());
     if (begin + run.size > end) return vs::holdsPointer(pieces, variable); // out of order: read them all
     if (vs::holdsPointer(pieces.subspan(begin + run.size, end - begin - run.size), variable)) return true;
-    if (run.token == variable->memberRun() && vs::holdsPointer(pieces.subspan(begin, run.size), variable))
+    if (run.token == runOf(variable) && vs::holdsPointer(pieces.subspan(begin, run.size), variable))
       return true;
     end = begin;
   }
@@ -120,9 +122,15 @@ namespace {
 constexpr std::size_t runsWorthReading = 256;
 
 bool holdsVariable(const isle& i, eTypeMetaVariableInfo* variable) {
-  if (i.variables.size() < runsWorthReading || i.variableRuns.empty() || !vs::isMemberOnlyAsItself(variable))
+  if (i.variables.size() < runsWorthReading || !vs::isMemberOnlyAsItself(variable))
     return vs::isMember(variable, i.variables);
-  return holdsVariableReadingRuns(i, variable);
+  if (!i.variableRuns.empty())
+    return holdsVariableReadingRuns(i.variables, i.variableRuns, variable,
+                                    [](const eTypeMetaVariableInfo* v) { return v->memberRun(); });
+  if (!i.mergeRuns.empty())
+    return holdsVariableReadingRuns(i.variables, i.mergeRuns, variable,
+                                    [](const eTypeMetaVariableInfo* v) { return v->mergeRun(); });
+  return vs::isMember(variable, i.variables);
 }
 
 } // namespace

@@ -558,6 +558,48 @@ TEST_F(searchTest, anIsleWithRunsTakesInAVariableOnlyWhenItHoldsItNot) {
   }
 }
 
+TEST_F(searchTest, anIsleJustMergedTakesInAVariableOnlyWhenItHoldsItNot) {
+  // An isle just merged has merge runs and no runs of settled variables: a variable is added (put
+  // in front) only when the isle does not hold it, whichever merge runs hold. Each row changes the
+  // merged isle first; every variable of it is then added in turn, and a new one.
+  struct row {
+    const char* name;
+    std::function<void(std::vector<const eTypeExpression*>&)> change;
+  };
+  const row rows[] = {
+      {"every run holds", [](std::vector<const eTypeExpression*>&) {}},
+      {"a variable of a run joins another merge run, which ends the first",
+       [](std::vector<const eTypeExpression*>& variables) {
+         info(variables[21])->joinMergeRun(eTypeMetaVariableInfo::newRun());
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // More variables than an isle whose list is read whole.
+    std::vector<const eTypeExpression*> variables;
+    std::vector<eTypeMetaVariableInfo*> infos;
+    for (int k = 0; k < 300; ++k) {
+      variables.push_back(meta(u"V"));
+      infos.push_back(info(variables.back()));
+    }
+    const tci::isle merged =
+        tci::_mergeIsle(tci::isle::working({}, infos, {}), tci::isle::working({}, {}, {}));
+    ASSERT_FALSE(merged.mergeRuns.empty());
+    ASSERT_TRUE(merged.variableRuns.empty());
+    r.change(variables);
+    const auto variablesAfterAdding = [&](const eTypeExpression* v) {
+      return placesOf(variables, tci::_addVariableConstraints_isle(info(v), tci::isle(merged)).variables);
+    };
+    const std::string before = placesOf(variables, merged.variables);
+    for (std::size_t k = 0; k < variables.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(variablesAfterAdding(variables[k]), before);
+    }
+    variables.push_back(meta(u"N"));
+    EXPECT_EQ(variablesAfterAdding(variables.back()), " v" + std::to_string(variables.size() - 1) + before);
+  }
+}
+
 TEST_F(searchTest, aBlockThatComesBackUnchangedKeepsItsOrderAndTheIsleItWasTakenFrom) {
   // The fixture's isle changed at its ends, then reduced as a search step reduces it: from a copy
   // whose one-ofs read the isle's array. The untouched pieces between the changes come back as a
