@@ -320,19 +320,22 @@ const eTerm* expressionsReduction::_visit_termReference(eTermReferenceInfo* info
 }
 
 // A closure's generated clause is reduced with its own diagnostics; the parts left in the clause
-// are reduced again silently.
+// are reduced again silently, and without changing the types of the terms the two share.
 const eTerm* expressionsReduction::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
                                                                  const eList<eTerm>* arguments,
                                                                  const eTerm* result, const eTerm* body) {
   const eTerm* rewritten = eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
   if (!info->isClosure()) return rewritten;
   const bool saved = state_.diagnostics_isenabled;
+  const bool savedAgain = state_.closurepartsagain;
   state_.diagnostics_isenabled = false;
+  state_.closurepartsagain = true;
   const eList<eTerm>* parameters = nullptr;
   if (arguments) parameters = currentRegion().make<eList<eTerm>>(_visit_eTerm_list(*arguments));
   const eTerm* b = _visit_eTerm(body);
   const eTerm* r = _visit_eTerm(result);
   state_.diagnostics_isenabled = saved;
+  state_.closurepartsagain = savedAgain;
   return mkTerm::anonymouspredicateterm(info, parameters, r, b);
 }
 

@@ -225,6 +225,9 @@ const eTerm* expressionsReduction::_visit_conversionOperation_Calculate(const eT
   const auto& conversion = as<eTerm::conversionoperation>(term);
   if (state_.currentreducemode == reduceMode::rm_simplification && !clause_.isCloned())
     checkSuspiciousConversion(*conversion.info, conversion.type, conversion.term);
+  // A closure's parts keep their conversions: dropping one would give its operand, shared with the
+  // lifted clause, the conversion's type there too.
+  if (state_.closurepartsagain) return term;
   const eTypeExpression* context = conversion.info->_tryGetContextType();
   eFormulaInfo* operandInfo = eTools::_tryGetTermInfo(conversion.term);
   const eTypeExpression* operandContext = operandInfo ? operandInfo->_tryGetContextType() : nullptr;

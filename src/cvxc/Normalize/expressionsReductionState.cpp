@@ -34,6 +34,7 @@ void expressionsReductionState::clearAll() {
   currentcontextcursoropt.reset();
   currentreducemode = reduceMode::rm_none;
   diagnostics_isenabled = true;
+  closurepartsagain = false;
   needscheckthis = false;
   isusedthis = false;
 }

@@ -85,6 +85,9 @@ public:
   std::optional<basicTypes::cursor> currentcontextcursoropt;
   reduceMode currentreducemode = reduceMode::rm_none;
   bool diagnostics_isenabled = true;
+  // While the parts left in a closure are reduced again: their terms share their informations with
+  // the lifted clause, which is already reduced, so nothing may change their types.
+  bool closurepartsagain = false;
   bool needscheckthis = false;
   bool isusedthis = false;
 
