@@ -145,8 +145,10 @@ const eTerm* anonymousPredicateRewrite::_visit_location(eTermInfo* info, const e
 
 const eTerm* anonymousPredicateRewrite::captureVariable(eTermInfo* info, const eLocation* where, eSymbol name,
                                                         eText text) {
-  info_->addCaptured(mkTerm::location(info, where));
+  // The captured value fills a component of the variable's own type; the use inside may expect
+  // another (a boxed wide number), and converts there.
   const eTypeExpression* type = eTools::_getEffectiveType(eTools::_getType_eLocation(where));
+  info_->addCaptured(mkTerm::location(eTermInfo::_new(info->_getCursor(), type, type), where));
   const cursor at = clauseinfo_->_getCursor();
   const eTools::newVariable made = eTools::_mk_unboundUserVariable(at, name, text, type, *clauseinfo_);
   const eLocation* inner = eTools::_mk_boundVariable(at, made.shared);
