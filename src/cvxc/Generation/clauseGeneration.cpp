@@ -150,10 +150,10 @@ public:
   readAheadWhileCoding& operator=(const readAheadWhileCoding&) = delete;
 };
 
-// Translates the clause's instructions into the code segment. Instructions that the back end cannot
-// translate yet (a limit such as values kept across a cut after a call) are error c998 at the
-// clause: the translation stops there, and the unit writes no object. Returns whether it translated.
-bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointer) {
+// Translates the clause's instructions into the code segment. The back end refuses only
+// instructions that break its contract (an operand of the wrong form, a label never defined): an
+// internal error at the clause, naming what the back end refused.
+void toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointer) {
   std::uint32_t staticSize = variables()._getLocalStaticSize();
   virType::dumpPredicateVirtualInstructionAll(predicate, staticSize);
   cgen::TReferedEntity* entity = predicate->gen_GetReferedEntity();
@@ -162,7 +162,6 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   const bool measuring = generation::backEndTime().measuring;
   const std::clock_t start = measuring ? std::clock() : 0;
   cgen::GEN_beginPredicate(entity, staticSize, fileName, usesFramePointer);
-  bool translated = true;
   try {
     cgen::GEN_Trans6X();
     cgen::GEN_endPredicate(fileName);
@@ -170,15 +169,13 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
     std::u16string what;
     for (const char* c = refused.what(); *c; ++c)
       what += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    messageMgr::errorAndContinue(info._getCursor(), message::notimplemented(u"translation of " + what));
-    translated = false;
+    messageMgr::internalError(info._getCursor(), u"translation of ", what);
   }
   if (measuring)
     generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   ++generation::backEndTime().translations;
   cgen::VI_ClearIndex();
   cgen::GEN_SetCurrentSegment(previous);
-  return translated;
 }
 
 // Exported class predicates of an exported class get a linker export directive.
@@ -212,12 +209,10 @@ void generateClause(const eClause* clause, eClassImplementation* implementation,
     usesFramePointer = code_Clause(clause, member, implementation);
   }
   next.step();
-  // A schema that refused a term (c998) left the clause's instructions incomplete: they are not
+  // An error reported while the clause was coded left its instructions incomplete: they are not
   // translated (nor their labels recycled), and the unit writes no object.
   if (messageMgr::_getErrorCount() != errorsBefore) return reset();
-  if (!toTarget(genTools::_getActualPredicateInfoForClause(member, implementation), *clause->info,
-                usesFramePointer))
-    return reset();
+  toTarget(genTools::_getActualPredicateInfoForClause(member, implementation), *clause->info, usesFramePointer);
   next.step();
   cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);

@@ -309,11 +309,10 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
       writeKnownCppFormPredicate(gen, predicate, *arrow, arguments, isVirtual))
     return;
   if (arrow && hasGenericType(arguments, arrow->returnType)) return;
-  if (!arrow) {
-    messageMgr::warning(predicate._getCursor(),
-                        message::notimplemented(u"cvx2c:do_predicate: unknown predicate type"));
-    return;
-  }
+  // Headers are written only for a unit without errors, where every predicate's type is a
+  // predicate domain (c200 otherwise).
+  if (!arrow)
+    messageMgr::internalError(predicate._getCursor(), u"cvx2c:do_predicate: not a predicate type");
   headerText& out = gen.out;
   out.write(out.ident());
   // Literals of known length are copied without a call, so each is appended on its own branch.

@@ -79,8 +79,7 @@ using cm = continuedMode;
     schemaFamilyKind family;
     if (isFamilyTermKind(static_cast<K>(term->kind), family))
       return installedSchemaFamily(family).code_Term(term, parameter);
-    notImplementedSchema(term);
-    return cm::cm_continued;
+    noSchemaFor(term); // every kind is coded above or by its family
   }
   }
 }

@@ -45,8 +45,9 @@ cm code_TermApplication(const eTerm* term, schemaParameter& parameter) {
       return cm::cm_continued;
     }
   }
-  notImplementedSchema(term, u"call of other than a predicate");
-  return cm::cm_continued;
+  // A predicate value is called through a variable (normalisation puts a call's result, a fact or
+  // a property in one first); the other fact operations are fact-operation terms by then.
+  noSchemaFor(term, u"call of other than a predicate");
 }
 
 class controlSchemas final : public schemaFamily {
@@ -104,8 +105,7 @@ public:
       return cm::cm_continued;
     }
     default:
-      notImplementedSchema(term);
-      return cm::cm_continued;
+      noSchemaFor(term); // the dispatcher hands this family only the kinds above
     }
   }
 };

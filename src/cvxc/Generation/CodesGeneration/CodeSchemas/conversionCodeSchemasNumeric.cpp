@@ -209,10 +209,7 @@ void code_NumericConvert(const eConversionInfo* info, const eTypeExpression* tar
 
 void code_ConvertToUnsigned(const eTerm* term, schemaParameter& parameter) {
   const eMemberDeclaration* declaration = eTypeTools::currentBasicDeclarations().unsignedDeclaration;
-  if (!declaration) {
-    notImplementedSchema(term, u"conversion to unsigned without the built-in domain");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-  }
+  if (!declaration) noSchemaFor(term, u"conversion to unsigned without the built-in domain");
   // A type of the file being compiled, naming the built-in domain.
   regionGuard guard(eTree::fileRegion());
   eTypeNameInfo* name = eTypeNameInfo::_new(eTools::_getCursor_eTerm(term));

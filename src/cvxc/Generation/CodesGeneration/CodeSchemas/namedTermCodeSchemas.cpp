@@ -109,10 +109,9 @@ void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
   if (is<eMemberDeclaration::factvariable>(member) && is<eTerm::namedterm>(term))
     return factCodeSchemas::code_FactVariable(nullptr, as<eTerm::namedterm>(term).info,
                                               eTools::_getFactInfo(member), parameter);
-  if (is<eMemberDeclaration::factvariable>(member)) {
-    notImplementedSchema(term, u"fact variable");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-  }
+  // A fact variable is read by its name: one selected on an object is refused by the semantic
+  // analysis (c200).
+  if (is<eMemberDeclaration::factvariable>(member)) noSchemaFor(term, u"fact variable selected on an object");
   messageMgr::internalError(position, u"code_NamedTerm", u": Illegal usage of term '",
                             eTools::_member2Message(member), u"'");
 }

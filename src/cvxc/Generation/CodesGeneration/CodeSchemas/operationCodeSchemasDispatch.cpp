@@ -85,9 +85,7 @@ public:
       namedTermCodeSchemas::code_anonymousPredicate(term, parameter);
       break;
     default:
-      notImplementedSchema(term);
-      cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-      break;
+      noSchemaFor(term); // the dispatcher hands this family only the kinds above
     }
     return basicTypes::continuedMode::cm_continued;
   }

@@ -94,13 +94,12 @@ std::u16string_view termKindName(K kind) {
   return termKindNames[static_cast<std::size_t>(kind) - 1];
 }
 
-void notImplementedSchema(const eTree::eTerm* term, std::u16string_view what) {
-  messageMgr::errorAndContinue(eTree::eTools::_getCursor_eTerm(term),
-                               message::notimplemented(u"code schema for '" + std::u16string(what) + u"'"));
+void noSchemaFor(const eTree::eTerm* term, std::u16string_view what) {
+  messageMgr::internalError(eTree::eTools::_getCursor_eTerm(term), u"code schema for '", what, u"'");
 }
 
-void notImplementedSchema(const eTree::eTerm* term) {
-  notImplementedSchema(term, termKindName(static_cast<K>(term->kind)));
+void noSchemaFor(const eTree::eTerm* term) {
+  noSchemaFor(term, termKindName(static_cast<K>(term->kind)));
 }
 
 } // namespace cvx::compiler::Generation

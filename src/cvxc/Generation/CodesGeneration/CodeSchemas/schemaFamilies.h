@@ -2,9 +2,9 @@
 // operation schemas (unification, named terms, conversions, anonymous predicates) and the control
 // and call schemas (matches, cases, not, if-then-else, trap, finally, facts, findall, to-boolean
 // and calls). The dispatcher reaches them only through the family installed here; both families'
-// own schemas are installed from the start, and tests may install others. A term a schema cannot
-// code yet gets error c998 "code schema for '<term kind>'" at its position
-// (`notImplementedSchema`), so that no object file is written and never wrong code.
+// own schemas are installed from the start, and tests may install others. Every kind of term the
+// normalised tree holds has its schema: a term no schema codes is an internal error at its position
+// (`noSchemaFor`), never wrong code.
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
@@ -36,8 +36,9 @@ schemaFamily& controlCodeSchemas();
 
 // The term kind's own name ("orterm", "bind", ...), as messages name it.
 std::u16string_view termKindName(eTree::eTerm::Kind kind);
-// Records c998 "code schema for '<what>'" at the term's position.
-void notImplementedSchema(const eTree::eTerm* term, std::u16string_view what);
-void notImplementedSchema(const eTree::eTerm* term);
+// The internal error "code schema for '<what>'" at the term's position: the normalised tree never
+// holds such a term there. Without `what`, the term's kind is named.
+[[noreturn]] void noSchemaFor(const eTree::eTerm* term, std::u16string_view what);
+[[noreturn]] void noSchemaFor(const eTree::eTerm* term);
 
 } // namespace cvx::compiler::Generation

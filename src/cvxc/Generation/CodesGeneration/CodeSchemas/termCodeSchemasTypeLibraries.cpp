@@ -113,7 +113,8 @@ void code_TypeLibrary_Arguments(const eLocation* block, std::int32_t offset, std
 void code_TypeLibrary(targetLocation target, const eTerm* term, schemaParameter& parameter) {
   const auto& library = as<eTerm::typelib>(term);
   eDomainInfo* domain = tryGetDomainOf(library.name);
-  if (!domain) return notImplementedSchema(term, u"type library of other than a domain");
+  // Normalisation names a domain in every library it makes (an interface's, a predicate type's).
+  if (!domain) noSchemaFor(term, u"type library of other than a domain");
   if (cgen::TReferedEntity* constant = tryGetReadOnlyTypeLibrary(term)) {
     loadAddressOf(constant);
     return csTools::stackTop2targetLocation_IfAny(target);
