@@ -204,8 +204,8 @@ const void* CVX_STDCALL convertFromUniversalType(const rTypeLibrary* target, con
   if (view(target).kind() == TypeKind::anyType) return value;
   const void* source = pointer(wordAt(value, 0));
   const std::uint32_t word = wordAt(value, 1);
-  const Conversion conversion =
-      callCore([&] { return classifyConversion(processMemory(), addressOf(source), addressOf(target)); });
+  const Conversion conversion = callCore(
+      [&] { return classifyUniversalValue(processMemory(), addressOf(source), addressOf(target), word); });
   return pointer(finish(conversion, target, source, word, raise));
 }
 

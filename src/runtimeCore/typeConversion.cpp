@@ -1,6 +1,7 @@
 // The conversion table and the classification of pairs of types.
 #include "typeConversion.h"
 
+#include "termLayout.h"
 #include "typeIdentity.h"
 #include "typeLibrary.h"
 
@@ -85,6 +86,13 @@ Conversion classifyConversion(TermMemory memory, TermAddress source, TermAddress
     return identityWhen(from.descriptor() == to.descriptor());
   if (from.kind() == TypeKind::anyType) return {ConversionKind::identity, Converter::none};
   raiseUnsupportedType(kind);
+}
+
+Conversion classifyUniversalValue(TermMemory memory, TermAddress source, TermAddress target, TermWord value) {
+  // A list cell's first word is 1; the empty list's is not.
+  if (isListDomain(memory, source) && isListDomain(memory, target) && memory.word(value) != 1)
+    return {ConversionKind::identity, Converter::none};
+  return classifyConversion(memory, source, target);
 }
 
 Conversion classifyByTarget(TermMemory memory, TermAddress source, TermAddress target) {

@@ -25,6 +25,11 @@ bool isNumericKind(std::uint32_t kind);
 // convertible here. Kinds no conversion knows, and the fact-database kinds 15 and 16 on either
 // side, raise error 339.
 Conversion classifyConversion(TermMemory memory, TermAddress source, TermAddress target);
+// The classification of a value of the universal type recorded with type `source`, to `target`:
+// an empty list is a value of every list type, so it converts to any list type whatever element
+// type it was recorded with (the empty list itself records the placeholder `_someType`); every
+// other value as classifyConversion says.
+Conversion classifyUniversalValue(TermMemory memory, TermAddress source, TermAddress target, TermWord value);
 // The classification of (source, target) by the target's kind, as generalConversion does for
 // non-numeric targets.
 Conversion classifyByTarget(TermMemory memory, TermAddress source, TermAddress target);

@@ -167,6 +167,30 @@ TEST_F(ConversionApiFixture, StructuresUnionsAndGenericDomains) {
   }
 }
 
+// An empty list held by the universal type converts to every list type, in both forms; a non-empty
+// list only to its own type.
+TEST_F(ConversionApiFixture, AUniversalEmptyListConvertsToEveryListType) {
+  const TermAddress listDescriptor = types.list(u"list", 3 + 4, 1);
+  const auto listOf = [&](TermAddress element) { return types.genericLibrary(listDescriptor, {element}); };
+  const TermAddress placeholder = scoped(types.compound(u"_someType", {{u"_someType", {}, 0}}));
+  const TermAddress nil = arena.words({2});
+  const TermAddress words = arena.words({1, arena.text(u"w"), nil});
+  const TermAddress emptyAsWritten = anyOf(listOf(placeholder), nil);
+  for (const std::uint32_t form : {raise, fail}) {
+    EXPECT_EQ(fromAny(listOf(string), emptyAsWritten, form), nil);
+    EXPECT_EQ(fromAny(listOf(listOf(integer)), emptyAsWritten, form), nil);
+    EXPECT_EQ(fromAny(listOf(integer), anyOf(listOf(string), nil), form), nil);
+    EXPECT_EQ(fromAny(listOf(string), anyOf(listOf(string), words), form), words);
+  }
+  EXPECT_TRUE(fails([&] { fromAny(listOf(integer), anyOf(listOf(string), words), fail); }));
+  EXPECT_EQ(trapped([&] { fromAny(listOf(integer), anyOf(listOf(string), words), raise); }).code, 332u);
+  EXPECT_EQ(trapped([&] { fromAny(string, emptyAsWritten, raise); }).code, 332u) << "a list is no string";
+  // The general conversion of a universal value takes the same way.
+  std::uint32_t out = 0;
+  general(listOf(string), any, emptyAsWritten, 2, raise, &out);
+  EXPECT_EQ(out, nil);
+}
+
 // Overwrites a stretch of the stack below the caller, so that stale words of earlier calls keep no
 // block alive in a conservative collection.
 __attribute__((noinline)) void scrubStack() {

@@ -145,6 +145,38 @@ TEST_F(ClassifyFixture, PairsOfTypesBySourceAndByTarget) {
   }
 }
 
+// The universal type's empty list is a value of every list type; a non-empty list keeps the exact
+// check of its type, and a value of another type is classified by its type alone.
+TEST_F(ClassifyFixture, AUniversalEmptyListConvertsToEveryListType) {
+  // One generic list domain (its element type a reference to argument 1), instantiated.
+  const TermAddress listDescriptor = types.list(u"list", 3 + 4, 1);
+  const auto listOf = [&](TermAddress element) { return types.genericLibrary(listDescriptor, {element}); };
+  const TermAddress placeholder = types.library(types.compound(u"_someType", {{u"_someType", {}, 0}}));
+  const TermAddress words = listOf(string), numbers = listOf(integer), someList = listOf(placeholder);
+  const TermAddress nil = arena.words({2});
+  const TermAddress cell = arena.words({1, 5, nil});
+  const TermAddress ownList = types.library(types.list(u"own*", integer));
+  const struct {
+    const char* what;
+    TermAddress source, target;
+    TermWord value;
+    Conversion expected;
+  } cases[] = {
+      {"the empty list as written, to a list of strings", someList, words, nil, identity},
+      {"the empty list as written, to a list of lists", someList, listOf(words), nil, identity},
+      {"an empty list of strings to a list of numbers", words, numbers, nil, identity},
+      {"an empty list to a list domain of its own", someList, ownList, nil, identity},
+      {"a list of numbers to itself", numbers, numbers, cell, identity},
+      {"a list of numbers to a list of strings", numbers, words, cell, notConvertible},
+      {"a list of placeholders to a list of strings", someList, words, cell, notConvertible},
+      {"the empty list to a compound domain", someList, types.library(tree), nil, notConvertible},
+      {"a compound value to a list", types.library(tree), words, nil, notConvertible},
+      {"a string to a list", string, words, arena.text(u""), notConvertible},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(classifyUniversalValue(memory, c.source, c.target, c.value) == c.expected) << c.what;
+}
+
 TEST_F(ClassifyFixture, PredicateTypesAgreeByCountAndFlags) {
   // Word 3 of a predicate type's descriptor: the count in the low half, flags in the high half.
   const auto predicate = [&](std::uint32_t count, std::uint32_t flags) {
