@@ -12,9 +12,7 @@ import random
 
 # Faults of the compiler whose shapes the groups leave out (unless asked to write them) until the
 # mend lands; the name is the one a group asks `context.allows` about.
-OPEN_FAULTS = {
-    "anyOfEmptyList": "toAny([]) is of type _someType*, which convert refuses to make a list of strings (r332)",
-}
+OPEN_FAULTS = {}
 
 
 class Piece:

@@ -87,8 +87,6 @@ def anyChecks(context, p, n, names, colour):
         # time. A literal number alone does not fix its type, nor does a list of them: a conversion
         # names the number's type, and a list goes through the identity.
         constant = kind != "integer*" and r.random() < 0.5
-        if constant and value == [] and not context.allows("anyOfEmptyList"):
-            constant = False
         if not constant:
             made = "toAny(%s(%s))" % (ident, text)
         elif kind in ("integer", "unsigned", "integer64", "unsigned64"):
