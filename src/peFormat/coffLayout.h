@@ -53,6 +53,9 @@ constexpr std::uint32_t noPad = 0x00000008, code = 0x00000020, initialisedData =
                         comdat = 0x00001000, relocationOverflow = 0x01000000, discardable = 0x02000000,
                         execute = 0x20000000, read = 0x40000000, write = 0x80000000;
 constexpr std::uint32_t shared = 0x10000000;
+// Flags of old memory models that a map file still names.
+constexpr std::uint32_t farData = 0x00008000, purgeable = 0x00020000, locked = 0x00040000,
+                        preload = 0x00080000, notCached = 0x04000000, notPaged = 0x08000000;
 // The alignment field: 0 none given, else 2^(code - 1) bytes, 1 to 8192 (codes 1 to 14).
 constexpr unsigned alignmentShift = 20;
 constexpr std::uint32_t alignmentMask = 0xF;

@@ -27,7 +27,7 @@ public:
   // --- The unit's sections (made on first request, forgotten by clearSegments) ------------------
   virtual cgen::ISegment* _getCommonCodeSegment() = 0;    // ".text"
   virtual cgen::ISegment* _getPredicateCodeSegment() = 0; // the same ".text"
-  virtual cgen::ISegment* _getReadOnlyDataSegment() = 0;  // ".rdata", characteristics 0x40000040
+  virtual cgen::ISegment* _getReadOnlyDataSegment() = 0;  // ".rdata", read-only data
   virtual cgen::ISegment* _getReadWriteDataSegment() = 0; // ".data"
   // Fills the code position up to a 4-byte boundary when code alignment is on.
   virtual void emit_Pad0() = 0;

@@ -3,6 +3,8 @@
 // compiler as opaque handles; they are invalid once the object file is written or abandoned.
 #pragma once
 
+#include "peFormat/coffLayout.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -28,8 +30,8 @@ struct TReferedEntity {
 
 // COFF relocation types of i386 objects.
 enum class relocationType : uint16_t {
-  dir32 = 6,  // absolute 32-bit address of the entity plus the field's addend
-  rel32 = 20, // 32-bit displacement relative to the end of the field
+  dir32 = peformat::relocationType::dir32, // absolute 32-bit address of the entity plus the field's addend
+  rel32 = peformat::relocationType::rel32, // 32-bit displacement relative to the end of the field
 };
 
 struct Relocation {

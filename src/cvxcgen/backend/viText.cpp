@@ -11,6 +11,7 @@
 #include "cvxcgen/backend/viBuffer.h"
 #include "cvxcgen/backend/viCode.h"
 #include "cvxcgen/backend/viOpcodeTable.h"
+#include "peFormat/coffLayout.h"
 
 #include <charconv>
 #include <cmath>
@@ -23,9 +24,10 @@ namespace cvx::cgen {
 namespace {
 using namespace virType;
 
-constexpr uint32_t codeCharacteristics = 0x60500020;     // code, execute, read, 16-byte aligned
-constexpr uint32_t readOnlyCharacteristics = 0x40300040; // initialised data, read, 4-byte aligned
-constexpr uint32_t dataCharacteristics = 0xC0300040;     // initialised data, read, write, 4-byte aligned
+namespace sectionFlags = peformat::sectionFlags;
+constexpr uint32_t codeCharacteristics = sectionFlags::codeSection | sectionFlags::alignedTo(16);
+constexpr uint32_t readOnlyCharacteristics = sectionFlags::readOnlyData | sectionFlags::alignedTo(4);
+constexpr uint32_t dataCharacteristics = sectionFlags::readWriteData | sectionFlags::alignedTo(4);
 
 std::u16string widen(std::string_view text) {
   return std::u16string(text.begin(), text.end());

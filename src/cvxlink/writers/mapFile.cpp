@@ -5,6 +5,7 @@
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/writers/outputFile.h"
+#include "peFormat/coffLayout.h"
 #include "platform/localTimeText.h"
 
 #include <algorithm>
@@ -20,11 +21,26 @@ struct CharacteristicLetter {
   std::uint32_t bit;
   const char* letters;
 };
+namespace flags = peformat::sectionFlags;
 constexpr CharacteristicLetter characteristicLetters[] = {
-    {0x20, "C"},       {0x40, "I"},       {0x80, "U"},       {0x200, "*"},     {0x800, "?"},
-    {0x1000, "c"},     {0x8000, "F"},     {0x20000, "p6"},   {0x40000, "L"},   {0x80000, "P"},
-    {0x1000000, "r"},  {0x2000000, "i"},  {0x4000000, "h"},  {0x8000000, "a"}, {0x10000000, "S"},
-    {0x20000000, "E"}, {0x40000000, "R"}, {0x80000000, "W"},
+    {flags::code, "C"},
+    {flags::initialisedData, "I"},
+    {flags::uninitialisedData, "U"},
+    {flags::info, "*"},
+    {flags::remove, "?"},
+    {flags::comdat, "c"},
+    {flags::farData, "F"},
+    {flags::purgeable, "p6"},
+    {flags::locked, "L"},
+    {flags::preload, "P"},
+    {flags::relocationOverflow, "r"},
+    {flags::discardable, "i"},
+    {flags::notCached, "h"},
+    {flags::notPaged, "a"},
+    {flags::shared, "S"},
+    {flags::execute, "E"},
+    {flags::read, "R"},
+    {flags::write, "W"},
 };
 
 std::string letters(std::uint32_t characteristics) {

@@ -194,14 +194,7 @@ ISegment* _mk_ExtraCvxDebuggerInfoSegment(std::u16string_view name, std::uint32_
 }
 
 std::uint32_t _charSize2AlignFlag(std::uint32_t charSize) {
-  switch (charSize) {
-  case 1:
-    return 0x00100000;
-  case 2:
-    return 0x00200000;
-  default:
-    return 0x00300000;
-  }
+  return peformat::sectionFlags::alignedTo(charSize == 1 || charSize == 2 ? charSize : 4);
 }
 
 void emit_Pad0() {
