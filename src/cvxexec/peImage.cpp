@@ -2,15 +2,16 @@
 // table, sections, directories, relocation blocks, import tables and names) is checked against
 // the file or the size of image before it is followed.
 //
-// The headers are read by src/peFormat (peHeaders.h), whose layouts this file follows.
+// The headers and the section table are read and checked by src/peFormat (peSections.h), whose
+// layouts this file follows.
 #include "cvxexec/peImage.h"
 
 #include "cvxexec/imageView.h"
 #include "cvxexec/runnerProbes.h"
 #include "cvxexec/systemImports.h"
 #include "cvxexec/systemLibraries.h"
-#include "peFormat/peHeaders.h"
 #include "peFormat/peLayout.h"
+#include "peFormat/peSections.h"
 #include "platform/committedPages.h"
 #include "platform/fixedPages.h"
 #include "platform/memoryProtection.h"
@@ -22,20 +23,6 @@
 namespace cvx::exec {
 
 namespace {
-
-constexpr std::uint32_t largestImage = 0x10000000;
-
-struct FileView {
-  const std::vector<std::uint8_t>& bytes;
-  bool holds(std::uint64_t at, std::uint64_t length) const {
-    return at <= bytes.size() && length <= bytes.size() - at;
-  }
-  std::uint32_t u32(std::uint64_t at) const {
-    if (!holds(at, 4)) throw loadError("the image is truncated");
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-  }
-};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -118,13 +105,11 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size, 
 } // namespace
 
 mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
-  FileView file{bytes};
   peformat::PeHeaders headers;
   if (peformat::peHeaderFault fault = peformat::readPeHeaders(bytes, headers);
       fault != peformat::peHeaderFault::none)
     throw loadError(peformat::peHeaderFaultText(fault));
   std::uint16_t sections = headers.file.sectionCount;
-  std::uint16_t optionalSize = headers.file.optionalHeaderSize;
   bool library = headers.file.flags & peformat::fileFlags::library;
   if (library && kind == imageKind::program) throw loadError("a DLL cannot be run");
   if (!library && kind == imageKind::library) throw loadError("not a DLL");
@@ -132,40 +117,15 @@ mappedImage mapImage(const std::vector<std::uint8_t>& bytes, imageKind kind) {
   std::uint32_t imageBase = headers.optional.imageBase;
   std::uint32_t sizeOfImage = headers.optional.sizeOfImage;
   std::uint32_t sizeOfHeaders = headers.optional.sizeOfHeaders;
-  std::uint32_t directories = headers.optional.directoryCount;
-  if (sizeOfImage == 0 || sizeOfImage > largestImage) throw loadError("the size of image is out of range");
-  if (sizeOfHeaders > sizeOfImage || !file.holds(0, sizeOfHeaders)) throw loadError("the headers do not fit");
-  if (directories > peformat::optionalHeader::standardDirectoryCount ||
-      peformat::optionalHeader::directories + peformat::optionalHeader::directorySize * directories >
-          optionalSize)
-    throw loadError("the data directories do not fit");
-  if (entry >= sizeOfImage) throw loadError("the entry point lies outside the image");
-  if (!headers.holdsSectionTable(bytes)) throw loadError("the section table is truncated");
+  if (peformat::peSectionFault fault = peformat::checkPeSections(bytes, headers, peformat::peImageForm::file);
+      fault != peformat::peSectionFault::none)
+    throw loadError(peformat::peSectionFaultText(fault));
   auto directory = [&](std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) {
     rva = size = 0;
     if (!headers.directory(bytes, index, rva, size)) return;
     if (rva > sizeOfImage || size > sizeOfImage - rva)
       throw loadError("a data directory lies outside the image");
   };
-  // Sections lie in ascending order after the headers, each at the section alignment and none over
-  // another: a section mapped over the headers or over another section would let the image's data
-  // overwrite what was checked or mapped before it.
-  std::uint32_t alignment = headers.optional.sectionAlignment;
-  if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-    throw loadError("the section alignment is not a power of two");
-  std::uint64_t firstFree = sizeOfHeaders;
-  for (std::uint16_t i = 0; i < sections; ++i) {
-    peformat::SectionHeader section = headers.section(bytes, i);
-    if (section.virtualAddress > sizeOfImage || section.virtualSize > sizeOfImage - section.virtualAddress ||
-        section.rawSize > sizeOfImage - section.virtualAddress)
-      throw loadError("a section lies outside the size of image");
-    if (section.rawSize && !file.holds(section.rawData, section.rawSize))
-      throw loadError("a section's data lies outside the file");
-    if (section.virtualAddress % alignment != 0) throw loadError("a section is not at the section alignment");
-    if (section.virtualAddress < firstFree)
-      throw loadError(i == 0 ? "a section overlaps the headers" : "a section overlaps the one before it");
-    firstFree = std::uint64_t{section.virtualAddress} + std::max(section.virtualSize, section.rawSize);
-  }
 
   std::size_t page = platform::pageSize();
   std::size_t mapped = (sizeOfImage + page - 1) / page * page;

@@ -1,32 +1,34 @@
-// Reading the section table of a mapped PE image: "MZ", the PE signature at the offset the DOS
-// header names, then the section headers after the optional header, each part checked readable.
+// Reading the section table of a mapped PE image through the shared header reader (peSections.h):
+// the view of the image's first bytes grows, each part checked readable, until the reader has the
+// headers and the section table, which it then checks as the loader does.
 #include "cvxkern/imageSections.h"
 
-#include "peFormat/peLayout.h"
+#include "peFormat/peSections.h"
 #include "platform/i386/memoryAccess.h"
-
-#include <cstring>
 
 namespace cvx::kernel {
 
+std::optional<MappedHeaders> mappedHeaders(ModuleHandle module) {
+  const auto* base = static_cast<const std::uint8_t*>(module);
+  if (!base) return std::nullopt;
+  std::uint64_t have = 0, wanted = peformat::dosHeader::size;
+  while (wanted > have) {
+    if (wanted > peformat::largestImageSize || !platform::isReadable(base, static_cast<std::size_t>(wanted)))
+      return std::nullopt;
+    have = wanted;
+    wanted = peformat::peHeaderBytesWanted({base, static_cast<std::size_t>(have)});
+  }
+  MappedHeaders headers{{base, static_cast<std::size_t>(have)}, {}};
+  if (peformat::readPeImage(headers.bytes, headers.headers, peformat::peImageForm::mapped))
+    return std::nullopt;
+  return headers;
+}
+
 std::span<const ImageSection> imageSections(ModuleHandle module) {
-  using namespace peformat;
-  const auto* base = static_cast<const unsigned char*>(module);
-  if (!base || !platform::isReadable(base, dosHeader::size) || base[0] != 'M' || base[1] != 'Z') return {};
-  std::uint32_t peOffset;
-  std::memcpy(&peOffset, base + dosHeader::newHeaderOffset, 4);
-  const unsigned char* pe = base + peOffset;
-  const unsigned char* file = pe + peSignatureSize;
-  std::uint32_t signature;
-  if (peOffset > 0x10000000u || !platform::isReadable(pe, peSignatureSize + fileHeader::size)) return {};
-  std::memcpy(&signature, pe, 4);
-  if (signature != peSignature) return {};
-  std::uint16_t sections, optionalSize;
-  std::memcpy(&sections, file + fileHeader::sectionCount, 2);
-  std::memcpy(&optionalSize, file + fileHeader::optionalHeaderSize, 2);
-  const unsigned char* table = file + fileHeader::size + optionalSize;
-  if (!platform::isReadable(table, sections * sizeof(ImageSection))) return {};
-  return {reinterpret_cast<const ImageSection*>(table), sections};
+  std::optional<MappedHeaders> mapped = mappedHeaders(module);
+  if (!mapped) return {};
+  return {reinterpret_cast<const ImageSection*>(mapped->bytes.data() + mapped->headers.sectionTable),
+          mapped->headers.file.sectionCount};
 }
 
 bool isInReadOnlyData(ModuleHandle module, const void* start, std::uint32_t bytes) {

@@ -4,8 +4,10 @@
 
 #include "cvxkern/kernelTypes.h"
 #include "peFormat/coffLayout.h"
+#include "peFormat/peHeaders.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace cvx::kernel {
@@ -20,7 +22,16 @@ struct ImageSection {
 };
 static_assert(sizeof(ImageSection) == peformat::sectionHeader::size);
 
-// The image's sections; empty when the module is not a readable image.
+// The headers of the image mapped at a module handle, checked by the shared reader, and the mapped
+// bytes they were read from (the headers and the section table); nothing when the module is not a
+// readable, sound image.
+struct MappedHeaders {
+  std::span<const std::uint8_t> bytes;
+  peformat::PeHeaders headers;
+};
+std::optional<MappedHeaders> mappedHeaders(ModuleHandle module);
+
+// The image's sections; empty when the module is not a readable, sound image.
 std::span<const ImageSection> imageSections(ModuleHandle module);
 // Whether the `bytes` bytes at `start` lie inside one section of the image that is neither
 // writable nor code.

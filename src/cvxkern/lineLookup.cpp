@@ -6,8 +6,8 @@
 
 #include "cvxkern/engine.h"
 #include "cvxkern/heap.h"
+#include "cvxkern/imageSections.h"
 #include "cvxkern/startup.h"
-#include "peFormat/coffLayout.h"
 #include "peFormat/peLayout.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/moduleResources.h"
@@ -76,20 +76,30 @@ bool searchSourceModule(std::uint32_t module, std::uint32_t offset, Answer& answ
   return false;
 }
 
+// The offset of the address in the section of the image that holds it (line tables count from the
+// start of their code's section).
+std::optional<std::uint32_t> sectionOffset(const MappedHeaders& image, std::uint32_t base,
+                                           std::uint32_t address) {
+  for (std::uint16_t i = 0; i < image.headers.file.sectionCount; ++i) {
+    const peformat::SectionHeader section = image.headers.section(image.bytes, i);
+    const std::uint64_t start = std::uint64_t{base} + section.virtualAddress;
+    if (address >= start && address - start < peformat::sectionExtent(section))
+      return static_cast<std::uint32_t>(address - start);
+  }
+  return std::nullopt;
+}
+
 Answer readLineTables(std::uint32_t base, std::uint32_t address) {
   Answer answer;
   using namespace peformat;
-  auto peOffset = readAt<std::uint32_t>(base + dosHeader::newHeaderOffset);
-  if (!peOffset) return answer;
-  std::uint32_t pe = base + *peOffset;
-  auto signature = readAt<std::uint32_t>(pe);
-  if (!signature || *signature != peSignature) return answer;
-  // The debug directory of a PE32 optional header.
-  const std::uint32_t optional = pe + peSignatureSize + fileHeader::size;
-  auto debugRva = readAt<std::uint32_t>(optional + optionalHeader::directories +
-                                        optionalHeader::directorySize * directoryIndex::debug);
-  if (!debugRva || *debugRva == 0) return answer;
-  std::uint32_t entry = base + *debugRva;
+  std::optional<MappedHeaders> image = mappedHeaders(reinterpret_cast<ModuleHandle>(std::uintptr_t{base}));
+  std::uint32_t debugRva = 0, debugSize = 0;
+  if (!image || !image->headers.directory(image->bytes, directoryIndex::debug, debugRva, debugSize) ||
+      debugRva == 0)
+    return answer;
+  std::optional<std::uint32_t> offset = sectionOffset(*image, base, address);
+  if (!offset) return answer;
+  std::uint32_t entry = base + debugRva;
   auto type = readAt<std::uint32_t>(entry + debugDirectoryEntry::type);
   auto dataRva = readAt<std::uint32_t>(entry + debugDirectoryEntry::dataAddress);
   if (!type || *type != debugDirectoryEntry::typeCodeView || !dataRva) return answer;
@@ -102,10 +112,9 @@ Answer readLineTables(std::uint32_t base, std::uint32_t address) {
   auto header = readAt<std::uint32_t>(directory);
   auto count = readAt<std::uint32_t>(directory + 4);
   if (!header || *header != 0x000C0010 || !count) return answer;
-  std::uint32_t offset = address - base - 0x1000;
   for (std::uint32_t i = 0; i < *count && i < 65536; ++i) {
     auto subsection = readAt<std::uint32_t>(directory + 16 + 12 * i + 4);
-    if (subsection && searchSourceModule(nb09 + *subsection, offset, answer)) return answer;
+    if (subsection && searchSourceModule(nb09 + *subsection, *offset, answer)) return answer;
   }
   return answer;
 }

@@ -1,6 +1,7 @@
 // The collected heap: every kind of allocation, finalisers, disappearing links, module roots of a
 // mapped image (the only roots of static data while roots are minimized), the static words and
 // the exhausted-heap error.
+#include "fakeImageHeaders.h"
 #include "kernelTestSupport.h"
 #include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
@@ -264,25 +265,9 @@ FakeImage image;
 
 void buildImage() {
   std::memset(image.bytes, 0, sizeof image.bytes);
-  unsigned char* b = image.bytes;
-  b[0] = 'M';
-  b[1] = 'Z';
-  const std::uint32_t peOffset = 0x80;
-  std::memcpy(b + 0x3C, &peOffset, 4);
-  std::memcpy(b + peOffset, "PE\0\0", 4);
-  const std::uint16_t sections = 2, optionalSize = 0xE0;
-  std::memcpy(b + peOffset + 6, &sections, 2);
-  std::memcpy(b + peOffset + 20, &optionalSize, 2);
-  auto writeSection = [&](unsigned i, const char* name, std::uint32_t characteristics) {
-    unsigned char* entry = b + peOffset + 24 + optionalSize + 40 * i;
-    std::memcpy(entry, name, std::strlen(name));
-    const std::uint32_t size = 64 * 4, address = 4096 * (i + 1);
-    std::memcpy(entry + 8, &size, 4);
-    std::memcpy(entry + 12, &address, 4);
-    std::memcpy(entry + 36, &characteristics, 4);
-  };
-  writeSection(0, ".gcroot", 0xC0000040);
-  writeSection(1, ".text", 0x60000020);
+  writeImageHeaders(image.bytes, sizeof image.bytes,
+                    {{".gcroot", 4096, 64 * 4, peformat::sectionFlags::readWriteData},
+                     {".text", 2 * 4096, 64 * 4, peformat::sectionFlags::codeSection}});
 }
 
 __attribute__((noinline)) void fillImage(WeakLinks& weak) {

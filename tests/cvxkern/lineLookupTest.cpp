@@ -1,6 +1,7 @@
 // Source-line look-up through the "NB09" line tables of a mapped image (found through the loader's
 // record of the modules it mapped, or else by its "MZ" header), and the fatal report that names the
 // position it finds.
+#include "fakeImageHeaders.h"
 #include "kernelTestSupport.h"
 #include "platform/committedPages.h"
 #include "platform/memoryProtection.h"
@@ -36,12 +37,11 @@ template <class T> void put(LineImage& image, std::uint32_t offset, T value) {
 
 void buildLineImage(LineImage& image) {
   std::memset(image.bytes, 0, sizeof image.bytes);
-  put<std::uint16_t>(image, 0, 0x5A4D); // "MZ"
-  const std::uint32_t pe = 0x80;
-  put<std::uint32_t>(image, 0x3C, pe);
-  put<std::uint32_t>(image, pe, 0x00004550);
-  put<std::uint32_t>(image, pe + 24 + 96 + 6 * 8, 0x2000); // debug directory
   const std::uint32_t debugEntry = 0x2000, nb09 = 0x2040;
+  writeImageHeaders(image.bytes, sizeof image.bytes,
+                    {{".text", 0x1000, 0x1000, peformat::sectionFlags::codeSection},
+                     {".debug", 0x2000, 0x1000, peformat::sectionFlags::readOnlyData}},
+                    debugEntry);
   put<std::uint32_t>(image, debugEntry + 12, 2);    // CodeView
   put<std::uint32_t>(image, debugEntry + 20, nb09); // its data
   std::memcpy(image.bytes + nb09, "NB09", 4);

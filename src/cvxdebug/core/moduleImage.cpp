@@ -1,11 +1,12 @@
-// The module-header scan: PE signature offset, file header, optional header's debug directory,
-// section headers, and the CVXDBG records of 16 bytes {i16 size, i16 version, u32 code address,
-// u32 code length, u32 address of the wide file name}.
+// The module-header scan: the headers and section table read and checked by the shared reader
+// (peSections.h), the optional header's debug directory, and the CVXDBG records of 16 bytes {i16 size, i16
+// version, u32 code address, u32 code length, u32 address of the wide file name}.
 #include "cvxdebug/core/moduleImage.h"
 
 #include "peFormat/byteFields.h"
 #include "peFormat/coffRecords.h"
 #include "peFormat/peLayout.h"
+#include "peFormat/peSections.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,32 +71,40 @@ void readUnits(imageMemory& memory, std::uint32_t address, std::uint32_t size,
   }
 }
 
-// The section table is taken to follow a full-size optional header, as the linker writes it.
+// The headers and the section table, read through a view of the image's first bytes that grows
+// until the reader has them all, then checked as the loader checks them (as a mapped image).
+peformat::PeHeaders readHeaders(imageMemory& memory, std::uint32_t base, std::vector<std::uint8_t>& bytes) {
+  using namespace peformat;
+  std::uint64_t wanted = dosHeader::size;
+  while (wanted > bytes.size()) {
+    if (wanted > blockLimit) throw scanEnded{badImageHeaders};
+    bytes = readBlock(memory, base, static_cast<std::size_t>(wanted));
+    wanted = peHeaderBytesWanted(bytes);
+  }
+  PeHeaders headers;
+  if (readPeImage(bytes, headers, peImageForm::mapped)) throw scanEnded{badImageHeaders};
+  // The signature lies past the DOS header.
+  if (headers.optionalHeader <= dosHeader::size + peSignatureSize + fileHeader::size)
+    throw scanEnded{badImageHeaders};
+  return headers;
+}
+
 void scanHeaders(imageMemory& memory, std::uint32_t base, imageScan& scan) {
   using namespace peformat;
-  std::vector<std::uint8_t> dosBytes = readBlock(memory, base, dosHeader::size);
-  auto peOffset = static_cast<std::int32_t>(loadU32(&dosBytes[dosHeader::newHeaderOffset]));
-  if (peOffset <= static_cast<std::int32_t>(dosHeader::size)) throw scanEnded{badImageHeaders};
-  std::uint32_t pe = base + static_cast<std::uint32_t>(peOffset);
-  std::uint32_t fileHeaderAt = pe + peSignatureSize, optionalHeaderAt = fileHeaderAt + fileHeader::size;
-  std::vector<std::uint8_t> fileHeaderBytes = readBlock(memory, fileHeaderAt, fileHeader::size);
-  std::uint16_t sectionCount = loadU16(&fileHeaderBytes[fileHeader::sectionCount]);
+  std::vector<std::uint8_t> bytes;
+  const PeHeaders headers = readHeaders(memory, base, bytes);
+  const std::uint16_t sectionCount = headers.file.sectionCount;
   if (sectionCount < 3) throw scanEnded{badImageHeaders};
   scan.sectionCount = sectionCount;
-  std::vector<std::uint8_t> optional = readBlock(memory, optionalHeaderAt, optionalHeader::fullSize);
-  std::uint32_t debugDirectorySize = loadU32(
-      &optional[optionalHeader::directories + optionalHeader::directorySize * directoryIndex::debug + 4]);
+  std::uint32_t debugDirectory = 0, debugDirectorySize = 0;
+  headers.directory(bytes, directoryIndex::debug, debugDirectory, debugDirectorySize);
   // One slot per directory entry: a directory larger than the image (or than any block copied
   // from it) is damaged, not a reason to make millions of slots.
-  if (debugDirectorySize > std::min<std::size_t>(loadU32(&optional[optionalHeader::sizeOfImage]), blockLimit))
+  if (debugDirectorySize > std::min<std::size_t>(headers.optional.sizeOfImage, blockLimit))
     throw scanEnded{badImageHeaders};
-  std::vector<std::uint8_t> sections = readBlock(memory, optionalHeaderAt + optionalHeader::fullSize,
-                                                 std::size_t{sectionCount} * sectionHeader::size);
   scan.debugBuffers.resize(debugDirectorySize / debugEntrySize);
-  for (std::size_t i = 0; i < sectionCount; ++i) {
-    const SectionHeader header = SectionHeader::decode(std::span<const std::uint8_t>(sections)
-                                                           .subspan(i * sectionHeader::size)
-                                                           .first<sectionHeader::size>());
+  for (std::uint16_t i = 0; i < sectionCount; ++i) {
+    const SectionHeader header = headers.section(bytes, i);
     std::uint32_t address = base + header.virtualAddress, rawSize = header.rawSize;
     scan.sectionAddresses.push_back(address);
     if (sectionNamed(header, "CVXDBG")) {

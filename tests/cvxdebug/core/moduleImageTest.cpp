@@ -52,9 +52,10 @@ struct unitRecord {
   std::u16string fileName;
 };
 
-// An image at imageBase: headers (PE signature at peOffset, debug directory of one entry), the
-// sections given, every section's bytes readable and zero, and the CVXDBG records in the
-// section named cvxdbg in any case.
+// An image at imageBase: sound headers (PE signature at peOffset, a full optional header, 4096-byte
+// section alignment, 1024 bytes of headers, a debug directory of one entry), the sections given,
+// every section's bytes readable and zero, and the CVXDBG records in the section named cvxdbg in
+// any case.
 fakeImageMemory layImage(const std::vector<section>& sections, const std::vector<unitRecord>& units = {},
                          std::int32_t peOffset = 0x80) {
   fakeImageMemory image;
@@ -62,9 +63,16 @@ fakeImageMemory layImage(const std::vector<section>& sections, const std::vector
   image.put32(imageBase + 60, static_cast<std::uint32_t>(peOffset));
   // The headers lie where the signature offset says, so that only its check can refuse them.
   std::uint32_t pe = imageBase + static_cast<std::uint32_t>(peOffset > 0 ? peOffset : 0x80);
+  image.put(imageBase, {'M', 'Z'});
   image.put(pe, {'P', 'E', 0, 0});
+  image.put16(pe + 4, 0x014C); // i386
   image.put16(pe + 4 + 2, static_cast<std::uint16_t>(sections.size()));
+  image.put16(pe + 4 + 16, 224);      // the optional header's size
+  image.put16(pe + 24, 0x010B);       // PE32
+  image.put32(pe + 24 + 32, 0x1000);  // the section alignment
   image.put32(pe + 24 + 56, 0x10000); // the size of image
+  image.put32(pe + 24 + 60, 0x400);   // the size of headers
+  image.put32(pe + 24 + 92, 16);      // data directories
   image.put32(pe + 24 + 144, 0x5000);
   image.put32(pe + 24 + 148, 28);
   for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -175,7 +183,8 @@ TEST(ModuleImage, BadHeadersAndUnreadableMemoryEndTheScan) {
   EXPECT_TRUE(scan.sectionAddresses.empty());
   EXPECT_TRUE(scan.debugBuffers.empty());
 
-  // A ".zbldeb " section no longer than its directory entry, or a huge raw size, carries no data.
+  // A ".zbldeb " section no longer than its directory entry carries no data; one with a raw size
+  // beyond the size of image makes the headers bad.
   fakeImageMemory shortLines =
       layImage({{".text", 0x1000, 0x200}, {"CVXMAP", 0x3000, 0x10}, {".zbldeb ", 0x4000, 20}});
   scan = scanImage(shortLines, imageBase);
@@ -185,7 +194,7 @@ TEST(ModuleImage, BadHeadersAndUnreadableMemoryEndTheScan) {
   fakeImageMemory huge =
       layImage({{".text", 0x1000, 0x200}, {"CVXMAP", 0x3000, 0x10}, {".zbldeb ", 0x4000, 0x40}});
   huge.put32(imageBase + 0x80 + 248 + 2 * 40 + 16, 0xFFFFFFF0);
-  EXPECT_EQ(scanImage(huge, imageBase).error, unreadableImage);
+  EXPECT_EQ(scanImage(huge, imageBase).error, badImageHeaders) << "a section beyond the size of image";
 }
 
 TEST(ModuleImage, UnitOfAnAddress) {
