@@ -2,6 +2,7 @@
 #include "cvxexec/dllExports.h"
 
 #include "cvxexec/imageView.h"
+#include "peFormat/peLayout.h"
 
 namespace cvx::exec {
 
@@ -9,14 +10,16 @@ dllExports readExports(const mappedImage& image) {
   dllExports exports;
   std::uint32_t directory = image.exportDirectory, directorySize = image.exportDirectorySize;
   if (directorySize == 0) return exports;
-  if (directorySize < 40) throw loadError("the export directory is smaller than its header");
+  namespace field = peformat::exportDirectory;
+  if (directorySize < field::size) throw loadError("the export directory is smaller than its header");
   ImageView view{image.base, image.size};
-  exports.ordinalBase = view.u32(directory + 16, "the export directory");
-  std::uint32_t functionCount = view.u32(directory + 20, "the export directory");
-  std::uint32_t nameCount = view.u32(directory + 24, "the export directory");
-  std::uint32_t functions = view.u32(directory + 28, "the export directory");
-  std::uint32_t names = view.u32(directory + 32, "the export directory");
-  std::uint32_t ordinals = view.u32(directory + 36, "the export directory");
+  auto header = [&](std::size_t offset) { return view.u32(directory + offset, "the export directory"); };
+  exports.ordinalBase = header(field::ordinalBase);
+  std::uint32_t functionCount = header(field::functionCount);
+  std::uint32_t nameCount = header(field::nameCount);
+  std::uint32_t functions = header(field::addressTable);
+  std::uint32_t names = header(field::nameTable);
+  std::uint32_t ordinals = header(field::ordinalTable);
   if (!view.holds(functions, 4ull * functionCount))
     throw loadError("the export address table lies outside the image");
   if (!view.holds(names, 4ull * nameCount)) throw loadError("the export name table lies outside the image");

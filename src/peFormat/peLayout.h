@@ -68,6 +68,16 @@ constexpr std::size_t lookupTable = 0, name = 12, addressTable = 16;
 constexpr std::uint32_t byOrdinal = 0x80000000u;
 } // namespace importDescriptor
 
+// The export directory: {u32 flags, u32 time, u16 u16 version, u32 module name, u32 ordinal base,
+// u32 function count, u32 name count, u32 address table, u32 name table, u32 ordinal table}; the
+// address table holds a u32 per function, the name table a u32 per name, the ordinal table a u16.
+namespace exportDirectory {
+constexpr std::size_t size = 40;
+constexpr std::size_t flags = 0, timeStamp = 4, majorVersion = 8, minorVersion = 10, name = 12,
+                      ordinalBase = 16, functionCount = 20, nameCount = 24, addressTable = 28, nameTable = 32,
+                      ordinalTable = 36;
+} // namespace exportDirectory
+
 // One debug directory entry: {u32 flags, u32 time, u16 u16 version, u32 type, u32 size, u32
 // address, u32 file offset} of the debug data it describes.
 namespace debugDirectoryEntry {

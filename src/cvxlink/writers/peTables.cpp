@@ -11,6 +11,7 @@
 #include "cvxlink/writers/peTables.h"
 
 #include "cvxlink/driver/linkMessages.h"
+#include "peFormat/peLayout.h"
 
 #include <cstring>
 
@@ -43,12 +44,13 @@ std::uint32_t writeImportSection(LinkContext& cx, OutputFile& out, std::uint32_t
     out.put32(address + module->tableOffset);
   }
   if (!any) return 0;
-  out.putZeros(20);
+  out.putZeros(peformat::importDescriptor::size);
   for (auto& [key, module] : cx.importModules) {
     if (!(module->flags & 1)) continue;
     for (auto& [nameKey, name] : cx.importNames) {
       if (!(name->flags & 1) || name->module != module) continue;
-      out.put32((name->flags & symByOrdinal) ? (name->ordinal | 0x80000000u) : address + name->nameOffset);
+      out.put32((name->flags & symByOrdinal) ? (name->ordinal | peformat::importDescriptor::byOrdinal)
+                                             : address + name->nameOffset);
     }
     out.put32(0);
   }
@@ -84,7 +86,7 @@ std::uint32_t writeExportSection(LinkContext& cx, OutputFile& out, std::uint32_t
     if (entry->ordinal >= 1 && static_cast<std::uint32_t>(entry->ordinal) <= functions)
       table[entry->ordinal - 1] = symbolAddress;
   }
-  std::uint32_t functionsAt = address + 40;
+  std::uint32_t functionsAt = address + static_cast<std::uint32_t>(peformat::exportDirectory::size);
   std::uint32_t namesAt = functionsAt + 4 * functions;
   std::uint32_t ordinalsAt = namesAt + 4 * n;
   std::uint32_t moduleNameAt = ordinalsAt + 2 * n;
@@ -119,20 +121,24 @@ std::uint32_t writeExportSection(LinkContext& cx, OutputFile& out, std::uint32_t
 
 namespace {
 
+namespace relocation = peformat::baseRelocation;
+
 class RelocationBlocks {
 public:
   explicit RelocationBlocks(OutputFile& out) : out_(out) {}
   void add(std::uint32_t address) {
-    if (!entries_.empty() && (address & ~0xFFFu) != page_) close();
-    if (entries_.empty()) page_ = address & ~0xFFFu;
-    entries_.push_back(static_cast<std::uint16_t>(0x3000 | (address & 0xFFF)));
+    std::uint32_t page = address & ~std::uint32_t{relocation::offsetMask};
+    if (!entries_.empty() && page != page_) close();
+    if (entries_.empty()) page_ = page;
+    entries_.push_back(static_cast<std::uint16_t>(relocation::typeHighLow << relocation::typeShift |
+                                                  (address & relocation::offsetMask)));
   }
   void close() {
     if (entries_.empty()) return;
-    entries_.push_back(0);
-    if (entries_.size() % 2) entries_.push_back(0);
+    entries_.push_back(relocation::typeAbsolute);
+    if (entries_.size() % 2) entries_.push_back(relocation::typeAbsolute);
     out_.put32(page_);
-    out_.put32(8 + 2 * static_cast<std::uint32_t>(entries_.size()));
+    out_.put32(static_cast<std::uint32_t>(relocation::blockHeaderSize + 2 * entries_.size()));
     for (std::uint16_t e : entries_) out_.put16(e);
     entries_.clear();
   }
@@ -161,7 +167,7 @@ std::uint32_t writeBaseRelocationSection(LinkContext& cx, OutputFile& out, std::
   for (std::uint32_t i = 0; i < usedImports; ++i) blocks.add(thunksAddress + 2 + 6 * i);
   blocks.close();
   out.put32(0);
-  out.put32(8);
+  out.put32(static_cast<std::uint32_t>(relocation::blockHeaderSize));
   return out.position() - start;
 }
 
