@@ -1,7 +1,7 @@
 // Header file names and indentation texts.
-#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/cvx2c/headerNames.h"
 
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/cvx2c/headerText.h"
 
 #include <gtest/gtest.h>
 

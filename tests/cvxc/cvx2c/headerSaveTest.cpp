@@ -1,7 +1,7 @@
 // Saving headers: ANSI with CR LF, nothing written when the file holds the text already (in
 // either encoding), a replaced file when the text changed, and c025 with no file left behind when
 // the header cannot be saved.
-#include "cvxc/Support/cvx2c/headerSave.h"
+#include "cvxc/cvx2c/headerSave.h"
 
 #include "../messageMgr/fakeSettings.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"

@@ -1,7 +1,7 @@
 // The texts that do not need a semantic tree: keyword-safe names and the C++ forms of integral
 // constants, each case worked out by hand.
-#include "cvxc/Support/cvx2c/integralConstants.h"
-#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/cvx2c/integralConstants.h"
+#include "cvxc/cvx2c/typeTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // in the tail) or with another length, and no answer when a unit outside ASCII comes
 // before any difference. A text read back from a file in another encoding, with its CR LF folded,
 // is the header's text when only those line ends differ.
-#include "cvxc/Support/cvx2c/savedBytes.h"
+#include "cvxc/cvx2c/savedBytes.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
 // The frame of a header, byte for byte: guard, predeclarations, namespace block, template head,
 // class head with its bases, "public:", the body one level in, and the closing lines.
-#include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/cvx2c/scopeHeader.h"
 
 #include <gtest/gtest.h>
 

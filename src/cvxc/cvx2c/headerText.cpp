@@ -1,4 +1,4 @@
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/cvx2c/headerText.h"
 
 namespace cvx::compiler::cvx2c {
 

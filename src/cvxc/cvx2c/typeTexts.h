@@ -3,8 +3,8 @@
 // is appended to a string (the header's text), which spares the temporaries.
 #pragma once
 
-#include "cvxc/Support/cvx2c/domainFacts.h"
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/cvx2c/domainFacts.h"
+#include "cvxc/cvx2c/headerText.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>

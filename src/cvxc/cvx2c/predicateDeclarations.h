@@ -3,7 +3,7 @@
 // constructors and generic predicates.
 #pragma once
 
-#include "cvxc/Support/cvx2c/scopeGenerator.h"
+#include "cvxc/cvx2c/scopeGenerator.h"
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::cvx2c {

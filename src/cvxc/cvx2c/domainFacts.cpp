@@ -1,8 +1,8 @@
-#include "cvxc/Support/cvx2c/domainFacts.h"
+#include "cvxc/cvx2c/domainFacts.h"
 
 #include "cvxc/Support/compilerState/compilerState.h"
-#include "cvxc/Support/cvx2c/scopeNameOf.h"
-#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/cvx2c/scopeNameOf.h"
+#include "cvxc/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope.h"

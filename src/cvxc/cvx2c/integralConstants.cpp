@@ -1,7 +1,7 @@
-#include "cvxc/Support/cvx2c/integralConstants.h"
+#include "cvxc/cvx2c/integralConstants.h"
 
-#include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/Support/decimalText.h"
+#include "cvxc/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"

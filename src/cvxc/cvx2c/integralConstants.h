@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cvxc/Support/basicTypes/compileTimeInt.h"
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/cvx2c/headerText.h"
 #include "cvxc/eTree/eTreeForward.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cvxc/Support/cvx2c/savedBytes.h"
+#include "cvxc/cvx2c/savedBytes.h"
 
 #include "platform/textEncoding.h"
 

@@ -1,6 +1,6 @@
-#include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/cvx2c/scopeHeader.h"
 
-#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/cvx2c/headerNames.h"
 
 namespace cvx::compiler::cvx2c {
 namespace {

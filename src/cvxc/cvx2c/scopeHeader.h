@@ -2,7 +2,7 @@
 // template head, the class head with its bases, "public:" and the body, which the caller writes.
 #pragma once
 
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/cvx2c/headerText.h"
 
 #include <functional>
 #include <optional>

@@ -4,8 +4,8 @@
 // the same few domains again and again.
 #pragma once
 
-#include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/reusableTable.h"
+#include "cvxc/cvx2c/headerText.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTree.h"
 

@@ -1,6 +1,6 @@
-#include "cvxc/Support/cvx2c/scopeNameOf.h"
+#include "cvxc/cvx2c/scopeNameOf.h"
 
-#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/cvx2c/headerNames.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 

@@ -1,9 +1,9 @@
 // Compound domains as C++ types: an enumeration when no functor has arguments; otherwise a
 // structure with the functor enumeration, the tag field and a union of per-functor fields, held
 // through a pointer typedef named like the domain.
-#include "cvxc/Support/cvx2c/domainWriters.h"
-#include "cvxc/Support/cvx2c/smallContainers.h"
-#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/cvx2c/domainWriters.h"
+#include "cvxc/cvx2c/smallContainers.h"
+#include "cvxc/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eAccessors.h"

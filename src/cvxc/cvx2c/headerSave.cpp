@@ -1,8 +1,8 @@
-#include "cvxc/Support/cvx2c/headerSave.h"
+#include "cvxc/cvx2c/headerSave.h"
 
-#include "cvxc/Support/cvx2c/savedBytes.h"
 #include "cvxc/Support/message/message.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
+#include "cvxc/cvx2c/savedBytes.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"

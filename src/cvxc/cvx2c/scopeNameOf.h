@@ -2,8 +2,8 @@
 // class or interface, for class heads, predeclarations and type texts.
 #pragma once
 
-#include "cvxc/Support/cvx2c/headerText.h"
-#include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/cvx2c/headerText.h"
+#include "cvxc/cvx2c/scopeHeader.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>

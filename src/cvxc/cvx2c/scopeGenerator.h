@@ -5,11 +5,11 @@
 // generator, so units can be generated side by side.
 #pragma once
 
-#include "cvxc/Support/cvx2c/domainFacts.h"
-#include "cvxc/Support/cvx2c/headerSave.h"
-#include "cvxc/Support/cvx2c/headerText.h"
-#include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/Support/reusableTable.h"
+#include "cvxc/cvx2c/domainFacts.h"
+#include "cvxc/cvx2c/headerSave.h"
+#include "cvxc/cvx2c/headerText.h"
+#include "cvxc/cvx2c/smallContainers.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <vector>

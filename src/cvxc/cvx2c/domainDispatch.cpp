@@ -1,9 +1,9 @@
 // The dispatch of domains to their writers, predicate domains as function-pointer types, numeric
 // and named domains as typedefs, and the declaration ahead of domains that others use.
-#include "cvxc/Support/cvx2c/domainWriters.h"
-#include "cvxc/Support/cvx2c/smallContainers.h"
-#include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
+#include "cvxc/cvx2c/domainWriters.h"
+#include "cvxc/cvx2c/smallContainers.h"
+#include "cvxc/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"

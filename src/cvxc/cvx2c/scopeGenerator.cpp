@@ -1,4 +1,4 @@
-#include "cvxc/Support/cvx2c/scopeGenerator.h"
+#include "cvxc/cvx2c/scopeGenerator.h"
 
 namespace cvx::compiler::cvx2c {
 

@@ -3,7 +3,7 @@
 // for a structure, forward-declared) before that declaration.
 #pragma once
 
-#include "cvxc/Support/cvx2c/scopeGenerator.h"
+#include "cvxc/cvx2c/scopeGenerator.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/cvx2c/headerNames.h"
 
 namespace cvx::compiler::cvx2c {
 

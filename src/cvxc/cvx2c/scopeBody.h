@@ -2,8 +2,8 @@
 // predeclares.
 #pragma once
 
-#include "cvxc/Support/cvx2c/scopeGenerator.h"
-#include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/cvx2c/scopeGenerator.h"
+#include "cvxc/cvx2c/scopeHeader.h"
 
 #include <vector>
 
