@@ -7,11 +7,11 @@
 #include "cvxc/Support/decimalText.h"
 #include "cvxc/Support/fileRoutines/runFileGuard.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
+#include "cvxc/Support/sourceFileNumbers.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/fatalErrorReport.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
-#include "cvxc/eTree/sourceFileNumbers.h"
 #include "platform/console.h"
 #include "platform/consoleControl.h"
 #include "platform/namedEvent.h"
@@ -209,7 +209,7 @@ void reserveRunTables(std::size_t sources) {
   compilerFacts& f = facts();
   f.fileTimeStamps.reserve(f.fileTimeStamps.size() + sources);
   compiledFileList::reserveForSources(sources);
-  eTree::reserveSourceFileNumbers(sources);
+  reserveSourceFileNumbers(sources);
 }
 } // namespace
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
+#include "cvxc/Support/sourceFileNumbers.h"
 #include "cvxc/eTree/eInfoFields.h"
-#include "cvxc/eTree/sourceFileNumbers.h"
 
 namespace cvx::compiler::eTree {
 

@@ -5,7 +5,7 @@
 // treats all nodes alike (reflection, copying, relocation, dispatch) is written once over these.
 #pragma once
 
-#include "cvxc/eTree/eTreeModelMacros.h"
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/eTree/eTreeNodes.h"
 
 #include <type_traits>

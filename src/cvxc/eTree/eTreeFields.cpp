@@ -2,6 +2,7 @@
 // model's table; each field is handed to the visitor by its type.
 #include "cvxc/eTree/eTreeFields.h"
 
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -17,7 +18,6 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTreeFieldWalk.h"
-#include "cvxc/eTree/eTreeModelMacros.h"
 
 #include <type_traits>
 

@@ -4,10 +4,10 @@
 // constant each (made here when the node is no more than its header).
 #pragma once
 
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/eTree/TypeInfo/metaVariableNames.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeFieldWalk.h"
-#include "cvxc/eTree/eTreeModelMacros.h"
 #include "cvxc/eTree/eTreeNodes.h"
 
 #include <initializer_list>

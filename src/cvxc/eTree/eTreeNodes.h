@@ -2,8 +2,8 @@
 // numbered alternatives (which every pass switches on) and each record (kind 0).
 #pragma once
 
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/eTree/eTreeCommon.h"
-#include "cvxc/eTree/eTreeModelMacros.h"
 #include "cvxc/eTree/eTreeValues.h"
 
 namespace cvx::compiler::eTree {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cvxc/Support/basicTypes/basicTypes.h"
-#include "cvxc/eTree/sourceFileNumbers.h"
+#include "cvxc/Support/sourceFileNumbers.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 #include "runtimeCore/symbolTable.h"
 
@@ -20,7 +20,7 @@ namespace cvx::compiler::yTree {
 // The run-wide number of a node's file (the numbering answers inline for the last file asked, and
 // nodes are made file by file).
 inline std::uint32_t nodeFileNumber(const basicTypes::sourceFile* file) {
-  return eTree::sourceFileNumber(file);
+  return sourceFileNumber(file);
 }
 
 // A value kept in the bytes of its type without their alignment: the fields of cursors and names
@@ -66,7 +66,7 @@ struct yCursor {
            std::uint32_t{fileNumberBytes[2]} << 16;
   }
   operator basicTypes::cursor() const {
-    return basicTypes::cursor{eTree::sourceFileOfNumber(fileNumber()), start, end};
+    return basicTypes::cursor{sourceFileOfNumber(fileNumber()), start, end};
   }
   // Both positions at once (they lie side by side in both cursors).
   void copyPositions(const basicTypes::cursor& c) {

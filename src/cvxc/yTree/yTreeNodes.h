@@ -2,7 +2,7 @@
 // type with its numbered alternatives (which every reader switches on) and each record.
 #pragma once
 
-#include "cvxc/eTree/eTreeModelMacros.h"
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/yTree/yTreeCommon.h"
 #include "cvxc/yTree/yTreeNames.h"
 

@@ -4,8 +4,8 @@
 // part in a fixed order.
 #pragma once
 
+#include "cvxc/Support/treeModelMacros.h"
 #include "cvxc/eTree/eTree.h"
-#include "cvxc/eTree/eTreeModelMacros.h"
 
 namespace cvx::compiler::eTree {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace cvx::compiler::eTree {
+namespace cvx::compiler {
 
 // The largest number a file can get.
 constexpr std::uint32_t maxSourceFileNumber = (1u << 24) - 1;
@@ -42,4 +42,4 @@ inline const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number) {
   return sourceFileOfOtherNumber(number);
 }
 
-} // namespace cvx::compiler::eTree
+} // namespace cvx::compiler

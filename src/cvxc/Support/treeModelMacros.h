@@ -1,4 +1,5 @@
-// The forms the expansions of the model's table (eTreeModel.def) are made of. In the table a
+// The forms the expansions of the trees' model tables (eTree/eTreeModel.def and
+// yTree/yTreeModel.def) are made of; both trees use them, so they live below both. In a table a
 // field list is a sequence `(type, name)(type, name)...`; each form below closes the sequence
 // with an empty element `()` and walks it with two macros that call each other in turn, so a
 // list of any length expands in one pass and the empty element ends the walk.

@@ -1,13 +1,13 @@
 // The run-wide numbering of source files: a table from number to file, and each file's number kept
 // with the file, consulted when a file other than the last one asked comes (the header answers for
 // the last one).
-#include "cvxc/eTree/sourceFileNumbers.h"
+#include "cvxc/Support/sourceFileNumbers.h"
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
 
 #include <vector>
 
-namespace cvx::compiler::eTree {
+namespace cvx::compiler {
 namespace {
 
 // The files by number (0: no file); each file keeps its own number.
@@ -45,4 +45,4 @@ const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number) {
   return number < t.files.size() ? t.files[number] : nullptr;
 }
 
-} // namespace cvx::compiler::eTree
+} // namespace cvx::compiler
