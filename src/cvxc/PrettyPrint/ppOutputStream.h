@@ -4,7 +4,7 @@
 // starts with its level in braces ("{40} ").
 #pragma once
 
-#include "cvxc/PrettyPrint/genericNotation.h"
+#include "cvxc/eTree/genericNotation.h"
 #include "platform/textOutput.h"
 #include "runtimeCore/format2String.h"
 
@@ -37,7 +37,7 @@ public:
       writeText(std::u16string_view(values...));
     } else {
       text_.clear();
-      (appendValue(text_, values), ...);
+      (eTree::appendValue(text_, values), ...);
       writeText(text_);
     }
   }
@@ -50,7 +50,7 @@ public:
   // a line the indentation still waits for the next write.
   template <class... Values> void writeQuoted(const Values&... values) {
     text_.clear();
-    (appendQuotedValue(text_, values), ...);
+    (eTree::appendQuotedValue(text_, values), ...);
     emit(text_);
   }
   // The line break, after which the next write is indented.

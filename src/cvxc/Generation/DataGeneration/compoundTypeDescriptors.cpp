@@ -13,12 +13,12 @@
 #include "cvxc/Generation/DataGeneration/functorDescriptors.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/Generation/DataGeneration/typeReferences.h"
-#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/genericNotation.h"
 #include "cvxcgen/backend/termPool.h"
 #include "runtimeCore/factLayout.h"
 #include "runtimeCore/typeDescriptorLayout.h"
@@ -51,7 +51,7 @@ void checkKind(const eDomainInfo& base, Kind kind, eList<eMemberDeclaration> mem
   messageMgr::internalErrorf(base._getCursor(),
                              u"%s::%s: Illegal kind of type descriptor % for compound domain '%s'",
                              u"typeDescriptorGenerator", u"finish_CompoundTypeDescriptor",
-                             PrettyPrint::enumerationName(kind), eTree::eTools::_domain2Message(&base));
+                             eTree::enumerationName(kind), eTree::eTools::_domain2Message(&base));
 }
 
 // The count word of a kind with a list comes from the domain, the entries from the member list:

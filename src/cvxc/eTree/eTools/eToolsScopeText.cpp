@@ -1,15 +1,14 @@
 // Texts of scope expressions, scopes with their arities, namespace paths, type names, type
 // expressions and their lists, type variables, predicate resolutions and calling conventions.
-// Types are written by the message printer; lists of types are joined by "," without blanks.
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/genericNotation.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
+// Types are written by the message printer (typeTextPrinter.h); lists of types are joined by ","
+// without blanks.
 #include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/eTools/typeTextPrinter.h"
 
 namespace cvx::compiler::eTree::eTools {
 namespace {
@@ -87,10 +86,7 @@ std::u16string _typeExpressionList2Message(eList<eTypeExpression> types) {
 
 // The message printer's text of the type variable as a type.
 std::u16string _typeVariable2Message(const eTypeVariable* variable) {
-  PrettyPrint::stringOutput text;
-  PrettyPrint::eTreePP_noBox printer(text);
-  printer.pp_eTypeVariable(variable);
-  return text.take();
+  return typeTexts().typeVariableText(variable);
 }
 
 std::u16string _typeVariableList2Message(eList<eTypeVariable> variables) {

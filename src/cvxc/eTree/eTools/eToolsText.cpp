@@ -1,7 +1,6 @@
 // Texts of terms, literals, locations and types for messages. Each text is built from a stack of
 // pending pieces (fixed texts and nodes still to be written), never by machine recursion, so a
 // term nested a hundred thousand deep is written like a flat one.
-#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -16,6 +15,7 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/genericNotation.h"
 #include "runtimeCore/format2String.h"
 
 #include <charconv>
@@ -206,7 +206,7 @@ private:
       break;
     case K::bind:
       // The location as the run time writes a value: in generic notation.
-      later({text(keep(PrettyPrint::genericNotation(as<eTerm::bind>(t).where))), text(u"=="),
+      later({text(keep(genericNotation(as<eTerm::bind>(t).where))), text(u"=="),
              term(as<eTerm::bind>(t).value)});
       break;
     case K::unify:
@@ -373,7 +373,7 @@ std::u16string _location2Message(const eLocation* location) {
 }
 
 std::u16string _compileTimeFloat2Message(double value) {
-  return PrettyPrint::realText(value);
+  return eTree::realText(value);
 }
 
 std::optional<std::pair<const eTerm*, const eTerm*>> isConsCell(const eTerm* term) {

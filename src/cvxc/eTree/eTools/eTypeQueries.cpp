@@ -1,7 +1,6 @@
 // Basic type queries: named domains, base domains, numeric properties and inline types.
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
-#include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/Support/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/Support/decimalText.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -12,6 +11,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/eTools/typeTextPrinter.h"
 
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
@@ -266,13 +266,13 @@ bool isInlineApplicationOfType(const eTypeExpression* a, const eTypeExpression* 
 std::u16string _format(const eTypeExpression* type) {
   const eTypeExpression* effective = _getEffectiveType(type);
   if (std::optional<inlinedTypeInfo> inlined = tryGetInlinedTypeInfo(effective)) {
-    std::u16string text = PrettyPrint::eTreePP_noBox::_format_eTypeExpression(inlined->elementType);
+    std::u16string text = eTools::typeTexts().typeExpressionText(inlined->elementType);
     if (!inlineTypeMustHaveExplicitSize(inlined->elementType)) return text + u" [inline]";
     text += u" [inline(";
     appendDecimal(text, inlined->count);
     return text + u")]";
   }
-  return PrettyPrint::eTreePP_noBox::_format_eTypeExpression(effective);
+  return eTools::typeTexts().typeExpressionText(effective);
 }
 
 } // namespace cvx::compiler::eTree::eTypeTools

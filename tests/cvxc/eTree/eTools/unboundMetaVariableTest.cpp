@@ -1,7 +1,6 @@
 // Type queries over a meta-variable that is not bound yet: the queries that must know the bound
 // type raise the meta-variable's "Type not set" exception, the others answer quietly, and both
 // look through a bound meta-variable to its type.
-#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eDescriptorKinds.h"
@@ -13,6 +12,7 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/genericNotation.h"
 #include "eTreeTestSupport.h"
 #include "typeWorld.h"
 

@@ -2,7 +2,7 @@
 // description; the pieces of a node (texts and child nodes) go on an explicit stack in reverse,
 // so that the text comes out in field order at any depth. Fields that hold enumerations are
 // written with their value names.
-#include "cvxc/PrettyPrint/genericNotation.h"
+#include "cvxc/eTree/genericNotation.h"
 
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
@@ -12,9 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace cvx::compiler::PrettyPrint {
-
-using namespace eTree;
+namespace cvx::compiler::eTree {
 
 std::u16string realText(double value) {
   return runtime::textForm(runtime::formatArgument(value));
@@ -252,4 +250,4 @@ std::u16string genericNotation(const eNode* root) {
   return out;
 }
 
-} // namespace cvx::compiler::PrettyPrint
+} // namespace cvx::compiler::eTree

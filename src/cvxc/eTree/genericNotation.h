@@ -1,5 +1,6 @@
-// The generic notation in which the printers write values that are not texts or numbers: a
-// tree node as its alternative's name with its fields in parentheses, enumerations by name,
+// The generic notation in which the printers (PrettyPrint) and the tree's own message texts write
+// values that are not texts or numbers: a tree node as its alternative's name with its fields in
+// parentheses, enumerations by name,
 // strings and characters quoted with the run time's escapes, reals in the run time's text form,
 // information objects by their class name; never an address. Nodes are walked on an explicit
 // stack, so a node of any depth is written.
@@ -14,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace cvx::compiler::PrettyPrint {
+namespace cvx::compiler::eTree {
 
 // The node as functor(arguments); a field-less alternative as its name alone.
 std::u16string genericNotation(const eTree::eNode* node);
@@ -69,4 +70,4 @@ template <class T> void appendQuotedValue(std::u16string& out, const T& value) {
     appendValue(out, value);
 }
 
-} // namespace cvx::compiler::PrettyPrint
+} // namespace cvx::compiler::eTree
