@@ -1,13 +1,9 @@
-// The boxing of type expressions: the uniform (boxed) representation that generic code and type
-// substitutions use, and phase 5, which boxes the declarations of a unit. Type variables are
-// boxed; arguments of generic types and of predicates of the language's own calling convention
-// are boxed; other types keep their form.
+// Phase 5: the declarations of a unit boxed (eTree/typeBoxing/typeBoxing.h gives the boxed form of
+// a type).
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTree.h"
-
-#include <vector>
 
 namespace cvx::compiler::boxDeclaration {
 
@@ -17,24 +13,5 @@ void boxDeclaration(eTree::eCompilationUnit& unit, bool implementationsRun);
 // One scope: its opened and supported scopes and its kind's scope lists boxed, order kept, then
 // every member's type; predicates record their type variables.
 void boxScope(eTree::eScope* scope);
-
-// Boxing with the flag false.
-const eTree::eTypeExpression* _boxTypeExpression(const eTree::eTypeExpression* type);
-// Boxing under the flag (true: the type stands where the uniform representation is needed).
-const eTree::eTypeExpression* _boxType(const eTree::eTypeExpression* type, bool flag);
-// Boxing under the flag that also collects the type's variables into `collected` (see
-// collectTypeVariables).
-const eTree::eTypeExpression* _boxType(const eTree::eTypeExpression* type, bool flag,
-                                       std::vector<const eTree::eTypeVariable*>& collected);
-// Puts each type variable of the type in front of `collected` when first met (left to right,
-// depth first, synonyms unfolded): the list ends in reverse order of first occurrence. Scope
-// parameters are left out; anonymous variables are collected at every occurrence.
-void collectTypeVariables(const eTree::eTypeExpression* type,
-                          std::vector<const eTree::eTypeVariable*>& collected);
-
-// A scope expression with its type arguments boxed (flag true, as an object type's arguments); a
-// list of them, order kept.
-const eTree::eScopeExpr* _boxScopeExpr(const eTree::eScopeExpr* scope);
-eTree::eList<eTree::eScopeExpr> _boxScopeExpr_list(eTree::eList<eTree::eScopeExpr> scopes);
 
 } // namespace cvx::compiler::boxDeclaration

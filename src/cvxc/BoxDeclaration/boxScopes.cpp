@@ -10,12 +10,14 @@
 #include "cvxc/eTree/eTools/eLocalTypeVariables.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <vector>
 
 namespace cvx::compiler::boxDeclaration {
 
 using namespace eTree;
+using namespace typeBoxing;
 
 namespace {
 

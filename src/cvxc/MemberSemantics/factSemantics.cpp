@@ -22,7 +22,7 @@
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <optional>
 #include <string>

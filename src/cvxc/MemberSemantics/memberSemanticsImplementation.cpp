@@ -1,7 +1,6 @@
 // The member semantics phase 4 runs: object construction, clause linking, fact initialisers, the
 // predicate checks, the property semantics, the monitor checks and the generated monitor support,
 // with the look-ups of predicateLookUp.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/MemberSemantics/clausesSemantics.h"
 #include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
@@ -12,6 +11,7 @@
 #include "cvxc/MemberSemantics/propertySemantics.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 namespace cvx::compiler {
 
@@ -90,7 +90,7 @@ public:
         implementation, resolution, context);
   }
   eList<eScopeExpr> boxScopeExprList(eList<eScopeExpr> scopes) override {
-    return boxDeclaration::_boxScopeExpr_list(scopes);
+    return typeBoxing::_boxScopeExpr_list(scopes);
   }
 };
 

@@ -25,7 +25,7 @@
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <unordered_set>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/readAhead.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler::predicateLookUp {
 

@@ -31,7 +31,7 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler {
 

@@ -19,7 +19,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <utility>
 

@@ -2,7 +2,6 @@
 // in front of its declared arguments, THIS (object members and constructors) and one type library
 // per type variable (the last variable first); a function compiled as a predicate passes its
 // result through a last output argument. Local anyflow predicates never instantiated get c654.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Normalize2/normalizePoly.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
@@ -21,6 +20,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <vector>
 
@@ -112,7 +112,7 @@ const eTypeExpression* addTypeOfThis(eMemberKind kind, ePredicateInfo* predicate
   if (!own)
     messageMgr::internalError(predicate->_getCursor(), u"Object member without a scope of its own: ",
                               eTools::_predicate2Message(predicate));
-  return withArgumentsInFront(type, {boxDeclaration::_boxTypeExpression(own->_mkObjectType())});
+  return withArgumentsInFront(type, {typeBoxing::_boxTypeExpression(own->_mkObjectType())});
 }
 
 void normalizePredicateType(eMemberKind kind, ePredicateInfo* predicate) {

@@ -23,7 +23,7 @@
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/eUndoSource.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <algorithm>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler::scopeLinker {
 

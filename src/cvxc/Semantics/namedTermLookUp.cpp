@@ -24,7 +24,7 @@
 #include "cvxc/eTree/eTools/eSharedReports.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <algorithm>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <deque>
 #include <set>

@@ -8,7 +8,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <cstdint>
 #include <functional>

@@ -35,7 +35,7 @@
 #include "cvxc/eTree/eValidityInfo.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <algorithm>
 #include <deque>

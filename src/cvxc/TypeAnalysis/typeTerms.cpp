@@ -2,7 +2,6 @@
 // formula type), which constraint it adds itself and which sub-terms are typed against which
 // types, in which order. Conjunctions are walked as a loop over their right-nested chain; every
 // other nesting runs through deep-stack segments.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
@@ -19,6 +18,7 @@
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/entityException.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <span>
 
@@ -86,7 +86,7 @@ state typeToBoolean(const eTerm::tobooleanoperation& t, const eTypeExpression* e
 
 state typeConversion(const eTerm* term, const eTypeExpression* expected, literalSubtype mode, state s) {
   const auto& t = as<eTerm::conversionoperation>(term);
-  const eTypeExpression* target = boxDeclaration::_boxTypeExpression(t.type);
+  const eTypeExpression* target = typeBoxing::_boxTypeExpression(t.type);
   s = typeConstraintState::addSubtype_info(*t.info, target, expected, std::move(s));
   const eTypeExpression* operandExpected = eTree::eTools::_mk_eTypeMetaVariable(u"InConvert");
   s = type_term(t.term, operandExpected, mode, std::move(s));

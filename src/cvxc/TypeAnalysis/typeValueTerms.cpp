@@ -1,7 +1,6 @@
 // Typing rules of anonymous predicates, unifications, domain tests and fact operations: each makes
 // the meta-variables its term needs, records types on the information objects and adds its
 // constraints; nothing is solved here.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
@@ -15,6 +14,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <span>
 
@@ -39,7 +39,7 @@ bool _tryTypeUnifyConversion(const eTerm* variableSide, const eTerm* conversionS
   if (occurrence->_getBindingTransition() == eTree::eVariableInfo::bindingTransition::boundtobound)
     return false;
   const eTypeExpression* target =
-      boxDeclaration::_boxTypeExpression(as<eTerm::conversionoperation>(conversionSide).type);
+      typeBoxing::_boxTypeExpression(as<eTerm::conversionoperation>(conversionSide).type);
   s = _type_hasDomainTerm(target, variableSide, std::move(s));
   s = type_term(conversionSide, target, literalSubtype::literal, std::move(s));
   return true;

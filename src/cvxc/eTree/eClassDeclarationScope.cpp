@@ -3,7 +3,7 @@
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {

@@ -25,7 +25,7 @@
 #include "cvxc/eTree/eValidityInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <cstdint>
 #include <optional>

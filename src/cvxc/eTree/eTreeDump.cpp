@@ -9,7 +9,7 @@
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eInfoObject.h"
 #include "cvxc/eTree/eTreeFields.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <cmath>
 #include <memory>

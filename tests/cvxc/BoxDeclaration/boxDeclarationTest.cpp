@@ -1,14 +1,13 @@
 // The type variables a boxed declaration records (reverse first-occurrence order, scope
 // parameters left out, anonymous ones at each occurrence) and the boxing of scope-expression lists.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
-
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 #include "scopeFixture.h"
 
 namespace cvx::compiler::eTree::testing {
 namespace {
 
-namespace bd = boxDeclaration;
+namespace bd = typeBoxing;
 
 class boxDeclarationTest : public scopeTest {
 protected:

@@ -3,7 +3,7 @@
 // another overloaded name whose argument they fix) is decided before the isle is given back.
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
 namespace cvx::compiler::eTree::testing {

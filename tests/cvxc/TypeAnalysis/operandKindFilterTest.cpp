@@ -7,7 +7,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eClauseRegions.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
 #include <functional>

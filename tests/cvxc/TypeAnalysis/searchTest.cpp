@@ -5,7 +5,7 @@
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 // nested 100,000 deep through the bindings of as many meta-variables are dumped, written,
 // compared, substituted, instantiated, boxed and unfolded on a thread with a 256 KB stack, which
 // machine recursion over such depths would overrun.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeDump.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "smallStack.h"
@@ -79,7 +79,7 @@ TEST_F(deepInputTest, deepTermsAndChainsAreWalkedWithoutMachineRecursion) {
         c.substituted = typeSubstitution::null()->_substitute(c.nestedType);
         std::vector<const eTypeExpression*> variables;
         c.instance = typeSubstitution::null()->_instance(c.chainHead, variables);
-        c.boxed = boxDeclaration::_boxTypeExpression(c.nestedType);
+        c.boxed = typeBoxing::_boxTypeExpression(c.nestedType);
         c.unfolded = eTools::_unfoldSynonymType(c.nestedType);
         (void)dumpNode(c.chainHead);
         (void)eTools::_typeExpression2Message(c.chainHead);
@@ -152,7 +152,7 @@ TEST_F(deepInputTest, deepTypesBehindBoundMetaVariablesAreWalkedWithoutMachineRe
         c.substituted = typeSubstitution::null()->_substitute(c.head);
         std::vector<const eTypeExpression*> variables;
         c.instance = typeSubstitution::null()->_instance(c.head, variables);
-        c.boxed = boxDeclaration::_boxTypeExpression(c.head);
+        c.boxed = typeBoxing::_boxTypeExpression(c.head);
         c.unfolded = eTools::_unfoldSynonymType(c.head);
       },
       &c);

@@ -10,7 +10,7 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 

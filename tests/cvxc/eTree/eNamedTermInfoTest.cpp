@@ -4,7 +4,7 @@
 
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eUndoSource.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 

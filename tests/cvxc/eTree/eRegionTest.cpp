@@ -5,7 +5,7 @@
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 
 #include <cstring>

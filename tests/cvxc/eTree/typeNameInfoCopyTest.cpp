@@ -4,7 +4,7 @@
 // it.
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 

@@ -1,6 +1,6 @@
 // Type substitutions: which parameters are stored and under which value, the order and the early
 // stop of the entry walk, look-up of absent names, and composition.
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include "cvxc/eTree/eTools/eTools.h"
 #include "eTreeTestSupport.h"

@@ -3,7 +3,6 @@
 // type-descriptor dictionary. Compound kinds are written by compoundTypeDescriptors.
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/DataGeneration/compoundTypeDescriptors.h"
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
@@ -22,6 +21,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 #include "runtimeCore/typeDescriptorLayout.h"
@@ -147,7 +147,7 @@ TReferedEntity* _generate_ArrowTypeDescriptor(eDomainInfo& domain, const eTypeEx
   const Kind kind =
       convention == eTree::eCallingConvention::cc_ravave ? Kind::ravaveArrowType : Kind::othersArrowType;
   descriptorWords words = typeDescriptorParts::_generate_BaseTypeDescriptor(domain, kind, section);
-  const eTypeExpression* boxed = boxDeclaration::_boxTypeExpression(typeOf(domain));
+  const eTypeExpression* boxed = typeBoxing::_boxTypeExpression(typeOf(domain));
   const std::uint16_t parameterSize = typeDescriptorParts::to16Bits(
       eTree::eTypeTools::_getParametersSize_byArrowType(boxed), domain, u"parameter size");
   const std::uint32_t arguments = eTree::eTools::_getArguments_arrowType(boxed).size();

@@ -13,7 +13,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/hashedSymbolText.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "runtimeCore/coreError.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <vector>
 

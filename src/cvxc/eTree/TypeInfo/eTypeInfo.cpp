@@ -6,7 +6,7 @@
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::eTree {

@@ -9,7 +9,7 @@
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler::specialPredicates {
 

@@ -13,7 +13,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <array>

@@ -10,7 +10,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "platform/textEncoding.h"
 
 #include <optional>

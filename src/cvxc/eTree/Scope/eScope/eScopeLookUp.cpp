@@ -13,7 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <optional>
 #include <unordered_set>

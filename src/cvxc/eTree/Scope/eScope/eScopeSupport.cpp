@@ -11,7 +11,7 @@
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 // node's parts are boxed under) and one stack of answers, so the deepest type is boxed without
 // machine recursion. A node whose parts come back as they were is its own boxed form: most
 // declarations need no box at all and keep their types without a copy.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
@@ -12,12 +11,13 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <span>
 #include <vector>
 
-namespace cvx::compiler::boxDeclaration {
+namespace cvx::compiler::typeBoxing {
 
 using namespace eTree;
 
@@ -226,4 +226,4 @@ const eTypeExpression* _boxTypeExpression(const eTypeExpression* type) {
   return _boxType(type, false);
 }
 
-} // namespace cvx::compiler::boxDeclaration
+} // namespace cvx::compiler::typeBoxing

@@ -1,5 +1,5 @@
 // Type substitutions: construction, the ordered entries and the shared empty substitution.
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eInfoDump.h"

@@ -1,7 +1,6 @@
 // Making, applying and instantiating substitutions. Application and instantiation rebuild types
 // through the explicit-stack walk, so deep types and long chains of bound meta-variables never
 // recurse on the machine stack.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
@@ -11,7 +10,8 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeRewrite.h"
 #include "cvxc/eTree/entityException.h"
-#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
+#include "cvxc/eTree/typeSubstitution/typeSubstitution.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ typeSubstitution* typeSubstitution::_new(const cursor& position, eList<eTypeVari
   for (std::uint32_t i = 0; i < parameters.size(); ++i) {
     const eTypeVariable* p = parameters[i];
     if (!is<eTypeVariable::name>(p) || !as<eTypeVariable::name>(p).isScopeParameter) continue;
-    s->store(as<eTypeVariable::name>(p).variable.symbol, boxDeclaration::_boxTypeExpression(actualTypes[i]));
+    s->store(as<eTypeVariable::name>(p).variable.symbol, typeBoxing::_boxTypeExpression(actualTypes[i]));
   }
   return s;
 }

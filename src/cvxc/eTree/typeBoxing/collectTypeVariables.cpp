@@ -2,13 +2,13 @@
 // first, synonyms unfolded, the inner type of a boxed type walked too. Each is put in front when
 // first met, so the list ends in reverse order of first occurrence. Named variables written as
 // scope parameters are left out; an anonymous variable is collected at every occurrence.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <algorithm>
 
-namespace cvx::compiler::boxDeclaration {
+namespace cvx::compiler::typeBoxing {
 
 using namespace eTree;
 
@@ -63,4 +63,4 @@ const eTypeExpression* _boxType(const eTypeExpression* type, bool flag,
   return _boxType(type, flag);
 }
 
-} // namespace cvx::compiler::boxDeclaration
+} // namespace cvx::compiler::typeBoxing

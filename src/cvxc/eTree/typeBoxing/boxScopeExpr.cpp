@@ -3,12 +3,12 @@
 // interface, a supported or inherited scope) then hold a numeric argument wider than 32 bits in
 // the same boxed form as those written as types, so that box{integer64} named either way is one
 // type to unification, equality and the supports relation.
-#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/typeBoxing/typeBoxing.h"
 
 #include <vector>
 
-namespace cvx::compiler::boxDeclaration {
+namespace cvx::compiler::typeBoxing {
 
 using namespace eTree;
 
@@ -25,4 +25,4 @@ eList<eScopeExpr> _boxScopeExpr_list(eList<eScopeExpr> scopes) {
   return mkList<eScopeExpr>(std::span<const eScopeExpr* const>(boxed));
 }
 
-} // namespace cvx::compiler::boxDeclaration
+} // namespace cvx::compiler::typeBoxing
