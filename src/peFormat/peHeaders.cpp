@@ -7,14 +7,6 @@
 
 namespace cvx::peformat {
 
-namespace {
-
-bool holds(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint64_t length) {
-  return at <= bytes.size() && length <= bytes.size() - at;
-}
-
-} // namespace
-
 const char* peHeaderFaultText(peHeaderFault fault) {
   switch (fault) {
   case peHeaderFault::none:

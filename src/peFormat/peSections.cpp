@@ -9,14 +9,6 @@
 
 namespace cvx::peformat {
 
-namespace {
-
-bool holds(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint64_t length) {
-  return at <= bytes.size() && length <= bytes.size() - at;
-}
-
-} // namespace
-
 const char* peSectionFaultText(peSectionFault fault) {
   switch (fault) {
   case peSectionFault::none:
