@@ -7,6 +7,12 @@
 
 namespace cvx::compiler::bindAnalysis {
 
+namespace {
+bool isEllipsisLocation(const eTerm* term) {
+  return is<eTerm::location>(term) && is<eLocation::ellipsis>(as<eTerm::location>(term).where);
+}
+} // namespace
+
 std::pair<const eTerm*, seen> bindAnalysis_clause::bind_findallOperation(eTermInfo* info,
                                                                          const eTerm* collected,
                                                                          const eTerm* goal, seen map) {
@@ -87,19 +93,26 @@ const eTerm* bindAnalysis_clause::bind_anonymousPredicateTerm(eAnonymousPredicat
   anonymouspredicatecontext_ = info;
   info->preSeen(map);
 
+  // A final `...` among the parameters binds the predicate's own varying arguments, as in the head of a
+  // clause whose declaration ends in `...`; inside, `...` names them and not the enclosing clause's.
+  variableInfo* savedEllipsis = ellipsisvarinfo_;
   const eList<eTerm>* newParameters = parameters;
   seen start = map;
   if (parameters) {
+    const eEllipsisType* ellipsis = mkEllipsisType::noellipsis();
     std::vector<const eBindingState*> states;
-    for (const eTerm* parameter : *parameters)
-      states.push_back(mkBindingState::boundbs(eBaseInfo::_new(eTools::_getCursor_eTerm(parameter))));
+    for (const eTerm* parameter : *parameters) {
+      eBaseInfo* at = eBaseInfo::_new(eTools::_getCursor_eTerm(parameter));
+      if (isEllipsisLocation(parameter))
+        ellipsis = mkEllipsisType::ellipsis(at);
+      else
+        states.push_back(mkBindingState::boundbs(at));
+    }
     const eList<eBindingState> inputs = mkList<eBindingState>(std::span<const eBindingState* const>(states));
     checkgrounded_ = false;
-    const auto [p1, m1] =
-        bind_ClauseArgument_list(*parameters, inOrOut::in, mkEllipsisType::noellipsis(), inputs, map);
+    const auto [p1, m1] = bind_ClauseArgument_list(*parameters, inOrOut::in, ellipsis, inputs, map);
     checkgrounded_ = true;
-    const auto [p2, m2] =
-        bind_ClauseArgument_list(p1, inOrOut::infunctions, mkEllipsisType::noellipsis(), inputs, m1);
+    const auto [p2, m2] = bind_ClauseArgument_list(p1, inOrOut::infunctions, ellipsis, inputs, m1);
     newParameters = currentRegion().make<eList<eTerm>>(p2);
     start = m2;
   }
@@ -120,6 +133,7 @@ const eTerm* bindAnalysis_clause::bind_anonymousPredicateTerm(eAnonymousPredicat
   std::erase_if(clauseargument_, ownEntry);
   std::erase_if(boundnessoperation_, ownEntry);
   forgetVariables(info);
+  ellipsisvarinfo_ = savedEllipsis;
   anonymouspredicatecontext_ = savedContext;
   clauseinfo_ = savedClause;
   return rebuilt;

@@ -89,6 +89,9 @@ anonymousPredicateRewrite::_updateName(eAnonymousPredicateTermInfo& info) {
 
 void anonymousPredicateRewrite::doRewrite(const eList<eTerm>* arguments, const eTerm* result,
                                           const eTerm* body) {
+  const eTerm* last = arguments && !arguments->empty() ? (*arguments)[arguments->size() - 1] : nullptr;
+  ownEllipsis_ =
+      last && is<eTerm::location>(last) && is<eLocation::ellipsis>(as<eTerm::location>(last).where);
   // The order of the captures: first use in the arguments, then the result, then the body.
   eList<eTerm> ownArguments = arguments ? _visit_eTerm_list(*arguments) : _mk_anonymousArgList();
   const eTerm* newResult = _visit_eTerm(result);
@@ -130,7 +133,8 @@ const anonymousPredicateRewrite::captured* anonymousPredicateRewrite::findCaptur
 
 const eTerm* anonymousPredicateRewrite::_visit_location(eTermInfo* info, const eLocation* where) {
   static const eSymbol self = symbolOf(u"this");
-  if (is<eLocation::ellipsis>(where)) return captureEllipsis(info, where);
+  if (is<eLocation::ellipsis>(where))
+    return ownEllipsis_ ? mkTerm::location(info, where) : captureEllipsis(info, where);
   if (!is<eLocation::variablename>(where)) return mkTerm::location(info, where);
   const eName& name = as<eLocation::variablename>(where).name;
   if (const captured* record = findCaptured(name.symbol))
@@ -246,10 +250,12 @@ void anonymousPredicateRewrite::mkPredicateDeclaration(eList<eTerm> arguments, c
     mode = modeAnalysis::_getPredicateMode_eTerm(_getBody_family(family));
     if (arrow) as<eTypeExpression::arrowtype>(arrow).info->setMode(mode);
   }
+  // A final "..." is the declaration's ellipsis, not an argument of its own.
+  const std::uint32_t fixed = arguments.size() - (ownEllipsis_ ? 1 : 0);
   const eList<eTypeExpression> argumentTypes = mkListOf<eTypeExpression>(
-      arguments.size(), [&](std::uint32_t i) { return eTools::_mk_boxType(eTools::_getType(arguments[i])); });
+      fixed, [&](std::uint32_t i) { return eTools::_mk_boxType(eTools::_getType(arguments[i])); });
   const eTypeExpression* type = eTools::_mk_arrowType(cursor_, argumentTypes, eTools::_getType(result), mode,
-                                                      eCallingConvention::cc_ravave);
+                                                      eCallingConvention::cc_ravave, ownEllipsis_);
   ePredicateInfo* predicate = ePredicateInfo::_new_anonymous(cursor_, 0, nameText_, implementation_, type);
   predicate->setUsed(eMemberInfo::isUsedState::usedstate);
   predicate->weakModeWarnings(false);

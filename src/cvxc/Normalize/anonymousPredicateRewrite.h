@@ -87,6 +87,8 @@ private:
   eClauseInfo* clauseinfo_;
   std::vector<captured> captured_;
   std::vector<const eTypeVariable*> capturedtypevar_;
+  // The parameters end in "...": inside, "..." names the predicate's own varying arguments.
+  bool ownEllipsis_ = false;
 };
 
 } // namespace cvx::compiler

@@ -46,11 +46,16 @@ bool _tryTypeUnifyConversion(const eTerm* variableSide, const eTerm* conversionS
 }
 
 state addArrowSubtype(eTree::eAnonymousPredicateTermInfo& info, eTree::eArrowTypeInfo* arrow,
-                      eTree::eTypeExpressionList* arguments, const eTypeExpression* result,
-                      const eTree::eFlowPattern* flows, const eTypeExpression* expected, const state& s) {
-  const eTypeExpression* type = eTree::mkTypeExpression::arrowtype(
-      arrow, arguments, eTree::mkEllipsisType::noellipsis(), result, flows);
+                      eTree::eTypeExpressionList* arguments, const eTree::eEllipsisType* ellipsis,
+                      const eTypeExpression* result, const eTree::eFlowPattern* flows,
+                      const eTypeExpression* expected, const state& s) {
+  const eTypeExpression* type = eTree::mkTypeExpression::arrowtype(arrow, arguments, ellipsis, result, flows);
   return typeConstraintState::addSubtype_info(info, type, expected, std::move(s));
+}
+
+bool isEllipsisParameter(const eTerm* parameter) {
+  return is<eTerm::location>(parameter) &&
+         is<eTree::eLocation::ellipsis>(as<eTerm::location>(parameter).where);
 }
 
 } // namespace
@@ -63,25 +68,37 @@ state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info,
   if (!parameters) {
     s = type_formula(body, std::move(s));
     auto [next, returnType] = _type_returnValue(result, std::move(s));
-    return addArrowSubtype(info, arrow, eTree::eTypeExpressionList::_free(), returnType,
+    return addArrowSubtype(info, arrow, eTree::eTypeExpressionList::_free(),
+                           eTree::mkEllipsisType::noellipsis(), returnType,
                            eTree::mkFlowPattern::allin(info._getCursor()), expected, next);
   }
+  // A final `...` gives the arrow an ellipsis, as a declaration ending in `...` does: it takes no
+  // argument type and no flow of its own.
+  const eTree::eEllipsisType* ellipsis = eTree::mkEllipsisType::noellipsis();
   typeList types;
   std::vector<const eTree::eFlow*> flows;
   for (const eTerm* parameter : *parameters) {
+    eTree::eBaseInfo* at = eTree::eBaseInfo::_new(eTree::eTools::_getCursor_eTerm(parameter));
+    if (isEllipsisParameter(parameter)) {
+      ellipsis = eTree::mkEllipsisType::ellipsis(at);
+      continue;
+    }
     types.push_back(eTree::mkTypeExpression::boxtype(eTree::eTools::_mk_eTypeMetaVariable(u"AP")));
-    flows.push_back(eTree::mkFlow::input(eTree::eBaseInfo::_new(eTree::eTools::_getCursor_eTerm(parameter))));
+    flows.push_back(eTree::mkFlow::input(at));
   }
-  s = type_input_terms(*parameters, types, eTree::mkEllipsisType::noellipsis(), flows, std::move(s));
+  s = type_input_terms(*parameters, types, ellipsis, flows, std::move(s));
   s = type_formula(body, std::move(s));
   auto [next, returnType] = _type_returnValue(result, std::move(s));
-  arrow->originalArity(parameters->size());
+  arrow->originalArity(static_cast<std::uint32_t>(types.size()));
+  const eTree::eList<eTree::eFlow> flowList =
+      eTree::mkList<eTree::eFlow>(std::span<const eTree::eFlow* const>(flows));
   return addArrowSubtype(info, arrow,
                          eTree::eTypeExpressionList::_fixed(
                              eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
-                         returnType,
-                         eTree::mkFlowPattern::flowpattern(
-                             eTree::mkList<eTree::eFlow>(std::span<const eTree::eFlow* const>(flows))),
+                         ellipsis, returnType,
+                         is<eTree::eEllipsisType::ellipsis>(ellipsis)
+                             ? eTree::mkFlowPattern::flowpatternwithellipsis(flowList)
+                             : eTree::mkFlowPattern::flowpattern(flowList),
                          expected, next);
 }
 

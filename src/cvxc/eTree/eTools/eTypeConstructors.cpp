@@ -43,10 +43,14 @@ eList<eFlow> _mk_inputFlow(const eCursorInfo& info, eList<eTypeExpression> types
 
 const eTypeExpression* _mk_arrowType(const cursor& position, eList<eTypeExpression> arguments,
                                      const eTypeExpression* returnType, basicTypes::predicateMode mode,
-                                     eCallingConvention convention) {
+                                     eCallingConvention convention, bool withEllipsis) {
   eArrowTypeInfo* info = eArrowTypeInfo::_new(position, mode, convention);
   info->originalArity(arguments.size());
   const eList<eFlow> flows = _mk_inputFlow(*info, arguments);
+  if (withEllipsis)
+    return mkTypeExpression::arrowtype(info, eTypeExpressionList::_fixed(arguments),
+                                       mkEllipsisType::ellipsis(eBaseInfo::_new_info(*info)), returnType,
+                                       mkFlowPattern::flowpatternwithellipsis(flows));
   return mkTypeExpression::arrowtype(info, eTypeExpressionList::_fixed(arguments),
                                      mkEllipsisType::noellipsis(), returnType,
                                      mkFlowPattern::flowpattern(flows));

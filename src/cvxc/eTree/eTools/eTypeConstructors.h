@@ -12,11 +12,11 @@ namespace cvx::compiler::eTree::eTools {
 const eTypeExpression* _mk_boxType(const eTypeExpression* type);
 // The inner type of a box; any other type unchanged.
 const eTypeExpression* _removeBoxType(const eTypeExpression* type);
-// A fixed argument list, no ellipsis and a flow pattern of input flows; the original arity is the
-// number of argument types.
+// A fixed argument list, a flow pattern of input flows, and an ellipsis after the arguments when
+// asked for; the original arity is the number of argument types.
 const eTypeExpression* _mk_arrowType(const cursor& position, eList<eTypeExpression> arguments,
                                      const eTypeExpression* returnType, basicTypes::predicateMode mode,
-                                     eCallingConvention convention);
+                                     eCallingConvention convention, bool withEllipsis = false);
 // The built-in list type "*" of the element type.
 // The type that names the domain declaration, at the position: its name, applied to the domain's
 // own type variables when it has any, bound to the declaration. Any other declaration is an
