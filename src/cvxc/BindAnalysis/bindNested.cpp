@@ -7,12 +7,6 @@
 
 namespace cvx::compiler::bindAnalysis {
 
-namespace {
-bool isEllipsisLocation(const eTerm* term) {
-  return is<eTerm::location>(term) && is<eLocation::ellipsis>(as<eTerm::location>(term).where);
-}
-} // namespace
-
 std::pair<const eTerm*, seen> bindAnalysis_clause::bind_findallOperation(eTermInfo* info,
                                                                          const eTerm* collected,
                                                                          const eTerm* goal, seen map) {
@@ -103,7 +97,7 @@ const eTerm* bindAnalysis_clause::bind_anonymousPredicateTerm(eAnonymousPredicat
     std::vector<const eBindingState*> states;
     for (const eTerm* parameter : *parameters) {
       eBaseInfo* at = eBaseInfo::_new(eTools::_getCursor_eTerm(parameter));
-      if (isEllipsisLocation(parameter))
+      if (eTools::isEllipsisTerm(parameter))
         ellipsis = mkEllipsisType::ellipsis(at);
       else
         states.push_back(mkBindingState::boundbs(at));

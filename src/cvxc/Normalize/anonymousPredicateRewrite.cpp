@@ -19,6 +19,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eListInPlace.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -90,8 +91,7 @@ anonymousPredicateRewrite::_updateName(eAnonymousPredicateTermInfo& info) {
 void anonymousPredicateRewrite::doRewrite(const eList<eTerm>* arguments, const eTerm* result,
                                           const eTerm* body) {
   const eTerm* last = arguments && !arguments->empty() ? (*arguments)[arguments->size() - 1] : nullptr;
-  ownEllipsis_ =
-      last && is<eTerm::location>(last) && is<eLocation::ellipsis>(as<eTerm::location>(last).where);
+  ownEllipsis_ = last && eTools::isEllipsisTerm(last);
   // The order of the captures: first use in the arguments, then the result, then the body.
   eList<eTerm> ownArguments = arguments ? _visit_eTerm_list(*arguments) : _mk_anonymousArgList();
   const eTerm* newResult = _visit_eTerm(result);

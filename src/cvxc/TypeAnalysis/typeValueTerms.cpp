@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -53,11 +54,6 @@ state addArrowSubtype(eTree::eAnonymousPredicateTermInfo& info, eTree::eArrowTyp
   return typeConstraintState::addSubtype_info(info, type, expected, std::move(s));
 }
 
-bool isEllipsisParameter(const eTerm* parameter) {
-  return is<eTerm::location>(parameter) &&
-         is<eTree::eLocation::ellipsis>(as<eTerm::location>(parameter).where);
-}
-
 } // namespace
 
 state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info,
@@ -79,7 +75,7 @@ state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info,
   std::vector<const eTree::eFlow*> flows;
   for (const eTerm* parameter : *parameters) {
     eTree::eBaseInfo* at = eTree::eBaseInfo::_new(eTree::eTools::_getCursor_eTerm(parameter));
-    if (isEllipsisParameter(parameter)) {
+    if (eTree::eTools::isEllipsisTerm(parameter)) {
       ellipsis = eTree::mkEllipsisType::ellipsis(at);
       continue;
     }

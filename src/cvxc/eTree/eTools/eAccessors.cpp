@@ -196,6 +196,10 @@ const eMemberDeclaration* _tryGetMemberDeclaration_eTypeExpression(const eTypeEx
   return nullptr;
 }
 
+bool isEllipsisTerm(const eTerm* term) {
+  return is<eTerm::location>(term) && is<eLocation::ellipsis>(as<eTerm::location>(term).where);
+}
+
 bool isExternalPredicateResolution(const eResolution* resolution) {
   return is<eResolution::externalpredicateresolution>(resolution) ||
          is<eResolution::externalfrompredicateresolution>(resolution);

@@ -17,6 +17,8 @@ const eMemberDeclaration* _tryGetMemberDeclaration_eSelector(const eSelector* se
 const eMemberDeclaration* _tryGetMemberDeclaration_eTerm(const eTerm* term);
 // The term's context type becomes the type; nothing for a term without term information.
 void resetContextType(const eTerm* term, const eTypeExpression* type);
+// The term is the location `...`: a clause's or anonymous predicate's varying arguments.
+bool isEllipsisTerm(const eTerm* term);
 
 // --- Locations ------------------------------------------------------------------------------
 const eBindingState* _getBindingStateBefore(const eLocation* location);
